@@ -1,0 +1,17 @@
+#include "link/crc16.h"
+
+namespace kvx {
+
+uint16_t Crc16(std::span<const uint8_t> data) {
+  uint16_t crc = 0xFFFF;
+  for (uint8_t byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 1u) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001u)
+                       : static_cast<uint16_t>(crc >> 1);
+    }
+  }
+  return crc;
+}
+
+}  // namespace kvx

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "link/bytes.h"
+
+namespace kvx {
+
+// A Modbus RTU request: slave address, function code, register (high byte
+// first), the caller's payload unchanged, then the CRC low byte first.
+Bytes BuildRequestFrame(uint8_t slave_address, uint8_t function_code,
+                        uint16_t register_address,
+                        std::span<const uint8_t> payload);
+
+}  // namespace kvx
