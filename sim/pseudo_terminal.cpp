@@ -1,0 +1,98 @@
+#include "sim/pseudo_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace kvx::sim {
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+void MakeRaw(int fd) {
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) Fail("tcgetattr");
+  cfmakeraw(&tio);
+  cfsetispeed(&tio, B115200);
+  cfsetospeed(&tio, B115200);
+  if (tcsetattr(fd, TCSANOW, &tio) != 0) Fail("tcsetattr");
+}
+
+}  // namespace
+
+PseudoTerminal::PseudoTerminal(bool keep_slave_open) {
+  master_fd_ = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_fd_ < 0) Fail("posix_openpt");
+  if (grantpt(master_fd_) != 0 || unlockpt(master_fd_) != 0) {
+    close(master_fd_);
+    Fail("grantpt/unlockpt");
+  }
+  const char* name = ptsname(master_fd_);
+  if (name == nullptr) {
+    close(master_fd_);
+    Fail("ptsname");
+  }
+  slave_path_ = name;
+  // Raw mode is set through the slave: the line discipline lives there.
+  const int slave = open(slave_path_.c_str(), O_RDWR | O_NOCTTY);
+  if (slave < 0) {
+    close(master_fd_);
+    Fail("open slave");
+  }
+  MakeRaw(slave);
+  if (keep_slave_open) {
+    slave_fd_ = slave;
+  } else {
+    close(slave);
+  }
+  fcntl(master_fd_, F_SETFL, fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
+}
+
+PseudoTerminal::~PseudoTerminal() { HangUp(); }
+
+bool PseudoTerminal::Write(std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    if (master_fd_ < 0) return false;
+    const ssize_t n = write(master_fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pollfd p{master_fd_, POLLOUT, 0};
+      poll(&p, 1, 50);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+Bytes PseudoTerminal::Read(std::chrono::milliseconds timeout) {
+  Bytes out;
+  if (master_fd_ < 0) return out;
+  pollfd p{master_fd_, POLLIN, 0};
+  if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0 || !(p.revents & POLLIN)) return out;
+  uint8_t buf[4096];
+  for (;;) {
+    const ssize_t n = read(master_fd_, buf, sizeof buf);
+    if (n <= 0) break;
+    out.insert(out.end(), buf, buf + n);
+  }
+  return out;
+}
+
+void PseudoTerminal::HangUp() {
+  if (slave_fd_ >= 0) close(slave_fd_);
+  if (master_fd_ >= 0) close(master_fd_);
+  slave_fd_ = master_fd_ = -1;
+}
+
+}  // namespace kvx::sim
