@@ -1,0 +1,43 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <random>
+#include <span>
+#include <vector>
+
+#include "link/bytes.h"
+#include "sim/faults.h"
+#include "sim/line_time.h"
+
+namespace kvx::sim {
+
+// A piece of an answer and the instant it may be written to the line.
+struct Chunk {
+  Clock::time_point due;
+  Bytes bytes;
+};
+
+// Cuts one answer as the split fault says.
+std::vector<Bytes> CutAnswer(std::span<const uint8_t> answer, const Faults& faults,
+                             std::mt19937& random);
+
+// The unit's transmit side: answers wait here, cut and timed by the faults,
+// until they are due.
+class AnswerLine {
+ public:
+  void Reseed(uint32_t seed) { random_.seed(seed); }
+  // ready: when the request that is answered had fully arrived.
+  void Send(std::span<const uint8_t> answer, Clock::time_point ready, const Faults& faults);
+  std::vector<Chunk> TakeDue(Clock::time_point now);
+  std::optional<Clock::time_point> NextDue() const;
+  void Clear() { pending_.clear(); }
+
+ private:
+  std::deque<Chunk> pending_;
+  std::mt19937 random_{1};
+  // When the last byte handed to the line has left it.
+  Clock::time_point busy_until_{};
+};
+
+}  // namespace kvx::sim

@@ -1,0 +1,233 @@
+#include "sim/device_model.h"
+
+#include "link/crc16.h"
+#include "sim/frame_head.h"
+
+namespace kvx::sim {
+namespace {
+
+constexpr uint8_t kBroadcast = 0;
+constexpr uint8_t kAcknowledge = 0x21;  // "!"
+
+// Low byte of a write to register 100.
+constexpr uint8_t kCommandReset = 0x01;
+constexpr uint8_t kCommandAddress = 0x02;
+
+Bytes WithCrc(Bytes frame) {
+  const uint16_t crc = Crc16(frame);
+  frame.push_back(static_cast<uint8_t>(crc & 0xFF));
+  frame.push_back(static_cast<uint8_t>(crc >> 8));
+  return frame;
+}
+
+}  // namespace
+
+void DeviceModel::Feed(std::span<const uint8_t> bytes, Clock::time_point now) {
+  if (faults_.line_speed) {
+    Clock::time_point at = std::max(now, receive_busy_until_);
+    for (uint8_t byte : bytes) {
+      at += kCharTime;
+      TakeByte(byte, at);
+    }
+    receive_busy_until_ = at;
+  } else {
+    for (uint8_t byte : bytes) TakeByte(byte, now);
+  }
+}
+
+void DeviceModel::Tick(Clock::time_point now) {
+  if (mode_ == UnitMode::kBootloader && now >= listen_until_) {
+    Trace(now, "bootloader: nothing heard, back to Modbus");
+    EnterModbus();
+  }
+}
+
+std::vector<Chunk> DeviceModel::TakeOutput(Clock::time_point now) {
+  return answers_.TakeDue(now);
+}
+
+std::optional<Clock::time_point> DeviceModel::NextWakeUp() const {
+  auto next = answers_.NextDue();
+  if (mode_ == UnitMode::kBootloader && (!next || listen_until_ < *next)) {
+    next = listen_until_;
+  }
+  return next;
+}
+
+void DeviceModel::SetFaults(Faults faults) {
+  faults_ = std::move(faults);
+  answers_.Reseed(faults_.split_seed);
+}
+
+void DeviceModel::HangUp() {
+  line_closed_ = true;
+  answers_.Clear();
+  received_.clear();
+}
+
+std::vector<TraceLine> DeviceModel::TakeTrace() {
+  std::vector<TraceLine> taken;
+  taken.swap(trace_);
+  return taken;
+}
+
+void DeviceModel::TakeByte(uint8_t byte, Clock::time_point at) {
+  if (line_closed_) return;
+  Tick(at);
+  received_.push_back(byte);
+  for (;;) {
+    const bool modbus = mode_ == UnitMode::kModbus;
+    const HeadVerdict head =
+        modbus ? ExamineRequestHead(received_) : ExamineBootFrameHead(received_);
+    switch (head.kind) {
+      case HeadKind::kFrame: {
+        const Bytes frame(received_.begin(), received_.begin() + head.length);
+        received_.erase(received_.begin(), received_.begin() + head.length);
+        if (modbus) {
+          HandleRequest(frame, at);
+        } else {
+          HandleBootFrame(frame, at);
+        }
+        if (line_closed_) return;
+        continue;
+      }
+      case HeadKind::kNotAFrame:
+        Discard(1, at);
+        continue;
+      case HeadKind::kNeedMore:
+        if (modbus) {
+          if (const auto start = RequestEndingHere(received_)) {
+            Discard(*start, at);
+            continue;
+          }
+        }
+        return;
+    }
+  }
+}
+
+void DeviceModel::HandleRequest(std::span<const uint8_t> frame, Clock::time_point at) {
+  const uint8_t address = frame[0];
+  if (address != state_.address && address != kBroadcast) {
+    Trace(at, "RX for another unit", frame);
+    return;
+  }
+  Trace(at, "RX", frame);
+  if (!CountFrame(frame, at)) return;
+  const RequestOutcome outcome = ServeRequest(state_, frame.subspan(1, frame.size() - 3));
+  // A broadcast is obeyed and never answered.
+  if (address != kBroadcast) {
+    Bytes answer{state_.address};
+    answer.insert(answer.end(), outcome.answer.begin(), outcome.answer.end());
+    Answer(WithCrc(std::move(answer)), at);
+  }
+  if (outcome.device_command) CarryOut(*outcome.device_command, at);
+}
+
+void DeviceModel::CarryOut(uint16_t command, Clock::time_point at) {
+  const uint8_t high = static_cast<uint8_t>(command >> 8);
+  const uint8_t low = static_cast<uint8_t>(command & 0xFF);
+  switch (low) {
+    case kCommandReset:
+      mode_ = UnitMode::kBootloader;
+      session_ = BootloaderSession{};
+      listen_until_ = at + listen_time_;
+      Trace(at, "reset: bootloader listening");
+      break;
+    case kCommandAddress:
+      state_.address = high;
+      Trace(at, "address changed", Bytes{high});
+      break;
+    case 0x00:
+    case 0x04:
+    case 0x08:
+      state_.mode = static_cast<uint8_t>(low >> 2);
+      Trace(at, "mode set", Bytes{state_.mode});
+      break;
+    default:
+      Trace(at, "unknown command ignored", Bytes{high, low});
+      break;
+  }
+}
+
+void DeviceModel::HandleBootFrame(std::span<const uint8_t> frame, Clock::time_point at) {
+  using Outcome = BootloaderSession::Outcome;
+  const Outcome outcome = session_.Take(frame);
+  if (outcome == Outcome::kBadSum) {
+    Trace(at, "RX boot frame with a bad sum", frame);
+    return;
+  }
+  Trace(at, "RX", frame);
+  // Each good frame keeps the bootloader listening.
+  listen_until_ = at + listen_time_;
+  if (!CountFrame(frame, at)) return;
+  switch (outcome) {
+    case Outcome::kStored:
+    case Outcome::kRepeated: {
+      ++acks_;
+      if (faults_.drop_every_nth_ack != 0 && acks_ % faults_.drop_every_nth_ack == 0) {
+        Trace(at, "ack lost");
+        return;
+      }
+      const uint8_t ack[] = {kAcknowledge};
+      Answer(ack, at);
+      return;
+    }
+    case Outcome::kFinished:
+      image_ = session_.image();
+      ++updates_completed_;
+      Trace(at, "update complete, image bytes: " + std::to_string(image_.size()));
+      EnterModbus();
+      return;
+    case Outcome::kBadSum:
+    case Outcome::kOutOfOrder:
+    case Outcome::kFull:
+      Trace(at, "boot frame refused");
+      return;
+  }
+}
+
+bool DeviceModel::CountFrame(std::span<const uint8_t> frame, Clock::time_point at) {
+  ++frames_received_;
+  if (faults_.hang_up_at_frame && frames_received_ == *faults_.hang_up_at_frame) {
+    Trace(at, "hang-up", frame);
+    HangUp();
+    return false;
+  }
+  return true;
+}
+
+void DeviceModel::Answer(std::span<const uint8_t> answer, Clock::time_point at) {
+  if (faults_.silent_from_frame && frames_received_ >= *faults_.silent_from_frame) {
+    Trace(at, "silent, not sent", answer);
+    return;
+  }
+  Bytes wire = faults_.noise_before_answer;
+  wire.insert(wire.end(), answer.begin(), answer.end());
+  Trace(at, "TX", wire);
+  answers_.Send(wire, at, faults_);
+}
+
+void DeviceModel::Discard(size_t count, Clock::time_point at) {
+  const auto dropped = std::span<const uint8_t>(received_).first(count);
+  // A run of garbage makes one line, not one a byte.
+  if (tracing_ && !trace_.empty() && trace_.back().what == "dropped") {
+    trace_.back().bytes.insert(trace_.back().bytes.end(), dropped.begin(), dropped.end());
+  } else {
+    Trace(at, "dropped", dropped);
+  }
+  received_.erase(received_.begin(), received_.begin() + static_cast<long>(count));
+}
+
+void DeviceModel::EnterModbus() {
+  mode_ = UnitMode::kModbus;
+  session_ = BootloaderSession{};
+}
+
+void DeviceModel::Trace(Clock::time_point at, std::string what,
+                        std::span<const uint8_t> bytes) {
+  if (!tracing_) return;
+  trace_.push_back({at, std::move(what), Bytes(bytes.begin(), bytes.end())});
+}
+
+}  // namespace kvx::sim

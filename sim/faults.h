@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "link/bytes.h"
+
+namespace kvx::sim {
+
+enum class SplitMode {
+  kWhole,      // every answer in one piece
+  kRandom,     // pieces of random sizes drawn from split_seed
+  kOneByte,    // one byte at a time
+  kCutPoints,  // cut after each count of bytes in cut_after
+};
+
+// Misbehaviour of the unit or of its line, each off by default.
+struct Faults {
+  std::chrono::microseconds answer_delay{0};
+  SplitMode split = SplitMode::kWhole;
+  uint32_t split_seed = 1;
+  std::vector<size_t> cut_after;
+  std::chrono::microseconds chunk_gap{1000};
+  // Every Nth bootloader acknowledgement is lost; 0 loses none.
+  unsigned drop_every_nth_ack = 0;
+  // Sent in front of every answer, acknowledgements included.
+  Bytes noise_before_answer;
+  // Bytes come in and go out no faster than kCharTime each.
+  bool line_speed = false;
+  // Frames are counted from 1 over the unit's life (frames_received()).
+  // From this frame on the unit still obeys but sends nothing.
+  std::optional<uint64_t> silent_from_frame;
+  // This frame closes the line instead of being answered.
+  std::optional<uint64_t> hang_up_at_frame;
+};
+
+}  // namespace kvx::sim

@@ -1,0 +1,169 @@
+#include "sim/sim_options.h"
+
+#include <cctype>
+#include <charconv>
+#include <stdexcept>
+
+namespace kvx::sim {
+namespace {
+
+[[noreturn]] void Refuse(std::string_view option, std::string_view why) {
+  throw std::invalid_argument(std::string(option) + ": " + std::string(why));
+}
+
+uint64_t Number(std::string_view option, std::string_view text, uint64_t min, uint64_t max) {
+  int base = 10;
+  if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+    Refuse(option, "'" + std::string(text) + "' is not a number");
+  }
+  if (value < min || value > max) {
+    Refuse(option, "must be from " + std::to_string(min) + " to " + std::to_string(max));
+  }
+  return value;
+}
+
+Bytes HexBytes(std::string_view option, std::string_view text) {
+  Bytes out;
+  std::string digits;
+  for (char c : text) {
+    if (c == ' ' || c == ',' || c == ':') continue;
+    if (!std::isxdigit(static_cast<unsigned char>(c))) Refuse(option, "hex digits only");
+    digits += c;
+  }
+  if (digits.empty() || digits.size() % 2 != 0) Refuse(option, "give whole bytes, e.g. FF00");
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    out.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+void Split(std::string_view option, std::string_view text, Faults& faults) {
+  if (text == "random") {
+    faults.split = SplitMode::kRandom;
+  } else if (text == "bytes") {
+    faults.split = SplitMode::kOneByte;
+  } else {
+    faults.split = SplitMode::kCutPoints;
+    faults.cut_after.clear();
+    while (!text.empty()) {
+      const size_t comma = text.find(',');
+      faults.cut_after.push_back(Number(option, text.substr(0, comma), 1, 255));
+      text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    }
+  }
+}
+
+}  // namespace
+
+SimOptions ParseSimOptions(std::span<const std::string_view> args) {
+  using std::chrono::microseconds;
+  using std::chrono::milliseconds;
+  SimOptions options;
+  Faults& faults = options.faults;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view option = args[i];
+    std::string_view value;
+    bool has_value = false;
+    if (const size_t equals = option.find('='); option.starts_with("--") && equals != option.npos) {
+      value = option.substr(equals + 1);
+      option = option.substr(0, equals);
+      has_value = true;
+    }
+    auto take_value = [&]() -> std::string_view {
+      if (has_value) return value;
+      if (i + 1 >= args.size()) Refuse(option, "needs a value");
+      return args[++i];
+    };
+    auto no_value = [&] {
+      if (has_value) Refuse(option, "takes no value");
+    };
+    if (option == "--help" || option == "-h") {
+      no_value();
+      options.help = true;
+    } else if (option == "--verbose" || option == "-v") {
+      no_value();
+      options.verbose = true;
+    } else if (option == "--link") {
+      options.link_path = take_value();
+      if (options.link_path.empty()) Refuse(option, "needs a path");
+    } else if (option == "--image-out") {
+      options.image_out = take_value();
+      if (options.image_out.empty()) Refuse(option, "needs a path");
+    } else if (option == "--address") {
+      options.state.address = static_cast<uint8_t>(Number(option, take_value(), 1, 255));
+    } else if (option == "--firmware-version") {
+      options.state.firmware_version = static_cast<uint8_t>(Number(option, take_value(), 0, 255));
+    } else if (option == "--inputs") {
+      options.state.inputs = static_cast<uint16_t>(Number(option, take_value(), 0, 0xFFFF));
+    } else if (option == "--listen-ms") {
+      options.listen_time = milliseconds(Number(option, take_value(), 1, 3'600'000));
+    } else if (option == "--delay-ms") {
+      faults.answer_delay = milliseconds(Number(option, take_value(), 0, 600'000));
+    } else if (option == "--split") {
+      Split(option, take_value(), faults);
+    } else if (option == "--split-seed") {
+      faults.split_seed = static_cast<uint32_t>(Number(option, take_value(), 0, UINT32_MAX));
+    } else if (option == "--gap-ms") {
+      faults.chunk_gap = milliseconds(Number(option, take_value(), 0, 600'000));
+    } else if (option == "--drop-ack") {
+      faults.drop_every_nth_ack = static_cast<unsigned>(Number(option, take_value(), 1, 1'000'000));
+    } else if (option == "--noise") {
+      faults.noise_before_answer = HexBytes(option, take_value());
+    } else if (option == "--line-speed") {
+      no_value();
+      faults.line_speed = true;
+    } else if (option == "--silent-from") {
+      faults.silent_from_frame = Number(option, take_value(), 1, UINT64_MAX);
+    } else if (option == "--hang-up-at") {
+      faults.hang_up_at_frame = Number(option, take_value(), 1, UINT64_MAX);
+    } else {
+      Refuse(option, "unknown option");
+    }
+  }
+  return options;
+}
+
+std::string SimUsage() {
+  return R"(Usage: kvx-sim [OPTION]...
+A virtual KVX unit on a pseudo-terminal: a Modbus RTU slave (functions 3 and 16,
+registers 1 to 7 and 100) whose reset starts its bootloader. Prints the port to
+open and serves it until Ctrl+C.
+
+The line:
+  --link PATH            also make PATH a symbolic link to the port
+  --image-out PATH       write each firmware image received to PATH
+  -v, --verbose          print one line for each frame received and sent
+  -h, --help             print this help and exit
+
+The unit:
+  --address N            bus address, 1 to 255 (default 1)
+  --firmware-version N   version byte of register 100 (default 12, shown 0.12)
+  --inputs WORD          register 4: FAB high byte, inputs 1-8 low (e.g. 0x0181)
+  --listen-ms MS         how long the bootloader listens (default 3000)
+
+Faults (all off by default):
+  --delay-ms MS          answer MS milliseconds late
+  --split random|bytes|N[,N...]
+                         split every answer: random sizes, one byte at a time,
+                         or after the given byte counts
+  --split-seed N         seed of the random sizes (default 1)
+  --gap-ms MS            pause between pieces of an answer (default 1)
+  --drop-ack N           lose every Nth bootloader acknowledgement
+  --noise HEX            send these bytes before every answer (e.g. FF00)
+  --line-speed           take and send bytes no faster than 115200 baud
+  --silent-from N        from the Nth frame on, obey but answer nothing
+  --hang-up-at N         close the line on the Nth frame, like an unplugged
+                         adapter, and exit
+
+Numbers may be decimal or 0x hex. Frames are counted from 1.
+Example: kvx-sim --link /tmp/kvx --verbose --delay-ms 50 --split bytes
+)";
+}
+
+}  // namespace kvx::sim
