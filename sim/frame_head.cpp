@@ -9,7 +9,14 @@ namespace {
 
 constexpr uint8_t kReadHolding = 0x03;
 constexpr uint8_t kWriteMultiple = 0x10;
+constexpr uint8_t kWriteCoils = 0x0F;  // laid out as function 16
 constexpr size_t kShortestRequest = 4;  // address, function, CRC
+// Every fixed-length request of the protocol fits in 10 bytes.
+constexpr size_t kLongestOtherRequest = 10;
+
+bool HasByteCount(uint8_t function) {
+  return function == kWriteMultiple || function == kWriteCoils;
+}
 
 bool CrcMatches(std::span<const uint8_t> frame) {
   const size_t n = frame.size();
@@ -20,7 +27,7 @@ bool CrcMatches(std::span<const uint8_t> frame) {
 // The length a request of this function code must have, once enough of it
 // is there to tell; 0 when it cannot be told yet.
 size_t KnownRequestLength(std::span<const uint8_t> buffer) {
-  if (buffer[1] == kReadHolding) return 8;
+  if (!HasByteCount(buffer[1])) return 8;
   // address, function, start (2), quantity (2), byte count, data, CRC (2)
   if (buffer.size() < 7) return 0;
   return 9 + size_t{buffer[6]};
@@ -40,16 +47,16 @@ HeadVerdict ExamineRequestHead(std::span<const uint8_t> buffer) {
   const uint8_t function = buffer[1];
   // A request never has the exception bit set, and 0 is no function.
   if (function == 0 || (function & 0x80) != 0) return {HeadKind::kNotAFrame};
-  if (function == kReadHolding || function == kWriteMultiple) {
+  if (function == kReadHolding || HasByteCount(function)) {
     const size_t length = KnownRequestLength(buffer);
     if (length == 0) return {HeadKind::kNeedMore};
     return CheckWhole(buffer, length);
   }
-  const size_t have = std::min(buffer.size(), kMaxRequestLength);
+  const size_t have = std::min(buffer.size(), kLongestOtherRequest);
   for (size_t length = kShortestRequest; length <= have; ++length) {
     if (CrcMatches(buffer.first(length))) return {HeadKind::kFrame, length};
   }
-  if (buffer.size() >= kMaxRequestLength) return {HeadKind::kNotAFrame};
+  if (buffer.size() >= kLongestOtherRequest) return {HeadKind::kNotAFrame};
   return {HeadKind::kNeedMore};
 }
 

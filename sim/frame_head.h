@@ -22,9 +22,9 @@ struct HeadVerdict {
 // The longest request a Modbus RTU serial line carries.
 inline constexpr size_t kMaxRequestLength = 256;
 
-// A Modbus request from the first byte: functions 3 and 16 by their length,
-// any other function by the shortest length with a matching CRC. Only frames
-// whose CRC matches are kFrame.
+// A Modbus request from the first byte: function 3 is 8 bytes, 15 and 16 go
+// by their byte count, any other function is the shortest length from 4 to
+// 10 bytes with a matching CRC. Only frames whose CRC matches are kFrame.
 HeadVerdict ExamineRequestHead(std::span<const uint8_t> buffer);
 
 // Where a function 3 or 16 request with a good CRC starts, if one ends exactly

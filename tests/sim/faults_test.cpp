@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "sim/device_model.h"
+#include "tests/sim/model_driver.h"
+#include "tests/support/hex.h"
+
+namespace kvx::sim {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+constexpr const char* kReadDevice = "01 03 00 64 00 01 C5 D5";
+constexpr const char* kDeviceAnswer = "01 03 02 0C 00 BD 44";
+
+struct TimedChunk {
+  nanoseconds after_start;
+  const char* bytes;
+};
+
+struct FaultCase {
+  const char* name;
+  Faults faults;
+  std::vector<TimedChunk> sent;
+};
+
+Faults With(auto change) {
+  Faults faults;
+  change(faults);
+  return faults;
+}
+
+class AnswerFaults : public testing::TestWithParam<FaultCase> {};
+
+// Each piece of the answer, with the instant the unit writes it.
+TEST_P(AnswerFaults, ShapeTheAnswerOnTheLine) {
+  DeviceModel model;
+  model.SetFaults(GetParam().faults);
+  model.Feed(FromHex(kReadDevice), kStart);
+  std::vector<std::pair<nanoseconds, std::string>> sent;
+  for (const Chunk& chunk : model.TakeOutput(Clock::time_point::max())) {
+    sent.emplace_back(chunk.due - kStart, ToHex(chunk.bytes));
+  }
+  std::vector<std::pair<nanoseconds, std::string>> expected;
+  for (const TimedChunk& chunk : GetParam().sent) expected.emplace_back(chunk.after_start, chunk.bytes);
+  EXPECT_EQ(sent, expected);
+}
+
+constexpr nanoseconds kGap = milliseconds(2);
+
+INSTANTIATE_TEST_SUITE_P(
+    Unit, AnswerFaults,
+    testing::Values(
+        FaultCase{"no_fault", {}, {{nanoseconds(0), kDeviceAnswer}}},
+        FaultCase{"answer_50_ms_late",
+                  With([](Faults& f) { f.answer_delay = milliseconds(50); }),
+                  {{milliseconds(50), kDeviceAnswer}}},
+        FaultCase{"one_byte_at_a_time",
+                  With([](Faults& f) {
+                    f.split = SplitMode::kOneByte;
+                    f.chunk_gap = milliseconds(2);
+                  }),
+                  {{0 * kGap, "01"}, {1 * kGap, "03"}, {2 * kGap, "02"}, {3 * kGap, "0C"},
+                   {4 * kGap, "00"}, {5 * kGap, "BD"}, {6 * kGap, "44"}}},
+        FaultCase{"cut_after_bytes_3_and_5",
+                  With([](Faults& f) {
+                    f.split = SplitMode::kCutPoints;
+                    f.cut_after = {5, 3, 9};
+                    f.chunk_gap = milliseconds(2);
+                  }),
+                  {{0 * kGap, "01 03 02"}, {1 * kGap, "0C 00"}, {2 * kGap, "BD 44"}}},
+        FaultCase{"delay_and_cut_after_byte_4",
+                  With([](Faults& f) {
+                    f.answer_delay = milliseconds(10);
+                    f.split = SplitMode::kCutPoints;
+                    f.cut_after = {4};
+                    f.chunk_gap = milliseconds(2);
+                  }),
+                  {{milliseconds(10), "01 03 02 0C"}, {milliseconds(12), "00 BD 44"}}},
+        FaultCase{"noise_before_the_answer",
+                  With([](Faults& f) { f.noise_before_answer = {0xFF, 0x00}; }),
+                  {{nanoseconds(0), "FF 00 01 03 02 0C 00 BD 44"}}},
+        // 8 bytes in, then 7 bytes out, each taking one character time.
+        FaultCase{"line_at_115200_baud", With([](Faults& f) { f.line_speed = true; }),
+                  {{kCharTime * 15, kDeviceAnswer}}},
+        FaultCase{"silent_from_the_first_frame",
+                  With([](Faults& f) { f.silent_from_frame = 1; }), {}},
+        FaultCase{"hang_up_at_the_first_frame",
+                  With([](Faults& f) { f.hang_up_at_frame = 1; }), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AnswerFaults, NothingIsWrittenBeforeItIsDue) {
+  DeviceModel model;
+  model.SetFaults(With([](Faults& f) { f.answer_delay = milliseconds(50); }));
+  model.Feed(FromHex(kReadDevice), kStart);
+  EXPECT_EQ(model.NextWakeUp(), kStart + milliseconds(50));
+  EXPECT_TRUE(model.TakeOutput(kStart + milliseconds(49)).empty());
+  EXPECT_EQ(model.TakeOutput(kStart + milliseconds(50)).size(), 1u);
+  EXPECT_EQ(model.NextWakeUp(), std::nullopt);
+}
+
+TEST(AnswerFaults, LineSpeedPacesBackToBackRequests) {
+  DeviceModel model;
+  model.SetFaults(With([](Faults& f) { f.line_speed = true; }));
+  model.Feed(FromHex(std::string(kReadDevice) + kReadDevice), kStart);
+  const auto sent = model.TakeOutput(Clock::time_point::max());
+  ASSERT_EQ(sent.size(), 2u);
+  // The second answer waits for its request (16 bytes in) and for the first
+  // answer to leave the line.
+  EXPECT_EQ(sent[0].due - kStart, kCharTime * 15);
+  EXPECT_EQ(sent[1].due - kStart, kCharTime * 23);
+}
+
+TEST(AnswerFaults, RandomPiecesJoinToTheAnswerAndReplayFromTheSeed) {
+  auto pieces_of_answers = [](uint32_t seed) {
+    DeviceModel model;
+    model.SetFaults(With([&](Faults& f) {
+      f.split = SplitMode::kRandom;
+      f.split_seed = seed;
+    }));
+    std::vector<std::vector<std::string>> answers;
+    for (int i = 0; i < 20; ++i) {
+      model.Feed(FromHex(kReadDevice), kStart);
+      std::vector<std::string> pieces;
+      Bytes joined;
+      for (const Chunk& chunk : model.TakeOutput(Clock::time_point::max())) {
+        EXPECT_FALSE(chunk.bytes.empty());
+        joined.insert(joined.end(), chunk.bytes.begin(), chunk.bytes.end());
+        pieces.push_back(ToHex(chunk.bytes));
+      }
+      EXPECT_EQ(ToHex(joined), kDeviceAnswer);
+      answers.push_back(pieces);
+    }
+    return answers;
+  };
+  const auto first = pieces_of_answers(7);
+  EXPECT_EQ(pieces_of_answers(7), first);
+  EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const auto& p) { return p.size() > 1; }));
+}
+
+Bytes BlockFrame(uint8_t number) {
+  Bytes frame{0x4D, 0x65, 0x81, number};
+  frame.insert(frame.end(), 128, number);
+  frame.push_back(static_cast<uint8_t>(std::accumulate(frame.begin(), frame.end(), 0u)));
+  return frame;
+}
+
+TEST(AcknowledgementFaults, EveryThirdIsLostAndTheResentBlockStoredOnce) {
+  DeviceModel model;
+  model.SetFaults(With([](Faults& f) { f.drop_every_nth_ack = 3; }));
+  AnswerTo(model, "01 10 00 64 00 01 02 00 01 6F B4");
+  std::string acks;
+  // Block 2 loses its acknowledgement and is sent again, as the tool does.
+  for (uint8_t number : {0, 1, 2, 2, 3, 4, 5, 5}) {
+    model.Feed(BlockFrame(number), kStart);
+    acks += model.TakeOutput(Clock::time_point::max()).empty() ? '-' : '!';
+  }
+  EXPECT_EQ(acks, "!!-!!-!!");
+  model.Feed(FromHex("4D 66 01 4B FF"), kStart);
+  Bytes expected;
+  for (uint8_t number = 0; number <= 5; ++number) expected.insert(expected.end(), 128, number);
+  EXPECT_EQ(model.image(), expected);
+}
+
+TEST(LineFaults, HangUpClosesTheLineAtTheGivenFrame) {
+  DeviceModel model;
+  model.SetFaults(With([](Faults& f) { f.hang_up_at_frame = 2; }));
+  EXPECT_EQ(AnswerTo(model, kReadDevice), kDeviceAnswer);
+  EXPECT_FALSE(model.line_closed());
+  EXPECT_EQ(AnswerTo(model, kReadDevice), "");
+  EXPECT_TRUE(model.line_closed());
+  EXPECT_EQ(AnswerTo(model, kReadDevice), "");
+}
+
+TEST(LineFaults, HangUpDropsAnswersNotYetSent) {
+  DeviceModel model;
+  model.SetFaults(With([](Faults& f) { f.answer_delay = milliseconds(50); }));
+  model.Feed(FromHex(kReadDevice), kStart);
+  model.HangUp();
+  EXPECT_TRUE(model.TakeOutput(Clock::time_point::max()).empty());
+}
+
+TEST(LineFaults, SilentUnitStillObeys) {
+  DeviceModel model;
+  model.SetFaults(With([](Faults& f) { f.silent_from_frame = 2; }));
+  EXPECT_EQ(AnswerTo(model, kReadDevice), kDeviceAnswer);
+  EXPECT_EQ(AnswerTo(model, "01 10 00 01 00 01 02 05 07 E5 13"), "");
+  EXPECT_EQ(model.state().display, 0x0507);
+}
+
+}  // namespace
+}  // namespace kvx::sim

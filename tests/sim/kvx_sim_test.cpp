@@ -1,0 +1,212 @@
+// The kvx-sim program as a user starts it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/hex.h"
+
+extern char** environ;
+
+namespace kvx {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+struct RunResult {
+  int exit_code;
+  std::string output;  // stdout and stderr together
+};
+
+RunResult RunSim(const std::string& arguments) {
+  const std::string command = std::string(KVX_SIM_PATH) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {-1, "popen failed"};
+  std::string output;
+  char buffer[512];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(KvxSimCommandLine, HelpListsEveryOption) {
+  const RunResult run = RunSim("--help");
+  EXPECT_EQ(run.exit_code, 0);
+  for (const char* option :
+       {"--link", "--image-out", "--verbose", "--address", "--firmware-version", "--inputs",
+        "--listen-ms", "--delay-ms", "--split", "--split-seed", "--gap-ms", "--drop-ack",
+        "--noise", "--line-speed", "--silent-from", "--hang-up-at"}) {
+    EXPECT_NE(run.output.find(option), std::string::npos) << option;
+  }
+}
+
+struct BadOptionCase {
+  const char* name;
+  const char* arguments;
+  const char* message;
+};
+
+class KvxSimBadOptions : public testing::TestWithParam<BadOptionCase> {};
+
+TEST_P(KvxSimBadOptions, AreRefusedWithAMessage) {
+  const RunResult run = RunSim(GetParam().arguments);
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_NE(run.output.find(GetParam().message), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KvxSimCommandLine, KvxSimBadOptions,
+    testing::Values(BadOptionCase{"unknown_option", "--frobnicate", "--frobnicate: unknown option"},
+                    BadOptionCase{"missing_value", "--delay-ms", "--delay-ms: needs a value"},
+                    BadOptionCase{"not_a_number", "--drop-ack often", "'often' is not a number"},
+                    BadOptionCase{"out_of_range", "--address 0", "--address: must be from 1"},
+                    BadOptionCase{"odd_noise", "--noise F", "--noise: give whole bytes"},
+                    BadOptionCase{"value_on_a_switch", "--verbose=yes", "takes no value"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Polls for a condition with a generous limit; the program runs on its own.
+template <typename Condition>
+bool Eventually(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return true;
+}
+
+Bytes ReadBytes(int fd, size_t count) {
+  Bytes got;
+  Eventually([&] {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 50) == 1) {
+      uint8_t buffer[256];
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n > 0) got.insert(got.end(), buffer, buffer + n);
+    }
+    return got.size() >= count;
+  });
+  return got;
+}
+
+class KvxSimServing : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kvx-sim-test-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (port_ >= 0) close(port_);
+    fs::remove_all(dir_);
+  }
+
+  void Start(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), KVX_SIM_PATH);
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir_ / "out.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_EQ(posix_spawn(&pid_, KVX_SIM_PATH, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  void OpenPort(const fs::path& path) {
+    ASSERT_TRUE(Eventually([&] { return fs::exists(path); })) << "kvx-sim made no link";
+    port_ = open(path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(port_, 0);
+    termios tio{};
+    tcgetattr(port_, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(port_, TCSANOW, &tio);
+  }
+
+  void Send(const Bytes& bytes) {
+    ASSERT_EQ(write(port_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  int StopAndWait() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Output() const {
+    std::ifstream in(dir_ / "out.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path dir_;
+  pid_t pid_ = -1;
+  int port_ = -1;
+};
+
+TEST_F(KvxSimServing, AnswersThroughItsLinkAndWritesTheImage) {
+  const fs::path link = dir_ / "kvx";
+  const fs::path image = dir_ / "image.bin";
+  Start({"--link", link.string(), "--image-out", image.string(), "--verbose"});
+  OpenPort(link);
+
+  Send(FromHex("01 10 00 64 00 01 02 00 01 6F B4"));
+  EXPECT_EQ(ToHex(ReadBytes(port_, 8)), "01 10 00 64 00 01 40 16");
+  Bytes block{0x4D, 0x65, 0x81, 0x00};
+  block.insert(block.end(), 128, 0x5A);
+  block.push_back(static_cast<uint8_t>(std::accumulate(block.begin(), block.end(), 0u)));
+  Send(block);
+  EXPECT_EQ(ToHex(ReadBytes(port_, 1)), "21");
+  Send(FromHex("4D 66 01 4B FF"));
+  EXPECT_TRUE(Eventually([&] { return fs::exists(image) && fs::file_size(image) == 128; }));
+
+  // The tool closes and reopens the port; the unit goes on serving.
+  close(port_);
+  OpenPort(link);
+  Send(FromHex("01 03 00 64 00 01 C5 D5"));
+  EXPECT_EQ(ToHex(ReadBytes(port_, 7)), "01 03 02 0C 00 BD 44");
+
+  EXPECT_EQ(StopAndWait(), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "the link outlived kvx-sim";
+  EXPECT_NE(Output().find("RX: 01 10 00 64 00 01 02 00 01 6F B4"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("TX: 01 03 02 0C 00 BD 44"), std::string::npos) << Output();
+}
+
+TEST_F(KvxSimServing, FaultOptionsShapeTheAnswers) {
+  const fs::path link = dir_ / "kvx";
+  Start({"--link", link.string(), "--noise", "FF00", "--hang-up-at", "2"});
+  OpenPort(link);
+  Send(FromHex("01 03 00 64 00 01 C5 D5"));
+  EXPECT_EQ(ToHex(ReadBytes(port_, 9)), "FF 00 01 03 02 0C 00 BD 44");
+  Send(FromHex("01 03 00 64 00 01 C5 D5"));
+  int status = 0;
+  ASSERT_TRUE(Eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }))
+      << "kvx-sim did not end after hanging up";
+  pid_ = -1;
+  EXPECT_NE(Output().find("line hung up"), std::string::npos) << Output();
+}
+
+}  // namespace
+}  // namespace kvx
