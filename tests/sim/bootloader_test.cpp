@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 #include "sim/device_model.h"
 #include "tests/sim/model_driver.h"
 #include "tests/support/hex.h"
@@ -21,22 +19,6 @@ Bytes BlockData(size_t index) {
   return data;
 }
 
-Bytes BlockFrame(uint8_t number, const Bytes& data) {
-  Bytes frame{0x4D, 0x65, 0x81, number};
-  frame.insert(frame.end(), data.begin(), data.end());
-  frame.push_back(static_cast<uint8_t>(std::accumulate(frame.begin(), frame.end(), 0u)));
-  return frame;
-}
-
-std::string Send(DeviceModel& model, const Bytes& frame, Clock::time_point at) {
-  model.Feed(frame, at);
-  Bytes sent;
-  for (const Chunk& chunk : model.TakeOutput(Clock::time_point::max())) {
-    sent.insert(sent.end(), chunk.bytes.begin(), chunk.bytes.end());
-  }
-  return ToHex(sent);
-}
-
 TEST(Bootloader, SessionLeavesExactlyTheImageSent) {
   DeviceModel model;
   AnswerTo(model, kReset);
@@ -52,16 +34,16 @@ TEST(Bootloader, SessionLeavesExactlyTheImageSent) {
     if (i == 4) {
       Bytes bad_sum = frame;
       bad_sum.back() ^= 0x01;
-      EXPECT_EQ(Send(model, bad_sum, at), "") << "a bad sum is not answered";
+      EXPECT_EQ(AnswerTo(model, bad_sum, at), "") << "a bad sum is not answered";
     }
-    EXPECT_EQ(Send(model, frame, at), "21") << "block " << i;
+    EXPECT_EQ(AnswerTo(model, frame, at), "21") << "block " << i;
     if (i == 3 || i == 255 || i == 256) {
-      EXPECT_EQ(Send(model, frame, at), "21") << "block " << i << " repeated";
+      EXPECT_EQ(AnswerTo(model, frame, at), "21") << "block " << i << " repeated";
     }
     const Bytes data = BlockData(i);
     expected.insert(expected.end(), data.begin(), data.end());
   }
-  EXPECT_EQ(Send(model, FromHex(kEndFrame), at), "") << "the end frame is not answered";
+  EXPECT_EQ(AnswerTo(model, FromHex(kEndFrame), at), "") << "the end frame is not answered";
 
   EXPECT_EQ(model.image(), expected);
   EXPECT_EQ(model.updates_completed(), 1u);
@@ -75,8 +57,8 @@ TEST(Bootloader, TakesTheSingleBlockOfAFiveByteFile) {
   Bytes frame = FromHex("4D 65 81 00 12");
   frame.insert(frame.end(), 127, 0xFF);
   frame.push_back(0xC6);
-  EXPECT_EQ(Send(model, frame, kStart), "21");
-  EXPECT_EQ(Send(model, FromHex(kEndFrame), kStart), "");
+  EXPECT_EQ(AnswerTo(model, frame, kStart), "21");
+  EXPECT_EQ(AnswerTo(model, FromHex(kEndFrame), kStart), "");
   Bytes image{0x12};
   image.insert(image.end(), 127, 0xFF);
   EXPECT_EQ(model.image(), image);
@@ -85,10 +67,10 @@ TEST(Bootloader, TakesTheSingleBlockOfAFiveByteFile) {
 TEST(Bootloader, RefusesBlocksOutOfOrder) {
   DeviceModel model;
   AnswerTo(model, kReset);
-  EXPECT_EQ(Send(model, BlockFrame(1, BlockData(1)), kStart), "") << "first block must be 0";
-  EXPECT_EQ(Send(model, BlockFrame(0, BlockData(0)), kStart), "21");
-  EXPECT_EQ(Send(model, BlockFrame(2, BlockData(2)), kStart), "") << "block 1 skipped";
-  Send(model, FromHex(kEndFrame), kStart);
+  EXPECT_EQ(AnswerTo(model, BlockFrame(1, BlockData(1)), kStart), "") << "first block must be 0";
+  EXPECT_EQ(AnswerTo(model, BlockFrame(0, BlockData(0)), kStart), "21");
+  EXPECT_EQ(AnswerTo(model, BlockFrame(2, BlockData(2)), kStart), "") << "block 1 skipped";
+  AnswerTo(model, FromHex(kEndFrame), kStart);
   EXPECT_EQ(model.image(), BlockData(0));
 }
 
@@ -107,20 +89,20 @@ TEST(Bootloader, ListensForTheSetTimeThenReturnsToModbus) {
 TEST(Bootloader, EachGoodFrameKeepsItListening) {
   DeviceModel model;
   AnswerTo(model, kReset);  // listens for 3 s from the start
-  EXPECT_EQ(Send(model, BlockFrame(0, BlockData(0)), kStart + milliseconds(2900)), "21");
+  EXPECT_EQ(AnswerTo(model, BlockFrame(0, BlockData(0)), kStart + milliseconds(2900)), "21");
   model.Tick(kStart + milliseconds(5800));
   EXPECT_EQ(model.mode(), UnitMode::kBootloader);
-  EXPECT_EQ(Send(model, FromHex(kEndFrame), kStart + milliseconds(5800)), "");
+  EXPECT_EQ(AnswerTo(model, FromHex(kEndFrame), kStart + milliseconds(5800)), "");
   EXPECT_EQ(model.image(), BlockData(0));
 }
 
 TEST(Bootloader, AbandonedUpdateKeepsThePreviousImage) {
   DeviceModel model;
   AnswerTo(model, kReset);
-  Send(model, BlockFrame(0, BlockData(0)), kStart);
-  Send(model, FromHex(kEndFrame), kStart);
+  AnswerTo(model, BlockFrame(0, BlockData(0)), kStart);
+  AnswerTo(model, FromHex(kEndFrame), kStart);
   model.Feed(FromHex(kReset), kStart);
-  Send(model, BlockFrame(0, BlockData(9)), kStart);
+  AnswerTo(model, BlockFrame(0, BlockData(9)), kStart);
   model.Tick(kStart + milliseconds(3000));
   EXPECT_EQ(model.mode(), UnitMode::kModbus);
   EXPECT_EQ(model.image(), BlockData(0));

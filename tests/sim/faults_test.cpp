@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 #include "sim/device_model.h"
 #include "tests/sim/model_driver.h"
 #include "tests/support/hex.h"
@@ -141,13 +139,6 @@ TEST(AnswerFaults, RandomPiecesJoinToTheAnswerAndReplayFromTheSeed) {
   EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const auto& p) { return p.size() > 1; }));
 }
 
-Bytes BlockFrame(uint8_t number) {
-  Bytes frame{0x4D, 0x65, 0x81, number};
-  frame.insert(frame.end(), 128, number);
-  frame.push_back(static_cast<uint8_t>(std::accumulate(frame.begin(), frame.end(), 0u)));
-  return frame;
-}
-
 TEST(AcknowledgementFaults, EveryThirdIsLostAndTheResentBlockStoredOnce) {
   DeviceModel model;
   model.SetFaults(With([](Faults& f) { f.drop_every_nth_ack = 3; }));
@@ -155,7 +146,7 @@ TEST(AcknowledgementFaults, EveryThirdIsLostAndTheResentBlockStoredOnce) {
   std::string acks;
   // Block 2 loses its acknowledgement and is sent again, as the tool does.
   for (uint8_t number : {0, 1, 2, 2, 3, 4, 5, 5}) {
-    model.Feed(BlockFrame(number), kStart);
+    model.Feed(BlockFrame(number, Bytes(128, number)), kStart);
     acks += model.TakeOutput(Clock::time_point::max()).empty() ? '-' : '!';
   }
   EXPECT_EQ(acks, "!!-!!-!!");

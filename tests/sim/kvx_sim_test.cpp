@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <numeric>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/sim/model_driver.h"
 #include "tests/support/hex.h"
 
 extern char** environ;
@@ -174,10 +174,7 @@ TEST_F(KvxSimServing, AnswersThroughItsLinkAndWritesTheImage) {
 
   Send(FromHex("01 10 00 64 00 01 02 00 01 6F B4"));
   EXPECT_EQ(ToHex(ReadBytes(port_, 8)), "01 10 00 64 00 01 40 16");
-  Bytes block{0x4D, 0x65, 0x81, 0x00};
-  block.insert(block.end(), 128, 0x5A);
-  block.push_back(static_cast<uint8_t>(std::accumulate(block.begin(), block.end(), 0u)));
-  Send(block);
+  Send(sim::BlockFrame(0, Bytes(128, 0x5A)));
   EXPECT_EQ(ToHex(ReadBytes(port_, 1)), "21");
   Send(FromHex("4D 66 01 4B FF"));
   EXPECT_TRUE(Eventually([&] { return fs::exists(image) && fs::file_size(image) == 128; }));

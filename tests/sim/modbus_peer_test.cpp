@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <memory>
-#include <numeric>
 #include <optional>
 
+#include "tests/sim/model_driver.h"
 #include "tests/support/hex.h"
 #include "tests/support/virtual_unit.h"
 
@@ -150,9 +150,7 @@ TEST_F(ModbusPeer, FirmwareUpdateOverTheLine) {
   ASSERT_TRUE(unit_->WaitFor([](const DeviceModel& m) { return m.mode() == UnitMode::kBootloader; }));
 
   const int fd = modbus_get_socket(master_.get());
-  Bytes frame{0x4D, 0x65, 0x81, 0x00};
-  frame.insert(frame.end(), 128, 0xA5);
-  frame.push_back(static_cast<uint8_t>(std::accumulate(frame.begin(), frame.end(), 0u)));
+  const Bytes frame = BlockFrame(0, Bytes(128, 0xA5));
   ASSERT_EQ(write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
   pollfd ready{fd, POLLIN, 0};
   ASSERT_EQ(poll(&ready, 1, 10'000), 1) << "no acknowledgement";

@@ -141,11 +141,7 @@ TEST(Resynchronisation, RequestsSplitAtEveryOffsetAreAnsweredOnce) {
       model.Feed(std::span(frame).first(cut), kStart);
       EXPECT_TRUE(model.TakeOutput(Clock::time_point::max()).empty()) << request << " cut " << cut;
       model.Feed(std::span(frame).subspan(cut), kStart);
-      Bytes sent;
-      for (const Chunk& chunk : model.TakeOutput(Clock::time_point::max())) {
-        sent.insert(sent.end(), chunk.bytes.begin(), chunk.bytes.end());
-      }
-      EXPECT_EQ(ToHex(sent), expected) << request << " cut " << cut;
+      EXPECT_EQ(AllStillToBeSent(model), expected) << request << " cut " << cut;
     }
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <numeric>
 #include <string>
 
 #include "sim/device_model.h"
@@ -11,15 +12,31 @@ namespace kvx::sim {
 // A made-up instant: the model only ever sees the times a test gives it.
 inline const Clock::time_point kStart = Clock::time_point{} + std::chrono::hours(1);
 
-// Feeds hex at kStart and returns every byte the unit will send, however
-// late, as one hex string.
-inline std::string AnswerTo(DeviceModel& model, std::string_view request_hex) {
-  model.Feed(FromHex(request_hex), kStart);
+// Every byte the unit has yet to send, however late, as one hex string.
+inline std::string AllStillToBeSent(DeviceModel& model) {
   Bytes sent;
   for (const Chunk& chunk : model.TakeOutput(Clock::time_point::max())) {
     sent.insert(sent.end(), chunk.bytes.begin(), chunk.bytes.end());
   }
   return ToHex(sent);
+}
+
+inline std::string AnswerTo(DeviceModel& model, const Bytes& bytes, Clock::time_point at = kStart) {
+  model.Feed(bytes, at);
+  return AllStillToBeSent(model);
+}
+
+inline std::string AnswerTo(DeviceModel& model, std::string_view hex) {
+  return AnswerTo(model, FromHex(hex));
+}
+
+// A bootloader data block as the tool frames it: "M", 0x65, length 129,
+// block number, 128 data bytes, then the low byte of the sum of them all.
+inline Bytes BlockFrame(uint8_t number, const Bytes& data) {
+  Bytes frame{0x4D, 0x65, 0x81, number};
+  frame.insert(frame.end(), data.begin(), data.end());
+  frame.push_back(static_cast<uint8_t>(std::accumulate(frame.begin(), frame.end(), 0u)));
+  return frame;
 }
 
 }  // namespace kvx::sim
