@@ -1,0 +1,111 @@
+#include <QtGlobal>
+
+#include "connection/com_port.h"
+#include "connection/open_error_number.h"
+
+namespace kvx {
+namespace {
+
+constexpr qint32 kBaudRate = 115200;
+
+// Errors that mean the device is gone. Qt 6.4 reports an unplugged adapter or
+// a hung-up pseudo-terminal as ReadError, over and over, with a stale text.
+bool MeansLineLost(QSerialPort::SerialPortError error) {
+  return error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
+         error == QSerialPort::ResourceError;
+}
+
+}  // namespace
+
+SerialComPort::SerialComPort(QObject* parent) : ComPort(parent) {
+  connect(&port_, &QSerialPort::readyRead, this, &SerialComPort::DeliverReceived);
+  connect(&port_, &QSerialPort::errorOccurred, this, &SerialComPort::HandleError);
+}
+
+SerialComPort::~SerialComPort() {
+  // Closing must not call back into an object that is half destroyed.
+  QObject::disconnect(&port_, nullptr, this, nullptr);
+  line_up_ = false;
+  if (port_.isOpen()) port_.close();
+}
+
+void SerialComPort::SetPortName(const QString& name) {
+  if (name == name_) return;
+  name_ = name;
+  if (!port_.isOpen()) return;
+  Close();
+  Open();
+}
+
+QString SerialComPort::PortName() const { return name_; }
+
+void SerialComPort::Open() {
+  if (port_.isOpen()) return;
+  port_.setPortName(name_);
+  port_.setBaudRate(kBaudRate);
+  port_.setDataBits(QSerialPort::Data8);
+  port_.setParity(QSerialPort::NoParity);
+  port_.setStopBits(QSerialPort::OneStop);
+  port_.setFlowControl(QSerialPort::NoFlowControl);
+  // QSerialPort opens exclusively: TIOCEXCL and a lock file on POSIX, a
+  // non-shared handle on Windows.
+  if (!port_.open(QIODevice::ReadWrite)) {
+    throw ComPortError(QStringLiteral("Unable to open com port (Error: %1)")
+                           .arg(OpenErrorNumber(port_.error(), port_.errorString()))
+                           .toStdString());
+  }
+  // Only settable once open; a pseudo-terminal has no such lines and refuses
+  // both, which is no reason to refuse the port.
+  port_.setDataTerminalReady(false);
+  port_.setRequestToSend(false);
+  // Bytes that waited in the driver before opening belong to nobody.
+  port_.clear(QSerialPort::Input);
+  line_up_ = true;
+}
+
+void SerialComPort::Close() {
+  line_up_ = false;
+  if (port_.isOpen()) port_.close();
+}
+
+bool SerialComPort::Connected() const { return port_.isOpen(); }
+
+void SerialComPort::WriteStr(const QByteArray& bytes) {
+  if (!port_.isOpen()) throw ComPortError("Unable to write to com port: the port is closed");
+  if (port_.write(bytes) != bytes.size()) {
+    throw ComPortError(("Unable to write to com port: " + port_.errorString()).toStdString());
+  }
+}
+
+QByteArray SerialComPort::ReadStr(qint64 count) {
+  const qint64 wanted = qMin(count, BytesWaiting());
+  if (wanted <= 0) return {};
+  const QByteArray bytes = port_.read(wanted);
+  pump_.Taken(bytes.size());
+  return bytes;
+}
+
+qint64 SerialComPort::BytesWaiting() const { return port_.isOpen() ? port_.bytesAvailable() : 0; }
+
+void SerialComPort::DeliverReceived() {
+  try {
+    pump_.Deliver([this] { return line_up_ ? BytesWaiting() : 0; },
+                  [this](int count) { emit RxChar(count); });
+  } catch (const std::exception& failure) {
+    // Passing through QSerialPort would leave it believing it is still inside
+    // readyRead, and it would never announce bytes again.
+    qCritical("Receive handler failed: %s", failure.what());
+  } catch (...) {
+    qCritical("Receive handler failed");
+  }
+}
+
+void SerialComPort::HandleError(QSerialPort::SerialPortError error) {
+  if (!line_up_ || !MeansLineLost(error)) return;
+  // Closing at once stops the flood: no notifier is left to report again.
+  line_up_ = false;
+  port_.close();
+  emit LineLost(QStringLiteral("Connection lost on com port %1").arg(name_));
+}
+
+}  // namespace kvx

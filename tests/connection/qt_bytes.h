@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "tests/support/hex.h"
+
+namespace kvx {
+
+inline QByteArray ToQByteArray(const Bytes& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+inline Bytes ToBytes(const QByteArray& bytes) { return Bytes(bytes.begin(), bytes.end()); }
+
+// "01 03 00 64" as the port sends or receives it.
+inline QByteArray Wire(const char* hex) { return ToQByteArray(FromHex(hex)); }
+
+}  // namespace kvx

@@ -1,0 +1,314 @@
+// SerialComPort against a real pseudo-terminal: the test holds the master
+// side, where the unit would be.
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryFile>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "connection/com_port.h"
+#include "sim/pseudo_terminal.h"
+#include "tests/connection/qt_bytes.h"
+#include "tests/connection/try_pseudo_terminal.h"
+
+namespace kvx {
+namespace {
+
+// Pseudo-terminal I/O is real time: wait for a condition, generously.
+constexpr int kPatienceMs = 5000;
+
+QString PathOf(const sim::PseudoTerminal& pty) { return QString::fromStdString(pty.slave_path()); }
+
+std::string OpenFailureOf(ComPort& port) {
+  try {
+    port.Open();
+  } catch (const ComPortError& failure) {
+    return failure.what();
+  }
+  return "opened";
+}
+
+// Counts socket notifier activations: a flood of read errors shows as a
+// flood of these.
+class NotifierActivations : public QObject {
+ public:
+  int count = 0;
+  NotifierActivations() { QCoreApplication::instance()->installEventFilter(this); }
+  ~NotifierActivations() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::SockAct) ++count;
+    return false;
+  }
+};
+
+class SerialComPortTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why_not;
+    pty_ = TryPseudoTerminal(why_not);
+    if (!pty_) GTEST_SKIP() << why_not;
+    port_.SetPortName(PathOf(*pty_));
+    QObject::connect(&port_, &ComPort::RxChar, [this](int count) {
+      deepest_ = std::max(deepest_, ++depth_);
+      ++rx_events_;
+      received_ += port_.ReadStr(count);
+      if (inside_handler_) inside_handler_();
+      --depth_;
+    });
+    QObject::connect(&port_, &ComPort::LineLost, [this](const QString& message) { lost_ << message; });
+  }
+
+  // Everything the master reads, until want bytes came or patience ran out.
+  Bytes MasterReads(size_t want) {
+    Bytes got;
+    const bool complete = QTest::qWaitFor(
+        [&] {
+          const Bytes chunk = pty_->Read(std::chrono::milliseconds(10));
+          got.insert(got.end(), chunk.begin(), chunk.end());
+          return got.size() >= want;
+        },
+        kPatienceMs);
+    EXPECT_TRUE(complete) << "the master got only " << ToHex(got);
+    return got;
+  }
+
+  bool ReceivedAtLeast(qsizetype count) {
+    return QTest::qWaitFor([&] { return received_.size() >= count; }, kPatienceMs);
+  }
+
+  std::unique_ptr<sim::PseudoTerminal> pty_;
+  SerialComPort port_;
+  QByteArray received_;
+  int rx_events_ = 0;
+  int depth_ = 0;
+  int deepest_ = 0;
+  std::function<void()> inside_handler_;
+  QStringList lost_;
+};
+
+TEST_F(SerialComPortTest, OpensAndClosesTheNamedPort) {
+  EXPECT_FALSE(port_.Connected());
+  EXPECT_EQ(port_.PortName(), PathOf(*pty_));
+  port_.Open();
+  EXPECT_TRUE(port_.Connected());
+  port_.Open();  // already open: nothing happens
+  EXPECT_TRUE(port_.Connected());
+  port_.Close();
+  EXPECT_FALSE(port_.Connected());
+  port_.Close();
+  port_.Open();
+  EXPECT_TRUE(port_.Connected());
+  EXPECT_TRUE(lost_.isEmpty());
+}
+
+TEST_F(SerialComPortTest, AppliesTheFixedLineSettings) {
+  // Start from settings that differ in every respect, so that each one must be set.
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty_->master_fd(), &before), 0);
+  before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | PARENB | PARODD | CSTOPB | CRTSCTS;
+  before.c_iflag |= IXON | IXOFF;
+  cfsetispeed(&before, B9600);
+  cfsetospeed(&before, B9600);
+  ASSERT_EQ(tcsetattr(pty_->master_fd(), TCSANOW, &before), 0);
+
+  port_.Open();
+
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty_->master_fd(), &after), 0);
+  EXPECT_EQ(cfgetispeed(&after), speed_t{B115200});
+  EXPECT_EQ(cfgetospeed(&after), speed_t{B115200});
+  EXPECT_EQ(after.c_cflag & CSIZE, tcflag_t{CS8});
+  EXPECT_EQ(after.c_cflag & PARENB, 0u) << "parity";
+  EXPECT_EQ(after.c_cflag & CSTOPB, 0u) << "two stop bits";
+  EXPECT_EQ(after.c_cflag & CRTSCTS, 0u) << "hardware flow control";
+  EXPECT_EQ(after.c_iflag & (IXON | IXOFF), 0u) << "XON/XOFF";
+}
+
+struct Payload {
+  const char* name;
+  Bytes bytes;
+};
+
+std::vector<Payload> Payloads() {
+  Bytes every_value(256);
+  for (size_t i = 0; i < every_value.size(); ++i) every_value[i] = static_cast<uint8_t>(i);
+  return {
+      {"request frame", FromHex("01 03 00 64 00 01 C5 D5")},
+      {"zero bytes and line ends", FromHex("00 00 0D 0A 11 13 00 1A 03 7F 00")},
+      {"every byte value", every_value},
+  };
+}
+
+TEST_F(SerialComPortTest, WritesBytesToTheLineUnchanged) {
+  port_.Open();
+  for (const Payload& payload : Payloads()) {
+    SCOPED_TRACE(payload.name);
+    port_.WriteStr(ToQByteArray(payload.bytes));
+    EXPECT_EQ(ToHex(MasterReads(payload.bytes.size())), ToHex(payload.bytes));
+  }
+}
+
+TEST_F(SerialComPortTest, ReadsBytesFromTheLineUnchanged) {
+  port_.Open();
+  for (const Payload& payload : Payloads()) {
+    SCOPED_TRACE(payload.name);
+    received_.clear();
+    ASSERT_TRUE(pty_->Write(payload.bytes));
+    EXPECT_TRUE(ReceivedAtLeast(static_cast<qsizetype>(payload.bytes.size())));
+    EXPECT_EQ(ToHex(ToBytes(received_)), ToHex(payload.bytes));
+  }
+}
+
+TEST_F(SerialComPortTest, ReadStrGivesAtMostTheCountAsked) {
+  // Without a handler that reads, the bytes stay for ReadStr.
+  QObject::disconnect(&port_, &ComPort::RxChar, nullptr, nullptr);
+  port_.Open();
+  ASSERT_TRUE(pty_->Write(FromHex("01 02 03 04")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return port_.BytesWaiting() >= 4; }, kPatienceMs));
+  EXPECT_EQ(ToHex(ToBytes(port_.ReadStr(3))), "01 02 03");
+  EXPECT_EQ(ToHex(ToBytes(port_.ReadStr(100))), "04");
+  EXPECT_EQ(port_.ReadStr(100), QByteArray());
+}
+
+TEST_F(SerialComPortTest, DropsBytesThatWaitedBeforeOpening) {
+  ASSERT_TRUE(pty_->Write(FromHex("AA BB CC")));
+  port_.Open();
+  ASSERT_TRUE(pty_->Write(FromHex("01 02")));
+  EXPECT_TRUE(ReceivedAtLeast(2));
+  EXPECT_EQ(ToHex(ToBytes(received_)), "01 02");
+}
+
+TEST_F(SerialComPortTest, AnnouncesBytesThatArriveInsideTheHandlerAfterItReturns) {
+  port_.Open();
+  inside_handler_ = [&] {
+    if (rx_events_ != 1) return;
+    // The handler processes events while the unit sends on; those bytes
+    // reach the port's buffer but no event may nest.
+    ASSERT_TRUE(pty_->Write(FromHex("04 05 06")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port_.BytesWaiting() >= 3; }, kPatienceMs));
+  };
+  ASSERT_TRUE(pty_->Write(FromHex("01 02 03")));
+  // Nothing more is sent: only a new event after the handler returns can
+  // bring the second chunk.
+  EXPECT_TRUE(ReceivedAtLeast(6));
+  EXPECT_EQ(ToHex(ToBytes(received_)), "01 02 03 04 05 06");
+  EXPECT_EQ(rx_events_, 2);
+  EXPECT_EQ(deepest_, 1);
+}
+
+TEST_F(SerialComPortTest, HangUpClosesThePortAndReportsOnce) {
+  port_.Open();
+  pty_->HangUp();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !lost_.isEmpty(); }, kPatienceMs));
+  EXPECT_FALSE(port_.Connected());
+  EXPECT_EQ(lost_, QStringList{"Connection lost on com port " + port_.PortName()});
+
+  // Qt 6.4 would report the dead line tens of thousands of times a second.
+  NotifierActivations activations;
+  QTest::qWait(300);
+  EXPECT_EQ(lost_.size(), 1);
+  EXPECT_EQ(activations.count, 0);
+  EXPECT_EQ(rx_events_, 0);
+}
+
+TEST_F(SerialComPortTest, WriteStrOnAClosedPortThrows) {
+  EXPECT_THROW(port_.WriteStr("\x01"), ComPortError);
+  port_.Open();
+  port_.Close();
+  EXPECT_THROW(port_.WriteStr("\x01"), ComPortError);
+}
+
+TEST_F(SerialComPortTest, PortNameSetWhileClosedOnlyNamesThePort) {
+  port_.SetPortName("/dev/kvx-no-such-port");
+  EXPECT_FALSE(port_.Connected());
+  EXPECT_EQ(port_.PortName(), "/dev/kvx-no-such-port");
+}
+
+TEST_F(SerialComPortTest, PortNameSetWhileOpenSwitchesPorts) {
+  sim::PseudoTerminal other;
+  port_.Open();
+  port_.SetPortName(PathOf(other));
+  EXPECT_TRUE(port_.Connected());
+  EXPECT_EQ(port_.PortName(), PathOf(other));
+  port_.WriteStr("\x2A");
+  Bytes got;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        got = other.Read(std::chrono::milliseconds(10));
+        return !got.empty();
+      },
+      kPatienceMs));
+  EXPECT_EQ(ToHex(got), "2A");
+  // The first port is free again.
+  SerialComPort first;
+  first.SetPortName(PathOf(*pty_));
+  EXPECT_NO_THROW(first.Open());
+}
+
+TEST_F(SerialComPortTest, PortSwitchThatFailsLeavesThePortClosed) {
+  port_.Open();
+  try {
+    port_.SetPortName("/dev/kvx-no-such-port");
+    FAIL() << "the switch to a missing port succeeded";
+  } catch (const ComPortError& failure) {
+    EXPECT_STREQ(failure.what(), "Unable to open com port (Error: 2)");
+  }
+  EXPECT_FALSE(port_.Connected());
+  EXPECT_EQ(port_.PortName(), "/dev/kvx-no-such-port");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(lost_.isEmpty()) << "the exception is the one report";
+}
+
+TEST_F(SerialComPortTest, PortHeldByAnotherIsBusy) {
+  SerialComPort holder;
+  holder.SetPortName(PathOf(*pty_));
+  holder.Open();
+  EXPECT_EQ(OpenFailureOf(port_), "Unable to open com port (Error: 16)");
+  EXPECT_FALSE(port_.Connected());
+  EXPECT_TRUE(holder.Connected());
+}
+
+struct OpenFailureCase {
+  const char* name;
+  std::function<QString()> path;
+  const char* message;
+};
+
+TEST(SerialComPortOpen, FailuresNameTheSystemError) {
+  QTemporaryFile plain_file;
+  ASSERT_TRUE(plain_file.open());
+  const std::vector<OpenFailureCase> cases = {
+      {"missing device", [] { return QStringLiteral("/dev/kvx-no-such-port"); },
+       "Unable to open com port (Error: 2)"},
+      {"missing port name", [] { return QStringLiteral("ttyKVX99"); }, "Unable to open com port (Error: 2)"},
+      {"device that is no terminal", [] { return QStringLiteral("/dev/null"); },
+       "Unable to open com port (Error: 25)"},
+      {"plain file", [&] { return plain_file.fileName(); }, "Unable to open com port (Error: 25)"},
+  };
+  for (const OpenFailureCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    SerialComPort port;
+    port.SetPortName(row.path());
+    EXPECT_EQ(OpenFailureOf(port), row.message);
+    EXPECT_FALSE(port.Connected());
+  }
+}
+
+TEST(SerialComPortOpen, FileWithoutPermissionIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may open any file; run as another user to check error 13";
+  QTemporaryFile locked;
+  ASSERT_TRUE(locked.open());
+  ASSERT_TRUE(locked.setPermissions(QFileDevice::Permissions()));
+  SerialComPort port;
+  port.SetPortName(locked.fileName());
+  EXPECT_EQ(OpenFailureOf(port), "Unable to open com port (Error: 13)");
+}
+
+}  // namespace
+}  // namespace kvx

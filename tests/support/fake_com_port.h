@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+#include "connection/com_port.h"
+
+namespace kvx {
+
+// A ComPort without a device, for widget tests. It behaves like
+// SerialComPort where the window can tell: a port switch while open, open
+// failures, received bytes announced one handler at a time, a lost line.
+class FakeComPort : public ComPort {
+ public:
+  using ComPort::ComPort;
+
+  QList<QByteArray> written;               // every WriteStr, in order
+  std::optional<QString> open_failure;     // Open throws ComPortError(*open_failure)
+  int open_calls = 0;                      // Open calls, those of a port switch included
+  int close_calls = 0;                     // Close calls, those of a port switch included
+
+  // Opening this port name fails with message (even when open_failure is unset).
+  void MarkFailing(const QString& name,
+                   const QString& message = QStringLiteral("Unable to open com port (Error: 2)")) {
+    failing_names_[name] = message;
+  }
+
+  // Bytes from the unit. Announced at once, or after the running handler
+  // returns; lost while the port is closed, as on a real line.
+  void Receive(const QByteArray& bytes) {
+    if (!open_) return;
+    waiting_ += bytes;
+    pump_.Deliver([this] { return open_ ? qint64{waiting_.size()} : 0; },
+                  [this](int count) { emit RxChar(count); });
+  }
+
+  // The adapter is pulled: closed, then reported once.
+  void LoseLine(const QString& message) {
+    if (!open_) return;
+    open_ = false;
+    waiting_.clear();
+    emit LineLost(message);
+  }
+
+  void SetPortName(const QString& name) override {
+    if (name == name_) return;
+    name_ = name;
+    if (!open_) return;
+    Close();
+    Open();
+  }
+  QString PortName() const override { return name_; }
+
+  void Open() override {
+    ++open_calls;
+    if (open_) return;
+    if (failing_names_.contains(name_)) throw ComPortError(failing_names_[name_].toStdString());
+    if (open_failure) throw ComPortError(open_failure->toStdString());
+    open_ = true;
+  }
+
+  void Close() override {
+    ++close_calls;
+    open_ = false;
+    waiting_.clear();
+  }
+
+  bool Connected() const override { return open_; }
+
+  void WriteStr(const QByteArray& bytes) override {
+    if (!open_) throw ComPortError("Unable to write to com port: the port is closed");
+    written << bytes;
+  }
+
+  QByteArray ReadStr(qint64 count) override {
+    if (count <= 0) return {};
+    const QByteArray bytes = waiting_.left(count);
+    waiting_.remove(0, bytes.size());
+    pump_.Taken(bytes.size());
+    return bytes;
+  }
+
+ private:
+  QString name_ = QStringLiteral("COM1");
+  bool open_ = false;
+  QByteArray waiting_;
+  QMap<QString, QString> failing_names_;
+  RxCharPump pump_;
+};
+
+}  // namespace kvx

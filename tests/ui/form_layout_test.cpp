@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ui_address_dialog.h"
+#include "ui_firmware_dialog.h"
+#include "ui_main_window.h"
+#include "ui_port_list_dialog.h"
+
+namespace kvx {
+namespace {
+
+// The application is made in SetUp, not in main, so that listing the tests
+// needs no display.
+class QtApplication : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "ui_form_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QApplication>(argc, argv);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+
+template <typename Ui, typename Form>
+std::unique_ptr<QWidget> Build() {
+  auto form = std::make_unique<Form>();
+  Ui ui;
+  ui.setupUi(form.get());
+  return form;
+}
+
+std::string Name(const QWidget* widget) { return widget->objectName().toStdString(); }
+
+// QLineEdit keeps this many pixels between its frame and its text on each
+// side (not exposed by Qt).
+constexpr int kLineEditTextMargin = 2;
+
+struct Fit {
+  QString text;
+  int needed;
+  int available;
+};
+
+// How wide the widget's caption is at the widget's font and how much room the
+// style leaves it; nothing for widgets that show no caption.
+std::optional<Fit> CaptionFit(const QWidget* widget) {
+  const QFontMetrics metrics = widget->fontMetrics();
+  const QStyle* style = widget->style();
+  if (auto* label = qobject_cast<const QLabel*>(widget)) {
+    const int inner = label->contentsRect().width() - 2 * label->margin();
+    return Fit{label->text(), metrics.horizontalAdvance(label->text()), inner};
+  }
+  if (auto* box = qobject_cast<const QCheckBox*>(widget)) {
+    return Fit{box->text(), box->sizeHint().width(), box->width()};
+  }
+  if (auto* button = qobject_cast<const QPushButton*>(widget)) {
+    // Not sizeHint: the style asks at least 80 pixels for any captioned
+    // button, more than many of these buttons have, although their captions
+    // are whole. The label is drawn within the contents rectangle.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    if (button->autoDefault() || button->isDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+    const QRect contents = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    return Fit{button->text(), metrics.horizontalAdvance(button->text()), contents.width()};
+  }
+  if (auto* group = qobject_cast<const QGroupBox*>(widget)) {
+    // Without a layout the minimum size hint is what the style needs for the title.
+    return Fit{group->title(), group->minimumSizeHint().width(), group->width()};
+  }
+  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+    const int frame = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+    const QMargins margins = edit->textMargins();
+    const int inner =
+        edit->width() - 2 * frame - 2 * kLineEditTextMargin - margins.left() - margins.right();
+    return Fit{edit->text(), metrics.horizontalAdvance(edit->text()), inner};
+  }
+  return std::nullopt;
+}
+
+void ExpectCaptionFits(const QWidget* widget) {
+  const std::optional<Fit> fit = CaptionFit(widget);
+  if (!fit) return;
+  EXPECT_LE(fit->needed, fit->available)
+      << Name(widget) << " cuts off \"" << fit->text.toStdString() << "\": needs " << fit->needed
+      << " px, has " << fit->available;
+}
+
+// A text that the tool writes into a control after start-up.
+struct LaterText {
+  const char* widget;
+  const char* text;
+};
+
+struct FormCase {
+  const char* name;
+  std::function<std::unique_ptr<QWidget>()> build;
+  std::vector<LaterText> later_texts;
+};
+
+void PrintTo(const FormCase& form, std::ostream* out) { *out << form.name; }
+
+class FormCaptions : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(FormCaptions, NoCaptionIsCutOff) {
+  const std::unique_ptr<QWidget> form = GetParam().build();
+  form->show();  // polishes the fonts and lays out the combo boxes' edit fields
+
+  EXPECT_EQ(form->font().family().toStdString(), "Liberation Sans");
+  EXPECT_EQ(form->font().pixelSize(), 11);
+
+  for (const QWidget* widget : form->findChildren<QWidget*>()) {
+    if (widget->parentWidget()->inherits("QComboBox")) continue;
+    EXPECT_EQ(widget->font().family().toStdString(), "Liberation Sans") << Name(widget);
+    ExpectCaptionFits(widget);
+  }
+  for (QComboBox* combo : form->findChildren<QComboBox*>()) {
+    if (!combo->lineEdit()) continue;
+    for (int item = 0; item < combo->count(); ++item) {
+      combo->setCurrentIndex(item);
+      ExpectCaptionFits(combo->lineEdit());
+    }
+  }
+  for (const LaterText& later : GetParam().later_texts) {
+    auto* widget = form->findChild<QWidget*>(later.widget);
+    ASSERT_NE(widget, nullptr) << later.widget;
+    widget->setProperty("text", QString::fromUtf8(later.text));
+    ExpectCaptionFits(widget);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FormCaptions,
+    ::testing::Values(
+        FormCase{"Main",
+                 Build<Ui::TMain, QWidget>,
+                 {{"Edit_logon", "ROZŁĄCZONY"},
+                  {"Edit_logon", "POŁĄCZONY"},
+                  {"EditCyfra", "888"},
+                  {"Labelfirmware", "8.88"}}},
+        FormCase{"PortList", Build<Ui::TFormJakieCOM, QDialog>, {}},
+        FormCase{"Firmware", Build<Ui::TFboot, QDialog>, {}},
+        FormCase{"Address", Build<Ui::TFAdres, QDialog>, {{"EditAdres", "255"}}}),
+    [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+TEST(MainWindowForm, ShowsTheGroupsAndSizesItselfToTheVisibleOnes) {
+  struct GroupCase {
+    const char* name;
+    const char* title;
+    QRect geometry;
+  };
+  const std::vector<GroupCase> groups = {
+      {"GroupBox6", "", {0, 0, 353, 49}},
+      {"GroupSerwis", "Opcje", {0, 48, 353, 185}},
+      {"GroupOdkurzacz", "Odkurzacz", {0, 232, 353, 65}},
+      {"GroupDozownik", "Dozownik", {0, 296, 353, 65}},
+      {"GroupCyfry", "Wyswietlacz", {360, 0, 353, 161}},
+      {"GroupWejscia", "Wejścia", {360, 160, 353, 73}},
+      {"GroupWyjscia", "LEDy Przyciskow", {360, 232, 353, 65}},
+      {"GroupPk", "Wyjscia", {360, 296, 353, 65}},
+      {"Grouptrm", "Serwis", {720, 0, 361, 361}},
+  };
+  const std::unique_ptr<QWidget> window = Build<Ui::TMain, QWidget>();
+  EXPECT_EQ(window->windowTitle(), "Quorvi Wyswietlacz v 0.4beta");
+  EXPECT_EQ(window->layout(), nullptr);
+  EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+
+  const QList<QGroupBox*> children = window->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
+  EXPECT_EQ(children.size(), static_cast<qsizetype>(groups.size()));
+  for (const GroupCase& expected : groups) {
+    auto* group = window->findChild<QGroupBox*>(expected.name, Qt::FindDirectChildrenOnly);
+    ASSERT_NE(group, nullptr) << expected.name;
+    EXPECT_EQ(group->title(), QString::fromUtf8(expected.title)) << expected.name;
+    EXPECT_EQ(group->geometry(), expected.geometry) << expected.name;
+    EXPECT_EQ(group->layout(), nullptr) << expected.name;
+  }
+
+  auto* log_group = window->findChild<QGroupBox*>("Grouptrm");
+  window->show();
+  EXPECT_TRUE(log_group->isHidden());
+  window->adjustSize();
+  EXPECT_EQ(window->size(), QSize(713, 361));
+  log_group->show();
+  window->adjustSize();
+  EXPECT_EQ(window->size(), QSize(1081, 361));
+  log_group->hide();
+  window->adjustSize();
+  EXPECT_EQ(window->size(), QSize(713, 361));
+}
+
+// The widgets that Tab visits, in order, from the form itself.
+std::vector<QWidget*> TabChain(QWidget* form) {
+  std::vector<QWidget*> chain;
+  for (QWidget* widget = form->nextInFocusChain(); widget != form; widget = widget->nextInFocusChain()) {
+    if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()) chain.push_back(widget);
+  }
+  return chain;
+}
+
+TEST(TabOrder, MainWindowVisitsTheGroupsInTheirOrder) {
+  const std::unique_ptr<QWidget> window = Build<Ui::TMain, QWidget>();
+  std::vector<std::string> groups;
+  for (const QWidget* widget : TabChain(window.get())) {
+    const QWidget* group = widget;
+    while (group->parentWidget() != window.get()) group = group->parentWidget();
+    if (groups.empty() || groups.back() != Name(group)) groups.push_back(Name(group));
+  }
+  EXPECT_EQ(groups, (std::vector<std::string>{"GroupCyfry", "GroupSerwis", "Grouptrm", "GroupWejscia",
+                                              "GroupWyjscia", "GroupBox6", "GroupPk", "GroupOdkurzacz",
+                                              "GroupDozownik"}));
+}
+
+TEST(TabOrder, DialogsOpenWithTheFocusOnTheirFirstButton) {
+  struct DialogCase {
+    std::function<std::unique_ptr<QWidget>()> build;
+    const char* first;
+  };
+  for (const DialogCase& dialog : {DialogCase{Build<Ui::TFAdres, QDialog>, "Button1"},
+                                   DialogCase{Build<Ui::TFboot, QDialog>, "ButtonPlik"}}) {
+    const std::unique_ptr<QWidget> form = dialog.build();
+    form->show();
+    form->activateWindow();
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr) << dialog.first;
+    EXPECT_EQ(Name(QApplication::focusWidget()), dialog.first);
+  }
+}
+
+}  // namespace
+}  // namespace kvx
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new kvx::QtApplication);
+  return RUN_ALL_TESTS();
+}
