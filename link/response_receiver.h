@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "link/bytes.h"
+
+namespace kvx {
+
+// A response whose CRC matched, as handed to the response handler.
+struct Response {
+  uint8_t function_code;
+  Bytes data;  // every byte between the function code and the CRC
+  bool operator==(const Response&) const = default;
+};
+
+// The receive state of the link: collects chunks from the port, finds a frame
+// start by the slave address, waits until that frame is complete and checks
+// its CRC. No I/O: the window feeds it and acts on what ParseResponse returns.
+class ResponseReceiver {
+ public:
+  // The parser counts in 8 bits: a longer buffer is dropped whole.
+  static constexpr size_t kMaxBufferLength = 255;
+
+  // A request is about to go out: whatever was held belongs to an old answer.
+  void Reset();
+  // Appends a chunk as received, without parsing it.
+  void Append(std::span<const uint8_t> chunk);
+  // Returns the frame to hand on, with the receive state already reset so
+  // that the handler may send; nullopt while collecting or after a drop.
+  std::optional<Response> ParseResponse(uint8_t slave_address);
+
+  const Bytes& RxBuffer() const { return rx_buffer_; }
+  bool FrameFound() const { return frame_found_; }
+  uint8_t FramePos() const { return frame_pos_; }  // 1-based, 0 when none
+  uint8_t RxFunction() const { return rx_function_; }
+  const Bytes& RxData() const { return rx_data_; }
+  uint8_t LastRxChar() const { return last_rx_char_; }
+  // The bootloader transfer clears the acknowledgement it has taken.
+  void SetLastRxChar(uint8_t c) { last_rx_char_ = c; }
+
+ private:
+  bool FrameComplete() const;
+  std::optional<Response> CheckFrame(uint8_t slave_address);
+
+  Bytes rx_buffer_;
+  bool frame_found_ = false;
+  uint8_t frame_pos_ = 0;
+  uint8_t rx_function_ = 0;
+  Bytes rx_data_;
+  uint8_t last_rx_char_ = '.';
+};
+
+}  // namespace kvx

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace kvx {
+
+// What a checked response asks the window to apply.
+struct DisplayReading {  // applied, then the digits are marked done
+  std::array<int, 3> digit_codes;
+  std::string number_text;
+  bool operator==(const DisplayReading&) const = default;
+};
+struct InputReading {
+  bool fab_active;
+  std::array<bool, 8> input_active;  // input 1 first
+  bool operator==(const InputReading&) const = default;
+};
+struct DeviceReading {
+  std::string firmware_version;
+  int mode_index;  // 0..255; 3 or more selects no item
+  bool operator==(const DeviceReading&) const = default;
+};
+struct DigitsDone {  // any function-16 answer
+  bool operator==(const DigitsDone&) const = default;
+};
+struct NoAction {
+  bool operator==(const NoAction&) const = default;
+};
+
+using ResponseAction = std::variant<NoAction, DisplayReading, InputReading, DeviceReading, DigitsDone>;
+
+// A read answer is applied by the register of the latest request, whichever
+// request it answers. Only the first register value is used.
+ResponseAction DecideResponse(uint8_t function_code, std::span<const uint8_t> data,
+                              uint16_t register_address);
+
+}  // namespace kvx

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "link/crc16.h"
+#include "link/response_receiver.h"
+#include "tests/link/response_text.h"
+#include "tests/support/hex.h"
+
+namespace kvx {
+namespace {
+
+// Fixed seeds, so that a failure replays; each run is a count of chunks.
+struct FuzzCase {
+  const char* name;
+  uint32_t seed;
+  uint8_t slave;
+};
+
+class Random {
+ public:
+  explicit Random(uint32_t seed) : engine_(seed) {}
+  size_t Below(size_t bound) { return std::uniform_int_distribution<size_t>(0, bound - 1)(engine_); }
+  uint8_t Byte() { return static_cast<uint8_t>(Below(256)); }
+  bool OneIn(size_t n) { return Below(n) == 0; }
+
+ private:
+  std::mt19937 engine_;
+};
+
+Bytes WithCrc(Bytes frame) {
+  const uint16_t crc = Crc16(frame);
+  frame.push_back(static_cast<uint8_t>(crc & 0xFF));
+  frame.push_back(static_cast<uint8_t>(crc >> 8));
+  return frame;
+}
+
+// Checks what a receiver may hold and hand over after each parse, against
+// the bytes that were fed to it.
+class ReceiverWatch {
+ public:
+  explicit ReceiverWatch(uint8_t slave) : slave_(slave) {}
+
+  std::optional<Response> Feed(ResponseReceiver& receiver, const Bytes& chunk) {
+    // Trimmed now and then, keeping more than the longest frame.
+    if (fed_.size() > 8 * kKeptHistory) fed_.erase(fed_.begin(), fed_.end() - kKeptHistory);
+    fed_.insert(fed_.end(), chunk.begin(), chunk.end());
+    receiver.Append(chunk);
+    std::optional<Response> response = receiver.ParseResponse(slave_);
+    EXPECT_TRUE(HoldsOnlyWhatItMay(receiver))
+        << "buffer " << ToHex(receiver.RxBuffer()) << ", frame at " << int{receiver.FramePos()};
+    if (response) ExpectFedLast(*response);
+    return response;
+  }
+
+ private:
+  static constexpr size_t kKeptHistory = 512;
+
+  // At most 255 bytes, and a held frame start is an address byte inside them.
+  bool HoldsOnlyWhatItMay(const ResponseReceiver& receiver) const {
+    const Bytes& buffer = receiver.RxBuffer();
+    if (buffer.size() > ResponseReceiver::kMaxBufferLength) return false;
+    if (receiver.FrameFound() != (receiver.FramePos() != 0)) return false;
+    if (!receiver.FrameFound()) return true;
+    return receiver.FramePos() <= buffer.size() && buffer[receiver.FramePos() - 1u] == slave_;
+  }
+
+  // A handed-over frame is the last thing on the line, CRC included.
+  void ExpectFedLast(const Response& response) {
+    ASSERT_FALSE(response.data.empty());
+    Bytes frame{slave_, response.function_code};
+    frame.insert(frame.end(), response.data.begin(), response.data.end());
+    frame = WithCrc(frame);
+    ASSERT_GE(fed_.size(), frame.size());
+    const Bytes fed_last(fed_.end() - static_cast<ptrdiff_t>(frame.size()), fed_.end());
+    EXPECT_EQ(fed_last, frame) << "handed " << ToHex(frame) << ", line ended " << ToHex(fed_last);
+  }
+
+  uint8_t slave_;
+  Bytes fed_;
+};
+
+// A well-formed answer of any function, the way the unit could send it.
+Bytes RandomAnswer(Random& random, uint8_t slave) {
+  Bytes frame{slave};
+  switch (random.Below(4)) {
+    case 0: {
+      frame.push_back(0x03);
+      const size_t byte_count = random.Below(200);
+      frame.push_back(static_cast<uint8_t>(byte_count));
+      for (size_t i = 0; i < byte_count; ++i) frame.push_back(random.Byte());
+      break;
+    }
+    case 1:
+      frame.push_back(0x10);
+      for (int i = 0; i < 4; ++i) frame.push_back(random.Byte());
+      break;
+    case 2:
+      frame.push_back(static_cast<uint8_t>(0x80 | random.Byte()));
+      frame.push_back(random.Byte());
+      break;
+    default: {
+      uint8_t code;
+      do code = static_cast<uint8_t>(random.Below(0x80)); while (code == 0x03 || code == 0x10);
+      frame.push_back(code);
+      frame.push_back(random.Byte());
+      break;
+    }
+  }
+  return WithCrc(frame);
+}
+
+// Bytes that drive the parser's branches more often than plain noise does.
+uint8_t FuzzByte(Random& random, uint8_t slave) {
+  switch (random.Below(8)) {
+    case 0: return slave;
+    case 1: return 0x03;
+    case 2: return 0x10;
+    case 3: return 0x83;
+    default: return random.Byte();
+  }
+}
+
+// The line: noise, now and then a long burst, and answers that are whole or
+// have one byte altered, cut into chunks at random places.
+Bytes NextStretch(Random& random, uint8_t slave) {
+  if (random.OneIn(3)) {
+    Bytes answer = RandomAnswer(random, slave);
+    if (random.OneIn(2)) answer[random.Below(answer.size())] ^= static_cast<uint8_t>(1 + random.Below(255));
+    return answer;
+  }
+  Bytes noise(random.OneIn(100) ? random.Below(400) : random.Below(12));
+  for (uint8_t& byte : noise) byte = FuzzByte(random, slave);
+  return noise;
+}
+
+class ReceiverFuzzTest : public testing::TestWithParam<FuzzCase> {
+ protected:
+  const uint8_t slave_ = GetParam().slave;
+  Random random_{GetParam().seed};
+  ResponseReceiver receiver_;
+  ReceiverWatch watch_{slave_};
+};
+
+TEST_P(ReceiverFuzzTest, RandomChunksNeverOverrunAndOnlyGoodCrcsHandedOver) {
+  constexpr int kChunks = 100'000;
+  Bytes line;
+  for (int i = 0; i < kChunks && !HasFailure(); ++i) {
+    while (line.size() < 64) {
+      const Bytes stretch = NextStretch(random_, slave_);
+      line.insert(line.end(), stretch.begin(), stretch.end());
+    }
+    if (random_.OneIn(500)) receiver_.Reset();
+    const size_t length = random_.OneIn(100) ? random_.Below(line.size() + 1) : random_.Below(12);
+    const auto cut = line.begin() + static_cast<ptrdiff_t>(length);
+    watch_.Feed(receiver_, Bytes(line.begin(), cut));
+    line.erase(line.begin(), cut);
+  }
+}
+
+TEST_P(ReceiverFuzzTest, AnswersBetweenNoiseHandedOverInOrder) {
+  constexpr int kAnswers = 10'000;
+  for (int i = 0; i < kAnswers && !HasFailure(); ++i) {
+    if (random_.OneIn(10)) receiver_.Reset();
+    // Noise free of the slave address before the answer, then the answer
+    // ending its chunk, as when the unit falls silent after answering.
+    Bytes line(random_.Below(30));
+    for (uint8_t& byte : line) {
+      do byte = random_.Byte(); while (byte == slave_);
+    }
+    const Bytes answer = RandomAnswer(random_, slave_);
+    const bool broken = random_.OneIn(8);
+    line.insert(line.end(), answer.begin(), answer.end());
+    if (broken) line.back() ^= static_cast<uint8_t>(1 + random_.Below(255));
+
+    std::vector<Response> handed;
+    for (size_t start = 0; start < line.size();) {
+      const size_t length = std::min(line.size() - start, 1 + random_.Below(24));
+      const Bytes chunk(line.begin() + static_cast<ptrdiff_t>(start),
+                        line.begin() + static_cast<ptrdiff_t>(start + length));
+      if (auto response = watch_.Feed(receiver_, chunk)) handed.push_back(*response);
+      start += length;
+    }
+    std::vector<Response> expected;
+    if (!broken) expected.push_back({answer[1], Bytes(answer.begin() + 2, answer.end() - 2)});
+    EXPECT_EQ(handed, expected) << "answer " << i << ": " << ToHex(line);
+    EXPECT_TRUE(receiver_.RxBuffer().empty()) << "answer " << i << ": " << ToHex(line);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ReceiverFuzzTest,
+                         testing::Values(FuzzCase{"slave_1", 1, 0x01}, FuzzCase{"slave_0", 2, 0x00},
+                                         FuzzCase{"slave_ff", 3, 0xFF}, FuzzCase{"slave_3", 4, 0x03}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kvx

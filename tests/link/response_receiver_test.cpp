@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link/crc16.h"
+#include "link/response_receiver.h"
+#include "tests/link/response_text.h"
+#include "tests/support/hex.h"
+
+namespace kvx {
+namespace {
+
+constexpr uint8_t kSlave = 1;
+// In a script, this step stands for a request going out.
+constexpr const char* kRequest = "request";
+
+// Feeds each chunk the way the window does (append, then parse) and collects
+// every response handed over.
+std::vector<std::string> Feed(ResponseReceiver& receiver, const std::vector<std::string>& steps,
+                              uint8_t slave = kSlave) {
+  std::vector<std::string> handed;
+  for (const std::string& step : steps) {
+    if (step == kRequest) {
+      receiver.Reset();
+      continue;
+    }
+    receiver.Append(FromHex(step));
+    if (auto response = receiver.ParseResponse(slave)) handed.push_back(ResponseText(*response));
+  }
+  return handed;
+}
+
+struct ScriptCase {
+  const char* name;
+  std::vector<std::string> steps;
+  std::vector<std::string> handed;
+  const char* buffer_after;
+  uint8_t frame_pos_after;  // 0: searching
+};
+
+class ReceiverScriptTest : public testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ReceiverScriptTest, HandsOverAndHolds) {
+  const ScriptCase& c = GetParam();
+  ResponseReceiver receiver;
+  EXPECT_EQ(Feed(receiver, c.steps), c.handed);
+  EXPECT_EQ(ToHex(receiver.RxBuffer()), c.buffer_after);
+  EXPECT_EQ(receiver.FramePos(), c.frame_pos_after);
+  EXPECT_EQ(receiver.FrameFound(), c.frame_pos_after != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReceiverScriptTest,
+    testing::Values(
+        ScriptCase{"display_answer_in_one_chunk", {"01 03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, "", 0},
+        ScriptCase{"address_byte_alone_then_the_rest", {"01", "03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, "", 0},
+        ScriptCase{"split_after_four_bytes", {"01 03 02 00", "2A 39 9B"}, {"03: 02 00 2A"}, "", 0},
+        ScriptCase{"mended_split_after_five_bytes_now_accepted", {"01 03 02 00 2A", "39 9B"},
+                   {"03: 02 00 2A"}, "", 0},
+        ScriptCase{"incomplete_answer_held_without_timeout", {"01 03 02 00 2A"}, {}, "01 03 02 00 2A", 1},
+        ScriptCase{"leading_noise_dropped_with_the_frame", {"FF 00 01 03 02 00 2A 39 9B"},
+                   {"03: 02 00 2A"}, "", 0},
+        ScriptCase{"false_start_at_earlier_address_byte_drops_all", {"01 FF 01 03 02 00 2A 39 9B"}, {},
+                   "", 0},
+        ScriptCase{"exception_answer", {"01 83 02 C0 F1"}, {"83: 02"}, "", 0},
+        ScriptCase{"write_answer", {"01 10 00 01 00 01 50 09"}, {"10: 00 01 00 01"}, "", 0},
+        ScriptCase{"unknown_function_checked_after_four_bytes", {"01 05 02", "A2 91"}, {"05: 02"}, "", 0},
+        ScriptCase{"chunk_without_address_byte_dropped", {"21"}, {}, "", 0},
+        ScriptCase{"request_discards_held_part_of_an_answer",
+                   {"01 03 02 00", kRequest, "01 03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, "", 0},
+        ScriptCase{"altered_crc_dropped_then_next_answer_handled",
+                   {"01 03 02 00 2A 39 9C", "01 03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, "", 0},
+        ScriptCase{"two_answers_in_one_chunk_both_dropped",
+                   {"01 03 02 00 2A 39 9B 01 03 02 00 2A 39 9B"}, {}, "", 0},
+        ScriptCase{"trailing_byte_in_the_same_chunk_drops_the_answer", {"01 03 02 00 2A 39 9B FF"}, {},
+                   "", 0},
+        ScriptCase{"later_address_byte_does_not_restart_a_held_frame",
+                   {"01 05", "01 03 02 00 2A 39 9B"}, {}, "", 0},
+        ScriptCase{"answer_of_another_slave_dropped", {"02 03 02 00 2A 7D 9B"}, {}, "", 0},
+        ScriptCase{"answer_of_another_slave_with_our_address_inside_starts_a_frame",
+                   {"02 03 02 01 2A 7C 0B"}, {}, "02 03 02 01 2A 7C 0B", 4},
+        ScriptCase{"byte_count_too_long_for_the_buffer_checked_after_four_bytes", {"01 03 FB 61 73"},
+                   {"03: FB"}, "", 0},
+        ScriptCase{"empty_chunk_keeps_searching", {""}, {}, "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every valid answer of the register map, as it must be handed over.
+struct AnswerCase {
+  const char* name;
+  const char* wire;
+  const char* handed;
+};
+
+const AnswerCase kValidAnswers[] = {
+    {"display_42", "01 03 02 00 2A 39 9B", "03: 02 00 2A"},
+    {"display_263_digit1_code1", "01 03 02 05 07 FA D6", "03: 02 05 07"},
+    {"device_version_0_12_mode_1", "01 03 02 0C 01 7C 84", "03: 02 0C 01"},
+    {"inputs_fab_in1_in8", "01 03 02 01 81 79 B4", "03: 02 01 81"},
+    {"inputs_fab_byte_3", "01 03 02 03 81 78 D4", "03: 02 03 81"},
+    {"auto_read_seven_registers", "01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00 E1 57",
+     "03: 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00"},
+    {"read_with_byte_count_zero", "01 03 00 20 F0", "03: 00"},
+    {"read_exception", "01 83 02 C0 F1", "83: 02"},
+    {"write_exception", "01 90 01 8D C0", "90: 01"},
+    {"write_display_answer", "01 10 00 01 00 01 50 09", "10: 00 01 00 01"},
+    {"write_led_answer", "01 10 00 02 00 01 A0 09", "10: 00 02 00 01"},
+    {"write_output_answer", "01 10 00 03 00 01 F1 C9", "10: 00 03 00 01"},
+    {"write_device_answer", "01 10 00 64 00 01 40 16", "10: 00 64 00 01"},
+    {"unknown_function_answer", "01 05 02 A2 91", "05: 02"},
+};
+
+// The chunkings a port may deliver: every split in two, and byte by byte.
+std::vector<std::vector<std::string>> Chunkings(const Bytes& wire) {
+  std::vector<std::vector<std::string>> chunkings;
+  for (size_t split = 1; split < wire.size(); ++split) {
+    chunkings.push_back({ToHex(Bytes(wire.begin(), wire.begin() + static_cast<ptrdiff_t>(split))),
+                         ToHex(Bytes(wire.begin() + static_cast<ptrdiff_t>(split), wire.end()))});
+  }
+  std::vector<std::string> byte_by_byte;
+  for (uint8_t byte : wire) byte_by_byte.push_back(ToHex({byte}));
+  chunkings.push_back(byte_by_byte);
+  return chunkings;
+}
+
+TEST(ReceiverReassemblyTest, ValidAnswerInAnyChunkingHandedOverOnce) {
+  for (const AnswerCase& answer : kValidAnswers) {
+    for (const auto& chunks : Chunkings(FromHex(answer.wire))) {
+      SCOPED_TRACE(std::string(answer.name) + " as " + testing::PrintToString(chunks));
+      ResponseReceiver receiver;
+      EXPECT_EQ(Feed(receiver, chunks), std::vector<std::string>{answer.handed});
+      EXPECT_TRUE(receiver.RxBuffer().empty());
+      EXPECT_FALSE(receiver.FrameFound());
+      EXPECT_EQ(receiver.RxFunction(), FromHex(answer.handed)[0]);
+    }
+  }
+}
+
+TEST(ReceiverReassemblyTest, BrokenCrcInAnyChunkingDroppedAndNextAnswerHandled) {
+  for (const AnswerCase& answer : kValidAnswers) {
+    Bytes broken = FromHex(answer.wire);
+    broken.back() ^= 0x01;
+    for (auto chunks : Chunkings(broken)) {
+      SCOPED_TRACE(std::string(answer.name) + " as " + testing::PrintToString(chunks));
+      chunks.push_back(answer.wire);
+      ResponseReceiver receiver;
+      EXPECT_EQ(Feed(receiver, chunks), std::vector<std::string>{answer.handed});
+    }
+  }
+}
+
+TEST(ReceiverReassemblyTest, AnswerForAnotherSlaveAddressNeverHandedOver) {
+  constexpr uint8_t kOtherSlave = 0x42;  // a byte value none of the answers holds
+  for (const AnswerCase& answer : kValidAnswers) {
+    for (const auto& chunks : Chunkings(FromHex(answer.wire))) {
+      SCOPED_TRACE(std::string(answer.name) + " as " + testing::PrintToString(chunks));
+      ResponseReceiver receiver;
+      EXPECT_TRUE(Feed(receiver, chunks, kOtherSlave).empty());
+      EXPECT_TRUE(receiver.RxBuffer().empty());
+    }
+  }
+}
+
+TEST(ReceiverReassemblyTest, LeadingNoiseInAnyChunkingSkipped) {
+  for (const AnswerCase& answer : kValidAnswers) {
+    for (const auto& chunks : Chunkings(FromHex(std::string("FF 00 7E ") + answer.wire))) {
+      SCOPED_TRACE(std::string(answer.name) + " as " + testing::PrintToString(chunks));
+      ResponseReceiver receiver;
+      EXPECT_EQ(Feed(receiver, chunks), std::vector<std::string>{answer.handed});
+    }
+  }
+}
+
+TEST(ReceiverStateTest, HeldFrameStartShownWhileCollecting) {
+  ResponseReceiver receiver;
+  Feed(receiver, {"FF 01 03"});
+  EXPECT_TRUE(receiver.FrameFound());
+  EXPECT_EQ(receiver.FramePos(), 2);
+  EXPECT_EQ(ToHex(receiver.RxBuffer()), "FF 01 03");
+}
+
+TEST(ReceiverStateTest, CheckedFrameLeftInRxFunctionAndRxData) {
+  ResponseReceiver receiver;
+  Feed(receiver, {"01 03 02 00 2A 39 9C"});  // dropped, but it was taken apart first
+  EXPECT_EQ(receiver.RxFunction(), 0x03);
+  EXPECT_EQ(ToHex(receiver.RxData()), "02 00 2A");
+}
+
+TEST(ReceiverStateTest, AppendDoesNotParse) {
+  ResponseReceiver receiver;
+  receiver.Append(FromHex("FF 01 03 02 00 2A 39 9B"));
+  EXPECT_EQ(ToHex(receiver.RxBuffer()), "FF 01 03 02 00 2A 39 9B");
+  EXPECT_FALSE(receiver.FrameFound());
+}
+
+TEST(ReceiverStateTest, SlaveAddressIsTheOneGivenAtParseTime) {
+  ResponseReceiver receiver;
+  receiver.Append(FromHex("05 03 02 00 2A"));
+  EXPECT_FALSE(receiver.ParseResponse(1).has_value());  // no byte 01: dropped
+  receiver.Append(FromHex("05 10 00 01 00 01 51 8D"));
+  const auto response = receiver.ParseResponse(5);
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(ResponseText(*response), "10: 00 01 00 01");
+}
+
+struct LastCharCase {
+  const char* name;
+  const char* chunk;
+  uint8_t last_rx_char;
+};
+
+class LastRxCharTest : public testing::TestWithParam<LastCharCase> {};
+
+TEST_P(LastRxCharTest, SetByEveryChunk) {
+  ResponseReceiver receiver;
+  receiver.SetLastRxChar('?');
+  receiver.Append(FromHex(GetParam().chunk));
+  receiver.ParseResponse(kSlave);
+  EXPECT_EQ(receiver.LastRxChar(), GetParam().last_rx_char);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LastRxCharTest,
+    testing::Values(LastCharCase{"single_acknowledgement", "21", '!'},
+                    LastCharCase{"single_address_byte", "01", 0x01},
+                    LastCharCase{"two_bytes_give_dot", "21 21", '.'},
+                    LastCharCase{"whole_answer_gives_dot", "01 03 02 00 2A 39 9B", '.'},
+                    LastCharCase{"empty_chunk_gives_dot", "", '.'}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LastRxCharTest, KeptByRequestAndOverwrittenByTransfer) {
+  ResponseReceiver receiver;
+  receiver.Append(FromHex("21"));
+  receiver.Reset();
+  EXPECT_EQ(receiver.LastRxChar(), '!');
+  receiver.SetLastRxChar('.');
+  EXPECT_EQ(receiver.LastRxChar(), '.');
+}
+
+// The parser counts in 8 bits: 255 bytes are the most it takes.
+struct LongBufferCase {
+  const char* name;
+  size_t noise_before_answer;
+  bool handed;
+};
+
+class LongBufferTest : public testing::TestWithParam<LongBufferCase> {};
+
+TEST_P(LongBufferTest, BufferOf256BytesDroppedWhole) {
+  const Bytes answer = FromHex("01 03 02 00 2A 39 9B");
+  Bytes chunk(GetParam().noise_before_answer, 0xEE);
+  chunk.insert(chunk.end(), answer.begin(), answer.end());
+  ResponseReceiver receiver;
+  receiver.Append(chunk);
+  EXPECT_EQ(receiver.ParseResponse(kSlave).has_value(), GetParam().handed);
+  EXPECT_TRUE(receiver.RxBuffer().empty());
+  EXPECT_FALSE(receiver.FrameFound());
+  // The search starts afresh.
+  EXPECT_EQ(Feed(receiver, {"01 03 02 00 2A 39 9B"}), std::vector<std::string>{"03: 02 00 2A"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongBufferTest,
+    testing::Values(LongBufferCase{"answer_ending_at_byte_255_handed", 248, true},
+                    LongBufferCase{"answer_ending_at_byte_256_dropped", 249, false},
+                    LongBufferCase{"far_longer_chunk_dropped", 4000, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LongBufferTest, HeldFrameStartDroppedWhenTheBufferReaches256Bytes) {
+  ResponseReceiver receiver;
+  Feed(receiver, {"01 03 FA"});  // needs 255 bytes: fits exactly
+  EXPECT_TRUE(receiver.FrameFound());
+  // 256 bytes in all, the last two a CRC that matches everything before them.
+  Bytes rest(251, 0x00);
+  Bytes covered = FromHex("01 03 FA");
+  covered.insert(covered.end(), rest.begin(), rest.end());
+  const uint16_t crc = Crc16(covered);
+  rest.push_back(static_cast<uint8_t>(crc & 0xFF));
+  rest.push_back(static_cast<uint8_t>(crc >> 8));
+  EXPECT_EQ(Feed(receiver, {ToHex(rest)}), std::vector<std::string>{});
+  EXPECT_TRUE(receiver.RxBuffer().empty());
+  EXPECT_FALSE(receiver.FrameFound());
+}
+
+TEST(LongBufferTest, FrameThatCannotEndWithin255BytesCheckedAtOnce) {
+  ResponseReceiver receiver;
+  Feed(receiver, {ToHex(Bytes(250, 0xEE)) + " 01 03 02 00 2A"});  // would end at byte 257
+  EXPECT_TRUE(receiver.RxBuffer().empty());
+  EXPECT_FALSE(receiver.FrameFound());
+}
+
+}  // namespace
+}  // namespace kvx
