@@ -202,6 +202,19 @@ TEST_F(SerialComPortTest, AnnouncesBytesThatArriveInsideTheHandlerAfterItReturns
   EXPECT_EQ(deepest_, 1);
 }
 
+TEST_F(SerialComPortTest, KeepsAnnouncingAfterAHandlerThrew) {
+  port_.Open();
+  inside_handler_ = [&] {
+    if (rx_events_ == 1) throw ComPortError("handler failed");
+  };
+  ASSERT_TRUE(pty_->Write(FromHex("01")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rx_events_ == 1; }, kPatienceMs));
+  depth_ = 0;  // the throw skipped the handler's own count
+  ASSERT_TRUE(pty_->Write(FromHex("02")));
+  EXPECT_TRUE(ReceivedAtLeast(2));
+  EXPECT_EQ(ToHex(ToBytes(received_)), "01 02");
+}
+
 TEST_F(SerialComPortTest, HangUpClosesThePortAndReportsOnce) {
   port_.Open();
   pty_->HangUp();
