@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace kvx {
+
+// Raised when a text that is not a whole number is converted to one; the
+// failure handler answers it with a beep and "Port COM niedostępny".
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A decimal integer with an optional sign and surrounding blanks, in the
+// range of int; anything else raises EConvertError.
+int StrToInt(const QString& text);
+
+}  // namespace kvx

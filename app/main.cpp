@@ -1,0 +1,40 @@
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/desktop.h"
+#include "app/main_window.h"
+#include "connection/com_port.h"
+#include "connection/port_list.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  // Closing the main window ends the program, also while "Porty COM" is open.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  kvx::QtDesktop desktop;
+  kvx::SerialComPort com_port;
+  kvx::SystemPortList port_source;
+  kvx::TMain main_window(com_port, port_source, desktop);
+  QObject::connect(&main_window, &kvx::TMain::Closed, &app, &QCoreApplication::quit);
+
+  main_window.move(178, 125);
+  main_window.adjustSize();
+  main_window.show();
+
+  // For the start-up benchmark: say when the window is on the screen, then end.
+  if (qEnvironmentVariableIsSet("KVX_BENCH_STARTUP")) {
+    QTimer::singleShot(0, &app, [&main_window] {
+      std::fputs("shown\n", stdout);
+      std::fflush(stdout);
+      main_window.close();
+    });
+  }
+  // Where the window cannot be seen (under Xvfb), a picture of it is saved.
+  const QString screenshot = qEnvironmentVariable("KVX_SCREENSHOT");
+  if (!screenshot.isEmpty()) {
+    QTimer::singleShot(500, &main_window, [&main_window, screenshot] { main_window.grab().save(screenshot); });
+  }
+  return app.exec();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "app/desktop.h"
+
+namespace kvx {
+
+// Records every box, beep and sleep in one list, in order, so that a test
+// reads what the technician would have seen: "error: ...", "message: ...",
+// "beep", "sleep 100", "terminate".
+class FakeDesktop : public Desktop {
+ public:
+  QStringList events;
+  QString chosen_file;                 // what ChooseFile answers
+  std::function<void()> on_sleep;      // runs inside every Sleep
+  std::function<void()> on_box;        // runs inside every box, as a modal loop would let it
+
+  void ErrorBox(QWidget*, const QString& text) override { Box("error: " + text); }
+  void MessageBox(QWidget*, const QString& text) override { Box("message: " + text); }
+  void WarningBox(QWidget*, const QString& text) override { Box("warning: " + text); }
+  void InformationBox(QWidget*, const QString& text) override { Box("information: " + text); }
+  void Beep() override { events << "beep"; }
+  void Sleep(int milliseconds) override {
+    events << QStringLiteral("sleep %1").arg(milliseconds);
+    if (on_sleep) on_sleep();
+  }
+  QString ChooseFile(QWidget*, const QString&) override { return chosen_file; }
+  void Terminate() override { events << "terminate"; }
+
+  QStringList Boxes() const {
+    QStringList boxes;
+    for (const QString& e : events) {
+      if (!e.startsWith("sleep")) boxes << e;
+    }
+    return boxes;
+  }
+  int Count(const QString& event) const { return static_cast<int>(events.count(event)); }
+
+ private:
+  void Box(const QString& text) {
+    events << text;
+    if (on_box) on_box();
+  }
+};
+
+}  // namespace kvx

@@ -1,0 +1,137 @@
+// The port combo box, "COM?" with its "Porty COM" list, and port switches.
+#include "connection/port_list_dialog.h"
+#include "tests/window/window_fixture.h"
+#include "ui_port_list_dialog.h"
+
+namespace kvx {
+namespace {
+
+QStringList Items(const QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
+class PortListTest : public WindowTest {
+ protected:
+  Ui::TFormJakieCOM& dialog() { return main->port_list_dialog().ui(); }
+
+  void ChoosePort(int index) {
+    ui().ComCombo->setCurrentIndex(index);
+    emit ui().ComCombo->activated(index);
+  }
+};
+
+TEST_F(PortListTest, TwoPortsAreListedInOrderAndTheFirstIsChosen) {
+  Start();
+  EXPECT_EQ(Items(ui().ComCombo), (QStringList{"COM1", "COM3"}));
+  EXPECT_EQ(ui().ComCombo->currentText(), "COM1");
+  EXPECT_EQ(port.PortName(), "COM1");
+  EXPECT_EQ(main->PortNames, (QStringList{"COM1", "COM3"}));
+  EXPECT_EQ(main->DeviceNames, (QStringList{"\\Device\\Serial0", "\\Device\\Serial1"}));
+
+  Click(ui().Button1);
+  EXPECT_TRUE(main->port_list_dialog().isVisible());
+  EXPECT_EQ(dialog().PortyCom->toPlainText(), "COM1\nCOM3");
+  EXPECT_EQ(dialog().DevCom->toPlainText(), "\\Device\\Serial0\n\\Device\\Serial1");
+}
+
+TEST_F(PortListTest, NoPortsGiveEmptyListsAndStartDisabledByTheRefresh) {
+  ports.ports = std::vector<PortEntry>{};
+  Start();
+  Click(ui().Button1);
+  EXPECT_EQ(ui().ComCombo->count(), 0);
+  EXPECT_EQ(ui().ComCombo->currentIndex(), -1);
+  EXPECT_FALSE(ui().Button_polacz->isEnabled());
+  EXPECT_TRUE(main->port_list_dialog().isVisible());
+  EXPECT_EQ(dialog().PortyCom->toPlainText(), "");
+  EXPECT_EQ(dialog().DevCom->toPlainText(), "");
+  EXPECT_TRUE(Boxes().isEmpty());
+}
+
+TEST_F(PortListTest, UnavailableListKeepsTheEarlierEntriesAndChoosesTheFirstAgain) {
+  Start();
+  ChoosePort(1);
+  ASSERT_EQ(port.PortName(), "COM3");
+  ports.ports = std::nullopt;
+
+  Click(ui().Button1);
+  EXPECT_EQ(Items(ui().ComCombo), (QStringList{"COM1", "COM3"}));
+  EXPECT_EQ(ui().ComCombo->currentText(), "COM1");
+  EXPECT_EQ(port.PortName(), "COM1");
+  EXPECT_EQ(main->PortNames, (QStringList{"COM1", "COM3"}));
+  EXPECT_EQ(dialog().PortyCom->toPlainText(), "COM1\nCOM3");
+}
+
+TEST_F(PortListTest, EmptyFirstPortNameChoosesNothing) {
+  ports.ports = std::vector<PortEntry>{{"", "\\Device\\Serial0"}, {"COM3", "\\Device\\Serial1"}};
+  Start();
+  Click(ui().Button1);
+  EXPECT_EQ(ui().ComCombo->currentIndex(), -1);
+  EXPECT_FALSE(ui().Button_polacz->isEnabled());
+  EXPECT_EQ(port.PortName(), "COM1");  // the name it was built with
+}
+
+TEST_F(PortListTest, ChoosingAPortEnablesStartAndNamesThePort) {
+  ports.ports = std::vector<PortEntry>{{"", "\\Device\\Serial0"}, {"COM3", "\\Device\\Serial1"}};
+  Start();
+  Click(ui().Button1);
+  ASSERT_FALSE(ui().Button_polacz->isEnabled());
+  ChoosePort(1);
+  EXPECT_TRUE(ui().Button_polacz->isEnabled());
+  EXPECT_EQ(port.PortName(), "COM3");
+}
+
+TEST_F(PortListTest, ChoosingAnotherPortWhileConnectedSwitchesTheConnection) {
+  Start();
+  Connect();
+  ChoosePort(1);
+  EXPECT_EQ(port.PortName(), "COM3");
+  EXPECT_TRUE(port.Connected());
+  EXPECT_EQ(port.open_calls, 2);
+  EXPECT_TRUE(ui().Button_polacz->isEnabled());
+  EXPECT_TRUE(main->shown_connected());
+}
+
+TEST_F(PortListTest, RefreshWhileConnectedToAnotherPortMovesToTheFirst) {
+  Start();
+  ChoosePort(1);
+  Connect();
+  ASSERT_EQ(port.PortName(), "COM3");
+
+  Click(ui().Button1);
+  EXPECT_EQ(port.PortName(), "COM1");
+  EXPECT_TRUE(port.Connected());
+  EXPECT_TRUE(main->shown_connected());
+}
+
+TEST_F(PortListTest, PortSwitchThatFailsWhileConnectedEndsDisconnected) {
+  port.MarkFailing("COM3", "Unable to open com port (Error: 2)");
+  Start();
+  Connect();
+  ChoosePort(1);
+  EXPECT_EQ(Boxes(), QStringList{"error: Unable to open com port (Error: 2)"});
+  EXPECT_FALSE(port.Connected());
+  ExpectDisconnected();
+}
+
+TEST_F(PortListTest, RefreshButtonOfTheListRefreshesItsMemosInPlace) {
+  Start();
+  Click(ui().Button1);
+  ports.ports = std::vector<PortEntry>{{"COM7", "\\Device\\VCP0"}};
+  Click(dialog().Button1);
+  EXPECT_EQ(dialog().PortyCom->toPlainText(), "COM7");
+  EXPECT_EQ(dialog().DevCom->toPlainText(), "\\Device\\VCP0");
+  EXPECT_EQ(Items(ui().ComCombo), QStringList{"COM7"});
+}
+
+TEST_F(PortListTest, LostLineIsReportedOnceAndDisconnects) {
+  Start();
+  Connect();
+  port.LoseLine("Input/output error");
+  EXPECT_EQ(Boxes(), QStringList{"error: Input/output error."});
+  ExpectDisconnected();
+}
+
+}  // namespace
+}  // namespace kvx

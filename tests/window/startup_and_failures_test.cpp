@@ -1,0 +1,187 @@
+// Start-up, closing and the one failure handler.
+#include <QCloseEvent>
+#include <stdexcept>
+
+#include "app/convert_error.h"
+#include "tests/window/window_fixture.h"
+
+namespace kvx {
+namespace {
+
+TEST_F(WindowTest, StartsDisconnectedWithTheFirstPortChosen) {
+  Start();
+  ExpectDisconnected();
+  EXPECT_EQ(ui().ComCombo->currentIndex(), 0);
+  EXPECT_EQ(ui().ComCombo->currentText(), "COM1");
+  EXPECT_EQ(port.PortName(), "COM1");
+  EXPECT_EQ(main->SlaveAddress, 1);
+  EXPECT_EQ(ui().Labelfirmware->text(), "x:xx");
+  EXPECT_FALSE(ui().Grouptrm->isVisible());
+  EXPECT_EQ(port.open_calls, 0);
+  // The disconnected state's one-second wait, in 100 ms slices.
+  EXPECT_EQ(desktop.events, QStringList(10, "sleep 100"));
+}
+
+TEST_F(WindowTest, StartWithNoPortListedDoesNothingAtAll) {
+  ports.ports = std::vector<PortEntry>{};
+  Start();
+  EXPECT_EQ(ui().ComCombo->count(), 0);
+  EXPECT_TRUE(ui().Button_polacz->isEnabled());
+  desktop.events.clear();
+
+  Click(ui().Button_polacz);
+  EXPECT_EQ(port.open_calls, 0);
+  EXPECT_TRUE(desktop.events.isEmpty());
+  EXPECT_TRUE(port.written.isEmpty());
+  ExpectDisconnected();
+}
+
+TEST_F(WindowTest, StartOnAPortThatCannotBeOpenedShowsOneBoxWithoutBeep) {
+  port.open_failure = "Unable to open com port (Error: 16)";
+  Start();
+  desktop.events.clear();
+
+  Click(ui().Button_polacz);
+  // The message ends in ')': no full stop is added.
+  EXPECT_EQ(desktop.events, QStringList{"error: Unable to open com port (Error: 16)"});
+  EXPECT_TRUE(port.written.isEmpty());
+  ExpectDisconnected();
+}
+
+TEST_F(WindowTest, StartOnAWorkingPortConnectsAndAsksForTheVersion) {
+  Start();
+  Click(ui().Button_polacz);
+  ExpectConnected();
+  EXPECT_EQ(Written(), std::vector<std::string>{"01 03 00 64 00 01 C5 D5"});
+
+  port.Receive(Wire("01 03 02 0C 01 7C 84"));
+  EXPECT_EQ(ui().Labelfirmware->text(), "0.12");
+  EXPECT_EQ(ui().ComboTryb->currentText(), "Odkurzacz");
+}
+
+TEST_F(WindowTest, StartPressedAgainWhileConnectedAsksAgainWithoutReopening) {
+  Start();
+  Click(ui().Button_polacz);
+  // Any reported failure enables START although the window stays connected.
+  main->Guard<>([] { throw std::runtime_error("Something failed"); })();
+  ASSERT_TRUE(ui().Button_polacz->isEnabled());
+  ASSERT_TRUE(main->shown_connected());
+
+  Click(ui().Button_polacz);
+  EXPECT_EQ(port.open_calls, 1);
+  EXPECT_EQ(Written(), (std::vector<std::string>{"01 03 00 64 00 01 C5 D5", "01 03 00 64 00 01 C5 D5"}));
+  ExpectConnected();
+}
+
+TEST_F(WindowTest, StopWhileDisconnectedStillWaitsOneSecond) {
+  Start();
+  desktop.events.clear();
+  Click(ui().Button_rozlacz);
+  EXPECT_EQ(desktop.events, QStringList(10, "sleep 100"));
+  EXPECT_EQ(port.close_calls, 0);
+  ExpectDisconnected();
+}
+
+TEST_F(WindowTest, StopWhileConnectedDisablesAtOnceAndClosesAfterTheWait) {
+  Start();
+  Connect();
+  ui().AutoBox->setChecked(true);
+  ASSERT_EQ(main->AutoRead, 1);
+
+  int slices_with_port_open = 0;
+  desktop.on_sleep = [&] {
+    EXPECT_FALSE(main->shown_connected());
+    EXPECT_TRUE(ui().Button_polacz->isEnabled());
+    if (port.Connected()) ++slices_with_port_open;
+  };
+  Click(ui().Button_rozlacz);
+  EXPECT_EQ(slices_with_port_open, 10);
+  EXPECT_FALSE(port.Connected());
+  EXPECT_EQ(port.close_calls, 1);
+  EXPECT_EQ(main->AutoRead, 0);
+  EXPECT_FALSE(ui().AutoBox->isChecked());
+  ExpectDisconnected();
+}
+
+TEST_F(WindowTest, AnswerArrivingDuringTheCloseWaitIsStillApplied) {
+  Start();
+  Connect();
+  main->RegisterAddress = 100;
+  bool answered = false;
+  desktop.on_sleep = [&] {
+    if (!answered) {
+      answered = true;
+      port.Receive(Wire("01 03 02 0C 01 7C 84"));
+    }
+  };
+  Click(ui().Button_rozlacz);
+  EXPECT_EQ(ui().Labelfirmware->text(), "0.12");
+}
+
+TEST_F(WindowTest, ConversionErrorGivesBoxThenBeepThenPortMessage) {
+  Start();
+  Connect();
+  // Typing is filtered; only pasting puts such a text into the box.
+  ui().EditAdr->setFocus();
+  ui().EditAdr->setText("x1");
+  ui().EditCyfra->setFocus();
+
+  EXPECT_EQ(Boxes(), (QStringList{"error: 'x1' is not a valid integer value.", "beep",
+                                  "message: Port COM niedostępny"}));
+  EXPECT_EQ(main->SlaveAddress, 1);
+  EXPECT_TRUE(ui().Button_polacz->isEnabled());
+  EXPECT_TRUE(main->shown_connected());
+}
+
+struct MessageCase {
+  const char* name;
+  const char* message;
+  const char* shown;
+};
+
+class ErrorBoxTextTest : public WindowTest, public testing::WithParamInterface<MessageCase> {};
+
+TEST_P(ErrorBoxTextTest, FullStopOnlyAfterCharactersThatSortAfterIt) {
+  Start();
+  desktop.events.clear();
+  main->Guard<>([] { throw std::runtime_error(GetParam().message); })();
+  EXPECT_EQ(desktop.events, QStringList{QString("error: ") + QString::fromUtf8(GetParam().shown)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ErrorBoxTextTest,
+    testing::Values(MessageCase{"ends_in_letter", "Port closed", "Port closed."},
+                    MessageCase{"ends_in_full_stop", "Port closed.", "Port closed."},
+                    MessageCase{"ends_in_parenthesis", "Unable (Error: 5)", "Unable (Error: 5)"},
+                    MessageCase{"ends_in_digit", "Error 5", "Error 5."},
+                    MessageCase{"ends_in_polish_letter", "Błąd portu ę", "Błąd portu ę."},
+                    MessageCase{"empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, ClosingWhileConnectedWaitsWithThePortOpenThenCloses) {
+  Start();
+  Connect();
+  int slices_with_port_open = 0;
+  desktop.on_sleep = [&] { slices_with_port_open += port.Connected() ? 1 : 0; };
+  bool closed = false;
+  QObject::connect(main.get(), &TMain::Closed, [&] { closed = true; });
+
+  main->close();
+  EXPECT_TRUE(main->Closing);
+  EXPECT_EQ(slices_with_port_open, 10);
+  EXPECT_FALSE(port.Connected());
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(desktop.Count("terminate"), 0);
+}
+
+TEST_F(WindowTest, FailureWhileClosingIsReportedAndEndsTheProgram) {
+  Start();
+  Connect();
+  desktop.on_sleep = [] { throw EConvertError("'?' is not a valid integer value"); };
+  main->close();
+  EXPECT_EQ(Boxes(), (QStringList{"error: '?' is not a valid integer value.", "beep",
+                                  "message: Port COM niedostępny", "terminate"}));
+}
+
+}  // namespace
+}  // namespace kvx
