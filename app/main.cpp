@@ -20,7 +20,6 @@ int main(int argc, char* argv[]) {
   QObject::connect(&main_window, &kvx::TMain::Closed, &app, &QCoreApplication::quit);
 
   main_window.move(178, 125);
-  main_window.adjustSize();
   main_window.show();
 
   // For the start-up benchmark: say when the window is on the screen, then end.

@@ -31,6 +31,8 @@ TMain::TMain(ComPort& com_port, const PortListSource& port_source, Desktop& desk
       desktop_(desktop),
       numeric_key_filter_(new NumericKeyFilter(this)) {
   ui_->setupUi(this);
+  // The window keeps to its visible groups: narrow while "Serwis" is hidden.
+  adjustSize();
   Timer.setInterval(100);
   ConnectHandlers();
   Guard<>([this] { FormCreate(); })();

@@ -1,0 +1,89 @@
+// START, STOP, a lost line and a failed port switch against the virtual unit.
+#include <QDir>
+#include <QPixmap>
+
+#include "tests/e2e/unit_window_fixture.h"
+
+namespace kvx {
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+TEST_F(UnitWindowTest, StartReadsTheVersionAndModeOfTheUnit) {
+  Start();
+  ASSERT_EQ(ui().ComCombo->currentText().toStdString(), unit->port_path());
+  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+  ASSERT_TRUE(port.Connected());
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
+  EXPECT_EQ(ui().ComboTryb->currentText(), "Mod Bus");
+  EXPECT_TRUE(desktop.Boxes().isEmpty());
+
+  // A picture of the connected window, to check that every caption is whole.
+  QDir().mkpath(KVX_SCREENSHOT_DIR);
+  const QString shot = QStringLiteral(KVX_SCREENSHOT_DIR "/main-window-connected.png");
+  EXPECT_TRUE(main->grab().save(shot));
+  std::printf("screenshot: %s\n", qPrintable(shot));
+}
+
+TEST_F(UnitWindowTest, StopClosesThePortAfterTheOneSecondWait) {
+  Start();
+  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
+
+  int slices_with_port_open = 0;
+  int slices = 0;
+  desktop.on_sleep = [&] {
+    QThread::msleep(100);
+    ++slices;
+    if (port.Connected()) ++slices_with_port_open;
+  };
+  QTest::mouseClick(ui().Button_rozlacz, Qt::LeftButton);
+  EXPECT_EQ(slices, 10);
+  EXPECT_EQ(slices_with_port_open, 10);
+  EXPECT_FALSE(port.Connected());
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+
+  // The unit is free again: a new START connects at once.
+  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+  EXPECT_TRUE(port.Connected());
+}
+
+TEST_F(UnitWindowTest, UnitHangingUpGivesOneBoxAndTheDisconnectedState) {
+  Start();
+  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
+
+  unit->HangUp();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.Boxes().isEmpty(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !main->shown_connected(); }, kWaitMs));
+  // Let a flood show itself if there were one.
+  QTest::qWait(300);
+
+  const QStringList boxes = desktop.Boxes();
+  ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+  EXPECT_TRUE(boxes[0].startsWith("error: ")) << boxes[0].toStdString();
+  EXPECT_FALSE(port.Connected());
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_TRUE(ui().Button_polacz->isEnabled());
+  EXPECT_FALSE(ui().GroupSerwis->isEnabled());
+}
+
+TEST_F(UnitWindowTest, PortSwitchThatFailsWhileConnectedEndsDisconnected) {
+  const QString missing = QDir::temp().filePath("kvx-no-such-port");
+  Start(missing);
+  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+  ASSERT_TRUE(port.Connected());
+
+  ui().ComCombo->setCurrentIndex(1);
+  emit ui().ComCombo->activated(1);
+
+  EXPECT_EQ(desktop.Boxes(), QStringList{"error: Unable to open com port (Error: 2)"});
+  EXPECT_FALSE(port.Connected());
+  EXPECT_FALSE(main->shown_connected());
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+}
+
+}  // namespace
+}  // namespace kvx
