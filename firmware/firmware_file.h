@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kvx {
+
+// A firmware file: the magic "kvx", the payload, and a check byte that is the
+// XOR of every byte before it, the magic included.
+inline constexpr std::array<uint8_t, 3> kFirmwareMagic = {'k', 'v', 'x'};
+inline constexpr size_t kFirmwareMinSize = 5;       // magic, one payload byte, check byte
+inline constexpr size_t kFirmwareMaxSize = 65535;   // the size is held in 16 bits
+// Reading this many bytes is enough to know that a file is too big.
+inline constexpr size_t kFirmwareReadLimit = kFirmwareMaxSize + 1;
+
+// What the technician is shown about a file, one step at a time.
+struct FirmwareNotice {
+  enum class Kind { kBeep, kErrorBox };
+  Kind kind;
+  std::string text;  // UTF-8; empty for a beep
+  bool operator==(const FirmwareNotice&) const = default;
+};
+
+struct FirmwareCheck {
+  bool passed = false;
+  std::vector<FirmwareNotice> notices;  // in the order they are to be shown
+};
+
+inline const std::string kBadSizeMessage = "Nieprawidłowy rozmiar pliku";
+inline const std::string kBadFormatMessage = "Zly format pliku";
+inline const std::string kBadCheckByteMessage = "Bląd CRC pliku konfiguracji";
+
+// file: the whole file as loaded, or its first kFirmwareReadLimit bytes when
+// it is longer. An empty file is a load that failed at its first read: it
+// fails without a word. A size outside the design range is refused alone;
+// otherwise the format test and the check-byte test both run, in this order.
+FirmwareCheck CheckFirmwareFile(std::span<const uint8_t> file,
+                                std::span<const uint8_t, 3> magic = kFirmwareMagic);
+
+}  // namespace kvx
