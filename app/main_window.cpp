@@ -140,6 +140,7 @@ void TMain::ConnectHandlers() {
   on_click(ui.BoxSerwis, &TMain::BoxSerwisClick);
   WatchNumberBox(ui.EditImpuls, [this] { EditImpulsExit(); });
   on_click(ui.Button5, &TMain::Button5Click);
+  on_click(ui.ButtonFirmware, &TMain::ButtonFirmwareClick);
 
   on_click(ui.Button2, &TMain::Button2Click);
 }

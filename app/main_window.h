@@ -52,6 +52,8 @@ class TMain : public QWidget, public ExceptionSink {
   // STOP, RESET and the end of a firmware transfer: status first, then the
   // disconnected state with its one-second wait.
   void Disconnect();
+  // A bootloader frame: written in one piece, then logged.
+  void SendBootFrame(uint8_t command, std::span<const uint8_t> payload);
   void HandleException(std::exception_ptr failure) override;
 
   // Port discovery.
@@ -71,6 +73,7 @@ class TMain : public QWidget, public ExceptionSink {
   const ResponseReceiver& receiver() const { return receiver_; }
   ResponseReceiver& receiver() { return receiver_; }
   QTimer& timer() { return Timer; }
+  Desktop& desktop() { return desktop_; }
   bool shown_connected() const { return shown_connected_; }
 
   // Request addressing: the slave every request goes to, and the register of
@@ -91,6 +94,11 @@ class TMain : public QWidget, public ExceptionSink {
   uint16_t AutoReadTimer = 0;
   uint16_t AckTimer = 0;
   QString FirmwareVersion;
+  // The firmware file chosen last, kept across firmware dialogs: its bytes
+  // as loaded (at most one more than the largest size) and its size in 16 bits.
+  Bytes FirmwareData;
+  uint16_t FirmwareSize = 0;
+  Bytes TxFrame;
 
  signals:
   // The window has closed: the program ends.
@@ -135,6 +143,7 @@ class TMain : public QWidget, public ExceptionSink {
   void AutoBoxClick();
   void EditAdrExit();
   void EditImpulsExit();
+  void ButtonFirmwareClick();
 
   // Traffic log.
   void BoxSerwisClick();

@@ -15,6 +15,7 @@ class FakeDesktop : public Desktop {
  public:
   QStringList events;
   QString chosen_file;                 // what ChooseFile answers
+  QString file_filter;                 // the filter ChooseFile was last given
   std::function<void()> on_sleep;      // runs inside every Sleep
   std::function<void()> on_box;        // runs inside every box, as a modal loop would let it
 
@@ -27,7 +28,10 @@ class FakeDesktop : public Desktop {
     events << QStringLiteral("sleep %1").arg(milliseconds);
     if (on_sleep) on_sleep();
   }
-  QString ChooseFile(QWidget*, const QString&) override { return chosen_file; }
+  QString ChooseFile(QWidget*, const QString& filter) override {
+    file_filter = filter;
+    return chosen_file;
+  }
   void Terminate() override { events << "terminate"; }
 
   QStringList Boxes() const {
