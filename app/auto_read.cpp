@@ -14,7 +14,7 @@ void TMain::TimerTimer() {
   if (AutoReadTimer != 0) --AutoReadTimer;
   if (AutoReadTimer == 1 && AutoRead == 1) {
     RegisterAddress = DisplayRegister;
-    SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(7));
+    SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kAutoReadQuantity));
   }
   if (AutoReadTimer == 0 && AutoRead == 1) AutoReadTimer = 2;
 }

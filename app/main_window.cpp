@@ -7,6 +7,7 @@
 #include "app/desktop.h"
 #include "connection/com_port.h"
 #include "connection/port_list_dialog.h"
+#include "panel/number_box.h"
 #include "panel/widget_events.h"
 #include "ui_main_window.h"
 
@@ -93,6 +94,7 @@ void TMain::HandleException(std::exception_ptr failure) {
 
 void TMain::WatchNumberBox(QLineEdit* box, std::function<void()> exit_handler) {
   box->installEventFilter(numeric_key_filter_);
+  LimitTypingOnly(box);
   new EventHook(box, QEvent::FocusOut, Guard<>(std::move(exit_handler)));
 }
 

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "connection/com_port.h"
 #include "link/request_frame.h"
+#include "panel/number_box.h"
 #include "panel/response_decision.h"
 #include "ui_main_window.h"
 
@@ -62,7 +63,8 @@ void TMain::HandleResponse(uint8_t function_code, std::span<const uint8_t> data)
             ui.Combo1cyfra->setCurrentIndex(reading.digit_codes[0]);
             ui.Combo2cyfra->setCurrentIndex(reading.digit_codes[1]);
             ui.Combo3cyfra->setCurrentIndex(reading.digit_codes[2]);
-            ui.EditCyfra->setText(QString::fromStdString(reading.number_text));
+            // 1000 to 1023 show four digits in a box that takes three from the keyboard.
+            ShowWhole(ui.EditCyfra, QString::fromStdString(reading.number_text));
             MarkDigitsDone();
           },
           [&](const InputReading& reading) {

@@ -11,8 +11,8 @@ namespace kvx {
 
 TFAdres::TFAdres(TMain& main) : QDialog(&main), ui_(std::make_unique<Ui::TFAdres>()), main_(main) {
   ui_->setupUi(this);
-  main_.WatchNumberBox(ui_->EditAdres, [this] { ApplyNumberBoxExit(ui_->EditAdres, QStringLiteral("1"), true); });
-  main_.WatchNumberBox(ui_->EditNAdres, [this] { ApplyNumberBoxExit(ui_->EditNAdres, QStringLiteral("2"), true); });
+  main_.WatchNumberBox(ui_->EditAdres, [this] { EditAdresExit(); });
+  main_.WatchNumberBox(ui_->EditNAdres, [this] { EditNAdresExit(); });
   connect(ui_->Button1, &QPushButton::clicked, this, main_.Guard<>([this] { Button1Click(); }));
   main_.Guard<>([this] { FormCreate(); })();
 }
@@ -20,6 +20,11 @@ TFAdres::TFAdres(TMain& main) : QDialog(&main), ui_(std::make_unique<Ui::TFAdres
 TFAdres::~TFAdres() = default;
 
 void TFAdres::FormCreate() { ui_->EditAdres->setText(QString::number(main_.SlaveAddress)); }
+
+// Neither box's value is used on leaving it: the request reads EditNAdres.
+void TFAdres::EditAdresExit() { ApplyNumberBoxExit(ui_->EditAdres, QStringLiteral("1"), true); }
+
+void TFAdres::EditNAdresExit() { ApplyNumberBoxExit(ui_->EditNAdres, QStringLiteral("2"), true); }
 
 void TFAdres::Button1Click() {
   main_.RegisterAddress = DeviceRegister;

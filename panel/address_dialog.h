@@ -25,6 +25,8 @@ class TFAdres : public QDialog {
  private:
   void FormCreate();
   void Button1Click();
+  void EditAdresExit();
+  void EditNAdresExit();
 
   std::unique_ptr<Ui::TFAdres> ui_;
   TMain& main_;

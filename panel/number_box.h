@@ -11,4 +11,13 @@ namespace kvx {
 // number (only pasting gets one there) raises EConvertError.
 void ApplyNumberBoxExit(QLineEdit* box, const QString& empty_text, bool cap_at_255);
 
+// The box's maximum length limits what is typed or pasted, not what the
+// program puts in: a display reading of 1000 to 1023 shows all four digits
+// in a box that takes three from the keyboard. QLineEdit::setText would cut
+// them, so the limit moves from maxLength into a validator.
+void LimitTypingOnly(QLineEdit* box);
+
+// Puts a text into such a box whole, also when it is longer than the limit.
+void ShowWhole(QLineEdit* box, const QString& text);
+
 }  // namespace kvx

@@ -1,0 +1,177 @@
+// "Wejścia", "LEDy Przyciskow" and "Wyjscia": the input colours from a
+// reading, the LED and output states chosen by clicks and written at once.
+#include "tests/window/panel_test_helpers.h"
+
+namespace kvx {
+namespace {
+
+class InputsLedsOutputsTest : public ConnectedWindowTest {
+ protected:
+  std::vector<QLabel*> Inputs() {
+    return {ui().IN1, ui().IN2, ui().IN3, ui().IN4, ui().IN5, ui().IN6, ui().IN7, ui().IN8};
+  }
+  std::vector<QLabel*> Leds() { return {ui().P1, ui().P2, ui().P3, ui().P4, ui().P5, ui().P6, ui().P7, ui().P8}; }
+
+  void ClickPanel(QWidget* panel, int times = 1) {
+    for (int i = 0; i < times; ++i) QTest::mouseClick(panel, Qt::LeftButton);
+  }
+};
+
+// 'R' red, 'L' lime, 'G' grey, for a row of panels.
+std::string Colours(const std::vector<QLabel*>& panels) {
+  std::string colours;
+  for (const QLabel* panel : panels) {
+    const QColor colour = ColorOf(panel, ColorRole::Panel);
+    colours += colour == clRed ? 'R' : colour == clLime ? 'L' : colour == clGray ? 'G' : '?';
+  }
+  return colours;
+}
+
+struct InputCase {
+  const char* name;
+  const char* answer;
+  char fab;
+  const char* inputs;  // IN1 first
+};
+
+class InputReadingTest : public InputsLedsOutputsTest, public testing::WithParamInterface<InputCase> {};
+
+TEST_P(InputReadingTest, ReadingColoursFabAndInputs) {
+  Click(ui().Button9);
+  EXPECT_EQ(Written(), std::vector<std::string>{"01 03 00 04 00 01 C5 CB"});
+  port.Receive(Wire(GetParam().answer));
+  EXPECT_EQ(Colours({ui().PanelFAB}), std::string(1, GetParam().fab));
+  EXPECT_EQ(Colours(Inputs()), GetParam().inputs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, InputReadingTest,
+    testing::Values(InputCase{"fab_inputs_1_and_8", "01 03 02 01 81 79 B4", 'R', "RLLLLLLR"},
+                    InputCase{"fab_inputs_1_and_3", "01 03 02 01 05 79 D7", 'R', "RLRLLLLL"},
+                    InputCase{"fab_byte_2_is_inactive", "01 03 02 02 05 79 27", 'L', "RLRLLLLL"},
+                    InputCase{"fab_byte_3_is_inactive", "01 03 02 03 00 B8 B4", 'L', "LLLLLLLL"},
+                    InputCase{"all_inputs", "01 03 02 00 FF F8 04", 'L', "RRRRRRRR"},
+                    // A display answer that arrives after the inputs request.
+                    InputCase{"late_display_answer", "01 03 02 05 07 FA D6", 'L', "RRRLLLLL"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputsLedsOutputsTest, InputsKeepTheirColourUntilTheFirstReading) {
+  const QColor before = ColorOf(ui().IN1, ColorRole::Panel);
+  EXPECT_NE(before, clRed);
+  EXPECT_NE(before, clLime);
+  Click(ui().Button9);  // no answer
+  Click(ui().ButtonCoLed);
+  port.Receive(Wire("01 03 02 05 07 FA D6"));
+  for (QLabel* panel : Inputs()) EXPECT_EQ(ColorOf(panel, ColorRole::Panel), before);
+  EXPECT_EQ(ColorOf(ui().PanelFAB, ColorRole::Panel), before);
+}
+
+struct LedCase {
+  const char* name;
+  std::array<int, 8> clicks;
+  const char* colours;
+  const char* frame;
+};
+
+class LedTest : public InputsLedsOutputsTest, public testing::WithParamInterface<LedCase> {};
+
+TEST_P(LedTest, ClicksStepTheLedsAndZapisWritesAllEight) {
+  const LedCase& c = GetParam();
+  for (size_t n = 0; n < 8; ++n) ClickPanel(Leds()[n], c.clicks[n]);
+  EXPECT_EQ(Colours(Leds()), c.colours);
+  EXPECT_TRUE(port.written.isEmpty());
+  Click(ui().Button7);
+  EXPECT_EQ(Written(), std::vector<std::string>{c.frame});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, LedTest,
+    testing::Values(
+        LedCase{"none", {0, 0, 0, 0, 0, 0, 0, 0}, "GGGGGGGG", "01 10 00 02 00 01 02 00 00 A7 B2"},
+        LedCase{"p1_once_p2_twice_p8_twice", {1, 2, 0, 0, 0, 0, 0, 2}, "LRGGGGGR", "01 10 00 02 00 01 02 80 09 06 74"},
+        LedCase{"p3_three_times_is_back_to_grey", {0, 0, 3, 0, 0, 0, 0, 0}, "GGGGGGGG",
+                "01 10 00 02 00 01 02 00 00 A7 B2"},
+        LedCase{"all_once", {1, 1, 1, 1, 1, 1, 1, 1}, "LLLLLLLL", "01 10 00 02 00 01 02 55 55 58 DD"},
+        LedCase{"p5_four_times", {0, 0, 0, 0, 4, 0, 0, 0}, "GGGGLGGG", "01 10 00 02 00 01 02 01 00 A6 22"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputsLedsOutputsTest, LedColourStepsFromThePanelsPresentColour) {
+  SetColor(ui().P4, ColorRole::Panel, clBlue);
+  SetColor(ui().P5, ColorRole::Panel, clRed);
+  ClickPanel(ui().P4);
+  ClickPanel(ui().P5);
+  EXPECT_EQ(ColorOf(ui().P4, ColorRole::Panel), clBlue);
+  EXPECT_EQ(ColorOf(ui().P5, ColorRole::Panel), clGray);
+  EXPECT_EQ(main->LedState[3], 1);
+  EXPECT_EQ(main->LedState[4], 1);
+}
+
+struct OutputCase {
+  const char* name;
+  std::array<int, 3> clicks;  // PK1, PK2, 12 V
+  const char* colours;
+  const char* frame;
+};
+
+class OutputTest : public InputsLedsOutputsTest, public testing::WithParamInterface<OutputCase> {};
+
+TEST_P(OutputTest, ClicksSwitchTheOutputsAndZapisWritesAllThree) {
+  const OutputCase& c = GetParam();
+  const std::vector<QLabel*> outputs = {ui().PanelPK1, ui().PanelPK2, ui().PanelZAL};
+  for (size_t n = 0; n < 3; ++n) ClickPanel(outputs[n], c.clicks[n]);
+  EXPECT_EQ(Colours(outputs), c.colours);
+  Click(ui().Button8);
+  EXPECT_EQ(Written(), std::vector<std::string>{c.frame});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, OutputTest,
+    testing::Values(OutputCase{"none", {0, 0, 0}, "LLL", "01 10 00 03 00 01 02 00 00 A6 63"},
+                    OutputCase{"only_12v", {0, 0, 1}, "LLR", "01 10 00 03 00 01 02 00 04 A7 A0"},
+                    OutputCase{"all_three", {1, 1, 1}, "RRR", "01 10 00 03 00 01 02 00 07 E7 A1"},
+                    OutputCase{"pk1_and_12v", {1, 0, 1}, "RLR", "01 10 00 03 00 01 02 00 05 66 60"},
+                    OutputCase{"pk2_twice_is_off_again", {1, 2, 0}, "RLL", "01 10 00 03 00 01 02 00 01 67 A3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Only a left click released over the panel of a connected window counts.
+TEST_F(InputsLedsOutputsTest, OnlyARealClickStepsAPanel) {
+  const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> not_clicks = {
+      {"right button", [](QWidget* panel) { QTest::mouseClick(panel, Qt::RightButton); }},
+      {"middle button", [](QWidget* panel) { QTest::mouseClick(panel, Qt::MiddleButton); }},
+      {"released outside",
+       [](QWidget* panel) {
+         QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(5, 5));
+         QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(40, 5));
+       }},
+      {"press only", [](QWidget* panel) { QTest::mousePress(panel, Qt::LeftButton); }},
+  };
+  for (const auto& [name, act] : not_clicks) {
+    act(ui().P2);
+    act(ui().PanelPK2);
+    EXPECT_EQ(main->LedState[1], 0) << name;
+    EXPECT_EQ(Colours({ui().P2, ui().PanelPK2}), "GL") << name;
+    EXPECT_EQ(main->OutputPK2, 0) << name;
+  }
+
+  Click(ui().Button_rozlacz);
+  ClickPanel(ui().P2);
+  ClickPanel(ui().PanelPK2);
+  EXPECT_EQ(main->LedState[1], 0);
+  EXPECT_EQ(main->OutputPK2, 0);
+  EXPECT_EQ(Colours({ui().P2, ui().PanelPK2}), "GL");
+}
+
+TEST_F(InputsLedsOutputsTest, ChosenStatesSurviveReconnection) {
+  ClickPanel(ui().P1);
+  ClickPanel(ui().PanelZAL);
+  Click(ui().Button_rozlacz);
+  Connect();
+  Click(ui().Button7);
+  Click(ui().Button8);
+  EXPECT_EQ(Written(), (std::vector<std::string>{"01 10 00 02 00 01 02 00 01 66 72",
+                                                 "01 10 00 03 00 01 02 00 04 A7 A0"}));
+  EXPECT_EQ(Colours({ui().P1, ui().PanelZAL}), "LR");
+}
+
+}  // namespace
+}  // namespace kvx

@@ -1,0 +1,268 @@
+// The numeric boxes: one key filter for all of them, and what leaving each box
+// does.
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include "panel/address_dialog.h"
+#include "tests/window/panel_test_helpers.h"
+#include "ui_address_dialog.h"
+
+namespace kvx {
+namespace {
+
+// Every box that takes numbers, the two of the address dialog included.
+class NumericBoxTest : public ConnectedWindowTest {
+ protected:
+  std::unique_ptr<TFAdres> dialog;
+
+  std::vector<QLineEdit*> NumericBoxes() {
+    if (!dialog) dialog = std::make_unique<TFAdres>(*main);
+    return {ui().EditCyfra, ui().EditAdr, ui().EditImpuls, dialog->ui().EditAdres, dialog->ui().EditNAdres};
+  }
+};
+
+struct KeyCase {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  const char* text;      // as the platform delivers it
+  const char* expected;  // from "12" with the "2" selected
+  int cursor;
+};
+
+class KeyFilterTest : public NumericBoxTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyFilterTest, EveryNumericBoxTakesOnlyDigitsBackspaceAndReturn) {
+  const KeyCase& c = GetParam();
+  QApplication::clipboard()->setText("9");
+  for (QLineEdit* box : NumericBoxes()) {
+    box->setText("12");
+    box->setSelection(1, 1);
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString::fromUtf8(c.text));
+    QApplication::sendEvent(box, &press);
+    EXPECT_EQ(box->text(), c.expected) << box->objectName().toStdString();
+    EXPECT_EQ(box->cursorPosition(), c.cursor) << box->objectName().toStdString();
+  }
+  EXPECT_EQ(QApplication::clipboard()->text(), "9");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyFilterTest,
+    testing::Values(
+        KeyCase{"digit", Qt::Key_7, Qt::NoModifier, "7", "17", 2},
+        KeyCase{"keypad_digit", Qt::Key_7, Qt::KeypadModifier, "7", "17", 2},
+        KeyCase{"backspace", Qt::Key_Backspace, Qt::NoModifier, "\x08", "1", 1},
+        KeyCase{"delete_with_text_7F", Qt::Key_Delete, Qt::NoModifier, "\x7F", "1", 1},
+        KeyCase{"delete_without_text", Qt::Key_Delete, Qt::NoModifier, "", "1", 1},
+        KeyCase{"left_arrow", Qt::Key_Left, Qt::NoModifier, "", "12", 1},
+        KeyCase{"home", Qt::Key_Home, Qt::NoModifier, "", "12", 0},
+        KeyCase{"letter", Qt::Key_A, Qt::NoModifier, "a", "12", 2},
+        KeyCase{"capital_letter", Qt::Key_A, Qt::ShiftModifier, "A", "12", 2},
+        KeyCase{"polish_letter", Qt::Key_unknown, Qt::NoModifier, "\xC4\x85", "12", 2},
+        KeyCase{"space", Qt::Key_Space, Qt::NoModifier, " ", "12", 2},
+        KeyCase{"minus", Qt::Key_Minus, Qt::NoModifier, "-", "12", 2},
+        KeyCase{"plus", Qt::Key_Plus, Qt::ShiftModifier, "+", "12", 2},
+        KeyCase{"shifted_digit", Qt::Key_Exclam, Qt::ShiftModifier, "!", "12", 2},
+        KeyCase{"escape", Qt::Key_Escape, Qt::NoModifier, "\x1B", "12", 2},
+        KeyCase{"ctrl_v_under_qtest", Qt::Key_V, Qt::ControlModifier, "v", "12", 2},
+        KeyCase{"ctrl_v_on_x11", Qt::Key_V, Qt::ControlModifier, "\x16", "12", 2},
+        KeyCase{"ctrl_x_under_qtest", Qt::Key_X, Qt::ControlModifier, "x", "12", 2},
+        KeyCase{"ctrl_x_on_x11", Qt::Key_X, Qt::ControlModifier, "\x18", "12", 2},
+        KeyCase{"ctrl_digit", Qt::Key_5, Qt::ControlModifier, "5", "12", 2},
+        KeyCase{"two_characters_at_once", Qt::Key_unknown, Qt::NoModifier, "5a", "12", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NumericBoxTest, ReturnReachesTheBox) {
+  for (QLineEdit* box : NumericBoxes()) {
+    int returns = 0;
+    QObject::connect(box, &QLineEdit::returnPressed, [&] { ++returns; });
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(returns, 1) << box->objectName().toStdString();
+  }
+}
+
+TEST_F(NumericBoxTest, TextFromAnInputMethodIsHeldToTheSameRule) {
+  struct Commit {
+    const char* text;
+    const char* expected;
+  };
+  for (const Commit& c : {Commit{"a", "1"}, Commit{"\xC4\x85", "1"}, Commit{"7", "17"}}) {
+    for (QLineEdit* box : NumericBoxes()) {
+      box->setText("1");
+      QInputMethodEvent commit;
+      commit.setCommitString(QString::fromUtf8(c.text));
+      QApplication::sendEvent(box, &commit);
+      EXPECT_EQ(box->text(), c.expected) << box->objectName().toStdString() << " commit " << c.text;
+    }
+  }
+}
+
+TEST_F(NumericBoxTest, TheDispenserBoxHasNoFilter) {
+  ui().Edit1->setText("");
+  QTest::keyClicks(ui().Edit1, "a b");
+  EXPECT_EQ(ui().Edit1->text(), "a b");
+}
+
+TEST_F(NumericBoxTest, TypingStopsAtThreeCharacters) {
+  for (QLineEdit* box : NumericBoxes()) {
+    box->setText("");
+    QTest::keyClicks(box, "12345");
+    EXPECT_EQ(box->text(), "123") << box->objectName().toStdString();
+  }
+}
+
+// The context menu pastes what the keys may not type, and opening it is no
+// exit from the box: "1" is not put into the empty box before the paste.
+TEST_F(NumericBoxTest, ContextMenuPastesIntoTheBoxWithoutLeavingIt) {
+  QApplication::clipboard()->setText("ab");
+  QLineEdit* box = ui().EditCyfra;
+  box->setFocus();
+  ASSERT_TRUE(box->text().isEmpty());
+
+  QContextMenuEvent menu_request(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(box, &menu_request);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QAction* paste = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() == "edit-paste" || action->text().startsWith("&Paste")) paste = action;
+  }
+  ASSERT_NE(paste, nullptr);
+  paste->trigger();
+  menu->close();
+
+  EXPECT_EQ(box->text(), "ab");
+  EXPECT_TRUE(box->hasFocus());
+}
+
+struct ExitCase {
+  const char* name;
+  QLineEdit* (*box)(Ui::TMain&);
+  const char* text;
+  const char* expected;
+  int slave_address;  // after the exit; 7 is the address before it
+  bool conversion_error;
+};
+
+class ExitTest : public NumericBoxTest, public testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitTest, LeavingTheBoxAppliesItsDefaultAndCap) {
+  const ExitCase& c = GetParam();
+  TypeInto(ui().EditAdr, "7");
+  ui().Button13->setFocus();
+  ASSERT_EQ(main->SlaveAddress, 7);
+
+  QLineEdit* box = c.box(ui());
+  box->setFocus();
+  box->setText(c.text);  // set, not typed: pasting gets any text in
+  ui().Button13->setFocus();
+
+  EXPECT_EQ(box->text(), c.expected);
+  EXPECT_EQ(main->SlaveAddress, c.slave_address);
+  if (c.conversion_error) {
+    EXPECT_EQ(Boxes(), (QStringList{QStringLiteral("error: '%1' is not a valid integer value.").arg(c.text), "beep",
+                                    "message: Port COM niedostępny"}));
+  } else {
+    EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(" | ").toStdString();
+  }
+}
+
+QLineEdit* Adr(Ui::TMain& ui) { return ui.EditAdr; }
+QLineEdit* Impuls(Ui::TMain& ui) { return ui.EditImpuls; }
+QLineEdit* Cyfra(Ui::TMain& ui) { return ui.EditCyfra; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ExitTest,
+    testing::Values(ExitCase{"address_empty", Adr, "", "1", 1, false},
+                    ExitCase{"address_300", Adr, "300", "255", 255, false},
+                    ExitCase{"address_256", Adr, "256", "255", 255, false},
+                    ExitCase{"address_255", Adr, "255", "255", 255, false},
+                    ExitCase{"address_0", Adr, "0", "0", 0, false},
+                    ExitCase{"address_12", Adr, "12", "12", 12, false},
+                    ExitCase{"address_not_a_number", Adr, "x1", "x1", 7, true},
+                    ExitCase{"pulse_empty", Impuls, "", "1", 7, false},
+                    ExitCase{"pulse_300", Impuls, "300", "255", 7, false},
+                    ExitCase{"pulse_40", Impuls, "40", "40", 7, false},
+                    ExitCase{"pulse_not_a_number", Impuls, "ab", "ab", 7, true},
+                    ExitCase{"digits_empty", Cyfra, "", "1", 7, false},
+                    ExitCase{"digits_999_not_capped", Cyfra, "999", "999", 7, false},
+                    ExitCase{"digits_not_a_number_not_converted", Cyfra, "ab", "ab", 7, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DialogExitCase {
+  const char* name;
+  bool new_address_box;
+  const char* text;
+  const char* expected;
+  bool conversion_error;
+};
+
+class DialogExitTest : public NumericBoxTest, public testing::WithParamInterface<DialogExitCase> {};
+
+TEST_P(DialogExitTest, LeavingADialogBoxAppliesItsDefaultAndCap) {
+  const DialogExitCase& c = GetParam();
+  dialog = std::make_unique<TFAdres>(*main);
+  dialog->show();
+  Reactivate(*dialog);
+  QLineEdit* box = c.new_address_box ? dialog->ui().EditNAdres : dialog->ui().EditAdres;
+  box->setFocus();
+  box->setText(c.text);
+  dialog->ui().Button1->setFocus();
+
+  EXPECT_EQ(box->text(), c.expected);
+  EXPECT_EQ(Boxes().size(), c.conversion_error ? 3 : 0);
+  EXPECT_TRUE(port.written.isEmpty());
+  EXPECT_EQ(main->SlaveAddress, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, DialogExitTest,
+                         testing::Values(DialogExitCase{"current_empty", false, "", "1", false},
+                                         DialogExitCase{"current_300", false, "300", "255", false},
+                                         DialogExitCase{"current_not_a_number", false, "?", "?", true},
+                                         DialogExitCase{"new_empty", true, "", "2", false},
+                                         DialogExitCase{"new_300", true, "300", "255", false},
+                                         DialogExitCase{"new_9", true, "9", "9", false},
+                                         DialogExitCase{"new_not_a_number", true, "a", "a", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// editingFinished would stay silent when the text is unchanged; the exit
+// handler runs on every way the focus leaves.
+TEST_F(NumericBoxTest, AddressIsTakenOnEveryWayOfLeavingTheBox) {
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"focus set elsewhere", [&] { ui().EditImpuls->setFocus(); }},
+      {"tab key", [&] { QTest::keyClick(ui().EditAdr, Qt::Key_Tab); }},
+      {"shift tab", [&] { QTest::keyClick(ui().EditAdr, Qt::Key_Backtab, Qt::ShiftModifier); }},
+      {"click on a button", [&] { Click(ui().Button12); }},
+      {"click on the same button again", [&] { Click(ui().Button12); }},
+      {"the log taking the focus", [&] { main->LogTraffic("TX: ", clRed, Bytes{1}); }},
+  };
+  ui().BoxSerwis->click();
+  for (const auto& [name, leave] : ways) {
+    ui().EditAdr->setFocus();
+    main->SlaveAddress = 9;  // unchanged text, yet the exit applies it
+    leave();
+    EXPECT_EQ(main->SlaveAddress, 1) << name;
+    EXPECT_FALSE(ui().EditAdr->hasFocus()) << name;
+  }
+}
+
+TEST_F(NumericBoxTest, AnotherWindowTakingTheKeyboardIsNoExit) {
+  TypeInto(ui().EditAdr, "");
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QApplication::setActiveWindow(&other);
+  ASSERT_FALSE(main->isActiveWindow());
+  EXPECT_EQ(ui().EditAdr->text(), "");
+
+  main->activateWindow();
+  QApplication::setActiveWindow(main.get());
+  ui().Button13->setFocus();
+  EXPECT_EQ(ui().EditAdr->text(), "1");
+}
+
+}  // namespace
+}  // namespace kvx
