@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,8 +17,13 @@ inline Bytes PayloadOf(size_t count) {
 
 // "kvx", the payload, and the XOR of all bytes before the check byte.
 inline Bytes FirmwareFileOf(const Bytes& payload) {
-  Bytes file{'k', 'v', 'x'};
-  file.insert(file.end(), payload.begin(), payload.end());
+  // Sized first and filled in place: g++ 12 warns falsely on an insert behind
+  // a three-byte initializer.
+  Bytes file(3 + payload.size());
+  file[0] = 'k';
+  file[1] = 'v';
+  file[2] = 'x';
+  std::copy(payload.begin(), payload.end(), file.begin() + 3);
   uint8_t x = 0;
   for (uint8_t b : file) x ^= b;
   file.push_back(x);
