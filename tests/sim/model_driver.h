@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <numeric>
 #include <string>
@@ -33,8 +34,14 @@ inline std::string AnswerTo(DeviceModel& model, std::string_view hex) {
 // A bootloader data block as the tool frames it: "M", 0x65, length 129,
 // block number, 128 data bytes, then the low byte of the sum of them all.
 inline Bytes BlockFrame(uint8_t number, const Bytes& data) {
-  Bytes frame{0x4D, 0x65, 0x81, number};
-  frame.insert(frame.end(), data.begin(), data.end());
+  // Sized first and filled in place: g++ 12 warns falsely on an insert behind
+  // a short initializer.
+  Bytes frame(4 + data.size());
+  frame[0] = 0x4D;
+  frame[1] = 0x65;
+  frame[2] = 0x81;
+  frame[3] = number;
+  std::copy(data.begin(), data.end(), frame.begin() + 4);
   frame.push_back(static_cast<uint8_t>(std::accumulate(frame.begin(), frame.end(), 0u)));
   return frame;
 }
