@@ -97,7 +97,7 @@ TEST(FakePortList, ListsWhatTheTestSets) {
   ports.ports = std::vector<PortEntry>{{"COM1", "\\Device\\Serial0"}};
   EXPECT_EQ(ports.List(), (std::vector<PortEntry>{{"COM1", "\\Device\\Serial0"}}));
   ports.ports.reset();
-  EXPECT_EQ(ports.List(), std::nullopt);
+  EXPECT_FALSE(ports.List().has_value());
 }
 
 }  // namespace
