@@ -91,6 +91,10 @@ TEST(FakeComPort, LosingTheLineClosesThenReportsOnce) {
   EXPECT_EQ(port.close_calls, 0) << "a lost line is no Close call";
 }
 
+// g++ 12 sees the list copied from a disengaged optional as maybe
+// uninitialised here, though the copy is never made.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 TEST(FakePortList, ListsWhatTheTestSets) {
   FakePortList ports;
   EXPECT_EQ(ports.List(), std::vector<PortEntry>{});
@@ -99,6 +103,7 @@ TEST(FakePortList, ListsWhatTheTestSets) {
   ports.ports.reset();
   EXPECT_FALSE(ports.List().has_value());
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace kvx

@@ -13,10 +13,7 @@ class FakePortList : public PortListSource {
  public:
   std::optional<std::vector<PortEntry>> ports = std::vector<PortEntry>{};
 
-  std::optional<std::vector<PortEntry>> List() const override {
-    if (!ports) return std::nullopt;
-    return *ports;
-  }
+  std::optional<std::vector<PortEntry>> List() const override { return ports; }
 };
 
 }  // namespace kvx
