@@ -7,6 +7,7 @@
 #include "firmware/firmware_dialog.h"
 #include "tests/e2e/unit_window_fixture.h"
 #include "tests/firmware/firmware_maker.h"
+#include "tests/support/shown_dialog.h"
 #include "ui_firmware_dialog.h"
 
 namespace kvx {
@@ -37,10 +38,7 @@ class FirmwareUpdateTest : public UnitWindowTest {
   void UpdateFirmware(const QString& path) {
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      TFboot* dialog = nullptr;
-      for (TFboot* candidate : main->findChildren<TFboot*>()) {
-        if (candidate->isVisible()) dialog = candidate;
-      }
+      TFboot* dialog = ShownDialog<TFboot>(*main);
       if (dialog == nullptr) return;
       poll.stop();
       desktop.chosen_file = path;

@@ -13,6 +13,7 @@
 #include "firmware/firmware_dialog.h"
 #include "tests/firmware/firmware_maker.h"
 #include "tests/window/window_fixture.h"
+#include "tests/support/shown_dialog.h"
 #include "ui_firmware_dialog.h"
 
 namespace kvx {
@@ -293,10 +294,7 @@ TEST_F(FirmwareDialogTest, EachOpeningIsAFreshDialogWhileTheFileStaysWithTheWind
   const auto open_and_choose = [&](const QString& path) {
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      TFboot* dialog = nullptr;
-      for (TFboot* candidate : main->findChildren<TFboot*>()) {
-        if (candidate->isVisible()) dialog = candidate;
-      }
+      TFboot* dialog = ShownDialog<TFboot>(*main);
       if (dialog == nullptr) return;
       poll.stop();
       opened << dialog;
