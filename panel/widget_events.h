@@ -25,8 +25,9 @@ class NumericKeyFilter : public QObject {
 // Calls a handler when a widget gets one kind of event. For FocusOut that is
 // the focus moving to another control (editingFinished does not fire when
 // nothing changed); a context menu or another window taking the keyboard for
-// a while is no exit, nor is closing or destroying the box's window. For MouseButtonRelease it is a click: the left button
-// released over the widget while the widget takes input.
+// a while is no exit, nor is closing or destroying the box's window. For
+// MouseButtonRelease it is a click: the left button released over the widget
+// while the widget takes input.
 class EventHook : public QObject {
  public:
   EventHook(QWidget* widget, QEvent::Type type, std::function<void()> handler);
