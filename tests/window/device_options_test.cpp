@@ -238,6 +238,22 @@ TEST_F(DeviceOptionsTest, EachOpeningShowsTheAddressInUseAndStartsAfresh) {
   EXPECT_TRUE(main->findChildren<TFAdres*>().isEmpty());
 }
 
+// Return is let through to the box, and only the box: it must not press
+// "Zmień adres" behind the technician's back.
+TEST_F(DeviceOptionsTest, ReturnInTheNewAddressSendsNothing) {
+  bool stayed_open = false;
+  WhileModal(
+      [&](QDialog& dialog) {
+        auto* box = dialog.findChild<QLineEdit*>("EditNAdres");
+        TypeInto(box, "7");
+        QTest::keyClick(box, Qt::Key_Return);
+      },
+      &stayed_open);
+  Click(ui().Button4);
+  EXPECT_TRUE(stayed_open);
+  EXPECT_TRUE(port.written.isEmpty());
+}
+
 TEST_F(DeviceOptionsTest, AddressThatIsNoNumberKeepsTheDialogOpenAndSendsNothing) {
   bool stayed_open = false;
   WhileModal(
