@@ -27,6 +27,25 @@ TEST_F(UnitWindowTest, StartReadsTheVersionAndModeOfTheUnit) {
   std::printf("screenshot: %s\n", qPrintable(shot));
 }
 
+// An answer that reaches the tool in pieces is still taken whole, and noise
+// on the line before it is skipped.
+TEST_F(UnitWindowTest, AnswersInPiecesAndAfterNoiseAreStillApplied) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.split = sim::SplitMode::kOneByte;
+    faults.chunk_gap = std::chrono::milliseconds(2);
+    faults.noise_before_answer = {0xFF, 0x00};
+    faults.answer_delay = std::chrono::milliseconds(20);
+    model.SetFaults(faults);
+    model.state().firmware_version = 255;
+    model.state().mode = 2;
+  });
+  Start();
+  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "2.55"; }, kWaitMs));
+  EXPECT_EQ(ui().ComboTryb->currentText(), "Dozownik");
+}
+
 TEST_F(UnitWindowTest, StopClosesThePortAfterTheOneSecondWait) {
   Start();
   QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
