@@ -30,7 +30,6 @@ void TMain::ListSerialPorts(QComboBox* target) {
 void TMain::RefreshPorts() {
   ui_->Button_polacz->setEnabled(false);
   ListSerialPorts(ui_->ComCombo);
-  ui_->ComCombo->setCurrentIndex(-1);
   const QString first = ui_->ComCombo->count() > 0 ? ui_->ComCombo->itemText(0) : QString();
   if (first.isEmpty()) return;
   ui_->ComCombo->setCurrentIndex(0);
