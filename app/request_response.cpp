@@ -7,6 +7,7 @@
 #include "app/colors.h"
 #include "app/main_window.h"
 #include "connection/com_port.h"
+#include "connection/qt_bytes.h"
 #include "link/request_frame.h"
 #include "panel/number_box.h"
 #include "panel/response_decision.h"
@@ -14,14 +15,6 @@
 
 namespace kvx {
 namespace {
-
-QByteArray ToQByteArray(std::span<const uint8_t> bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-std::span<const uint8_t> AsBytes(const QByteArray& bytes) {
-  return {reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())};
-}
 
 template <class... Ts>
 struct Overloaded : Ts... {

@@ -5,6 +5,7 @@
 #include "app/colors.h"
 #include "app/main_window.h"
 #include "connection/com_port.h"
+#include "connection/qt_bytes.h"
 #include "firmware/boot_frame.h"
 #include "firmware/firmware_dialog.h"
 
@@ -12,7 +13,7 @@ namespace kvx {
 
 void TMain::SendBootFrame(uint8_t command, std::span<const uint8_t> payload) {
   TxFrame = BuildBootFrame(command, payload);
-  com_port_.WriteStr(QByteArray(reinterpret_cast<const char*>(TxFrame.data()), static_cast<qsizetype>(TxFrame.size())));
+  com_port_.WriteStr(ToQByteArray(TxFrame));
   LogTraffic(QStringLiteral("TX: "), clRed, TxFrame);
 }
 

@@ -29,9 +29,12 @@ void ApplyNumberBoxExit(QLineEdit* box, const QString& empty_text, bool cap_at_2
   if (cap_at_255 && StrToInt(box->text()) > 255) box->setText(QStringLiteral("255"));
 }
 
+// QLineEdit's own default: no limit of its own beyond the typing limit.
+constexpr int kUnlimitedLength = 32767;
+
 void LimitTypingOnly(QLineEdit* box) {
   const int limit = box->maxLength();
-  box->setMaxLength(QLineEdit().maxLength());
+  box->setMaxLength(kUnlimitedLength);
   box->setValidator(new TypingLimit(limit, box));
 }
 

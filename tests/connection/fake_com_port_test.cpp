@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "tests/connection/qt_bytes.h"
+#include "tests/support/qt_bytes.h"
 #include "tests/support/fake_port_list.h"
 
 namespace kvx {

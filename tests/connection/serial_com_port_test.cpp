@@ -14,7 +14,7 @@
 
 #include "connection/com_port.h"
 #include "sim/pseudo_terminal.h"
-#include "tests/connection/qt_bytes.h"
+#include "tests/support/qt_bytes.h"
 #include "tests/connection/try_pseudo_terminal.h"
 
 namespace kvx {

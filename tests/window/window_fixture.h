@@ -18,14 +18,10 @@
 #include "tests/support/fake_desktop.h"
 #include "tests/support/fake_port_list.h"
 #include "tests/support/hex.h"
+#include "tests/support/qt_bytes.h"
 #include "ui_main_window.h"
 
 namespace kvx {
-
-inline QByteArray Wire(const char* hex) {
-  const Bytes bytes = FromHex(hex);
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
 
 inline std::string Hex(const QByteArray& bytes) {
   return ToHex(Bytes(bytes.begin(), bytes.end()));

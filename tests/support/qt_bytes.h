@@ -2,13 +2,10 @@
 
 #include <QByteArray>
 
+#include "connection/qt_bytes.h"
 #include "tests/support/hex.h"
 
 namespace kvx {
-
-inline QByteArray ToQByteArray(const Bytes& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
 
 inline Bytes ToBytes(const QByteArray& bytes) { return Bytes(bytes.begin(), bytes.end()); }
 
