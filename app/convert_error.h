@@ -12,8 +12,10 @@ class EConvertError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A decimal integer with an optional sign and surrounding blanks, in the
-// range of int; anything else raises EConvertError.
+// A decimal integer of 0 or more, with an optional plus sign and surrounding
+// blanks, in the range of int; anything else raises EConvertError. The
+// number boxes hold addresses, codes and counts: a pasted negative number
+// would wrap on its way to the wire (-1 becoming address 255).
 int StrToInt(const QString& text);
 
 }  // namespace kvx

@@ -13,6 +13,7 @@
 #include "app/exception_guard.h"
 #include "link/bytes.h"
 #include "link/response_receiver.h"
+#include "panel/response_decision.h"
 
 namespace Ui {
 class TMain;
@@ -155,6 +156,8 @@ class TMain : public QWidget, public ExceptionSink {
   Desktop& desktop_;
   QTimer Timer;
   ResponseReceiver receiver_;
+  // What the answers that arrive now may answer.
+  LatestRequest latest_request_;
   bool shown_connected_ = false;
   NumericKeyFilter* numeric_key_filter_;
   std::unique_ptr<TFormJakieCOM> port_list_dialog_;

@@ -26,6 +26,7 @@ struct Overloaded : Ts... {
 void TMain::SendRequest(uint8_t function_code, uint16_t /*register_address*/, const Bytes& payload) {
   // Only bytes that arrive from now on can answer this request.
   receiver_.Reset();
+  latest_request_ = LatestRequestOf(function_code, RegisterAddress, payload);
   const Bytes frame = BuildRequestFrame(SlaveAddress, function_code, RegisterAddress, payload);
   com_port_.WriteStr(ToQByteArray(frame));
   LogTraffic(QStringLiteral("TX: "), clRed, frame);
@@ -42,7 +43,8 @@ void TMain::ComPortRxChar(int count) {
 }
 
 void TMain::ParseResponse() {
-  if (std::optional<Response> response = receiver_.ParseResponse(SlaveAddress)) {
+  // One chunk may bring more than one answer.
+  while (std::optional<Response> response = receiver_.ParseResponse(SlaveAddress)) {
     HandleResponse(response->function_code, response->data);
   }
 }
@@ -75,7 +77,7 @@ void TMain::HandleResponse(uint8_t function_code, std::span<const uint8_t> data)
           },
           [&](const DigitsDone&) { MarkDigitsDone(); },
       },
-      DecideResponse(function_code, data, RegisterAddress));
+      DecideResponse(function_code, data, latest_request_));
   QCoreApplication::processEvents();
 }
 

@@ -48,6 +48,9 @@ void TMain::ClosePort() {
     desktop_.Sleep(100);
     QCoreApplication::processEvents();
   }
+  // A START during the wait has taken the port over: the close is off, so
+  // that the window never shows "POŁĄCZONY" on a closed port.
+  if (shown_connected_) return;
   if (com_port_.Connected()) com_port_.Close();
 }
 

@@ -31,6 +31,8 @@ std::optional<Bytes> BootTransfer::NextBlock() {
   last_ = position_ == payload_.size();
   ++block_number_;  // wraps from 255 to 0
   resends_left_ = kResendsPerBlock;
+  copies_ = 1;
+  answers_ = 0;
   waiting_ = true;
   return block_payload_;
 }
@@ -38,16 +40,27 @@ std::optional<Bytes> BootTransfer::NextBlock() {
 BootTransfer::Pass BootTransfer::WaitPass(uint16_t ack_timer, bool ack_seen) {
   if (!waiting_) throw std::logic_error("no block is waiting");
   Pass pass;
-  if (ack_timer == 0) {
-    if (resends_left_ != 0) {
-      --resends_left_;
-      pass.resend = true;
-    } else {
-      pass.give_up = true;
-      failed_ = true;
+  if (answers_ == 0) {
+    if (ack_timer == 0) {
+      if (resends_left_ != 0) {
+        --resends_left_;
+        ++copies_;
+        pass.resend = true;
+      } else {
+        pass.give_up = true;
+        failed_ = true;
+      }
     }
+    if (!failed_ && ack_seen) ++answers_;
+  } else if (ack_seen) {
+    ++answers_;
+  } else if (ack_timer == 0) {
+    // Quiet for too long: the copies still unanswered were lost.
+    answers_ = copies_;
   }
-  pass.leave_wait = failed_ || ack_seen;
+  const bool owed = answers_ != 0 && answers_ < copies_;
+  pass.restart_timer = owed && ack_seen;
+  pass.leave_wait = failed_ || (answers_ != 0 && !owed);
   waiting_ = !pass.leave_wait;
   return pass;
 }

@@ -69,13 +69,20 @@ void TFboot::ButtonPlikClick() {
   Desktop& desktop = main_.desktop();
   const QString path = desktop.ChooseFile(this, QStringLiteral("KVX Firmware (*.kvx)"));
   if (path.isEmpty()) return;
+  const QString shown_before = ui_->LabelNazwaPliku->text();
   ui_->LabelNazwaPliku->setText(path);
 
-  const FirmwareFileRead file = ReadFirmwareFile(path);
+  FirmwareFileRead file;
+  try {
+    file = ReadFirmwareFile(path);
+  } catch (const FirmwareFileError&) {
+    // Start still sends the file chosen before: the label names that one.
+    ui_->LabelNazwaPliku->setText(shown_before);
+    throw;
+  }
   main_.FirmwareSize = static_cast<uint16_t>(file.size);
   main_.FirmwareData = file.bytes;
-  // A failed read is no file at all: nothing is shown.
-  const FirmwareCheck check = file.complete ? CheckFirmwareFile(file.bytes) : FirmwareCheck{};
+  const FirmwareCheck check = CheckFirmwareFile(file.bytes);
   for (const FirmwareNotice& notice : check.notices) {
     if (notice.kind == FirmwareNotice::Kind::kBeep) {
       desktop.Beep();
@@ -137,13 +144,16 @@ void TFboot::WaitForAcknowledgement(BootTransfer& transfer) {
     // Receive events and timer ticks run in here; the 100 ms timer wakes
     // the wait at the latest.
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const BootTransfer::Pass pass =
-        transfer.WaitPass(main_.AckTimer, main_.receiver().LastRxChar() == kBootAck);
+    // Each "!" is taken once: a block sent more than once is owed more.
+    const bool ack_seen = main_.receiver().LastRxChar() == kBootAck;
+    if (ack_seen) main_.receiver().SetLastRxChar('.');
+    const BootTransfer::Pass pass = transfer.WaitPass(main_.AckTimer, ack_seen);
     if (pass.resend) {
       main_.SendBootFrame(kBootDataBlock, transfer.BlockPayload());
       QCoreApplication::processEvents();
       main_.AckTimer = BootTransfer::kAckTimeoutTicks;
     }
+    if (pass.restart_timer) main_.AckTimer = BootTransfer::kQuietTicks;
     if (pass.give_up) {
       desktop.Beep();
       desktop.ErrorBox(this, QString::fromStdString(kNoAnswerMessage));

@@ -8,7 +8,6 @@ namespace kvx {
 
 FirmwareCheck CheckFirmwareFile(std::span<const uint8_t> file, std::span<const uint8_t, 3> magic) {
   FirmwareCheck check;
-  if (file.empty()) return check;
   if (file.size() < kFirmwareMinSize || file.size() > kFirmwareMaxSize) {
     check.notices.push_back({FirmwareNotice::Kind::kErrorBox, kBadSizeMessage});
     return check;

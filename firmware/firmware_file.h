@@ -35,9 +35,9 @@ inline const std::string kBadFormatMessage = "Zly format pliku";
 inline const std::string kBadCheckByteMessage = "Bląd CRC pliku konfiguracji";
 
 // file: the whole file as loaded, or its first kFirmwareReadLimit bytes when
-// it is longer. An empty file is a load that failed at its first read: it
-// fails without a word. A size outside the design range is refused alone;
-// otherwise the format test and the check-byte test both run, in this order.
+// it is longer. A size outside the design range, an empty file included, is
+// refused alone; otherwise the format test and the check-byte test both run,
+// in this order.
 FirmwareCheck CheckFirmwareFile(std::span<const uint8_t> file,
                                 std::span<const uint8_t, 3> magic = kFirmwareMagic);
 

@@ -10,20 +10,22 @@ namespace kvx {
 FirmwareFileRead ReadFirmwareFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw FirmwareFileError(file.errorString().toStdString());
+  const qint64 size = file.size();
+  return {size, ReadFirmwareBytes(file, size)};
+}
 
-  FirmwareFileRead read;
-  read.size = file.size();
-  const qint64 wanted = std::clamp<qint64>(read.size, 0, static_cast<qint64>(kFirmwareReadLimit));
-  read.bytes.resize(static_cast<size_t>(wanted));
+Bytes ReadFirmwareBytes(QIODevice& file, qint64 size) {
+  const qint64 wanted = std::clamp<qint64>(size, 0, static_cast<qint64>(kFirmwareReadLimit));
+  Bytes bytes(static_cast<size_t>(wanted));
   qint64 got = 0;
   while (got < wanted) {
-    const qint64 count = file.read(reinterpret_cast<char*>(read.bytes.data()) + got, wanted - got);
-    if (count <= 0) break;
+    const qint64 count = file.read(reinterpret_cast<char*>(bytes.data()) + got, wanted - got);
+    if (count < 0) throw FirmwareFileError(file.errorString().toStdString());
+    // The file turned out shorter than its size: what was read is no file.
+    if (count == 0) throw FirmwareFileError("Read beyond end of file");
     got += count;
   }
-  read.bytes.resize(static_cast<size_t>(got));
-  read.complete = got == wanted;
-  return read;
+  return bytes;
 }
 
 }  // namespace kvx

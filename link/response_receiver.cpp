@@ -49,30 +49,43 @@ std::optional<Response> ResponseReceiver::ParseResponse(uint8_t slave_address) {
 bool ResponseReceiver::FrameComplete() const {
   const size_t held = rx_buffer_.size() - (frame_pos_ - 1u);
   if (held < kShortestCheckedFrame) return false;
-  const auto from_address = std::span<const uint8_t>(rx_buffer_).subspan(frame_pos_ - 1u);
-  const std::optional<size_t> expected = ExpectedResponseLength(from_address);
-  if (!expected) return false;
-  if (frame_pos_ - 1u + *expected > kMaxBufferLength) return true;
-  return held >= *expected;
+  return held >= FrameLength();
 }
 
-// Takes everything from the frame start to the end of the buffer as one frame,
-// CRC in the last two bytes, and consumes the whole buffer whatever the
-// outcome: noise before the start and anything after the frame go with it.
+// From the address byte on: the length the function code and byte count give,
+// or, for a frame that could not end within the buffer's reach, everything held.
+size_t ResponseReceiver::FrameLength() const {
+  const size_t start = frame_pos_ - 1u;
+  const auto from_address = std::span<const uint8_t>(rx_buffer_).subspan(start);
+  const std::optional<size_t> expected = ExpectedResponseLength(from_address);
+  if (!expected || start + *expected > kMaxBufferLength) return from_address.size();
+  return *expected;
+}
+
+// Takes the frame by its length, CRC in its last two bytes. Noise before the
+// start goes with it. A good frame leaves the bytes after it as the start of
+// what comes next (on RS-485 a stray byte often follows an answer); a bad one
+// takes the whole buffer with it.
 std::optional<Response> ResponseReceiver::CheckFrame(uint8_t slave_address) {
-  const size_t length = rx_buffer_.size();
+  const size_t start = frame_pos_ - 1u;
+  const size_t end = start + FrameLength();
   const size_t function_index = frame_pos_;  // 0-based, just after the address
   rx_function_ = rx_buffer_[function_index];
   rx_data_.assign(rx_buffer_.begin() + static_cast<ptrdiff_t>(function_index + 1),
-                  rx_buffer_.end() - 2);
-  const uint16_t received = static_cast<uint16_t>(rx_buffer_[length - 1] << 8 | rx_buffer_[length - 2]);
+                  rx_buffer_.begin() + static_cast<ptrdiff_t>(end - 2));
+  const uint16_t received = static_cast<uint16_t>(rx_buffer_[end - 1] << 8 | rx_buffer_[end - 2]);
 
   Bytes covered{slave_address, rx_function_};
   covered.insert(covered.end(), rx_data_.begin(), rx_data_.end());
   const uint16_t computed = Crc16(covered);
 
-  Reset();
-  if (computed != received) return std::nullopt;
+  if (computed != received) {
+    Reset();
+    return std::nullopt;
+  }
+  rx_buffer_.erase(rx_buffer_.begin(), rx_buffer_.begin() + static_cast<ptrdiff_t>(end));
+  frame_found_ = false;
+  frame_pos_ = 0;
   return Response{rx_function_, rx_data_};
 }
 

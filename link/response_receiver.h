@@ -27,8 +27,10 @@ class ResponseReceiver {
   void Reset();
   // Appends a chunk as received, without parsing it.
   void Append(std::span<const uint8_t> chunk);
-  // Returns the frame to hand on, with the receive state already reset so
-  // that the handler may send; nullopt while collecting or after a drop.
+  // Returns the next frame to hand on, with the frame taken out of the
+  // buffer so that the handler may send; nullopt while collecting or after a
+  // drop. Bytes after a good frame stay: call again until nullopt, since a
+  // chunk may bring more than one answer.
   std::optional<Response> ParseResponse(uint8_t slave_address);
 
   const Bytes& RxBuffer() const { return rx_buffer_; }
@@ -42,6 +44,7 @@ class ResponseReceiver {
 
  private:
   bool FrameComplete() const;
+  size_t FrameLength() const;
   std::optional<Response> CheckFrame(uint8_t slave_address);
 
   Bytes rx_buffer_;

@@ -32,11 +32,13 @@ DeviceReading ReadDevice(uint8_t high, uint8_t low) {
   return {std::to_string(high / 100) + "." + TensAndUnits(high), low};
 }
 
-ResponseAction ReadAnswer(std::span<const uint8_t> data, uint16_t register_address) {
+ResponseAction ReadAnswer(std::span<const uint8_t> data, const LatestRequest& latest) {
   if (data.size() < kFirstRegisterEnd) return NoAction{};
+  const unsigned byte_count = data[0];
+  if (latest.read_quantity == 0 || byte_count != 2u * latest.read_quantity) return NoAction{};
   const uint8_t high = data[1];
   const uint8_t low = data[2];
-  switch (register_address) {
+  switch (latest.register_address) {
     case DisplayRegister: return ReadDisplay(high, low);
     case InputRegister: return ReadInputs(high, low);
     case DeviceRegister: return ReadDevice(high, low);
@@ -46,10 +48,17 @@ ResponseAction ReadAnswer(std::span<const uint8_t> data, uint16_t register_addre
 
 }  // namespace
 
+LatestRequest LatestRequestOf(uint8_t function_code, uint16_t register_address,
+                              std::span<const uint8_t> payload) {
+  // A read's payload is the quantity, high byte first.
+  if (function_code != kReadHoldingRegisters || payload.size() < 2) return {register_address, 0};
+  return {register_address, static_cast<uint16_t>(payload[0] << 8 | payload[1])};
+}
+
 ResponseAction DecideResponse(uint8_t function_code, std::span<const uint8_t> data,
-                              uint16_t register_address) {
+                              const LatestRequest& latest) {
   switch (function_code) {
-    case kReadHoldingRegisters: return ReadAnswer(data, register_address);
+    case kReadHoldingRegisters: return ReadAnswer(data, latest);
     case kWriteMultipleRegisters: return DigitsDone{};
     default: return NoAction{};
   }

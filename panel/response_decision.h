@@ -33,9 +33,22 @@ struct NoAction {
 
 using ResponseAction = std::variant<NoAction, DisplayReading, InputReading, DeviceReading, DigitsDone>;
 
-// A read answer is applied by the register of the latest request, whichever
-// request it answers. Only the first register value is used.
+// What the latest request asked for: the register a read answer is applied
+// by, and how many registers it read (0 for a write, which no read answer
+// can answer).
+struct LatestRequest {
+  uint16_t register_address = 0;
+  uint16_t read_quantity = 0;
+  bool operator==(const LatestRequest&) const = default;
+};
+
+LatestRequest LatestRequestOf(uint8_t function_code, uint16_t register_address,
+                              std::span<const uint8_t> payload);
+
+// A read answer is applied by the register of the latest request when its
+// byte count fits the quantity read: a late answer to an earlier, longer or
+// shorter read is ignored. Only the first register value is used.
 ResponseAction DecideResponse(uint8_t function_code, std::span<const uint8_t> data,
-                              uint16_t register_address);
+                              const LatestRequest& latest);
 
 }  // namespace kvx

@@ -69,6 +69,40 @@ TEST_F(UnitWindowTest, StopClosesThePortAfterTheOneSecondWait) {
   EXPECT_TRUE(port.Connected());
 }
 
+// START pressed while STOP waits to close the port keeps the port: the window
+// shows the state the port is in, and the unit still answers through it.
+TEST_F(UnitWindowTest, StartDuringTheCloseWaitKeepsThePortOpen) {
+  Start();
+  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
+  unit->WithModel([](sim::DeviceModel& model) { model.state().firmware_version = 100; });
+
+  int slices = 0;
+  desktop.on_sleep = [&] {
+    QThread::msleep(100);
+    if (++slices == 3) QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+  };
+  QTest::mouseClick(ui().Button_rozlacz, Qt::LeftButton);
+  desktop.on_sleep = [] { QThread::msleep(100); };
+
+  EXPECT_EQ(slices, 10);
+  EXPECT_TRUE(port.Connected());
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+  EXPECT_FALSE(ui().Button_polacz->isEnabled());
+  EXPECT_TRUE(ui().GroupSerwis->isEnabled());
+  // START's version read was answered, and the next click reaches the unit.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "1.00"; }, kWaitMs));
+  unit->WithModel([](sim::DeviceModel& model) { model.state().firmware_version = 12; });
+  QTest::mouseClick(ui().Button13, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
+  EXPECT_TRUE(desktop.Boxes().isEmpty()) << desktop.Boxes().join(" | ").toStdString();
+
+  // STOP once more closes it as always.
+  QTest::mouseClick(ui().Button_rozlacz, Qt::LeftButton);
+  EXPECT_FALSE(port.Connected());
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+}
+
 TEST_F(UnitWindowTest, UnitHangingUpGivesOneBoxAndTheDisconnectedState) {
   Start();
   QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);

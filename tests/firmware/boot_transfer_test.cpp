@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <optional>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -116,78 +118,99 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PassCase{"TimerRunningNoAck", 0, 5, false, P{}},
                     PassCase{"AckBeforeTheTimeout", 0, 1, true, P{.leave_wait = true}},
                     PassCase{"TimeoutResends", 0, 0, false, P{.resend = true}},
-                    PassCase{"AckWithTheTimeoutIsTakenAfterTheResend", 0, 0, true,
-                             P{.resend = true, .leave_wait = true}},
+                    PassCase{"AckWithTheTimeoutIsTakenAfterTheResendWhoseAnswerIsThenOwed", 0, 0, true,
+                             P{.resend = true, .restart_timer = true}},
                     PassCase{"FifthResendIsStillAllowed", 4, 0, false, P{.resend = true}},
                     PassCase{"TimeoutWithTheBudgetSpentFails", 5, 0, false,
                              P{.give_up = true, .leave_wait = true}},
                     PassCase{"AckWithTheTimeoutAndTheBudgetSpentStillFails", 5, 0, true,
                              P{.give_up = true, .leave_wait = true}},
-                    PassCase{"AckBeforeTheTimeoutWithTheBudgetSpentIsTaken", 5, 1, true,
-                             P{.leave_wait = true}}),
+                    PassCase{"AckBeforeTheTimeoutWithTheBudgetSpentIsTakenAndFiveMoreAreOwed", 5, 1, true,
+                             P{.restart_timer = true}}),
     [](const testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
 
-// The transfer against a unit on a tick clock: the nth frame sent (from 1) is
-// acknowledged one tick later unless `silent` says it is lost. AckTimer
-// counts down once per tick, and the wait passes once per tick, as the
-// window's 100 ms timer wakes it.
+// The transfer against a unit on a tick clock. The nth data frame sent (from
+// 1) reaches the unit, which stores its block and answers "!" the given
+// number of ticks later, or is lost on the line (nullopt). Answers leave the
+// unit in order, so one can wait behind a late one; answers that arrive in
+// the same tick make one "!" for the wait, as two receive events within one
+// processing of messages do. AckTimer counts down once per tick, and the wait
+// passes once per tick, as the window's 100 ms timer wakes it.
+using AnswerScript = std::function<std::optional<int>(int frame)>;
+
 struct TimedRun {
   std::vector<std::string> sent;  // "tick 0: block 0"
   bool succeeded = false;
   bool failed = false;
   int progress = 0;
+  size_t blocks = 0;            // in the file
+  std::set<int> blocks_stored;  // by the unit, counted from 0 without wrapping
 };
 
-TimedRun RunOnTicks(const Bytes& file, const std::function<bool(int)>& silent) {
+TimedRun RunOnTicks(const Bytes& file, const AnswerScript& answer_after) {
   BootTransfer transfer(file);
   TimedRun run;
   int tick = 0;
   int frames = 0;
+  int block_index = -1;
+  int last_answer_at = 0;
   uint16_t ack_timer = 0;
-  std::optional<int> ack_at;
-  bool ack_seen = false;
+  std::multiset<int> answers_at;
   const auto send = [&](const Bytes& payload) {
     run.sent.push_back("tick " + std::to_string(tick) + ": block " + std::to_string(payload[0]));
-    ack_at = silent(++frames) ? std::nullopt : std::optional<int>(tick + 1);
     ack_timer = BootTransfer::kAckTimeoutTicks;
+    const std::optional<int> after = answer_after(++frames);
+    if (!after) return;
+    run.blocks_stored.insert(block_index);
+    last_answer_at = std::max(tick + *after, last_answer_at);
+    answers_at.insert(last_answer_at);
   };
   while (std::optional<Bytes> block = transfer.NextBlock()) {
+    ++block_index;
     send(*block);
     for (;;) {
       ++tick;
       if (ack_timer != 0) --ack_timer;
-      if (ack_at == tick) ack_seen = true;
+      const bool ack_seen = answers_at.erase(tick) != 0;
       const BootTransfer::Pass pass = transfer.WaitPass(ack_timer, ack_seen);
       if (pass.resend) send(transfer.BlockPayload());
+      if (pass.restart_timer) ack_timer = BootTransfer::kQuietTicks;
       if (pass.leave_wait) break;
     }
-    ack_seen = false;
   }
+  run.blocks = static_cast<size_t>(block_index + 1);
   run.succeeded = transfer.Succeeded();
   run.failed = transfer.Failed();
   run.progress = transfer.Progress();
   return run;
 }
 
+AnswerScript AnswerAfterOneTickUnless(std::function<bool(int)> lost) {
+  return [lost = std::move(lost)](int frame) { return lost(frame) ? std::nullopt : std::optional<int>(1); };
+}
+
 std::vector<std::string> Sends(std::initializer_list<std::string> lines) { return lines; }
 
+// The unit may have stored the first copy and lost only its answer: the next
+// block waits until that answer, if it is only late, can no longer come.
 TEST(BootTransferOnTicks, LostAcknowledgementIsAnsweredByAResendTenTicksLater) {
-  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200), [](int frame) { return frame == 1; });
-  EXPECT_EQ(run.sent, Sends({"tick 0: block 0", "tick 10: block 0", "tick 11: block 1"}));
+  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200), AnswerAfterOneTickUnless([](int frame) { return frame == 1; }));
+  EXPECT_EQ(run.sent, Sends({"tick 0: block 0", "tick 10: block 0", "tick 31: block 1"}));
   EXPECT_TRUE(run.succeeded);
 }
 
 TEST(BootTransferOnTicks, FiveResendsForEveryBlockRenewedAtEachBlock) {
   // Frames 1-5 (block 0) and 7-11 (block 1) are lost: five resends each.
-  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200), [](int frame) { return frame != 6 && frame < 12; });
+  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200),
+                                    AnswerAfterOneTickUnless([](int frame) { return frame != 6 && frame < 12; }));
   EXPECT_EQ(run.sent, Sends({"tick 0: block 0", "tick 10: block 0", "tick 20: block 0", "tick 30: block 0",
-                             "tick 40: block 0", "tick 50: block 0", "tick 51: block 1", "tick 61: block 1",
-                             "tick 71: block 1", "tick 81: block 1", "tick 91: block 1", "tick 101: block 1"}));
+                             "tick 40: block 0", "tick 50: block 0", "tick 71: block 1", "tick 81: block 1",
+                             "tick 91: block 1", "tick 101: block 1", "tick 111: block 1", "tick 121: block 1"}));
   EXPECT_TRUE(run.succeeded);
 }
 
 TEST(BootTransferOnTicks, SixthSilenceOfOneBlockEndsTheTransfer) {
-  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200), [](int frame) { return frame <= 6; });
+  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200), AnswerAfterOneTickUnless([](int frame) { return frame <= 6; }));
   EXPECT_EQ(run.sent, Sends({"tick 0: block 0", "tick 10: block 0", "tick 20: block 0", "tick 30: block 0",
                              "tick 40: block 0", "tick 50: block 0"}));
   EXPECT_TRUE(run.failed);
@@ -196,12 +219,56 @@ TEST(BootTransferOnTicks, SixthSilenceOfOneBlockEndsTheTransfer) {
 }
 
 TEST(BootTransferOnTicks, FailureInTheFinalBlockIsNoSuccess) {
-  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200), [](int frame) { return frame >= 2; });
+  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200), AnswerAfterOneTickUnless([](int frame) { return frame >= 2; }));
   ASSERT_EQ(run.sent.size(), 7u);
   EXPECT_EQ(run.sent.back(), "tick 51: block 1");
   EXPECT_TRUE(run.failed);
   EXPECT_FALSE(run.succeeded);
   EXPECT_EQ(run.progress, 200 * 100 / 204);
+}
+
+// A late "!" for the first copy of block 0 must not acknowledge block 1,
+// whose only copy was lost: block 1 goes out again and reaches the unit.
+TEST(BootTransferOnTicks, LateAnswerOfAResentBlockNeverAcknowledgesTheNextBlock) {
+  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200), [](int frame) -> std::optional<int> {
+    if (frame == 1) return 15;            // block 0, answered after its timeout
+    if (frame == 2) return 6;             // its copy, answered right after that
+    if (frame == 3) return std::nullopt;  // block 1, lost on the line
+    return 1;
+  });
+  // Block 1 goes out only once both answers are in, at ticks 15 and 16.
+  EXPECT_EQ(run.sent, Sends({"tick 0: block 0", "tick 10: block 0", "tick 16: block 1", "tick 26: block 1"}));
+  EXPECT_TRUE(run.succeeded);
+  EXPECT_EQ(run.blocks_stored, (std::set<int>{0, 1}));
+}
+
+TEST(BootTransferOnTicks, BothAnswersOfATwiceSentBlockLetTheNextBlockGoAtOnce) {
+  // The answer comes with the timeout: the block goes out once more, and its
+  // second answer follows a tick later.
+  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200), [](int frame) -> std::optional<int> {
+    return frame == 1 ? 10 : 1;
+  });
+  EXPECT_EQ(run.sent, Sends({"tick 0: block 0", "tick 10: block 0", "tick 11: block 1"}));
+  EXPECT_TRUE(run.succeeded);
+}
+
+// Any mix of lost frames and answers up to two timeouts late: the transfer
+// may fail, but it never succeeds with a block the unit did not store.
+TEST(BootTransferOnTicks, NeverSucceedsWithABlockTheUnitDidNotStore) {
+  for (uint32_t seed = 1; seed <= 3000; ++seed) {
+    std::mt19937 random(seed);
+    const AnswerScript answer_after = [&](int) -> std::optional<int> {
+      if (std::bernoulli_distribution(0.2)(random)) return std::nullopt;
+      const bool late = std::bernoulli_distribution(0.3)(random);
+      return std::uniform_int_distribution<int>(late ? 6 : 1, late ? 2 * BootTransfer::kAckTimeoutTicks : 5)(random);
+    };
+    const size_t payload = std::uniform_int_distribution<size_t>(1, 4 * 128)(random);
+    const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + payload), answer_after);
+    if (run.succeeded) {
+      EXPECT_EQ(run.blocks_stored.size(), run.blocks) << "seed " << seed << ": " << testing::PrintToString(run.sent);
+    }
+    ASSERT_FALSE(HasFailure()) << "seed " << seed;
+  }
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {kFormat, "beep", kCheckByte}},
         FileCase{"CheckByteOverThePayloadAloneFailsSinceItCoversTheMagic",
                  [] { return Hex("6B 76 78 12 34 26"); }, false, {"beep", kCheckByte}},
-        FileCase{"EmptyFileFailsAtItsFirstReadWithoutAWord", [] { return Bytes{}; }, false, {}},
+        FileCase{"EmptyFileIsRefusedBySize", [] { return Bytes{}; }, false, {kSize}},
         FileCase{"OneByteIsRefusedBySize", [] { return Hex("6B"); }, false, {kSize}},
         FileCase{"FourBytesThatWouldPassBothTestsAreRefusedBySizeAlone", [] { return Hex("6B 76 78 65"); }, false,
                  {kSize}},

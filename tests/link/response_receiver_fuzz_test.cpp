@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,16 +44,25 @@ class ReceiverWatch {
  public:
   explicit ReceiverWatch(uint8_t slave) : slave_(slave) {}
 
-  std::optional<Response> Feed(ResponseReceiver& receiver, const Bytes& chunk) {
+  // Every response the chunk completes, in order, as the window takes them.
+  std::vector<Response> Feed(ResponseReceiver& receiver, const Bytes& chunk) {
     // Trimmed now and then, keeping more than the longest frame.
-    if (fed_.size() > 8 * kKeptHistory) fed_.erase(fed_.begin(), fed_.end() - kKeptHistory);
+    if (fed_.size() > 8 * kKeptHistory) {
+      const size_t dropped = fed_.size() - kKeptHistory;
+      fed_.erase(fed_.begin(), fed_.begin() + static_cast<ptrdiff_t>(dropped));
+      taken_up_to_ -= std::min(taken_up_to_, dropped);
+    }
+    const size_t chunk_start = fed_.size();
     fed_.insert(fed_.end(), chunk.begin(), chunk.end());
     receiver.Append(chunk);
-    std::optional<Response> response = receiver.ParseResponse(slave_);
+    std::vector<Response> handed;
+    while (std::optional<Response> response = receiver.ParseResponse(slave_)) {
+      ExpectOnTheLine(*response, chunk_start);
+      handed.push_back(*response);
+    }
     EXPECT_TRUE(HoldsOnlyWhatItMay(receiver))
         << "buffer " << ToHex(receiver.RxBuffer()) << ", frame at " << int{receiver.FramePos()};
-    if (response) ExpectFedLast(*response);
-    return response;
+    return handed;
   }
 
  private:
@@ -67,19 +77,22 @@ class ReceiverWatch {
     return receiver.FramePos() <= buffer.size() && buffer[receiver.FramePos() - 1u] == slave_;
   }
 
-  // A handed-over frame is the last thing on the line, CRC included.
-  void ExpectFedLast(const Response& response) {
+  // A handed-over frame was on the line, CRC included: it ends in the chunk
+  // just fed, after the end of the frame handed over before it.
+  void ExpectOnTheLine(const Response& response, size_t chunk_start) {
     ASSERT_FALSE(response.data.empty());
     Bytes frame{slave_, response.function_code};
     frame.insert(frame.end(), response.data.begin(), response.data.end());
     frame = WithCrc(frame);
-    ASSERT_GE(fed_.size(), frame.size());
-    const Bytes fed_last(fed_.end() - static_cast<ptrdiff_t>(frame.size()), fed_.end());
-    EXPECT_EQ(fed_last, frame) << "handed " << ToHex(frame) << ", line ended " << ToHex(fed_last);
+    const size_t search_from = std::max(taken_up_to_, chunk_start + 1 > frame.size() ? chunk_start + 1 - frame.size() : 0);
+    const auto found = std::search(fed_.begin() + static_cast<ptrdiff_t>(search_from), fed_.end(), frame.begin(), frame.end());
+    ASSERT_NE(found, fed_.end()) << "handed " << ToHex(frame) << ", never on the line";
+    taken_up_to_ = static_cast<size_t>(found - fed_.begin()) + frame.size();
   }
 
   uint8_t slave_;
   Bytes fed_;
+  size_t taken_up_to_ = 0;  // in fed_: where the last frame handed over ended
 };
 
 // A well-formed answer of any function, the way the unit could send it.
@@ -180,7 +193,8 @@ TEST_P(ReceiverFuzzTest, AnswersBetweenNoiseHandedOverInOrder) {
       const size_t length = std::min(line.size() - start, 1 + random_.Below(24));
       const Bytes chunk(line.begin() + static_cast<ptrdiff_t>(start),
                         line.begin() + static_cast<ptrdiff_t>(start + length));
-      if (auto response = watch_.Feed(receiver_, chunk)) handed.push_back(*response);
+      const std::vector<Response> taken = watch_.Feed(receiver_, chunk);
+      handed.insert(handed.end(), taken.begin(), taken.end());
       start += length;
     }
     std::vector<Response> expected;

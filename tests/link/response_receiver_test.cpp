@@ -26,7 +26,7 @@ std::vector<std::string> Feed(ResponseReceiver& receiver, const std::vector<std:
       continue;
     }
     receiver.Append(FromHex(step));
-    if (auto response = receiver.ParseResponse(slave)) handed.push_back(ResponseText(*response));
+    while (auto response = receiver.ParseResponse(slave)) handed.push_back(ResponseText(*response));
   }
   return handed;
 }
@@ -71,10 +71,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {"01 03 02 00", kRequest, "01 03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, "", 0},
         ScriptCase{"altered_crc_dropped_then_next_answer_handled",
                    {"01 03 02 00 2A 39 9C", "01 03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, "", 0},
-        ScriptCase{"two_answers_in_one_chunk_both_dropped",
-                   {"01 03 02 00 2A 39 9B 01 03 02 00 2A 39 9B"}, {}, "", 0},
-        ScriptCase{"trailing_byte_in_the_same_chunk_drops_the_answer", {"01 03 02 00 2A 39 9B FF"}, {},
+        ScriptCase{"mended_two_answers_in_one_chunk_both_handed_over",
+                   {"01 03 02 00 2A 39 9B 01 10 00 01 00 01 50 09"}, {"03: 02 00 2A", "10: 00 01 00 01"},
                    "", 0},
+        ScriptCase{"mended_stray_byte_after_the_answer_in_the_same_chunk_dropped_alone",
+                   {"01 03 02 00 2A 39 9B FF"}, {"03: 02 00 2A"}, "", 0},
+        ScriptCase{"mended_stray_zero_after_the_answer_dropped_alone", {"01 03 02 00 2A 39 9B 00"},
+                   {"03: 02 00 2A"}, "", 0},
+        ScriptCase{"start_of_the_next_answer_after_an_answer_held", {"01 03 02 00 2A 39 9B 01 03"},
+                   {"03: 02 00 2A"}, "01 03", 1},
+        ScriptCase{"answer_with_the_start_of_the_next_completed_by_the_next_chunk",
+                   {"01 03 02 00 2A 39 9B 01 03 02", "00 2A 39 9B"}, {"03: 02 00 2A", "03: 02 00 2A"}, "", 0},
+        ScriptCase{"bad_crc_drops_what_follows_it_too", {"01 03 02 00 2A 39 9C 01 03 02 00 2A 39 9B"}, {},
+                   "", 0},
+        ScriptCase{"request_discards_bytes_held_after_an_answer", {"01 03 02 00 2A 39 9B 01 03", kRequest},
+                   {"03: 02 00 2A"}, "", 0},
         ScriptCase{"later_address_byte_does_not_restart_a_held_frame",
                    {"01 05", "01 03 02 00 2A 39 9B"}, {}, "", 0},
         ScriptCase{"answer_of_another_slave_dropped", {"02 03 02 00 2A 7D 9B"}, {}, "", 0},

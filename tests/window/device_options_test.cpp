@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DeviceOptionsTest, VacuumReadAsksForFiveRegistersAndShowsTheFirstAsDigits) {
   Click(ui().Button5);
   EXPECT_EQ(Written(), std::vector<std::string>{"01 03 00 01 00 05 D4 09"});
-  port.Receive(Wire("01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00 E1 57"));
+  port.Receive(Wire("01 03 0A 05 07 00 00 00 00 00 00 00 00 12 96"));
   EXPECT_EQ(ui().EditCyfra->text(), "263");
   EXPECT_EQ(ui().EditImpuls->text(), "1");
 }

@@ -76,9 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadingCase{"forty_two_with_a_leading_zero", "01 03 02 00 2A 39 9B", {0, 0, 0}, "042"},
                     ReadingCase{"third_code_only", "01 03 02 C0 00 E8 44", {0, 0, 3}, "000"},
                     ReadingCase{"thousand_keeps_four_digits", "01 03 02 03 E8 B8 FA", {0, 0, 0}, "1000"},
-                    ReadingCase{"all_bits_set", "01 03 02 FF FF B9 F4", {3, 3, 3}, "1023"},
-                    ReadingCase{"automatic_reading_first_register_only",
-                                "01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00 E1 57", {1, 0, 0}, "263"}),
+                    ReadingCase{"all_bits_set", "01 03 02 FF FF B9 F4", {3, 3, 3}, "1023"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteCase {

@@ -163,7 +163,7 @@ TEST_P(RefusedFileTest, LeavesStartDisabledAndShowsOnlyItsBoxes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFileTest,
-    testing::Values(RefusedFileCase{"EmptyFileSaysNothing", {}, {}},
+    testing::Values(RefusedFileCase{"EmptyFileRefusedBySize", {}, {"error: Nieprawidłowy rozmiar pliku"}},
                     RefusedFileCase{"FourBytesRefusedBySize", FromHex("6B 76 78 65"),
                                     {"error: Nieprawidłowy rozmiar pliku"}},
                     RefusedFileCase{"SeventyThousandBytesRefusedBySize", FirmwareFileOfSize(70000),
@@ -180,11 +180,41 @@ TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedGoesToTheFailureHandlerAndChang
 
   Choose(dialog, missing);
   EXPECT_EQ(Events(), QStringList{"error: No such file or directory."});
-  EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), missing);
+  // The label names the file that Start sends: the one chosen before.
+  EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), dir.filePath("good.kvx"));
   EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
   EXPECT_EQ(main->FirmwareSize, 5);
   EXPECT_EQ(main->FirmwareData, FromHex("6B 76 78 12 77"));
   EXPECT_TRUE(port.Connected());
+}
+
+TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedInAFreshDialogLeavesNoNameAndNoStart) {
+  TFboot dialog(*main);
+  dialog.show();
+  Choose(dialog, dir.filePath("missing.kvx"));
+  EXPECT_EQ(Events(), QStringList{"error: No such file or directory."});
+  EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), "LabelNazwaPliku");
+  EXPECT_FALSE(dialog.ui().ButtonStart->isEnabled());
+}
+
+// A kernel file reports a size of a page and holds fewer bytes: its read
+// ends part-way, as a file cut short under the tool does.
+TEST_F(FirmwareDialogTest, FileWhoseReadEndsPartWayIsReportedAsOneThatCannotBeOpened) {
+  const QString short_file = "/sys/devices/system/cpu/online";
+  QFile probe(short_file);
+  if (!probe.open(QIODevice::ReadOnly) || probe.readAll().size() >= probe.size()) {
+    GTEST_SKIP() << qPrintable(short_file) << " does not read shorter than its size here";
+  }
+  TFboot dialog(*main);
+  dialog.show();
+  const QString good = WriteFile("good.kvx", FromHex("6B 76 78 12 77"));
+  Choose(dialog, good);
+
+  Choose(dialog, short_file);
+  EXPECT_EQ(Events(), QStringList{"error: Read beyond end of file."});
+  EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), good);
+  EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
+  EXPECT_EQ(main->FirmwareData, FromHex("6B 76 78 12 77"));
 }
 
 TEST_F(FirmwareDialogTest, FiveByteFileIsSentAsOneBlockThenTheEndFrameThenDisconnects) {

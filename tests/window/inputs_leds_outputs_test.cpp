@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                     InputCase{"fab_byte_2_is_inactive", "01 03 02 02 05 79 27", 'L', "RLRLLLLL"},
                     InputCase{"fab_byte_3_is_inactive", "01 03 02 03 00 B8 B4", 'L', "LLLLLLLL"},
                     InputCase{"all_inputs", "01 03 02 00 FF F8 04", 'L', "RRRRRRRR"},
-                    // A display answer that arrives after the inputs request.
+                    // A display answer that arrives after the inputs request
+                    // cannot be told apart: one register was read either way.
                     InputCase{"late_display_answer", "01 03 02 05 07 FA D6", 'L', "RRRLLLLL"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -64,6 +65,20 @@ TEST_F(InputsLedsOutputsTest, InputsKeepTheirColourUntilTheFirstReading) {
   port.Receive(Wire("01 03 02 05 07 FA D6"));
   for (QLabel* panel : Inputs()) EXPECT_EQ(ColorOf(panel, ColorRole::Panel), before);
   EXPECT_EQ(ColorOf(ui().PanelFAB, ColorRole::Panel), before);
+}
+
+// The automatic read of seven registers, answered late, after the inputs
+// read went out: its byte count cannot answer a one-register read.
+TEST_F(InputsLedsOutputsTest, LateSevenRegisterAnswerIsNotShownAsTheInputs) {
+  const QColor before = ColorOf(ui().IN1, ColorRole::Panel);
+  Click(ui().Button9);
+  port.Receive(Wire("01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00 E1 57"));
+  for (QLabel* panel : Inputs()) EXPECT_EQ(ColorOf(panel, ColorRole::Panel), before);
+  EXPECT_EQ(ColorOf(ui().PanelFAB, ColorRole::Panel), before);
+
+  // The inputs' own answer still comes through.
+  port.Receive(Wire("01 03 02 01 81 79 B4"));
+  EXPECT_EQ(Colours(Inputs()), "RLLLLLLR");
 }
 
 struct LedCase {

@@ -183,10 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"address_0", Adr, "0", "0", 0, false},
                     ExitCase{"address_12", Adr, "12", "12", 12, false},
                     ExitCase{"address_not_a_number", Adr, "x1", "x1", 7, true},
+                    ExitCase{"address_negative_is_not_a_number", Adr, "-1", "-1", 7, true},
+                    ExitCase{"address_plus_sign_taken", Adr, "+5", "+5", 5, false},
                     ExitCase{"pulse_empty", Impuls, "", "1", 7, false},
                     ExitCase{"pulse_300", Impuls, "300", "255", 7, false},
                     ExitCase{"pulse_40", Impuls, "40", "40", 7, false},
                     ExitCase{"pulse_not_a_number", Impuls, "ab", "ab", 7, true},
+                    ExitCase{"pulse_negative_is_not_a_number", Impuls, "-5", "-5", 7, true},
                     ExitCase{"digits_empty", Cyfra, "", "1", 7, false},
                     ExitCase{"digits_999_not_capped", Cyfra, "999", "999", 7, false},
                     ExitCase{"digits_not_a_number_not_converted", Cyfra, "ab", "ab", 7, false}),
@@ -225,8 +228,53 @@ INSTANTIATE_TEST_SUITE_P(Boxes, DialogExitTest,
                                          DialogExitCase{"new_empty", true, "", "2", false},
                                          DialogExitCase{"new_300", true, "300", "255", false},
                                          DialogExitCase{"new_9", true, "9", "9", false},
-                                         DialogExitCase{"new_not_a_number", true, "a", "a", true}),
+                                         DialogExitCase{"new_not_a_number", true, "a", "a", true},
+                                         DialogExitCase{"current_negative", false, "-1", "-1", true},
+                                         DialogExitCase{"new_negative", true, "-1", "-1", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A pasted negative number is refused as any text that is no number: it
+// never wraps into a value on the wire.
+TEST_F(NumericBoxTest, PastedNegativeNumbersNeverReachTheWire) {
+  struct Paste {
+    const char* name;
+    std::function<void()> act;
+  };
+  const std::vector<Paste> pastes = {
+      {"address, then Odczytaj",
+       [&] {
+         ui().EditAdr->setFocus();
+         ui().EditAdr->setText("-1");
+         ui().Button13->setFocus();
+         Click(ui().Button13);
+       }},
+      {"display number, then Zapis",
+       [&] {
+         ui().EditCyfra->setText("-1");
+         Click(ui().ButtonUstawCyfra);
+       }},
+      {"new address, then Zmień adres",
+       [&] {
+         WhileModal([this](QDialog& dialog) {
+           auto& adres = static_cast<TFAdres&>(dialog);
+           adres.ui().EditNAdres->setFocus();
+           adres.ui().EditNAdres->setText("-1");
+           Click(adres.ui().Button1);
+         });
+         Click(ui().Button4);
+       }},
+  };
+  for (const Paste& paste : pastes) {
+    port.written.clear();
+    desktop.events.clear();
+    paste.act();
+    for (const std::string& frame : Written()) {
+      // A read from the unchanged address 1 is all that may go out.
+      EXPECT_EQ(frame, "01 03 00 64 00 01 C5 D5") << paste.name;
+    }
+    EXPECT_TRUE(Boxes().contains("error: '-1' is not a valid integer value.")) << paste.name;
+  }
+}
 
 // editingFinished would stay silent when the text is unchanged; the exit
 // handler runs on every way the focus leaves.
