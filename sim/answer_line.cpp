@@ -56,18 +56,30 @@ void AnswerLine::Send(std::span<const uint8_t> answer, Clock::time_point ready,
   }
 }
 
+void AnswerLine::SendOutOfTurn(std::span<const uint8_t> answer, Clock::time_point due) {
+  const auto later = std::upper_bound(held_.begin(), held_.end(), due,
+                                      [](Clock::time_point at, const Chunk& chunk) { return at < chunk.due; });
+  held_.insert(later, Chunk{due, Bytes(answer.begin(), answer.end())});
+}
+
 std::vector<Chunk> AnswerLine::TakeDue(Clock::time_point now) {
   std::vector<Chunk> due;
-  while (!pending_.empty() && pending_.front().due <= now) {
-    due.push_back(std::move(pending_.front()));
-    pending_.pop_front();
+  for (;;) {
+    const bool pending_due = !pending_.empty() && pending_.front().due <= now;
+    const bool held_due = !held_.empty() && held_.front().due <= now;
+    if (!pending_due && !held_due) return due;
+    std::deque<Chunk>& from =
+        held_due && (!pending_due || held_.front().due < pending_.front().due) ? held_ : pending_;
+    due.push_back(std::move(from.front()));
+    from.pop_front();
   }
-  return due;
 }
 
 std::optional<Clock::time_point> AnswerLine::NextDue() const {
-  if (pending_.empty()) return std::nullopt;
-  return pending_.front().due;
+  if (pending_.empty() && held_.empty()) return std::nullopt;
+  if (pending_.empty()) return held_.front().due;
+  if (held_.empty()) return pending_.front().due;
+  return std::min(pending_.front().due, held_.front().due);
 }
 
 }  // namespace kvx::sim

@@ -29,12 +29,18 @@ class AnswerLine {
   void Reseed(uint32_t seed) { random_.seed(seed); }
   // ready: when the request that is answered had fully arrived.
   void Send(std::span<const uint8_t> answer, Clock::time_point ready, const Faults& faults);
+  // Held on the line until due, whole, while answers sent after it overtake it.
+  void SendOutOfTurn(std::span<const uint8_t> answer, Clock::time_point due);
   std::vector<Chunk> TakeDue(Clock::time_point now);
   std::optional<Clock::time_point> NextDue() const;
-  void Clear() { pending_.clear(); }
+  void Clear() {
+    pending_.clear();
+    held_.clear();
+  }
 
  private:
   std::deque<Chunk> pending_;
+  std::deque<Chunk> held_;  // out of turn, by due time
   std::mt19937 random_{1};
   // When the last byte handed to the line has left it.
   Clock::time_point busy_until_{};

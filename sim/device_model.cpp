@@ -8,6 +8,7 @@ namespace {
 
 constexpr uint8_t kBroadcast = 0;
 constexpr uint8_t kAcknowledge = 0x21;  // "!"
+constexpr uint8_t kDataBlockCommand = 0x65;
 
 // Low byte of a write to register 100.
 constexpr uint8_t kCommandReset = 0x01;
@@ -152,6 +153,12 @@ void DeviceModel::CarryOut(uint16_t command, Clock::time_point at) {
 
 void DeviceModel::HandleBootFrame(std::span<const uint8_t> frame, Clock::time_point at) {
   using Outcome = BootloaderSession::Outcome;
+  const bool data_frame = frame[1] == kDataBlockCommand;
+  if (data_frame) ++data_frames_received_;
+  if (data_frame && faults_.lost_data_frame == data_frames_received_) {
+    Trace(at, "lost on the line", frame);
+    return;
+  }
   const Outcome outcome = session_.Take(frame);
   if (outcome == Outcome::kBadSum) {
     Trace(at, "RX boot frame with a bad sum", frame);
@@ -170,6 +177,11 @@ void DeviceModel::HandleBootFrame(std::span<const uint8_t> frame, Clock::time_po
         return;
       }
       const uint8_t ack[] = {kAcknowledge};
+      if (faults_.late_answer_to_data_frame == data_frames_received_) {
+        Trace(at, "TX held on the line", ack);
+        answers_.SendOutOfTurn(ack, at + faults_.late_answer_delay);
+        return;
+      }
       Answer(ack, at);
       return;
     }

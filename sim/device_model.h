@@ -52,6 +52,8 @@ class DeviceModel {
   uint64_t updates_completed() const { return updates_completed_; }
   // Frames with a good CRC or sum, for this unit or broadcast.
   uint64_t frames_received() const { return frames_received_; }
+  // Bootloader data frames that reached the unit, lost or not.
+  uint64_t data_frames_received() const { return data_frames_received_; }
 
   // The line is closed: by the hang-up fault or by HangUp(). The server of
   // the line closes it; the model takes and sends nothing more.
@@ -82,6 +84,7 @@ class DeviceModel {
   Bytes image_;
   uint64_t updates_completed_ = 0;
   uint64_t frames_received_ = 0;
+  uint64_t data_frames_received_ = 0;
   uint64_t acks_ = 0;
   bool line_closed_ = false;
   Bytes received_;

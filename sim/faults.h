@@ -35,6 +35,14 @@ struct Faults {
   std::optional<uint64_t> silent_from_frame;
   // This frame closes the line instead of being answered.
   std::optional<uint64_t> hang_up_at_frame;
+  // Bootloader data frames are counted from 1 as they reach the unit, a lost
+  // one included (data_frames_received()).
+  // The answer to this data frame is held on the line for late_answer_delay;
+  // answers to later frames overtake it.
+  std::optional<uint64_t> late_answer_to_data_frame;
+  std::chrono::microseconds late_answer_delay{1500000};
+  // This data frame is lost on the line: neither stored nor answered.
+  std::optional<uint64_t> lost_data_frame;
 };
 
 }  // namespace kvx::sim

@@ -122,6 +122,12 @@ SimOptions ParseSimOptions(std::span<const std::string_view> args) {
       faults.silent_from_frame = Number(option, take_value(), 1, UINT64_MAX);
     } else if (option == "--hang-up-at") {
       faults.hang_up_at_frame = Number(option, take_value(), 1, UINT64_MAX);
+    } else if (option == "--late-block") {
+      faults.late_answer_to_data_frame = Number(option, take_value(), 1, UINT64_MAX);
+    } else if (option == "--late-block-ms") {
+      faults.late_answer_delay = milliseconds(Number(option, take_value(), 0, 600'000));
+    } else if (option == "--lose-block") {
+      faults.lost_data_frame = Number(option, take_value(), 1, UINT64_MAX);
     } else {
       Refuse(option, "unknown option");
     }
@@ -160,8 +166,14 @@ Faults (all off by default):
   --silent-from N        from the Nth frame on, obey but answer nothing
   --hang-up-at N         close the line on the Nth frame, like an unplugged
                          adapter, and exit
+  --late-block N         hold the answer to the Nth bootloader data frame on
+                         the line; answers to later frames overtake it
+  --late-block-ms MS     how long it is held (default 1500)
+  --lose-block N         lose the Nth bootloader data frame on the line: it is
+                         neither stored nor answered
 
-Numbers may be decimal or 0x hex. Frames are counted from 1.
+Numbers may be decimal or 0x hex. Frames are counted from 1; bootloader data
+frames are counted apart, resent copies included.
 Example: kvx-sim --link /tmp/kvx --verbose --delay-ms 50 --split bytes
 )";
 }

@@ -95,5 +95,40 @@ TEST_F(FirmwareUpdateTest, EveryThirdAcknowledgementLostIsMadeGoodByResends) {
   EXPECT_FALSE(port.Connected());
 }
 
+// A block's "!" that comes after its timeout, so that the block goes out
+// twice and the answer to the copy overtakes it; with or without the next
+// block then lost on the line. The late "!" must not stand for that block.
+struct LateAnswerCase {
+  const char* name;
+  std::optional<uint64_t> lost_data_frame;
+};
+
+class LateAcknowledgementTest : public FirmwareUpdateTest, public testing::WithParamInterface<LateAnswerCase> {};
+
+TEST_P(LateAcknowledgementTest, UpdateEndsWithTheWholeImageOrWithoutSuccess) {
+  const Bytes payload = PayloadOf(3 * 128 - 10);
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    // Data frames: block 0, block 1 (answered late), block 1 again, block 2.
+    faults.late_answer_to_data_frame = 2;
+    faults.late_answer_delay = std::chrono::milliseconds(1500);
+    faults.lost_data_frame = GetParam().lost_data_frame;
+    model.SetFaults(faults);
+  });
+  ConnectToUnit();
+
+  UpdateFirmware(WriteFirmware(payload));
+
+  EXPECT_TRUE(desktop.Boxes().contains("information: Aktualizacja zakonczona")) << desktop.Boxes().join(" | ").toStdString();
+  ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
+  EXPECT_EQ(UnitImage(), PaddedToBlocks(payload));
+  EXPECT_FALSE(port.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LateAcknowledgementTest,
+                         testing::Values(LateAnswerCase{"LateAnswerAlone", std::nullopt},
+                                         LateAnswerCase{"LateAnswerThenTheNextBlockLost", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace kvx

@@ -156,6 +156,35 @@ TEST(AcknowledgementFaults, EveryThirdIsLostAndTheResentBlockStoredOnce) {
   EXPECT_EQ(model.image(), expected);
 }
 
+// The faults that replay a late acknowledgement overtaken by the answer to a
+// resent copy, and a block lost on the line after it.
+TEST(AcknowledgementFaults, LateAnswerIsOvertakenAndALostBlockIsNeitherStoredNorAnswered) {
+  DeviceModel model;
+  model.SetFaults(With([](Faults& f) {
+    f.late_answer_to_data_frame = 1;
+    f.late_answer_delay = milliseconds(1500);
+    f.lost_data_frame = 3;
+  }));
+  AnswerTo(model, "01 10 00 64 00 01 02 00 01 6F B4");
+  model.Feed(BlockFrame(0, Bytes(128, 0xA0)), kStart);
+  model.Feed(BlockFrame(0, Bytes(128, 0xA0)), kStart + milliseconds(1000));
+  model.Feed(BlockFrame(1, Bytes(128, 0xA1)), kStart + milliseconds(1010));
+  std::vector<std::pair<long, std::string>> sent;
+  for (const Chunk& chunk : model.TakeOutput(Clock::time_point::max())) {
+    sent.emplace_back(std::chrono::duration_cast<milliseconds>(chunk.due - kStart).count(), ToHex(chunk.bytes));
+  }
+  EXPECT_EQ(sent, (std::vector<std::pair<long, std::string>>{{1000, "21"}, {1500, "21"}}));
+  EXPECT_EQ(model.data_frames_received(), 3u);
+
+  // Block 1 goes out again and is stored then.
+  model.Feed(BlockFrame(1, Bytes(128, 0xA1)), kStart + milliseconds(2010));
+  EXPECT_EQ(AllStillToBeSent(model), "21");
+  model.Feed(FromHex("4D 66 01 4B FF"), kStart + milliseconds(2020));
+  Bytes expected(128, 0xA0);
+  expected.insert(expected.end(), 128, 0xA1);
+  EXPECT_EQ(model.image(), expected);
+}
+
 TEST(LineFaults, HangUpClosesTheLineAtTheGivenFrame) {
   DeviceModel model;
   model.SetFaults(With([](Faults& f) { f.hang_up_at_frame = 2; }));

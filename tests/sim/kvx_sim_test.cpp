@@ -50,7 +50,8 @@ TEST(KvxSimCommandLine, HelpListsEveryOption) {
   for (const char* option :
        {"--link", "--image-out", "--verbose", "--address", "--firmware-version", "--inputs",
         "--listen-ms", "--delay-ms", "--split", "--split-seed", "--gap-ms", "--drop-ack",
-        "--noise", "--line-speed", "--silent-from", "--hang-up-at"}) {
+        "--noise", "--line-speed", "--silent-from", "--hang-up-at", "--late-block", "--late-block-ms",
+        "--lose-block"}) {
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
   }
 }
