@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadingCase{"forty_two_with_a_leading_zero", "01 03 02 00 2A 39 9B", {0, 0, 0}, "042"},
                     ReadingCase{"third_code_only", "01 03 02 C0 00 E8 44", {0, 0, 3}, "000"},
                     ReadingCase{"thousand_keeps_four_digits", "01 03 02 03 E8 B8 FA", {0, 0, 0}, "1000"},
-                    ReadingCase{"all_bits_set", "01 03 02 FF FF B9 F4", {3, 3, 3}, "1023"}),
+                    ReadingCase{"all_bits_set", "01 03 02 FF FF B9 F4", {3, 3, 3}, "1023"},
+                    // RS-485 drivers often leave a byte behind the answer.
+                    ReadingCase{"stray_byte_after_the_answer", "01 03 02 05 07 FA D6 FF", {1, 0, 0}, "263"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteCase {
