@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/desktop.h"
+#include "app/qt_desktop.h"
 #include "app/main_window.h"
 #include "connection/com_port.h"
 #include "connection/port_list.h"

@@ -2,14 +2,20 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <variant>
 
-#include "app/convert_error.h"
-#include "app/desktop.h"
 #include "connection/com_port.h"
-#include "connection/port_list_dialog.h"
-#include "panel/number_box.h"
-#include "panel/widget_events.h"
+#include "firmware/firmware_update.h"
+#include "panel/display_digits.h"
+#include "panel/inputs.h"
+#include "panel/leds_outputs.h"
+#include "panel/options.h"
+#include "ports/connection_bar.h"
+#include "registers/response_decision.h"
+#include "trafficlog/traffic_log.h"
 #include "ui_main_window.h"
+#include "widgets/convert_error.h"
+#include "widgets/desktop.h"
 
 namespace kvx {
 namespace {
@@ -21,45 +27,112 @@ QString WithFullStop(const QString& message) {
   return message;
 }
 
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+
 }  // namespace
 
-TMain::TMain(ComPort& com_port, const PortListSource& port_source, Desktop& desktop,
-             QWidget* parent)
+TMain::TMain(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TMain>()),
-      com_port_(com_port),
-      port_source_(port_source),
       desktop_(desktop),
-      numeric_key_filter_(new NumericKeyFilter(this)) {
+      port_source_(port_source),
+      session_(com_port, *this) {
   ui_->setupUi(this);
   // The window keeps to its visible groups: narrow while "Serwis" is hidden.
   adjustSize();
   Timer.setInterval(100);
-  ConnectHandlers();
-  Guard<>([this] { FormCreate(); })();
-  port_list_dialog_ = std::make_unique<TFormJakieCOM>(*this);
+  BuildGroups();
+  Guard(*this, [this] { FormCreate(); })();
 }
 
 TMain::~TMain() = default;
 
+// Each group gets its own controls and connects its handlers; the window
+// connects what runs between them.
+void TMain::BuildGroups() {
+  Ui::TMain& ui = *ui_;
+  connection_bar_ = std::make_unique<ConnectionBar>(
+      *this, port_source_,
+      ConnectionBar::Controls{ui.Button1, ui.ComCombo, ui.Edit_logon, ui.Button_polacz, ui.Button_rozlacz});
+  display_digits_ = std::make_unique<DisplayDigits>(
+      *this, DisplayDigits::Controls{ui.Combo1cyfra, ui.Combo2cyfra, ui.Combo3cyfra, ui.EditCyfra, ui.ButtonCoLed,
+                                     ui.ButtonUstawCyfra});
+  inputs_ = std::make_unique<Inputs>(
+      *this, Inputs::Controls{ui.Button9, ui.PanelFAB, {ui.IN1, ui.IN2, ui.IN3, ui.IN4, ui.IN5, ui.IN6, ui.IN7, ui.IN8}});
+  leds_outputs_ = std::make_unique<LedsOutputs>(
+      *this, LedsOutputs::Controls{{ui.P1, ui.P2, ui.P3, ui.P4, ui.P5, ui.P6, ui.P7, ui.P8},
+                                   ui.Button7,
+                                   ui.PanelPK1,
+                                   ui.PanelPK2,
+                                   ui.PanelZAL,
+                                   ui.Button8});
+  options_ = std::make_unique<Options>(
+      *this, Options::Controls{ui.EditAdr, ui.Button4, ui.Button3, ui.Button13, ui.Button12, ui.ComboTryb,
+                               ui.Labelfirmware, ui.AutoBox, ui.EditImpuls, ui.Button5});
+  traffic_log_ = std::make_unique<TrafficLog>(*this, TrafficLog::Controls{ui.BoxSerwis, ui.Grouptrm, ui.trm, ui.Button2});
+  firmware_update_ = std::make_unique<FirmwareUpdate>(*this, FirmwareUpdate::Controls{ui.ButtonFirmware});
+
+  connect(&Timer, &QTimer::timeout, this, Guard(*this, [this] { TimerTimer(); }));
+  connect(connection_bar_.get(), &ConnectionBar::ConnectionShown, this,
+          [this](bool connected) { EnableDeviceGroups(connected); });
+  connect(&session_, &Session::Answered, this,
+          Guard<uint8_t, const Bytes&, const LatestRequest&>(
+              *this, [this](uint8_t function_code, const Bytes& data, const LatestRequest& request) {
+                HandleResponse(function_code, data, request);
+              }));
+  connect(&session_, &Session::LineLost, this, Guard<const QString&>(*this, [](const QString& message) {
+            // The port is already closed; the failure handler reports the
+            // loss once and takes the window to the disconnected state.
+            throw ComPortError(message.toStdString());
+          }));
+}
+
 void TMain::FormCreate() {
   // HandleException is in place from here on: every handler is guarded.
-  PortNames.clear();
-  DeviceNames.clear();
-  RefreshPorts();
-  ShowDisconnected();
-  SlaveAddress = 1;
+  connection_bar_->RefreshPorts();
+  connection_bar_->ShowDisconnected();
+  session_.SetSlaveAddress(1);
 }
 
 void TMain::FormClose() {
   Closing = true;
-  ShowDisconnected();
+  connection_bar_->ShowDisconnected();
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
-  Guard<>([this] { FormClose(); })();
+  Guard(*this, [this] { FormClose(); })();
   event->accept();
   emit Closed();
+}
+
+void TMain::StopAutoRead() { options_->StopAutoRead(); }
+
+void TMain::Disconnect() { connection_bar_->Disconnect(); }
+
+// The acknowledgement countdown of a firmware transfer runs on the same
+// ticks, in the firmware dialog.
+void TMain::TimerTimer() { options_->AutoReadTick(); }
+
+void TMain::EnableDeviceGroups(bool enabled) {
+  for (QGroupBox* group : {ui_->GroupCyfry, ui_->GroupWejscia, ui_->GroupWyjscia, ui_->GroupPk, ui_->GroupSerwis,
+                           ui_->GroupOdkurzacz, ui_->GroupDozownik}) {
+    group->setEnabled(enabled);
+  }
+}
+
+void TMain::HandleResponse(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request) {
+  std::visit(Overloaded{
+                 [](const NoAction&) {},
+                 [this](const DisplayReading& reading) { display_digits_->ShowReading(reading); },
+                 [this](const InputReading& reading) { inputs_->ShowReading(reading); },
+                 [this](const DeviceReading& reading) { options_->ShowDevice(reading); },
+                 [this](const DigitsDone&) { display_digits_->MarkDigitsDone(); },
+             },
+             DecideResponse(function_code, data, request));
+  QCoreApplication::processEvents();
 }
 
 void TMain::HandleException(std::exception_ptr failure) {
@@ -76,75 +149,18 @@ void TMain::HandleException(std::exception_ptr failure) {
     message = QStringLiteral("Unknown failure");
   }
 
-  ui_->Button_polacz->setEnabled(true);
+  connection_bar_->EnableStart();
   desktop_.ErrorBox(this, WithFullStop(message));
   if (conversion_error) {
     desktop_.Beep();
-    desktop_.MessageBox(this, QStringLiteral("Port COM niedostępny"));
+    desktop_.NoticeBox(this, QStringLiteral("Port COM niedostępny"));
   }
   if (Closing) {
     desktop_.Terminate();
     QCoreApplication::processEvents();
     return;
   }
-  // A failure that took the port away (a port switch that could not open
-  // the new port, a line that was lost) must not leave "POŁĄCZONY" shown.
-  if (shown_connected_ && !com_port_.Connected()) ShowDisconnected();
-}
-
-void TMain::WatchNumberBox(QLineEdit* box, std::function<void()> exit_handler) {
-  box->installEventFilter(numeric_key_filter_);
-  LimitTypingOnly(box);
-  new EventHook(box, QEvent::FocusOut, Guard<>(std::move(exit_handler)));
-}
-
-// Every handler of the main window is connected here, each through the one
-// exception wrapper.
-void TMain::ConnectHandlers() {
-  Ui::TMain& ui = *ui_;
-  const auto on_click = [this](QAbstractButton* button, void (TMain::*handler)()) {
-    connect(button, &QAbstractButton::clicked, this, Guard<>([this, handler] { (this->*handler)(); }));
-  };
-  const auto on_panel_click = [this](QWidget* panel, std::function<void()> handler) {
-    new EventHook(panel, QEvent::MouseButtonRelease, Guard<>(std::move(handler)));
-  };
-
-  connect(&Timer, &QTimer::timeout, this, Guard<>([this] { TimerTimer(); }));
-  connect(&com_port_, &ComPort::RxChar, this, Guard<int>([this](int count) { ComPortRxChar(count); }));
-  connect(&com_port_, &ComPort::LineLost, this,
-          Guard<const QString&>([this](const QString& message) { LineLost(message); }));
-
-  on_click(ui.Button_polacz, &TMain::Button_polaczClick);
-  on_click(ui.Button_rozlacz, &TMain::Button_rozlaczClick);
-  on_click(ui.Button1, &TMain::Button1Click);
-  connect(ui.ComCombo, &QComboBox::activated, this, Guard<int>([this](int index) { ComComboChange(index); }));
-
-  on_click(ui.ButtonCoLed, &TMain::ButtonCoLedClick);
-  on_click(ui.ButtonUstawCyfra, &TMain::ButtonUstawCyfraClick);
-  WatchNumberBox(ui.EditCyfra, [this] { EditCyfraExit(); });
-
-  on_click(ui.Button9, &TMain::Button9Click);
-  const std::array<QWidget*, 8> leds = LedPanels();
-  for (int n = 1; n <= 8; ++n) on_panel_click(leds[static_cast<size_t>(n - 1)], [this, n] { LedPanelClick(n); });
-  on_click(ui.Button7, &TMain::Button7Click);
-  on_panel_click(ui.PanelPK1, [this] { OutputPanelClick(OutputPK1, ui_->PanelPK1); });
-  on_panel_click(ui.PanelPK2, [this] { OutputPanelClick(OutputPK2, ui_->PanelPK2); });
-  on_panel_click(ui.PanelZAL, [this] { OutputPanelClick(Output12V, ui_->PanelZAL); });
-  on_click(ui.Button8, &TMain::Button8Click);
-
-  WatchNumberBox(ui.EditAdr, [this] { EditAdrExit(); });
-  on_click(ui.Button4, &TMain::Button4Click);
-  on_click(ui.Button3, &TMain::Button3Click);
-  on_click(ui.Button13, &TMain::Button13Click);
-  on_click(ui.Button12, &TMain::Button12Click);
-  // Unticking by code runs the handler too, as the automatic reading expects.
-  connect(ui.AutoBox, &QCheckBox::toggled, this, Guard<bool>([this](bool) { AutoBoxClick(); }));
-  on_click(ui.BoxSerwis, &TMain::BoxSerwisClick);
-  WatchNumberBox(ui.EditImpuls, [this] { EditImpulsExit(); });
-  on_click(ui.Button5, &TMain::Button5Click);
-  on_click(ui.ButtonFirmware, &TMain::ButtonFirmwareClick);
-
-  on_click(ui.Button2, &TMain::Button2Click);
+  connection_bar_->ShowDisconnectedIfPortLost();
 }
 
 }  // namespace kvx

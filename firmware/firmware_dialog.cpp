@@ -4,14 +4,18 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/desktop.h"
-#include "app/main_window.h"
-#include "firmware/boot_frame.h"
-#include "firmware/boot_transfer.h"
-#include "firmware/firmware_file.h"
+#include <QTimer>
+
+#include "bootloader/boot_frame.h"
+#include "bootloader/boot_transfer.h"
+#include "bootloader/firmware_file.h"
+#include "connection/session.h"
+#include "firmware/chosen_firmware.h"
 #include "firmware/firmware_file_reader.h"
-#include "panel/register_map.h"
+#include "registers/register_map.h"
 #include "ui_firmware_dialog.h"
+#include "widgets/desktop.h"
+#include "widgets/group_host.h"
 
 namespace kvx {
 namespace {
@@ -45,11 +49,13 @@ class TransferLock {
 
 }  // namespace
 
-TFboot::TFboot(TMain& main) : QDialog(&main), ui_(std::make_unique<Ui::TFboot>()), main_(main) {
+TFboot::TFboot(GroupHost& host, ChosenFirmware& chosen, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TFboot>()), host_(host), chosen_(chosen) {
   ui_->setupUi(this);
-  connect(ui_->ButtonPlik, &QPushButton::clicked, this, main_.Guard<>([this] { ButtonPlikClick(); }));
-  connect(ui_->ButtonStart, &QPushButton::clicked, this, main_.Guard<>([this] { ButtonStartClick(); }));
-  main_.Guard<>([this] { FormCreate(); })();
+  connect(ui_->ButtonPlik, &QPushButton::clicked, this, Guard(host_, [this] { ChooseFile(); }));
+  connect(ui_->ButtonStart, &QPushButton::clicked, this, Guard(host_, [this] { StartUpdate(); }));
+  connect(&host_.timer(), &QTimer::timeout, this, [this] { CountAckTimerDown(); });
+  Guard(host_, [this] { FormCreate(); })();
 }
 
 TFboot::~TFboot() = default;
@@ -61,12 +67,16 @@ void TFboot::reject() {
 
 void TFboot::FormCreate() {
   // Its ticks count the acknowledgement timeout down.
-  main_.timer().start();
+  host_.timer().start();
   QCoreApplication::processEvents();
 }
 
-void TFboot::ButtonPlikClick() {
-  Desktop& desktop = main_.desktop();
+void TFboot::CountAckTimerDown() {
+  if (ack_timer_ != 0) --ack_timer_;
+}
+
+void TFboot::ChooseFile() {
+  Desktop& desktop = host_.desktop();
   const QString path = desktop.ChooseFile(this, QStringLiteral("KVX Firmware (*.kvx)"));
   if (path.isEmpty()) return;
   const QString shown_before = ui_->LabelNazwaPliku->text();
@@ -80,8 +90,7 @@ void TFboot::ButtonPlikClick() {
     ui_->LabelNazwaPliku->setText(shown_before);
     throw;
   }
-  main_.FirmwareSize = static_cast<uint16_t>(file.size);
-  main_.FirmwareData = file.bytes;
+  chosen_.Keep(file.bytes, static_cast<uint16_t>(file.size));
   const FirmwareCheck check = CheckFirmwareFile(file.bytes);
   for (const FirmwareNotice& notice : check.notices) {
     if (notice.kind == FirmwareNotice::Kind::kBeep) {
@@ -93,39 +102,38 @@ void TFboot::ButtonPlikClick() {
   ui_->ButtonStart->setEnabled(check.passed);
 }
 
-void TFboot::ButtonStartClick() {
+void TFboot::StartUpdate() {
   {
     const TransferLock lock(*ui_, transferring_);
     RunTransfer();
-    main_.desktop().Sleep(1000);
-    main_.Disconnect();
+    host_.desktop().Sleep(1000);
+    host_.Disconnect();
   }
   close();
 }
 
-std::span<const uint8_t> TFboot::ChosenFirmware() const {
-  const std::span<const uint8_t> data(main_.FirmwareData);
-  return data.first(std::min<size_t>(main_.FirmwareSize, data.size()));
+void TFboot::SendBootFrame(uint8_t command, std::span<const uint8_t> payload) {
+  host_.session().SendFrame(BuildBootFrame(command, payload));
 }
 
 void TFboot::RunTransfer() {
-  Desktop& desktop = main_.desktop();
+  Desktop& desktop = host_.desktop();
+  Session& session = host_.session();
   // A file outside the design range is refused here, before the unit restarts.
-  BootTransfer transfer(ChosenFirmware());
+  BootTransfer transfer(chosen_.File());
 
   desktop.Beep();
   desktop.WarningBox(this, QStringLiteral("NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA"));
-  main_.RegisterAddress = DeviceRegister;
-  main_.SendRequest(kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()));
+  session.SendRequest(kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()));
   // The unit restarts into its bootloader; what it sends meanwhile waits.
   desktop.Sleep(1000);
 
   ui_->BarBoot->setVisible(true);
   // A "!" from before the first block acknowledges nothing.
-  main_.receiver().SetLastRxChar('.');
+  session.ClearLastRxChar();
   while (const std::optional<Bytes> block = transfer.NextBlock()) {
-    main_.SendBootFrame(kBootDataBlock, *block);
-    main_.AckTimer = BootTransfer::kAckTimeoutTicks;
+    SendBootFrame(kBootDataBlock, *block);
+    ack_timer_ = BootTransfer::kAckTimeoutTicks;
     WaitForAcknowledgement(transfer);
     ui_->BarBoot->setValue(transfer.Progress());
     QCoreApplication::processEvents();
@@ -134,26 +142,27 @@ void TFboot::RunTransfer() {
 
   ui_->BarBoot->setValue(100);
   desktop.Sleep(2000);
-  main_.SendBootFrame(kBootEnd, EndFramePayload());
+  SendBootFrame(kBootEnd, EndFramePayload());
   desktop.InformationBox(this, QStringLiteral("Aktualizacja zakonczona"));
 }
 
 void TFboot::WaitForAcknowledgement(BootTransfer& transfer) {
-  Desktop& desktop = main_.desktop();
+  Desktop& desktop = host_.desktop();
+  Session& session = host_.session();
   for (;;) {
     // Receive events and timer ticks run in here; the 100 ms timer wakes
     // the wait at the latest.
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // Each "!" is taken once: a block sent more than once is owed more.
-    const bool ack_seen = main_.receiver().LastRxChar() == kBootAck;
-    if (ack_seen) main_.receiver().SetLastRxChar('.');
-    const BootTransfer::Pass pass = transfer.WaitPass(main_.AckTimer, ack_seen);
+    const bool ack_seen = session.LastRxChar() == kBootAck;
+    if (ack_seen) session.ClearLastRxChar();
+    const BootTransfer::Pass pass = transfer.WaitPass(ack_timer_, ack_seen);
     if (pass.resend) {
-      main_.SendBootFrame(kBootDataBlock, transfer.BlockPayload());
+      SendBootFrame(kBootDataBlock, transfer.BlockPayload());
       QCoreApplication::processEvents();
-      main_.AckTimer = BootTransfer::kAckTimeoutTicks;
+      ack_timer_ = BootTransfer::kAckTimeoutTicks;
     }
-    if (pass.restart_timer) main_.AckTimer = BootTransfer::kQuietTicks;
+    if (pass.restart_timer) ack_timer_ = BootTransfer::kQuietTicks;
     if (pass.give_up) {
       desktop.Beep();
       desktop.ErrorBox(this, QString::fromStdString(kNoAnswerMessage));
@@ -161,7 +170,7 @@ void TFboot::WaitForAcknowledgement(BootTransfer& transfer) {
     }
     if (pass.leave_wait) break;
   }
-  main_.receiver().SetLastRxChar('.');
+  session.ClearLastRxChar();
 }
 
 }  // namespace kvx

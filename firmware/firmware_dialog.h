@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <cstdint>
 #include <span>
 
 namespace Ui {
@@ -11,15 +12,17 @@ class TFboot;
 namespace kvx {
 
 class BootTransfer;
-class TMain;
+class ChosenFirmware;
+class GroupHost;
 
-// "Bootloader": picks a firmware file and loads it into the unit through its
-// bootloader. The file chosen stays with the main window between openings.
+// "Bootloader": "Plik" picks a firmware file and checks it, "Start" loads it
+// into the unit through its bootloader, block by block, with the gauge
+// showing how far it got. The file chosen stays for the next opening.
 class TFboot : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TFboot(TMain& main);
+  TFboot(GroupHost& host, ChosenFirmware& chosen, QWidget* parent);
   ~TFboot() override;
 
   Ui::TFboot& ui() { return *ui_; }
@@ -31,15 +34,19 @@ class TFboot : public QDialog {
 
  private:
   void FormCreate();
-  void ButtonPlikClick();
-  void ButtonStartClick();
+  void ChooseFile();
+  void StartUpdate();
   void RunTransfer();
   void WaitForAcknowledgement(BootTransfer& transfer);
-  std::span<const uint8_t> ChosenFirmware() const;
+  void SendBootFrame(uint8_t command, std::span<const uint8_t> payload);
+  void CountAckTimerDown();
 
   std::unique_ptr<Ui::TFboot> ui_;
-  TMain& main_;
+  GroupHost& host_;
+  ChosenFirmware& chosen_;
   bool transferring_ = false;
+  // Ticks of the window's 100 ms timer left for the acknowledgement; 0: late.
+  uint16_t ack_timer_ = 0;
 };
 
 }  // namespace kvx

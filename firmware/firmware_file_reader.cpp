@@ -3,7 +3,7 @@
 #include <QFile>
 #include <algorithm>
 
-#include "firmware/firmware_file.h"
+#include "bootloader/firmware_file.h"
 
 namespace kvx {
 

@@ -14,4 +14,10 @@ uint16_t Crc16(std::span<const uint8_t> data) {
   return crc;
 }
 
+void AppendCrc(Bytes& frame) {
+  const uint16_t crc = Crc16(frame);
+  frame.push_back(static_cast<uint8_t>(crc & 0xFF));
+  frame.push_back(static_cast<uint8_t>(crc >> 8));
+}
+
 }  // namespace kvx

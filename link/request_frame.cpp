@@ -14,9 +14,7 @@ Bytes BuildRequestFrame(uint8_t slave_address, uint8_t function_code,
   frame.push_back(static_cast<uint8_t>(register_address >> 8));
   frame.push_back(static_cast<uint8_t>(register_address & 0xFF));
   frame.insert(frame.end(), payload.begin(), payload.end());
-  const uint16_t crc = Crc16(frame);
-  frame.push_back(static_cast<uint8_t>(crc & 0xFF));
-  frame.push_back(static_cast<uint8_t>(crc >> 8));
+  AppendCrc(frame);
   return frame;
 }
 

@@ -9,7 +9,7 @@ class TFAdres;
 
 namespace kvx {
 
-class TMain;
+class GroupHost;
 
 // "Zmien Adres": sends the unit its new bus address. Requests keep going to
 // the old address until the technician enters the new one in "Adres:".
@@ -17,19 +17,19 @@ class TFAdres : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TFAdres(TMain& main);
+  TFAdres(GroupHost& host, QWidget* parent);
   ~TFAdres() override;
 
   Ui::TFAdres& ui() { return *ui_; }
 
  private:
   void FormCreate();
-  void Button1Click();
-  void EditAdresExit();
-  void EditNAdresExit();
+  void SendNewAddress();
+  void TakeCurrentAddress();
+  void TakeNewAddress();
 
   std::unique_ptr<Ui::TFAdres> ui_;
-  TMain& main_;
+  GroupHost& host_;
 };
 
 }  // namespace kvx

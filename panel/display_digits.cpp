@@ -1,36 +1,66 @@
-// "Wyswietlacz": read and write the number and the three digit codes.
+#include "panel/display_digits.h"
+
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 
-#include "app/convert_error.h"
-#include "app/main_window.h"
-#include "panel/item_index.h"
-#include "panel/number_box.h"
-#include "panel/register_map.h"
-#include "ui_main_window.h"
+#include "connection/session.h"
+#include "registers/register_map.h"
+#include "widgets/colors.h"
+#include "widgets/convert_error.h"
+#include "widgets/group_host.h"
+#include "widgets/item_index.h"
+#include "widgets/number_box.h"
 
 namespace kvx {
 
-void TMain::ButtonCoLedClick() {
-  StopAutoRead();
-  MarkDigitsPending();
-  RegisterAddress = DisplayRegister;
-  SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kOneRegister));
+DisplayDigits::DisplayDigits(GroupHost& host, const Controls& controls) : host_(host), c_(controls) {
+  connect(c_.ButtonCoLed, &QPushButton::clicked, this, Guard(host_, [this] { ReadDigits(); }));
+  connect(c_.ButtonUstawCyfra, &QPushButton::clicked, this, Guard(host_, [this] { WriteDigits(); }));
+  WatchNumberBox(host_, c_.EditCyfra, [this] { TakeNumber(); });
 }
 
-void TMain::ButtonUstawCyfraClick() {
-  StopAutoRead();
+void DisplayDigits::ReadDigits() {
+  host_.StopAutoRead();
   MarkDigitsPending();
-  const int number = StrToInt(ui_->EditCyfra->text());
-  const uint16_t word = DisplayWord(number, ItemIndex(ui_->Combo1cyfra), ItemIndex(ui_->Combo2cyfra),
-                                    ItemIndex(ui_->Combo3cyfra));
-  RegisterAddress = DisplayRegister;
-  SendRequest(kWriteMultipleRegisters, DisplayRegister, WritePayload(word));
+  host_.session().SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kOneRegister));
 }
 
-void TMain::EditCyfraExit() {
+void DisplayDigits::WriteDigits() {
+  host_.StopAutoRead();
+  MarkDigitsPending();
+  const int number = StrToInt(c_.EditCyfra->text());
+  const uint16_t word =
+      DisplayWord(number, ItemIndex(c_.Combo1cyfra), ItemIndex(c_.Combo2cyfra), ItemIndex(c_.Combo3cyfra));
+  host_.session().SendRequest(kWriteMultipleRegisters, DisplayRegister, WritePayload(word));
+}
+
+void DisplayDigits::TakeNumber() {
   // No cap here: the three-character limit keeps typed numbers at 999.
-  ApplyNumberBoxExit(ui_->EditCyfra, QStringLiteral("1"), false);
+  ApplyNumberBoxExit(c_.EditCyfra, QStringLiteral("1"), false);
+}
+
+void DisplayDigits::ShowReading(const DisplayReading& reading) {
+  c_.Combo1cyfra->setCurrentIndex(reading.digit_codes[0]);
+  c_.Combo2cyfra->setCurrentIndex(reading.digit_codes[1]);
+  c_.Combo3cyfra->setCurrentIndex(reading.digit_codes[2]);
+  // 1000 to 1023 show four digits in a box that takes three from the keyboard.
+  ShowWhole(c_.EditCyfra, QString::fromStdString(reading.number_text));
+  MarkDigitsDone();
+}
+
+void DisplayDigits::MarkDigitsDone() {
+  SetColor(c_.Combo1cyfra, ColorRole::Box, clWindow());
+  SetColor(c_.Combo2cyfra, ColorRole::Box, clWindow());
+  SetColor(c_.Combo3cyfra, ColorRole::Box, clWindow());
+  SetColor(c_.EditCyfra, ColorRole::Box, clBtnFace());
+}
+
+void DisplayDigits::MarkDigitsPending() {
+  for (QWidget* box : {static_cast<QWidget*>(c_.Combo1cyfra), static_cast<QWidget*>(c_.Combo2cyfra),
+                       static_cast<QWidget*>(c_.Combo3cyfra), static_cast<QWidget*>(c_.EditCyfra)}) {
+    SetColor(box, ColorRole::Box, clSilver);
+  }
 }
 
 }  // namespace kvx

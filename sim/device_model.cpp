@@ -15,9 +15,7 @@ constexpr uint8_t kCommandReset = 0x01;
 constexpr uint8_t kCommandAddress = 0x02;
 
 Bytes WithCrc(Bytes frame) {
-  const uint16_t crc = Crc16(frame);
-  frame.push_back(static_cast<uint8_t>(crc & 0xFF));
-  frame.push_back(static_cast<uint8_t>(crc >> 8));
+  AppendCrc(frame);
   return frame;
 }
 

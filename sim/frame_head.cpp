@@ -3,19 +3,18 @@
 #include <algorithm>
 
 #include "link/crc16.h"
+#include "link/function_codes.h"
 
 namespace kvx::sim {
 namespace {
 
-constexpr uint8_t kReadHolding = 0x03;
-constexpr uint8_t kWriteMultiple = 0x10;
 constexpr uint8_t kWriteCoils = 0x0F;  // laid out as function 16
 constexpr size_t kShortestRequest = 4;  // address, function, CRC
 // Every fixed-length request of the protocol fits in 10 bytes.
 constexpr size_t kLongestOtherRequest = 10;
 
 bool HasByteCount(uint8_t function) {
-  return function == kWriteMultiple || function == kWriteCoils;
+  return function == kWriteMultipleRegisters || function == kWriteCoils;
 }
 
 bool CrcMatches(std::span<const uint8_t> frame) {
@@ -47,7 +46,7 @@ HeadVerdict ExamineRequestHead(std::span<const uint8_t> buffer) {
   const uint8_t function = buffer[1];
   // A request never has the exception bit set, and 0 is no function.
   if (function == 0 || (function & 0x80) != 0) return {HeadKind::kNotAFrame};
-  if (function == kReadHolding || HasByteCount(function)) {
+  if (function == kReadHoldingRegisters || HasByteCount(function)) {
     const size_t length = KnownRequestLength(buffer);
     if (length == 0) return {HeadKind::kNeedMore};
     return CheckWhole(buffer, length);
@@ -63,7 +62,7 @@ HeadVerdict ExamineRequestHead(std::span<const uint8_t> buffer) {
 std::optional<size_t> RequestEndingHere(std::span<const uint8_t> buffer) {
   for (size_t start = 1; start + 8 <= buffer.size(); ++start) {
     const auto tail = buffer.subspan(start);
-    if (tail[1] != kReadHolding && tail[1] != kWriteMultiple) continue;
+    if (tail[1] != kReadHoldingRegisters && tail[1] != kWriteMultipleRegisters) continue;
     if (KnownRequestLength(tail) != tail.size()) continue;
     if (CrcMatches(tail)) return start;
   }

@@ -21,8 +21,6 @@ struct UnitState {
   uint8_t mode = 0;  // 0 Mod Bus, 1 Odkurzacz, 2 Dozownik
 };
 
-inline constexpr uint16_t kDeviceRegister = 100;
-
 // The answer to one request: function code and data, without address and
 // CRC. A write to register 100 also hands back its command, which the unit
 // carries out only after answering.

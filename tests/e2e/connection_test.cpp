@@ -110,7 +110,7 @@ TEST_F(UnitWindowTest, UnitHangingUpGivesOneBoxAndTheDisconnectedState) {
 
   unit->HangUp();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.Boxes().isEmpty(); }, kWaitMs));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !main->shown_connected(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Edit_logon->text() == QStringLiteral("ROZŁĄCZONY"); }, kWaitMs));
   // Let a flood show itself if there were one.
   QTest::qWait(300);
 
@@ -134,7 +134,7 @@ TEST_F(UnitWindowTest, PortSwitchThatFailsWhileConnectedEndsDisconnected) {
 
   EXPECT_EQ(desktop.Boxes(), QStringList{"error: Unable to open com port (Error: 2)"});
   EXPECT_FALSE(port.Connected());
-  EXPECT_FALSE(main->shown_connected());
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
   EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
 }
 

@@ -6,7 +6,7 @@
 
 #include "firmware/firmware_dialog.h"
 #include "tests/e2e/unit_window_fixture.h"
-#include "tests/firmware/firmware_maker.h"
+#include "tests/bootloader/firmware_maker.h"
 #include "tests/support/shown_dialog.h"
 #include "ui_firmware_dialog.h"
 

@@ -13,7 +13,7 @@
 
 #include "link/request_frame.h"
 #include "link/response_receiver.h"
-#include "panel/register_map.h"
+#include "registers/register_map.h"
 #include "sim/pseudo_terminal.h"
 #include "tests/link/response_text.h"
 #include "tests/support/hex.h"

@@ -32,9 +32,7 @@ class Random {
 };
 
 Bytes WithCrc(Bytes frame) {
-  const uint16_t crc = Crc16(frame);
-  frame.push_back(static_cast<uint8_t>(crc & 0xFF));
-  frame.push_back(static_cast<uint8_t>(crc >> 8));
+  AppendCrc(frame);
   return frame;
 }
 

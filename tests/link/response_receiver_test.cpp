@@ -285,9 +285,8 @@ TEST(LongBufferTest, HeldFrameStartDroppedWhenTheBufferReaches256Bytes) {
   Bytes rest(251, 0x00);
   Bytes covered = FromHex("01 03 FA");
   covered.insert(covered.end(), rest.begin(), rest.end());
-  const uint16_t crc = Crc16(covered);
-  rest.push_back(static_cast<uint8_t>(crc & 0xFF));
-  rest.push_back(static_cast<uint8_t>(crc >> 8));
+  AppendCrc(covered);
+  rest.insert(rest.end(), covered.end() - 2, covered.end());
   EXPECT_EQ(Feed(receiver, {ToHex(rest)}), std::vector<std::string>{});
   EXPECT_TRUE(receiver.RxBuffer().empty());
   EXPECT_FALSE(receiver.FrameFound());

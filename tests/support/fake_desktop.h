@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "app/desktop.h"
+#include "widgets/desktop.h"
 
 namespace kvx {
 
@@ -20,7 +20,7 @@ class FakeDesktop : public Desktop {
   std::function<void()> on_box;        // runs inside every box, as a modal loop would let it
 
   void ErrorBox(QWidget*, const QString& text) override { Box("error: " + text); }
-  void MessageBox(QWidget*, const QString& text) override { Box("message: " + text); }
+  void NoticeBox(QWidget*, const QString& text) override { Box("message: " + text); }
   void WarningBox(QWidget*, const QString& text) override { Box("warning: " + text); }
   void InformationBox(QWidget*, const QString& text) override { Box("information: " + text); }
   void Beep() override { events << "beep"; }

@@ -16,7 +16,17 @@ class DeviceOptionsTest : public ConnectedWindowTest {
     main->timer().stop();
     Click(ui().AutoBox);
     ASSERT_TRUE(ui().AutoBox->isChecked());
-    ASSERT_EQ(main->AutoRead, 1);
+  }
+
+  // Ticking the box again starts the count afresh: the first read goes out on
+  // the second tick, not the first.
+  void ExpectAFreshCount() {
+    TickAutoBox();
+    port.written.clear();
+    Tick(*main);
+    EXPECT_TRUE(port.written.isEmpty());
+    Tick(*main);
+    EXPECT_EQ(Written(), std::vector<std::string>{kAutoRead});
   }
 };
 
@@ -67,7 +77,6 @@ TEST_P(VersionTest, OdczytajShowsVersionAndMode) {
   EXPECT_EQ(Written(), std::vector<std::string>{"01 03 00 64 00 01 C5 D5"});
   port.Receive(Wire(c.answer));
   EXPECT_EQ(ui().Labelfirmware->text(), c.version);
-  EXPECT_EQ(main->FirmwareVersion, c.version);
   EXPECT_EQ(ui().ComboTryb->currentIndex(), c.mode);
   EXPECT_EQ(ui().ComboTryb->currentText(), c.mode < 0 ? QString() : ui().ComboTryb->itemText(c.mode));
 }
@@ -99,10 +108,11 @@ TEST_P(StopAutoReadTest, EveryRequestButtonButOneStopsTheAutomaticReading) {
     EXPECT_EQ(port.written.size(), 1);
   }
   EXPECT_EQ(ui().AutoBox->isChecked(), !GetParam().stops);
-  EXPECT_EQ(main->AutoRead, GetParam().stops ? 0 : 1);
-  if (GetParam().stops) {
-    EXPECT_EQ(main->AutoReadTimer, 0);
-  }
+  port.written.clear();
+  Tick(*main);
+  Tick(*main);
+  EXPECT_EQ(Written(), GetParam().stops ? std::vector<std::string>{} : std::vector<std::string>{kAutoRead});
+  if (GetParam().stops) ExpectAFreshCount();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,10 +160,11 @@ TEST_F(DeviceOptionsTest, UntickingByHandBetweenTheTwoTicksSendsNoMore) {
     for (int tick = 0; tick < ticks_before; ++tick) Tick(*main);
     port.written.clear();
     Click(ui().AutoBox);
-    ASSERT_EQ(main->AutoRead, 0);
+    ASSERT_FALSE(ui().AutoBox->isChecked());
     for (int tick = 0; tick < 4; ++tick) Tick(*main);
     EXPECT_TRUE(port.written.isEmpty()) << ticks_before;
-    EXPECT_EQ(main->AutoReadTimer, 0) << ticks_before;
+    ExpectAFreshCount();
+    Click(ui().AutoBox);
   }
 }
 
@@ -194,10 +205,8 @@ TEST_P(AddressDialogTest, ZmienAdresSendsTheNewAddressToTheOldOne) {
   Click(ui().Button4);
   EXPECT_FALSE(stayed_open);
   EXPECT_EQ(Written(), std::vector<std::string>{c.frame});
-  EXPECT_EQ(main->RegisterAddress, 100);
 
   // Requests still go to the old address.
-  EXPECT_EQ(main->SlaveAddress, 1);
   EXPECT_EQ(ui().EditAdr->text(), "1");
   port.written.clear();
   Click(ui().Button13);

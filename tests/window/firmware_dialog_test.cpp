@@ -9,9 +9,11 @@
 #include <QTimer>
 #include <optional>
 
-#include "firmware/boot_frame.h"
+#include "bootloader/boot_frame.h"
+#include "bootloader/boot_transfer.h"
+#include "firmware/chosen_firmware.h"
 #include "firmware/firmware_dialog.h"
-#include "tests/firmware/firmware_maker.h"
+#include "tests/bootloader/firmware_maker.h"
 #include "tests/window/window_fixture.h"
 #include "tests/support/shown_dialog.h"
 #include "ui_firmware_dialog.h"
@@ -25,6 +27,14 @@ const QString kWarning = QStringLiteral("warning: NIE WYŁĄCZAJ Wyswietlacza KV
 const QString kDone = QStringLiteral("information: Aktualizacja zakonczona");
 const QString kNoAnswer = QStringLiteral("error: Brak odpowiedzi z KVX, aktualizacja nieudana");
 
+// The one data block of the five-byte file 6B 76 78 12 77.
+std::string FiveByteFileBlock() {
+  std::string block = "4D 65 81 00 12";
+  for (int i = 0; i < 127; ++i) block += " FF";
+  return block + " C6";
+}
+const std::string kFiveByteFileBlock = FiveByteFileBlock();
+
 std::string BlockFrame(uint8_t number, const Bytes& payload, size_t offset) {
   const size_t count = std::min(kBootBlockSize, payload.size() - offset);
   const Bytes data(payload.begin() + static_cast<std::ptrdiff_t>(offset),
@@ -34,12 +44,13 @@ std::string BlockFrame(uint8_t number, const Bytes& payload, size_t offset) {
 
 // The unit on the line, living on the main window's ticks: every data block
 // written is answered with "!" at the next tick, with the tick on which its
-// timeout runs out, or never, as the script says for the nth (from 1).
+// timeout runs out (the tenth after it), or never, as the script says for the
+// nth (from 1).
 class TickUnit {
  public:
   enum class Answer { kNextTick, kWithTheTimeout, kNever };
 
-  TickUnit(TMain& main, FakeComPort& port) : main_(main), port_(port), seen_(port.written.size()) {
+  TickUnit(TMain& main, FakeComPort& port) : port_(port), seen_(port.written.size()) {
     QObject::connect(&main.timer(), &QTimer::timeout, &context_, [this] { OnTick(); });
   }
 
@@ -47,19 +58,24 @@ class TickUnit {
 
  private:
   void OnTick() {
+    ++ticks_since_frame_;
     for (; seen_ < port_.written.size(); ++seen_) {
-      if (port_.written[seen_].startsWith("\x4D\x65")) pending_ = script(++data_frames_);
+      if (port_.written[seen_].startsWith("\x4D\x65")) {
+        pending_ = script(++data_frames_);
+        ticks_since_frame_ = 1;
+      }
     }
-    if (pending_ == Answer::kNextTick || (pending_ == Answer::kWithTheTimeout && main_.AckTimer == 0)) {
+    if (pending_ == Answer::kNextTick ||
+        (pending_ == Answer::kWithTheTimeout && ticks_since_frame_ == BootTransfer::kAckTimeoutTicks)) {
       pending_ = Answer::kNever;
       port_.Receive("!");
     }
   }
 
-  TMain& main_;
   FakeComPort& port_;
   qsizetype seen_;
   int data_frames_ = 0;
+  int ticks_since_frame_ = 0;
   Answer pending_ = Answer::kNever;
   QObject context_;
 };
@@ -85,6 +101,17 @@ class FirmwareDialogTest : public WindowTest {
     return path;
   }
 
+  // Where the dialogs keep the file chosen, as the window does between them.
+  ChosenFirmware chosen;
+
+  // Start pressed with a unit answering every block: the frames it sends.
+  std::vector<std::string> FramesOfStart(TFboot& dialog) {
+    if (!unit) unit.emplace(*main, port);
+    port.written.clear();
+    Click(dialog.ui().ButtonStart);
+    return Written();
+  }
+
   // A dialog with a file chosen, a unit answering on the ticks, and the
   // gauge's values recorded.
   std::optional<TickUnit> unit;
@@ -93,7 +120,7 @@ class FirmwareDialogTest : public WindowTest {
 
   TFboot& OpenWith(const Bytes& file) {
     unit.emplace(*main, port);
-    dialog = std::make_unique<TFboot>(*main);
+    dialog = std::make_unique<TFboot>(*main, chosen, main.get());
     dialog->show();
     QObject::connect(dialog->ui().BarBoot, &QProgressBar::valueChanged, [this](int value) { gauge << value; });
     Choose(*dialog, WriteFile("update.kvx", file));
@@ -111,7 +138,7 @@ class FirmwareDialogTest : public WindowTest {
 const QStringList kDisconnectSleeps(10, QStringLiteral("sleep 100"));
 
 TEST_F(FirmwareDialogTest, FileChoiceFollowsTheLastCheck) {
-  TFboot dialog(*main);
+  TFboot dialog(*main, chosen, main.get());
   dialog.show();
   EXPECT_FALSE(dialog.ui().ButtonStart->isEnabled());
   const QString good = WriteFile("good.kvx", FromHex("6B 76 78 12 77"));
@@ -122,7 +149,6 @@ TEST_F(FirmwareDialogTest, FileChoiceFollowsTheLastCheck) {
   EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), good);
   EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
   EXPECT_TRUE(Events().isEmpty());
-  EXPECT_EQ(main->FirmwareSize, 5);
 
   Choose(dialog, bad);
   EXPECT_EQ(Events(), (QStringList{"error: Zly format pliku", "beep", "error: Bląd CRC pliku konfiguracji"}));
@@ -136,8 +162,8 @@ TEST_F(FirmwareDialogTest, FileChoiceFollowsTheLastCheck) {
   Choose(dialog, QString());
   EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
   EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), good);
-  EXPECT_EQ(Hex(QByteArray(reinterpret_cast<const char*>(main->FirmwareData.data()), 5)), "6B 76 78 12 77");
   EXPECT_TRUE(Events().isEmpty());
+  EXPECT_EQ(FramesOfStart(dialog).at(1), kFiveByteFileBlock);
 }
 
 struct RefusedFileCase {
@@ -149,7 +175,7 @@ struct RefusedFileCase {
 class RefusedFileTest : public FirmwareDialogTest, public testing::WithParamInterface<RefusedFileCase> {};
 
 TEST_P(RefusedFileTest, LeavesStartDisabledAndShowsOnlyItsBoxes) {
-  TFboot dialog(*main);
+  TFboot dialog(*main, chosen, main.get());
   dialog.show();
   Choose(dialog, WriteFile("good.kvx", FromHex("6B 76 78 12 77")));
   ASSERT_TRUE(dialog.ui().ButtonStart->isEnabled());
@@ -157,8 +183,6 @@ TEST_P(RefusedFileTest, LeavesStartDisabledAndShowsOnlyItsBoxes) {
   Choose(dialog, WriteFile("refused.kvx", GetParam().file));
   EXPECT_EQ(Events(), GetParam().boxes);
   EXPECT_FALSE(dialog.ui().ButtonStart->isEnabled());
-  // A file too big is read no further than needed to know it.
-  EXPECT_LE(main->FirmwareData.size(), 65536u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusedFileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedGoesToTheFailureHandlerAndChangesNothingElse) {
-  TFboot dialog(*main);
+  TFboot dialog(*main, chosen, main.get());
   dialog.show();
   Choose(dialog, WriteFile("good.kvx", FromHex("6B 76 78 12 77")));
   const QString missing = dir.filePath("missing.kvx");
@@ -183,13 +207,12 @@ TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedGoesToTheFailureHandlerAndChang
   // The label names the file that Start sends: the one chosen before.
   EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), dir.filePath("good.kvx"));
   EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
-  EXPECT_EQ(main->FirmwareSize, 5);
-  EXPECT_EQ(main->FirmwareData, FromHex("6B 76 78 12 77"));
   EXPECT_TRUE(port.Connected());
+  EXPECT_EQ(FramesOfStart(dialog).at(1), kFiveByteFileBlock);
 }
 
 TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedInAFreshDialogLeavesNoNameAndNoStart) {
-  TFboot dialog(*main);
+  TFboot dialog(*main, chosen, main.get());
   dialog.show();
   Choose(dialog, dir.filePath("missing.kvx"));
   EXPECT_EQ(Events(), QStringList{"error: No such file or directory."});
@@ -205,7 +228,7 @@ TEST_F(FirmwareDialogTest, FileWhoseReadEndsPartWayIsReportedAsOneThatCannotBeOp
   if (!probe.open(QIODevice::ReadOnly) || probe.readAll().size() >= probe.size()) {
     GTEST_SKIP() << qPrintable(short_file) << " does not read shorter than its size here";
   }
-  TFboot dialog(*main);
+  TFboot dialog(*main, chosen, main.get());
   dialog.show();
   const QString good = WriteFile("good.kvx", FromHex("6B 76 78 12 77"));
   Choose(dialog, good);
@@ -214,7 +237,7 @@ TEST_F(FirmwareDialogTest, FileWhoseReadEndsPartWayIsReportedAsOneThatCannotBeOp
   EXPECT_EQ(Events(), QStringList{"error: Read beyond end of file."});
   EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), good);
   EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
-  EXPECT_EQ(main->FirmwareData, FromHex("6B 76 78 12 77"));
+  EXPECT_EQ(FramesOfStart(dialog).at(1), kFiveByteFileBlock);
 }
 
 TEST_F(FirmwareDialogTest, FiveByteFileIsSentAsOneBlockThenTheEndFrameThenDisconnects) {
@@ -229,7 +252,6 @@ TEST_F(FirmwareDialogTest, FiveByteFileIsSentAsOneBlockThenTheEndFrameThenDiscon
   EXPECT_EQ(Events(), QStringList({"beep", kWarning, "sleep 1000", "sleep 2000", kDone, "sleep 1000"}) +
                           kDisconnectSleeps);
   EXPECT_EQ(gauge, (QList<int>{20, 100}));
-  EXPECT_EQ(main->RegisterAddress, 100);
   ExpectDisconnected();
   EXPECT_FALSE(port.Connected());
   EXPECT_FALSE(dialog.isVisible());
@@ -344,8 +366,6 @@ TEST_F(FirmwareDialogTest, EachOpeningIsAFreshDialogWhileTheFileStaysWithTheWind
   EXPECT_TRUE(opened[0].isNull());
   EXPECT_TRUE(opened[1].isNull());
   EXPECT_EQ(start_enabled, (QList<bool>{false, false}));
-  EXPECT_EQ(main->FirmwareSize, 5);
-  EXPECT_EQ(main->FirmwareData, FromHex("6B 76 78 12 77"));
   ExpectConnected();
 }
 

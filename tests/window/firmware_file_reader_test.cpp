@@ -51,6 +51,12 @@ TEST(FirmwareFileReader, FileShorterThanItsSizeIsRefused) {
   EXPECT_THROW(ReadFirmwareBytes(file, 5), FirmwareFileError);
 }
 
+// Enough to know that it is too big, and no more.
+TEST(FirmwareFileReader, LongerFileIsReadOnlyUpToOneByteBeyondTheLargestSize) {
+  FailingDevice file(QByteArray(70000, 'x'), 70000);
+  EXPECT_EQ(ReadFirmwareBytes(file, 70000).size(), 65536u);
+}
+
 TEST(FirmwareFileReader, EmptyFileReadsAsNoBytes) {
   FailingDevice file(QByteArray(), 0);
   EXPECT_TRUE(ReadFirmwareBytes(file, 0).empty());

@@ -117,8 +117,9 @@ TEST_F(InputsLedsOutputsTest, LedColourStepsFromThePanelsPresentColour) {
   ClickPanel(ui().P5);
   EXPECT_EQ(ColorOf(ui().P4, ColorRole::Panel), clBlue);
   EXPECT_EQ(ColorOf(ui().P5, ColorRole::Panel), clGray);
-  EXPECT_EQ(main->LedState[3], 1);
-  EXPECT_EQ(main->LedState[4], 1);
+  // The states stepped all the same: LEDs 4 and 5 green.
+  Click(ui().Button7);
+  EXPECT_EQ(Written(), std::vector<std::string>{"01 10 00 02 00 01 02 01 40 A7 D2"});
 }
 
 struct OutputCase {
@@ -163,17 +164,21 @@ TEST_F(InputsLedsOutputsTest, OnlyARealClickStepsAPanel) {
   for (const auto& [name, act] : not_clicks) {
     act(ui().P2);
     act(ui().PanelPK2);
-    EXPECT_EQ(main->LedState[1], 0) << name;
     EXPECT_EQ(Colours({ui().P2, ui().PanelPK2}), "GL") << name;
-    EXPECT_EQ(main->OutputPK2, 0) << name;
   }
+  const std::vector<std::string> all_off = {"01 10 00 02 00 01 02 00 00 A7 B2", "01 10 00 03 00 01 02 00 00 A6 63"};
+  Click(ui().Button7);
+  Click(ui().Button8);
+  EXPECT_EQ(Written(), all_off);
 
   Click(ui().Button_rozlacz);
   ClickPanel(ui().P2);
   ClickPanel(ui().PanelPK2);
-  EXPECT_EQ(main->LedState[1], 0);
-  EXPECT_EQ(main->OutputPK2, 0);
   EXPECT_EQ(Colours({ui().P2, ui().PanelPK2}), "GL");
+  Connect();
+  Click(ui().Button7);
+  Click(ui().Button8);
+  EXPECT_EQ(Written(), all_off);
 }
 
 TEST_F(InputsLedsOutputsTest, ChosenStatesSurviveReconnection) {

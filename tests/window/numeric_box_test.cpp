@@ -19,7 +19,7 @@ class NumericBoxTest : public ConnectedWindowTest {
   std::unique_ptr<TFAdres> dialog;
 
   std::vector<QLineEdit*> NumericBoxes() {
-    if (!dialog) dialog = std::make_unique<TFAdres>(*main);
+    if (!dialog) dialog = std::make_unique<TFAdres>(*main, main.get());
     return {ui().EditCyfra, ui().EditAdr, ui().EditImpuls, dialog->ui().EditAdres, dialog->ui().EditNAdres};
   }
 };
@@ -153,7 +153,7 @@ TEST_P(ExitTest, LeavingTheBoxAppliesItsDefaultAndCap) {
   const ExitCase& c = GetParam();
   TypeInto(ui().EditAdr, "7");
   ui().Button13->setFocus();
-  ASSERT_EQ(main->SlaveAddress, 7);
+  ASSERT_EQ(AddressOnTheWire(), 7);
 
   QLineEdit* box = c.box(ui());
   box->setFocus();
@@ -161,7 +161,7 @@ TEST_P(ExitTest, LeavingTheBoxAppliesItsDefaultAndCap) {
   ui().Button13->setFocus();
 
   EXPECT_EQ(box->text(), c.expected);
-  EXPECT_EQ(main->SlaveAddress, c.slave_address);
+  EXPECT_EQ(AddressOnTheWire(), c.slave_address);
   if (c.conversion_error) {
     EXPECT_EQ(Boxes(), (QStringList{QStringLiteral("error: '%1' is not a valid integer value.").arg(c.text), "beep",
                                     "message: Port COM niedostępny"}));
@@ -207,7 +207,7 @@ class DialogExitTest : public NumericBoxTest, public testing::WithParamInterface
 
 TEST_P(DialogExitTest, LeavingADialogBoxAppliesItsDefaultAndCap) {
   const DialogExitCase& c = GetParam();
-  dialog = std::make_unique<TFAdres>(*main);
+  dialog = std::make_unique<TFAdres>(*main, main.get());
   dialog->show();
   Reactivate(*dialog);
   QLineEdit* box = c.new_address_box ? dialog->ui().EditNAdres : dialog->ui().EditAdres;
@@ -218,7 +218,7 @@ TEST_P(DialogExitTest, LeavingADialogBoxAppliesItsDefaultAndCap) {
   EXPECT_EQ(box->text(), c.expected);
   EXPECT_EQ(Boxes().size(), c.conversion_error ? 3 : 0);
   EXPECT_TRUE(port.written.isEmpty());
-  EXPECT_EQ(main->SlaveAddress, 1);
+  EXPECT_EQ(AddressOnTheWire(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, DialogExitTest,
@@ -285,14 +285,14 @@ TEST_F(NumericBoxTest, AddressIsTakenOnEveryWayOfLeavingTheBox) {
       {"shift tab", [&] { QTest::keyClick(ui().EditAdr, Qt::Key_Backtab, Qt::ShiftModifier); }},
       {"click on a button", [&] { Click(ui().Button12); }},
       {"click on the same button again", [&] { Click(ui().Button12); }},
-      {"the log taking the focus", [&] { main->LogTraffic("TX: ", clRed, Bytes{1}); }},
+      {"the log taking the focus", [&] { main->session().SendFrame(Bytes{1}); }},
   };
   ui().BoxSerwis->click();
   for (const auto& [name, leave] : ways) {
     ui().EditAdr->setFocus();
-    main->SlaveAddress = 9;  // unchanged text, yet the exit applies it
+    main->session().SetSlaveAddress(9);  // unchanged text, yet the exit applies it
     leave();
-    EXPECT_EQ(main->SlaveAddress, 1) << name;
+    EXPECT_EQ(AddressOnTheWire(), 1) << name;
     EXPECT_FALSE(ui().EditAdr->hasFocus()) << name;
   }
 }

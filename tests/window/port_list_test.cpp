@@ -1,5 +1,5 @@
 // The port combo box, "COM?" with its "Porty COM" list, and port switches.
-#include "connection/port_list_dialog.h"
+#include "ports/port_list_dialog.h"
 #include "tests/window/window_fixture.h"
 #include "ui_port_list_dialog.h"
 
@@ -14,7 +14,8 @@ QStringList Items(const QComboBox* combo) {
 
 class PortListTest : public WindowTest {
  protected:
-  Ui::TFormJakieCOM& dialog() { return main->port_list_dialog().ui(); }
+  TFormJakieCOM& list() { return *main->findChild<TFormJakieCOM*>(); }
+  Ui::TFormJakieCOM& dialog() { return list().ui(); }
 
   void ChoosePort(int index) {
     ui().ComCombo->setCurrentIndex(index);
@@ -27,11 +28,9 @@ TEST_F(PortListTest, TwoPortsAreListedInOrderAndTheFirstIsChosen) {
   EXPECT_EQ(Items(ui().ComCombo), (QStringList{"COM1", "COM3"}));
   EXPECT_EQ(ui().ComCombo->currentText(), "COM1");
   EXPECT_EQ(port.PortName(), "COM1");
-  EXPECT_EQ(main->PortNames, (QStringList{"COM1", "COM3"}));
-  EXPECT_EQ(main->DeviceNames, (QStringList{"\\Device\\Serial0", "\\Device\\Serial1"}));
 
   Click(ui().Button1);
-  EXPECT_TRUE(main->port_list_dialog().isVisible());
+  EXPECT_TRUE(list().isVisible());
   EXPECT_EQ(dialog().PortyCom->toPlainText(), "COM1\nCOM3");
   EXPECT_EQ(dialog().DevCom->toPlainText(), "\\Device\\Serial0\n\\Device\\Serial1");
 }
@@ -43,7 +42,7 @@ TEST_F(PortListTest, NoPortsGiveEmptyListsAndStartDisabledByTheRefresh) {
   EXPECT_EQ(ui().ComCombo->count(), 0);
   EXPECT_EQ(ui().ComCombo->currentIndex(), -1);
   EXPECT_FALSE(ui().Button_polacz->isEnabled());
-  EXPECT_TRUE(main->port_list_dialog().isVisible());
+  EXPECT_TRUE(list().isVisible());
   EXPECT_EQ(dialog().PortyCom->toPlainText(), "");
   EXPECT_EQ(dialog().DevCom->toPlainText(), "");
   EXPECT_TRUE(Boxes().isEmpty());
@@ -59,7 +58,6 @@ TEST_F(PortListTest, UnavailableListKeepsTheEarlierEntriesAndChoosesTheFirstAgai
   EXPECT_EQ(Items(ui().ComCombo), (QStringList{"COM1", "COM3"}));
   EXPECT_EQ(ui().ComCombo->currentText(), "COM1");
   EXPECT_EQ(port.PortName(), "COM1");
-  EXPECT_EQ(main->PortNames, (QStringList{"COM1", "COM3"}));
   EXPECT_EQ(dialog().PortyCom->toPlainText(), "COM1\nCOM3");
 }
 
@@ -90,7 +88,7 @@ TEST_F(PortListTest, ChoosingAnotherPortWhileConnectedSwitchesTheConnection) {
   EXPECT_TRUE(port.Connected());
   EXPECT_EQ(port.open_calls, 2);
   EXPECT_TRUE(ui().Button_polacz->isEnabled());
-  EXPECT_TRUE(main->shown_connected());
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
 }
 
 TEST_F(PortListTest, RefreshWhileConnectedToAnotherPortMovesToTheFirst) {
@@ -102,7 +100,7 @@ TEST_F(PortListTest, RefreshWhileConnectedToAnotherPortMovesToTheFirst) {
   Click(ui().Button1);
   EXPECT_EQ(port.PortName(), "COM1");
   EXPECT_TRUE(port.Connected());
-  EXPECT_TRUE(main->shown_connected());
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
 }
 
 TEST_F(PortListTest, PortSwitchThatFailsWhileConnectedEndsDisconnected) {

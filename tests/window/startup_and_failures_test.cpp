@@ -2,8 +2,8 @@
 #include <QCloseEvent>
 #include <stdexcept>
 
-#include "app/convert_error.h"
-#include "tests/window/window_fixture.h"
+#include "widgets/convert_error.h"
+#include "tests/window/panel_test_helpers.h"
 
 namespace kvx {
 namespace {
@@ -14,12 +14,13 @@ TEST_F(WindowTest, StartsDisconnectedWithTheFirstPortChosen) {
   EXPECT_EQ(ui().ComCombo->currentIndex(), 0);
   EXPECT_EQ(ui().ComCombo->currentText(), "COM1");
   EXPECT_EQ(port.PortName(), "COM1");
-  EXPECT_EQ(main->SlaveAddress, 1);
   EXPECT_EQ(ui().Labelfirmware->text(), "x:xx");
   EXPECT_FALSE(ui().Grouptrm->isVisible());
   EXPECT_EQ(port.open_calls, 0);
   // The disconnected state's one-second wait, in 100 ms slices.
   EXPECT_EQ(desktop.events, QStringList(10, "sleep 100"));
+  port.Open();
+  EXPECT_EQ(AddressOnTheWire(), 1);
 }
 
 TEST_F(WindowTest, StartWithNoPortListedDoesNothingAtAll) {
@@ -63,9 +64,9 @@ TEST_F(WindowTest, StartPressedAgainWhileConnectedAsksAgainWithoutReopening) {
   Start();
   Click(ui().Button_polacz);
   // Any reported failure enables START although the window stays connected.
-  main->Guard<>([] { throw std::runtime_error("Something failed"); })();
+  Guard(*main, [] { throw std::runtime_error("Something failed"); })();
   ASSERT_TRUE(ui().Button_polacz->isEnabled());
-  ASSERT_TRUE(main->shown_connected());
+  ASSERT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
 
   Click(ui().Button_polacz);
   EXPECT_EQ(port.open_calls, 1);
@@ -86,11 +87,14 @@ TEST_F(WindowTest, StopWhileConnectedDisablesAtOnceAndClosesAfterTheWait) {
   Start();
   Connect();
   ui().AutoBox->setChecked(true);
-  ASSERT_EQ(main->AutoRead, 1);
+  Tick(*main);
+  Tick(*main);
+  ASSERT_EQ(port.written.size(), 1);  // the automatic reading runs
+  port.written.clear();
 
   int slices_with_port_open = 0;
   desktop.on_sleep = [&] {
-    EXPECT_FALSE(main->shown_connected());
+    EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
     EXPECT_TRUE(ui().Button_polacz->isEnabled());
     if (port.Connected()) ++slices_with_port_open;
   };
@@ -98,15 +102,17 @@ TEST_F(WindowTest, StopWhileConnectedDisablesAtOnceAndClosesAfterTheWait) {
   EXPECT_EQ(slices_with_port_open, 10);
   EXPECT_FALSE(port.Connected());
   EXPECT_EQ(port.close_calls, 1);
-  EXPECT_EQ(main->AutoRead, 0);
   EXPECT_FALSE(ui().AutoBox->isChecked());
   ExpectDisconnected();
+  // The automatic reading is over: ticks send nothing.
+  for (int tick = 0; tick < 4; ++tick) Tick(*main);
+  EXPECT_TRUE(port.written.isEmpty());
+  EXPECT_TRUE(Boxes().isEmpty());
 }
 
 TEST_F(WindowTest, AnswerArrivingDuringTheCloseWaitIsStillApplied) {
   Start();
-  Connect();
-  main->RegisterAddress = 100;
+  Connect();  // its version read is the request the answer fits
   bool answered = false;
   desktop.on_sleep = [&] {
     if (!answered) {
@@ -128,9 +134,9 @@ TEST_F(WindowTest, ConversionErrorGivesBoxThenBeepThenPortMessage) {
 
   EXPECT_EQ(Boxes(), (QStringList{"error: 'x1' is not a valid integer value.", "beep",
                                   "message: Port COM niedostępny"}));
-  EXPECT_EQ(main->SlaveAddress, 1);
   EXPECT_TRUE(ui().Button_polacz->isEnabled());
-  EXPECT_TRUE(main->shown_connected());
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+  EXPECT_EQ(AddressOnTheWire(), 1);
 }
 
 struct MessageCase {
@@ -144,7 +150,7 @@ class ErrorBoxTextTest : public WindowTest, public testing::WithParamInterface<M
 TEST_P(ErrorBoxTextTest, FullStopOnlyAfterCharactersThatSortAfterIt) {
   Start();
   desktop.events.clear();
-  main->Guard<>([] { throw std::runtime_error(GetParam().message); })();
+  Guard(*main, [] { throw std::runtime_error(GetParam().message); })();
   EXPECT_EQ(desktop.events, QStringList{QString("error: ") + QString::fromUtf8(GetParam().shown)});
 }
 
@@ -167,7 +173,6 @@ TEST_F(WindowTest, ClosingWhileConnectedWaitsWithThePortOpenThenCloses) {
   QObject::connect(main.get(), &TMain::Closed, [&] { closed = true; });
 
   main->close();
-  EXPECT_TRUE(main->Closing);
   EXPECT_EQ(slices_with_port_open, 10);
   EXPECT_FALSE(port.Connected());
   EXPECT_TRUE(closed);

@@ -32,7 +32,7 @@ TEST_F(TrafficLogTest, SwitchingOnShowsAnEmptyLogAndWidensTheWindow) {
   EXPECT_EQ(ui().trm->toPlainText(), "trm");
 
   SwitchLog();
-  EXPECT_TRUE(main->LogEnabled);
+  EXPECT_TRUE(ui().BoxSerwis->isChecked());
   EXPECT_TRUE(ui().Grouptrm->isVisible());
   EXPECT_TRUE(Lines().isEmpty());
   EXPECT_GT(main->width(), narrow);
@@ -40,7 +40,6 @@ TEST_F(TrafficLogTest, SwitchingOnShowsAnEmptyLogAndWidensTheWindow) {
 
   Click(ui().ButtonCoLed);
   SwitchLog();
-  EXPECT_FALSE(main->LogEnabled);
   EXPECT_FALSE(ui().Grouptrm->isVisible());
   EXPECT_EQ(main->width(), narrow);
   Click(ui().ButtonCoLed);
@@ -68,7 +67,6 @@ class RxLogTest : public TrafficLogTest, public testing::WithParamInterface<RxCa
 
 TEST_P(RxLogTest, EveryChunkLogsTheWholeBufferInBlue) {
   SwitchLog();
-  main->RegisterAddress = 1;
   for (const char* chunk : GetParam().chunks) port.Receive(Wire(chunk));
   EXPECT_EQ(Lines(), GetParam().lines);
   EXPECT_EQ(LineColours(), std::string(static_cast<size_t>(GetParam().lines.size()), 'B'));
@@ -91,7 +89,6 @@ TEST_F(TrafficLogTest, ClrEmptiesTheLogAndTheNextLineIsTheFirst) {
   port.Receive(Wire("01 03 02 05 07 FA D6"));
   Click(ui().Button2);
   EXPECT_TRUE(Lines().isEmpty());
-  EXPECT_TRUE(main->LogEnabled);
   Click(ui().Button9);
   EXPECT_EQ(Lines(), QStringList{"TX: 01,03,00,04,00,01,C5,CB,"});
 }
@@ -109,7 +106,7 @@ TEST_F(TrafficLogTest, EveryLineMovesTheFocusToTheLog) {
 TEST_F(TrafficLogTest, OldestLinesGoBeyondFiveThousand) {
   SwitchLog();
   for (int n = 0; n < 5002; ++n) {
-    main->LogTraffic("TX: ", clRed, Bytes{static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+    main->session().SendFrame(Bytes{static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
   }
   const QStringList lines = Lines();
   ASSERT_EQ(lines.size(), 5000);

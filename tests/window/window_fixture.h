@@ -12,8 +12,9 @@
 #include <QTest>
 #include <memory>
 
-#include "app/colors.h"
+#include "widgets/colors.h"
 #include "app/main_window.h"
+#include "registers/register_map.h"
 #include "tests/support/fake_com_port.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/fake_port_list.h"
@@ -52,7 +53,7 @@ class WindowTest : public testing::Test {
   // START on a working port, with the version request taken off the record.
   void Connect() {
     Click(ui().Button_polacz);
-    ASSERT_TRUE(main->shown_connected());
+    ASSERT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
     port.written.clear();
     desktop.events.clear();
   }
@@ -65,13 +66,19 @@ class WindowTest : public testing::Test {
 
   QStringList Boxes() const { return desktop.Boxes(); }
 
+  // The bus address requests go to now, as the unit sees it on the wire.
+  int AddressOnTheWire() {
+    const qsizetype before = port.written.size();
+    main->session().SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
+    return before < port.written.size() ? static_cast<uint8_t>(port.written.at(before).at(0)) : -1;
+  }
+
   std::vector<QGroupBox*> DeviceGroups() {
     return {ui().GroupCyfry, ui().GroupWejscia, ui().GroupWyjscia, ui().GroupPk,
             ui().GroupSerwis, ui().GroupOdkurzacz, ui().GroupDozownik};
   }
 
   void ExpectDisconnected() {
-    EXPECT_FALSE(main->shown_connected());
     EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
     EXPECT_EQ(ColorOf(ui().Edit_logon, ColorRole::Box), clRed);
     for (QGroupBox* group : DeviceGroups()) EXPECT_FALSE(group->isEnabled()) << group->objectName().toStdString();
@@ -80,7 +87,6 @@ class WindowTest : public testing::Test {
   }
 
   void ExpectConnected() {
-    EXPECT_TRUE(main->shown_connected());
     EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
     EXPECT_EQ(ColorOf(ui().Edit_logon, ColorRole::Box), clLime);
     for (QGroupBox* group : DeviceGroups()) EXPECT_TRUE(group->isEnabled()) << group->objectName().toStdString();

@@ -1,0 +1,37 @@
+#include "app/qt_desktop.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QThread>
+
+namespace kvx {
+
+void QtDesktop::ErrorBox(QWidget* parent, const QString& text) {
+  QMessageBox::critical(parent, kApplicationTitle, text);
+}
+
+void QtDesktop::NoticeBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void QtDesktop::WarningBox(QWidget* parent, const QString& text) {
+  QMessageBox::warning(parent, kApplicationTitle, text);
+}
+
+void QtDesktop::InformationBox(QWidget* parent, const QString& text) {
+  QMessageBox::information(parent, kApplicationTitle, text);
+}
+
+void QtDesktop::Beep() { QApplication::beep(); }
+
+void QtDesktop::Sleep(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+
+QString QtDesktop::ChooseFile(QWidget* parent, const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+}
+
+void QtDesktop::Terminate() { QCoreApplication::exit(0); }
+
+}  // namespace kvx

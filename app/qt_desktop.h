@@ -1,0 +1,21 @@
+#pragma once
+
+#include "widgets/desktop.h"
+
+namespace kvx {
+
+// The real desktop: QMessageBox, QApplication::beep, QThread::msleep,
+// QFileDialog, QCoreApplication::exit.
+class QtDesktop : public Desktop {
+ public:
+  void ErrorBox(QWidget* parent, const QString& text) override;
+  void NoticeBox(QWidget* parent, const QString& text) override;
+  void WarningBox(QWidget* parent, const QString& text) override;
+  void InformationBox(QWidget* parent, const QString& text) override;
+  void Beep() override;
+  void Sleep(int milliseconds) override;
+  QString ChooseFile(QWidget* parent, const QString& filter) override;
+  void Terminate() override;
+};
+
+}  // namespace kvx

@@ -1,0 +1,21 @@
+#include "firmware/firmware_update.h"
+
+#include <QPushButton>
+
+#include "firmware/firmware_dialog.h"
+#include "widgets/group_host.h"
+
+namespace kvx {
+
+FirmwareUpdate::FirmwareUpdate(GroupHost& host, const Controls& controls) : host_(host), c_(controls) {
+  connect(c_.ButtonFirmware, &QPushButton::clicked, this, Guard(host_, [this] { OpenDialog(); }));
+}
+
+void FirmwareUpdate::OpenDialog() {
+  // No automatic reads may go out during an update.
+  host_.StopAutoRead();
+  TFboot dialog(host_, chosen_, c_.ButtonFirmware->window());
+  dialog.exec();
+}
+
+}  // namespace kvx

@@ -1,0 +1,29 @@
+#include "panel/inputs.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "connection/session.h"
+#include "registers/register_map.h"
+#include "widgets/colors.h"
+#include "widgets/group_host.h"
+
+namespace kvx {
+
+Inputs::Inputs(GroupHost& host, const Controls& controls) : host_(host), c_(controls) {
+  connect(c_.Button9, &QPushButton::clicked, this, Guard(host_, [this] { ReadInputs(); }));
+}
+
+void Inputs::ReadInputs() {
+  host_.StopAutoRead();
+  host_.session().SendRequest(kReadHoldingRegisters, InputRegister, ReadPayload(kOneRegister));
+}
+
+void Inputs::ShowReading(const InputReading& reading) {
+  SetColor(c_.PanelFAB, ColorRole::Panel, reading.fab_active ? clRed : clLime);
+  for (size_t n = 0; n < c_.IN.size(); ++n) {
+    SetColor(c_.IN[n], ColorRole::Panel, reading.input_active[n] ? clRed : clLime);
+  }
+}
+
+}  // namespace kvx

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <array>
+
+#include "registers/response_decision.h"
+
+class QLabel;
+class QPushButton;
+
+namespace kvx {
+
+class GroupHost;
+
+// "Wejścia": "Odczyt" reads the eight inputs and FAB; each panel turns red
+// when its input is active and lime when it is not.
+class Inputs : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Controls {
+    QPushButton* Button9;
+    QLabel* PanelFAB;
+    std::array<QLabel*, 8> IN;  // IN1 to IN8
+  };
+
+  Inputs(GroupHost& host, const Controls& controls);
+
+  void ShowReading(const InputReading& reading);
+
+ private:
+  void ReadInputs();
+
+  GroupHost& host_;
+  Controls c_;
+};
+
+}  // namespace kvx

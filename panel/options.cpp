@@ -1,0 +1,97 @@
+#include "panel/options.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "connection/session.h"
+#include "panel/address_dialog.h"
+#include "registers/register_map.h"
+#include "widgets/convert_error.h"
+#include "widgets/group_host.h"
+#include "widgets/item_index.h"
+#include "widgets/number_box.h"
+
+namespace kvx {
+
+Options::Options(GroupHost& host, const Controls& controls) : host_(host), c_(controls) {
+  WatchNumberBox(host_, c_.EditAdr, [this] { TakeAddress(); });
+  connect(c_.Button4, &QPushButton::clicked, this, Guard(host_, [this] { ChangeAddress(); }));
+  connect(c_.Button3, &QPushButton::clicked, this, Guard(host_, [this] { ResetUnit(); }));
+  connect(c_.Button13, &QPushButton::clicked, this, Guard(host_, [this] { ReadMode(); }));
+  connect(c_.Button12, &QPushButton::clicked, this, Guard(host_, [this] { WriteMode(); }));
+  // Unticking by code runs the handler too, as the automatic reading expects.
+  connect(c_.AutoBox, &QCheckBox::toggled, this, Guard<bool>(host_, [this](bool) { SwitchAutoRead(); }));
+  WatchNumberBox(host_, c_.EditImpuls, [this] { TakePulses(); });
+  connect(c_.Button5, &QPushButton::clicked, this, Guard(host_, [this] { ReadVacuum(); }));
+}
+
+void Options::TakeAddress() {
+  ApplyNumberBoxExit(c_.EditAdr, QStringLiteral("1"), true);
+  host_.session().SetSlaveAddress(static_cast<uint8_t>(StrToInt(c_.EditAdr->text()) & 0xFF));
+}
+
+void Options::ChangeAddress() {
+  StopAutoRead();
+  TFAdres dialog(host_, c_.Button4->window());
+  dialog.exec();
+}
+
+void Options::ResetUnit() {
+  StopAutoRead();
+  host_.session().SendRequest(kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()));
+  // The unit restarts: talk to it again only after a new START.
+  host_.Disconnect();
+}
+
+void Options::ReadMode() {
+  StopAutoRead();
+  host_.session().SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
+}
+
+void Options::WriteMode() {
+  StopAutoRead();
+  host_.session().SendRequest(kWriteMultipleRegisters, DeviceRegister,
+                              WritePayload(ModeCommand(ItemIndex(c_.ComboTryb))));
+}
+
+void Options::TakePulses() { ApplyNumberBoxExit(c_.EditImpuls, QStringLiteral("1"), true); }
+
+void Options::ReadVacuum() {
+  // Leaves the automatic reading running; the answer lands in the display.
+  host_.session().SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kVacuumReadQuantity));
+}
+
+void Options::ShowDevice(const DeviceReading& reading) {
+  c_.Labelfirmware->setText(QString::fromStdString(reading.firmware_version));
+  // A mode the list does not have leaves the box with no item.
+  c_.ComboTryb->setCurrentIndex(reading.mode_index < c_.ComboTryb->count() ? reading.mode_index : -1);
+}
+
+void Options::AutoReadTick() {
+  if (auto_read_timer_ != 0) --auto_read_timer_;
+  if (auto_read_timer_ == 1 && auto_read_) {
+    host_.session().SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kAutoReadQuantity));
+  }
+  if (auto_read_timer_ == 0 && auto_read_) auto_read_timer_ = 2;
+}
+
+void Options::StopAutoRead() {
+  // Unticking raises the box's own handler, as a click would.
+  c_.AutoBox->setChecked(false);
+  auto_read_ = false;
+  auto_read_timer_ = 0;
+}
+
+void Options::SwitchAutoRead() {
+  if (c_.AutoBox->isChecked()) {
+    auto_read_timer_ = 0;
+    auto_read_ = true;
+  } else {
+    auto_read_ = false;
+  }
+}
+
+}  // namespace kvx

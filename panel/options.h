@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+
+#include "registers/response_decision.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kvx {
+
+class GroupHost;
+
+// "Opcje" and "Odkurzacz": "Adres:" is the bus address the tool talks to,
+// "Zmiana adresu" gives the unit a new one, "RESET" restarts the unit,
+// "Odczytaj" and "Zmien" read and set the operating mode, "Automatyczny
+// odczyt stanu" reads the display every 200 ms, and "Odkurzacz"'s read
+// shows the display's registers in the digits.
+class Options : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Controls {
+    QLineEdit* EditAdr;
+    QPushButton* Button4;
+    QPushButton* Button3;
+    QPushButton* Button13;
+    QPushButton* Button12;
+    QComboBox* ComboTryb;
+    QLabel* Labelfirmware;
+    QCheckBox* AutoBox;
+    QLineEdit* EditImpuls;
+    QPushButton* Button5;
+  };
+
+  Options(GroupHost& host, const Controls& controls);
+
+  void ShowDevice(const DeviceReading& reading);
+  void StopAutoRead();
+  // A tick of the window's 100 ms timer: every second one reads the display.
+  void AutoReadTick();
+
+ private:
+  void TakeAddress();
+  void ChangeAddress();
+  void ResetUnit();
+  void ReadMode();
+  void WriteMode();
+  void SwitchAutoRead();
+  void TakePulses();
+  void ReadVacuum();
+
+  GroupHost& host_;
+  Controls c_;
+  bool auto_read_ = false;
+  uint16_t auto_read_timer_ = 0;
+};
+
+}  // namespace kvx

@@ -1,0 +1,129 @@
+#include "ports/connection_bar.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "connection/com_port.h"
+#include "connection/port_list.h"
+#include "connection/session.h"
+#include "ports/port_list_dialog.h"
+#include "registers/register_map.h"
+#include "widgets/colors.h"
+#include "widgets/desktop.h"
+#include "widgets/group_host.h"
+
+namespace kvx {
+
+ConnectionBar::ConnectionBar(GroupHost& host, const PortListSource& port_source, const Controls& controls)
+    : host_(host),
+      port_source_(port_source),
+      c_(controls),
+      port_list_dialog_(std::make_unique<TFormJakieCOM>(*this, host, c_.Button1->window())) {
+  connect(c_.Button_polacz, &QPushButton::clicked, this, Guard(host_, [this] { Connect(); }));
+  connect(c_.Button_rozlacz, &QPushButton::clicked, this, Guard(host_, [this] { Disconnect(); }));
+  connect(c_.Button1, &QPushButton::clicked, this, Guard(host_, [this] { ShowPortList(); }));
+  connect(c_.ComCombo, &QComboBox::activated, this, Guard<int>(host_, [this](int) { ChoosePort(); }));
+}
+
+ConnectionBar::~ConnectionBar() = default;
+
+void ConnectionBar::Connect() {
+  ComPort& port = host_.session().port();
+  if (c_.ComCombo->currentIndex() >= 0 && !port.Connected()) port.Open();
+  if (!port.Connected()) return;
+  ShowConnected();
+  host_.session().SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
+}
+
+void ConnectionBar::Disconnect() {
+  SetColor(c_.Edit_logon, ColorRole::Box, clRed);
+  c_.Edit_logon->setText(QStringLiteral("ROZŁĄCZONY"));
+  ShowDisconnected();
+}
+
+void ConnectionBar::ShowConnected() {
+  host_.timer().start();
+  ApplyConnectionState(true);
+}
+
+void ConnectionBar::ShowDisconnected() {
+  host_.timer().stop();
+  host_.StopAutoRead();
+  ApplyConnectionState(false);
+  ClosePort();
+  QCoreApplication::processEvents();
+}
+
+void ConnectionBar::ClosePort() {
+  host_.timer().start();
+  // Answers still on their way are received and applied during the wait.
+  for (int slice = 0; slice < 10; ++slice) {
+    host_.desktop().Sleep(100);
+    QCoreApplication::processEvents();
+  }
+  // A START during the wait has taken the port over: the close is off, so
+  // that the window never shows "POŁĄCZONY" on a closed port.
+  if (shown_connected_) return;
+  ComPort& port = host_.session().port();
+  if (port.Connected()) port.Close();
+}
+
+void ConnectionBar::ApplyConnectionState(bool connected) {
+  shown_connected_ = connected;
+  c_.Edit_logon->setText(connected ? QStringLiteral("POŁĄCZONY") : QStringLiteral("ROZŁĄCZONY"));
+  SetColor(c_.Edit_logon, ColorRole::Box, connected ? clLime : clRed);
+  emit ConnectionShown(connected);
+  c_.Button_polacz->setEnabled(!connected);
+}
+
+void ConnectionBar::EnableStart() { c_.Button_polacz->setEnabled(true); }
+
+void ConnectionBar::ShowDisconnectedIfPortLost() {
+  // A failure that took the port away (a port switch that could not open
+  // the new port, a line that was lost) must not leave "POŁĄCZONY" shown.
+  if (shown_connected_ && !host_.session().port().Connected()) ShowDisconnected();
+}
+
+void ConnectionBar::ListSerialPorts(QComboBox* target) {
+  const std::optional<std::vector<PortEntry>> ports = port_source_.List();
+  // An unavailable list replaces nothing.
+  if (!ports) return;
+  port_names_.clear();
+  device_names_.clear();
+  for (const PortEntry& port : *ports) {
+    device_names_ << port.device_name;
+    port_names_ << port.port_name;
+  }
+  target->clear();
+  target->addItems(port_names_);
+  target->setCurrentIndex(-1);
+}
+
+void ConnectionBar::RefreshPorts() {
+  c_.Button_polacz->setEnabled(false);
+  ListSerialPorts(c_.ComCombo);
+  const QString first = c_.ComCombo->count() > 0 ? c_.ComCombo->itemText(0) : QString();
+  if (first.isEmpty()) return;
+  c_.ComCombo->setCurrentIndex(0);
+  host_.session().port().SetPortName(first);
+  c_.Button_polacz->setEnabled(true);
+}
+
+void ConnectionBar::ShowPortList() {
+  TFormJakieCOM& dialog = *port_list_dialog_;
+  dialog.show();
+  dialog.ClearLists();
+  RefreshPorts();
+  dialog.FillLists(port_names_, device_names_);
+}
+
+void ConnectionBar::ChoosePort() {
+  if (c_.ComCombo->currentIndex() < 0) return;
+  c_.Button_polacz->setEnabled(true);
+  host_.session().port().SetPortName(c_.ComCombo->currentText());
+}
+
+}  // namespace kvx

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace kvx {
+
+class GroupHost;
+class PortListSource;
+class TFormJakieCOM;
+
+// The top bar: "COM?" lists the serial ports (also in "Porty COM"), the box
+// beside it picks one, START connects, STOP disconnects, and the status shows
+// "POŁĄCZONY" on lime or "ROZŁĄCZONY" on red.
+class ConnectionBar : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Controls {
+    QPushButton* Button1;
+    QComboBox* ComCombo;
+    QLineEdit* Edit_logon;
+    QPushButton* Button_polacz;
+    QPushButton* Button_rozlacz;
+  };
+
+  ConnectionBar(GroupHost& host, const PortListSource& port_source, const Controls& controls);
+  ~ConnectionBar() override;
+
+  // Fills the port box from the system's list and opens nothing: the first
+  // port is only chosen.
+  void RefreshPorts();
+  const QStringList& PortNames() const { return port_names_; }
+  const QStringList& DeviceNames() const { return device_names_; }
+
+  void ShowConnected();
+  // The disconnected state: no timer ticks, no automatic reading, the groups
+  // disabled, then the port closed after a one-second wait.
+  void ShowDisconnected();
+  // What STOP does: the status first, then ShowDisconnected.
+  void Disconnect();
+  // After a failure: START is offered again, and a window shown connected
+  // whose port is gone is disconnected.
+  void EnableStart();
+  void ShowDisconnectedIfPortLost();
+
+ signals:
+  // The one state switch has run: the groups follow it.
+  void ConnectionShown(bool connected);
+
+ private:
+  void ApplyConnectionState(bool connected);
+  void ClosePort();
+  void Connect();
+  void ShowPortList();
+  void ChoosePort();
+  void ListSerialPorts(QComboBox* target);
+
+  GroupHost& host_;
+  const PortListSource& port_source_;
+  Controls c_;
+  std::unique_ptr<TFormJakieCOM> port_list_dialog_;
+  QStringList port_names_;
+  QStringList device_names_;
+  bool shown_connected_ = false;
+};
+
+}  // namespace kvx

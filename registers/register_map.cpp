@@ -1,0 +1,50 @@
+#include "registers/register_map.h"
+
+namespace kvx {
+namespace {
+
+uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
+uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
+
+uint16_t Word(unsigned high, unsigned low) {
+  return static_cast<uint16_t>((high & 0xFF) << 8 | (low & 0xFF));
+}
+
+// Unsigned, so that an index of -1 shifts as all ones, without overflow.
+unsigned Bits(int value) { return static_cast<unsigned>(value); }
+
+}  // namespace
+
+Bytes ReadPayload(uint16_t quantity) { return {High(quantity), Low(quantity)}; }
+
+Bytes WritePayload(uint16_t value) {
+  constexpr uint8_t kByteCount = 2;
+  return {High(kOneRegister), Low(kOneRegister), kByteCount, High(value), Low(value)};
+}
+
+uint16_t DisplayWord(int number, int code1, int code2, int code3) {
+  const unsigned high = (Bits(number) & 0xFF00) >> 8 | Bits(code1) << 2 |
+                        Bits(code2) << 4 | Bits(code3) << 6;
+  return Word(high, Bits(number));
+}
+
+uint16_t LedWord(std::span<const uint8_t, 8> led_state) {
+  const unsigned low = led_state[3] << 6 | led_state[2] << 4 | led_state[1] << 2 | led_state[0];
+  const unsigned high = led_state[7] << 6 | led_state[6] << 4 | led_state[5] << 2 | led_state[4];
+  return Word(high, low);
+}
+
+uint16_t OutputWord(bool pk1, bool pk2, bool v12) {
+  return Word(0, (pk1 ? 1u : 0u) | (pk2 ? 2u : 0u) | (v12 ? 4u : 0u));
+}
+
+uint16_t ModeCommand(int mode_index) { return Word(0, Bits(mode_index) << 2); }
+
+uint16_t AddressChangeCommand(int new_address) {
+  constexpr unsigned kChangeAddress = 0x02;
+  return Word(Bits(new_address), kChangeAddress);
+}
+
+uint16_t ResetCommand() { return Word(0, 0x01); }
+
+}  // namespace kvx

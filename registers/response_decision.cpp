@@ -1,0 +1,60 @@
+#include "registers/response_decision.h"
+
+#include "registers/register_map.h"
+
+namespace kvx {
+namespace {
+
+// Data of a read answer: byte count, then the first register high, low.
+constexpr size_t kFirstRegisterEnd = 3;
+
+// The tens and the units digit, the zero kept: 7 -> "07", 1023 -> "23".
+std::string TensAndUnits(int value) {
+  return {static_cast<char>('0' + value % 100 / 10), static_cast<char>('0' + value % 10)};
+}
+
+DisplayReading ReadDisplay(uint8_t high, uint8_t low) {
+  const int number = (high & 3) * 256 + low;
+  // 1000 to 1023 show four characters.
+  return {{(high >> 2) & 3, (high >> 4) & 3, (high >> 6) & 3},
+          std::to_string(number / 100) + TensAndUnits(number)};
+}
+
+InputReading ReadInputs(uint8_t high, uint8_t low) {
+  InputReading reading{high == 1, {}};
+  for (size_t n = 0; n < reading.input_active.size(); ++n) {
+    reading.input_active[n] = (low >> n) & 1;
+  }
+  return reading;
+}
+
+DeviceReading ReadDevice(uint8_t high, uint8_t low) {
+  return {std::to_string(high / 100) + "." + TensAndUnits(high), low};
+}
+
+ResponseAction ReadAnswer(std::span<const uint8_t> data, const LatestRequest& latest) {
+  if (data.size() < kFirstRegisterEnd) return NoAction{};
+  const unsigned byte_count = data[0];
+  if (latest.read_quantity == 0 || byte_count != 2u * latest.read_quantity) return NoAction{};
+  const uint8_t high = data[1];
+  const uint8_t low = data[2];
+  switch (latest.register_address) {
+    case DisplayRegister: return ReadDisplay(high, low);
+    case InputRegister: return ReadInputs(high, low);
+    case DeviceRegister: return ReadDevice(high, low);
+    default: return NoAction{};
+  }
+}
+
+}  // namespace
+
+ResponseAction DecideResponse(uint8_t function_code, std::span<const uint8_t> data,
+                              const LatestRequest& latest) {
+  switch (function_code) {
+    case kReadHoldingRegisters: return ReadAnswer(data, latest);
+    case kWriteMultipleRegisters: return DigitsDone{};
+    default: return NoAction{};
+  }
+}
+
+}  // namespace kvx

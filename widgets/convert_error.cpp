@@ -1,0 +1,14 @@
+#include "widgets/convert_error.h"
+
+namespace kvx {
+
+int StrToInt(const QString& text) {
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok, 10);
+  if (!ok || value < 0) {
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+  }
+  return value;
+}
+
+}  // namespace kvx

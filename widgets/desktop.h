@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace kvx {
+
+// What the tool asks of the desktop beyond its own windows: modal message
+// boxes, the beep, a blocking sleep, the file chooser and ending the program.
+// Tests put a recorder in its place, so that a box is asserted by its text
+// without a modal loop.
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  virtual void ErrorBox(QWidget* parent, const QString& text) = 0;
+  // A plain box without an icon.
+  virtual void NoticeBox(QWidget* parent, const QString& text) = 0;
+  virtual void WarningBox(QWidget* parent, const QString& text) = 0;
+  virtual void InformationBox(QWidget* parent, const QString& text) = 0;
+  virtual void Beep() = 0;
+  virtual void Sleep(int milliseconds) = 0;
+  // Empty when the technician cancels.
+  virtual QString ChooseFile(QWidget* parent, const QString& filter) = 0;
+  virtual void Terminate() = 0;
+};
+
+// The caption of every message box.
+inline const QString kApplicationTitle = QStringLiteral("Quorvi Wyswietlacz");
+
+}  // namespace kvx
