@@ -14,6 +14,12 @@ uint16_t Crc16(std::span<const uint8_t> data) {
   return crc;
 }
 
+bool EndsWithItsCrc(std::span<const uint8_t> frame) {
+  if (frame.size() < 2) return false;
+  const uint16_t crc = Crc16(frame.first(frame.size() - 2));
+  return frame[frame.size() - 2] == (crc & 0xFF) && frame[frame.size() - 1] == (crc >> 8);
+}
+
 void AppendCrc(Bytes& frame) {
   const uint16_t crc = Crc16(frame);
   frame.push_back(static_cast<uint8_t>(crc & 0xFF));

@@ -14,4 +14,7 @@ uint16_t Crc16(std::span<const uint8_t> data);
 // Appends the CRC of everything in frame, low byte first.
 void AppendCrc(Bytes& frame);
 
+// A frame of at least two bytes whose last two are the CRC of the rest.
+bool EndsWithItsCrc(std::span<const uint8_t> frame);
+
 }  // namespace kvx

@@ -73,13 +73,10 @@ std::optional<Response> ResponseReceiver::CheckFrame(uint8_t slave_address) {
   rx_function_ = rx_buffer_[function_index];
   rx_data_.assign(rx_buffer_.begin() + static_cast<ptrdiff_t>(function_index + 1),
                   rx_buffer_.begin() + static_cast<ptrdiff_t>(end - 2));
-  const uint16_t received = static_cast<uint16_t>(rx_buffer_[end - 1] << 8 | rx_buffer_[end - 2]);
-
-  Bytes covered{slave_address, rx_function_};
-  covered.insert(covered.end(), rx_data_.begin(), rx_data_.end());
-  const uint16_t computed = Crc16(covered);
-
-  if (computed != received) {
+  // The address taken is the one asked for now, also for a start held while
+  // the address changed.
+  const auto frame = std::span<const uint8_t>(rx_buffer_).subspan(start, end - start);
+  if (frame[0] != slave_address || !EndsWithItsCrc(frame)) {
     Reset();
     return std::nullopt;
   }

@@ -17,11 +17,6 @@ bool HasByteCount(uint8_t function) {
   return function == kWriteMultipleRegisters || function == kWriteCoils;
 }
 
-bool CrcMatches(std::span<const uint8_t> frame) {
-  const size_t n = frame.size();
-  const uint16_t crc = Crc16(frame.first(n - 2));
-  return frame[n - 2] == (crc & 0xFF) && frame[n - 1] == (crc >> 8);
-}
 
 // The length a request of this function code must have, once enough of it
 // is there to tell; 0 when it cannot be told yet.
@@ -35,7 +30,7 @@ size_t KnownRequestLength(std::span<const uint8_t> buffer) {
 HeadVerdict CheckWhole(std::span<const uint8_t> buffer, size_t length) {
   if (length > kMaxRequestLength) return {HeadKind::kNotAFrame};
   if (buffer.size() < length) return {HeadKind::kNeedMore};
-  if (!CrcMatches(buffer.first(length))) return {HeadKind::kNotAFrame};
+  if (!EndsWithItsCrc(buffer.first(length))) return {HeadKind::kNotAFrame};
   return {HeadKind::kFrame, length};
 }
 
@@ -53,7 +48,7 @@ HeadVerdict ExamineRequestHead(std::span<const uint8_t> buffer) {
   }
   const size_t have = std::min(buffer.size(), kLongestOtherRequest);
   for (size_t length = kShortestRequest; length <= have; ++length) {
-    if (CrcMatches(buffer.first(length))) return {HeadKind::kFrame, length};
+    if (EndsWithItsCrc(buffer.first(length))) return {HeadKind::kFrame, length};
   }
   if (buffer.size() >= kLongestOtherRequest) return {HeadKind::kNotAFrame};
   return {HeadKind::kNeedMore};
@@ -64,7 +59,7 @@ std::optional<size_t> RequestEndingHere(std::span<const uint8_t> buffer) {
     const auto tail = buffer.subspan(start);
     if (tail[1] != kReadHoldingRegisters && tail[1] != kWriteMultipleRegisters) continue;
     if (KnownRequestLength(tail) != tail.size()) continue;
-    if (CrcMatches(tail)) return start;
+    if (EndsWithItsCrc(tail)) return start;
   }
   return std::nullopt;
 }
