@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/qt_desktop.h"
 #include "app/main_window.h"
+#include "app/qt_desktop.h"
 #include "connection/com_port.h"
 #include "connection/port_list.h"
 

@@ -1,10 +1,9 @@
 #include "firmware/firmware_dialog.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
-
-#include <QTimer>
 
 #include "bootloader/boot_frame.h"
 #include "bootloader/boot_transfer.h"

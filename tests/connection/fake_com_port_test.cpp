@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "tests/support/qt_bytes.h"
 #include "tests/support/fake_port_list.h"
+#include "tests/support/qt_bytes.h"
 
 namespace kvx {
 namespace {

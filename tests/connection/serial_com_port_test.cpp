@@ -14,8 +14,8 @@
 
 #include "connection/com_port.h"
 #include "sim/pseudo_terminal.h"
-#include "tests/support/qt_bytes.h"
 #include "tests/connection/try_pseudo_terminal.h"
+#include "tests/support/qt_bytes.h"
 
 namespace kvx {
 namespace {

@@ -5,8 +5,8 @@
 #include <QTimer>
 
 #include "firmware/firmware_dialog.h"
-#include "tests/e2e/unit_window_fixture.h"
 #include "tests/bootloader/firmware_maker.h"
+#include "tests/e2e/unit_window_fixture.h"
 #include "tests/support/shown_dialog.h"
 #include "ui_firmware_dialog.h"
 

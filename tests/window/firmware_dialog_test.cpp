@@ -14,8 +14,8 @@
 #include "firmware/chosen_firmware.h"
 #include "firmware/firmware_dialog.h"
 #include "tests/bootloader/firmware_maker.h"
-#include "tests/window/window_fixture.h"
 #include "tests/support/shown_dialog.h"
+#include "tests/window/window_fixture.h"
 #include "ui_firmware_dialog.h"
 
 namespace kvx {

@@ -2,8 +2,8 @@
 #include <QCloseEvent>
 #include <stdexcept>
 
-#include "widgets/convert_error.h"
 #include "tests/window/panel_test_helpers.h"
+#include "widgets/convert_error.h"
 
 namespace kvx {
 namespace {

@@ -12,7 +12,6 @@
 #include <QTest>
 #include <memory>
 
-#include "widgets/colors.h"
 #include "app/main_window.h"
 #include "registers/register_map.h"
 #include "tests/support/fake_com_port.h"
@@ -21,6 +20,7 @@
 #include "tests/support/hex.h"
 #include "tests/support/qt_bytes.h"
 #include "ui_main_window.h"
+#include "widgets/colors.h"
 
 namespace kvx {
 
