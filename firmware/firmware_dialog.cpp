@@ -8,6 +8,7 @@
 #include "bootloader/boot_frame.h"
 #include "bootloader/boot_transfer.h"
 #include "bootloader/firmware_file.h"
+#include "connection/com_port.h"
 #include "connection/session.h"
 #include "firmware/chosen_firmware.h"
 #include "firmware/firmware_file_reader.h"
@@ -18,6 +19,9 @@
 
 namespace kvx {
 namespace {
+
+// Ends a transfer whose line went away while it waited.
+struct LineLostDuringTransfer {};
 
 // Start, Plik and closing stay out of reach while a transfer runs, so that no
 // second transfer nests in its waits and no new file replaces the one being
@@ -104,7 +108,13 @@ void TFboot::ChooseFile() {
 void TFboot::StartUpdate() {
   {
     const TransferLock lock(*ui_, transferring_);
-    RunTransfer();
+    try {
+      RunTransfer();
+    } catch (const LineLostDuringTransfer&) {
+      // Reported once already, and the window is disconnected: the dialog
+      // stays, as after a failed write.
+      return;
+    }
     host_.desktop().Sleep(1000);
     host_.Disconnect();
   }
@@ -152,6 +162,8 @@ void TFboot::WaitForAcknowledgement(BootTransfer& transfer) {
     // Receive events and timer ticks run in here; the 100 ms timer wakes
     // the wait at the latest.
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // A lost line was reported as it went; no resend may report it again.
+    if (!session.port().Connected()) throw LineLostDuringTransfer();
     // Each "!" is taken once: a block sent more than once is owed more.
     const bool ack_seen = session.LastRxChar() == kBootAck;
     if (ack_seen) session.ClearLastRxChar();

@@ -116,7 +116,7 @@ void DeviceModel::HandleRequest(std::span<const uint8_t> frame, Clock::time_poin
   const RequestOutcome outcome = ServeRequest(state_, frame.subspan(1, frame.size() - 3));
   // A broadcast is obeyed and never answered.
   if (address != kBroadcast) {
-    Bytes answer{state_.address};
+    Bytes answer{faults_.answer_from_address.value_or(state_.address)};
     answer.insert(answer.end(), outcome.answer.begin(), outcome.answer.end());
     Answer(WithCrc(std::move(answer)), at);
   }
@@ -156,6 +156,12 @@ void DeviceModel::HandleBootFrame(std::span<const uint8_t> frame, Clock::time_po
   if (data_frame && faults_.lost_data_frame == data_frames_received_) {
     Trace(at, "lost on the line", frame);
     return;
+  }
+  Bytes damaged;
+  if (data_frame && faults_.bad_sum_data_frame == data_frames_received_) {
+    damaged.assign(frame.begin(), frame.end());
+    damaged.back() ^= 0x01;
+    frame = damaged;
   }
   const Outcome outcome = session_.Take(frame);
   if (outcome == Outcome::kBadSum) {
@@ -214,6 +220,7 @@ void DeviceModel::Answer(std::span<const uint8_t> answer, Clock::time_point at) 
   }
   Bytes wire = faults_.noise_before_answer;
   wire.insert(wire.end(), answer.begin(), answer.end());
+  wire.insert(wire.end(), faults_.noise_after_answer.begin(), faults_.noise_after_answer.end());
   Trace(at, "TX", wire);
   answers_.Send(wire, at, faults_);
 }

@@ -28,6 +28,10 @@ struct Faults {
   unsigned drop_every_nth_ack = 0;
   // Sent in front of every answer, acknowledgements included.
   Bytes noise_before_answer;
+  // Sent right after every answer, as an RS-485 driver releasing the line does.
+  Bytes noise_after_answer;
+  // Modbus answers carry this address instead of the unit's own.
+  std::optional<uint8_t> answer_from_address;
   // Bytes come in and go out no faster than kCharTime each.
   bool line_speed = false;
   // Frames are counted from 1 over the unit's life (frames_received()).
@@ -43,6 +47,9 @@ struct Faults {
   std::chrono::microseconds late_answer_delay{1500000};
   // This data frame is lost on the line: neither stored nor answered.
   std::optional<uint64_t> lost_data_frame;
+  // This data frame reaches the unit with its sum damaged: it is refused
+  // without an answer.
+  std::optional<uint64_t> bad_sum_data_frame;
 };
 
 }  // namespace kvx::sim

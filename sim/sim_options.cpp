@@ -128,6 +128,12 @@ SimOptions ParseSimOptions(std::span<const std::string_view> args) {
       faults.late_answer_delay = milliseconds(Number(option, take_value(), 0, 600'000));
     } else if (option == "--lose-block") {
       faults.lost_data_frame = Number(option, take_value(), 1, UINT64_MAX);
+    } else if (option == "--bad-sum-block") {
+      faults.bad_sum_data_frame = Number(option, take_value(), 1, UINT64_MAX);
+    } else if (option == "--noise-after") {
+      faults.noise_after_answer = HexBytes(option, take_value());
+    } else if (option == "--answer-from") {
+      faults.answer_from_address = static_cast<uint8_t>(Number(option, take_value(), 0, 255));
     } else {
       Refuse(option, "unknown option");
     }
@@ -162,6 +168,8 @@ Faults (all off by default):
   --gap-ms MS            pause between pieces of an answer (default 1)
   --drop-ack N           lose every Nth bootloader acknowledgement
   --noise HEX            send these bytes before every answer (e.g. FF00)
+  --noise-after HEX      send these bytes right after every answer
+  --answer-from N        give Modbus answers the address N, not the unit's
   --line-speed           take and send bytes no faster than 115200 baud
   --silent-from N        from the Nth frame on, obey but answer nothing
   --hang-up-at N         close the line on the Nth frame, like an unplugged
@@ -171,6 +179,8 @@ Faults (all off by default):
   --late-block-ms MS     how long it is held (default 1500)
   --lose-block N         lose the Nth bootloader data frame on the line: it is
                          neither stored nor answered
+  --bad-sum-block N      damage the sum of the Nth bootloader data frame: the
+                         unit refuses it without an answer
 
 Numbers may be decimal or 0x hex. Frames are counted from 1; bootloader data
 frames are counted apart, resent copies included.

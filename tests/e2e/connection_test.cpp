@@ -7,7 +7,6 @@
 namespace kvx {
 namespace {
 
-constexpr int kWaitMs = 10000;
 
 TEST_F(UnitWindowTest, StartReadsTheVersionAndModeOfTheUnit) {
   Start();

@@ -1,71 +1,16 @@
 // A firmware update from a real file into the virtual unit, over the real
 // serial port: the unit's image is what the file carries.
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTimer>
-
-#include "firmware/firmware_dialog.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/e2e/unit_window_fixture.h"
-#include "tests/support/shown_dialog.h"
-#include "ui_firmware_dialog.h"
 
 namespace kvx {
 namespace {
 
-constexpr int kWaitMs = 10000;
-
-class FirmwareUpdateTest : public UnitWindowTest {
- protected:
-  QTemporaryDir dir;
-
-  QString WriteFirmware(const Bytes& payload) {
-    const Bytes file = FirmwareFileOf(payload);
-    const QString path = dir.filePath("update.kvx");
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size()));
-    return path;
-  }
-
-  void ConnectToUnit() {
-    Start();
-    QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
-  }
-
-  // "Zmiana Firmware", then Plik with path and Start in the dialog shown.
-  void UpdateFirmware(const QString& path) {
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      TFboot* dialog = ShownDialog<TFboot>(*main);
-      if (dialog == nullptr) return;
-      poll.stop();
-      desktop.chosen_file = path;
-      QTest::mouseClick(dialog->ui().ButtonPlik, Qt::LeftButton);
-      EXPECT_TRUE(dialog->ui().ButtonStart->isEnabled());
-      if (dialog->ui().ButtonStart->isEnabled()) QTest::mouseClick(dialog->ui().ButtonStart, Qt::LeftButton);
-      if (dialog->isVisible()) dialog->close();
-    });
-    poll.start(0);
-    QTest::mouseClick(ui().ButtonFirmware, Qt::LeftButton);
-  }
-
-  Bytes UnitImage() {
-    return unit->WithModel([](const sim::DeviceModel& model) { return model.image(); });
-  }
-
-  static Bytes PaddedToBlocks(Bytes payload) {
-    payload.resize((payload.size() + 127) / 128 * 128, 0xFF);
-    return payload;
-  }
-};
-
-TEST_F(FirmwareUpdateTest, MoreThan256BlocksReachTheUnitWhole) {
+TEST_F(UnitWindowTest, MoreThan256BlocksReachTheUnitWhole) {
   const Bytes payload = PayloadOf(300 * 128 + 57);
   ConnectToUnit();
 
-  UpdateFirmware(WriteFirmware(payload));
+  UpdateFirmware(WriteFirmware(FirmwareFileOf(payload)));
 
   EXPECT_EQ(desktop.Boxes(), (QStringList{"beep", "warning: NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA",
                                           "information: Aktualizacja zakonczona"}));
@@ -75,7 +20,7 @@ TEST_F(FirmwareUpdateTest, MoreThan256BlocksReachTheUnitWhole) {
   EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
 }
 
-TEST_F(FirmwareUpdateTest, EveryThirdAcknowledgementLostIsMadeGoodByResends) {
+TEST_F(UnitWindowTest, EveryThirdAcknowledgementLostIsMadeGoodByResends) {
   const Bytes payload = PayloadOf(5 * 128 + 10);
   unit->WithModel([](sim::DeviceModel& model) {
     sim::Faults faults;
@@ -84,7 +29,7 @@ TEST_F(FirmwareUpdateTest, EveryThirdAcknowledgementLostIsMadeGoodByResends) {
   });
   ConnectToUnit();
 
-  UpdateFirmware(WriteFirmware(payload));
+  UpdateFirmware(WriteFirmware(FirmwareFileOf(payload)));
 
   EXPECT_TRUE(desktop.Boxes().contains("information: Aktualizacja zakonczona")) << desktop.Boxes().join(" | ").toStdString();
   ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
@@ -103,7 +48,7 @@ struct LateAnswerCase {
   std::optional<uint64_t> lost_data_frame;
 };
 
-class LateAcknowledgementTest : public FirmwareUpdateTest, public testing::WithParamInterface<LateAnswerCase> {};
+class LateAcknowledgementTest : public UnitWindowTest, public testing::WithParamInterface<LateAnswerCase> {};
 
 TEST_P(LateAcknowledgementTest, UpdateEndsWithTheWholeImageOrWithoutSuccess) {
   const Bytes payload = PayloadOf(3 * 128 - 10);
@@ -117,7 +62,7 @@ TEST_P(LateAcknowledgementTest, UpdateEndsWithTheWholeImageOrWithoutSuccess) {
   });
   ConnectToUnit();
 
-  UpdateFirmware(WriteFirmware(payload));
+  UpdateFirmware(WriteFirmware(FirmwareFileOf(payload)));
 
   EXPECT_TRUE(desktop.Boxes().contains("information: Aktualizacja zakonczona")) << desktop.Boxes().join(" | ").toStdString();
   ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));

@@ -3,22 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
 #include "app/main_window.h"
 #include "connection/com_port.h"
 #include "connection/port_list.h"
+#include "firmware/firmware_dialog.h"
 #include "tests/support/fake_desktop.h"
+#include "tests/support/shown_dialog.h"
 #include "tests/support/virtual_unit.h"
+#include "ui_firmware_dialog.h"
 #include "ui_main_window.h"
 
 namespace kvx {
+
+constexpr int kWaitMs = 10000;
 
 // The main window with the real serial port, the system's port list and the
 // virtual unit listed first, as the run command starts it. Boxes are
@@ -57,6 +65,51 @@ class UnitWindowTest : public testing::Test {
   Ui::TMain& ui() { return main->ui(); }
 
   static void UnsetPorts() { qunsetenv("KVX_PORTS"); }
+
+  void ConnectToUnit() {
+    Start();
+    QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
+  }
+
+  // A firmware file, written to a folder of the test's own.
+  QString WriteFirmware(const Bytes& file) {
+    const QString path = dir_.filePath("update.kvx");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size()));
+    return path;
+  }
+
+  // "Zmiana Firmware", then Plik with path and Start in the dialog shown.
+  void UpdateFirmware(const QString& path) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      TFboot* dialog = ShownDialog<TFboot>(*main);
+      if (dialog == nullptr) return;
+      poll.stop();
+      desktop.chosen_file = path;
+      QTest::mouseClick(dialog->ui().ButtonPlik, Qt::LeftButton);
+      EXPECT_TRUE(dialog->ui().ButtonStart->isEnabled());
+      if (dialog->ui().ButtonStart->isEnabled()) QTest::mouseClick(dialog->ui().ButtonStart, Qt::LeftButton);
+      if (dialog->isVisible()) dialog->close();
+    });
+    poll.start(0);
+    QTest::mouseClick(ui().ButtonFirmware, Qt::LeftButton);
+  }
+
+  Bytes UnitImage() {
+    return unit->WithModel([](const sim::DeviceModel& model) { return model.image(); });
+  }
+
+  // What the unit stores of a payload: whole blocks, the last one padded.
+  static Bytes PaddedToBlocks(Bytes payload) {
+    payload.resize((payload.size() + 127) / 128 * 128, 0xFF);
+    return payload;
+  }
+
+ private:
+  QTemporaryDir dir_;
 };
 
 }  // namespace kvx

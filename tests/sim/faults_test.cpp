@@ -81,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"noise_before_the_answer",
                   With([](Faults& f) { f.noise_before_answer = {0xFF, 0x00}; }),
                   {{nanoseconds(0), "FF 00 01 03 02 0C 00 BD 44"}}},
+        FaultCase{"stray_byte_after_the_answer",
+                  With([](Faults& f) { f.noise_after_answer = {0x00}; }),
+                  {{nanoseconds(0), "01 03 02 0C 00 BD 44 00"}}},
+        FaultCase{"answer_from_another_address",
+                  With([](Faults& f) { f.answer_from_address = 7; }),
+                  {{nanoseconds(0), "07 03 02 0C 00 35 44"}}},
         // 8 bytes in, then 7 bytes out, each taking one character time.
         FaultCase{"line_at_115200_baud", With([](Faults& f) { f.line_speed = true; }),
                   {{kCharTime * 15, kDeviceAnswer}}},
@@ -182,6 +188,22 @@ TEST(AcknowledgementFaults, LateAnswerIsOvertakenAndALostBlockIsNeitherStoredNor
   model.Feed(FromHex("4D 66 01 4B FF"), kStart + milliseconds(2020));
   Bytes expected(128, 0xA0);
   expected.insert(expected.end(), 128, 0xA1);
+  EXPECT_EQ(model.image(), expected);
+}
+
+TEST(AcknowledgementFaults, BlockWithADamagedSumIsAnsweredBySilenceAndItsResendStored) {
+  DeviceModel model;
+  model.SetFaults(With([](Faults& f) { f.bad_sum_data_frame = 2; }));
+  AnswerTo(model, "01 10 00 64 00 01 02 00 01 6F B4");
+  std::string acks;
+  for (uint8_t number : {0, 1, 1}) {
+    model.Feed(BlockFrame(number, Bytes(128, number)), kStart);
+    acks += model.TakeOutput(Clock::time_point::max()).empty() ? '-' : '!';
+  }
+  EXPECT_EQ(acks, "!-!");
+  model.Feed(FromHex("4D 66 01 4B FF"), kStart);
+  Bytes expected(128, 0);
+  expected.insert(expected.end(), 128, 1);
   EXPECT_EQ(model.image(), expected);
 }
 

@@ -51,7 +51,7 @@ TEST(KvxSimCommandLine, HelpListsEveryOption) {
        {"--link", "--image-out", "--verbose", "--address", "--firmware-version", "--inputs",
         "--listen-ms", "--delay-ms", "--split", "--split-seed", "--gap-ms", "--drop-ack",
         "--noise", "--line-speed", "--silent-from", "--hang-up-at", "--late-block", "--late-block-ms",
-        "--lose-block"}) {
+        "--lose-block", "--bad-sum-block", "--noise-after", "--answer-from"}) {
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
   }
 }

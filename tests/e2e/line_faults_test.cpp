@@ -1,0 +1,150 @@
+// A bad day on the line, end to end: the real serial port, the window and the
+// virtual unit misbehaving in one way per row. Each row says what the window
+// must show, not only that nothing crashed.
+#include <QCheckBox>
+#include <functional>
+
+#include "tests/bootloader/firmware_maker.h"
+#include "tests/e2e/unit_window_fixture.h"
+
+namespace kvx {
+namespace {
+
+// The unit's display: codes 1, 0, 0 and the number 263.
+constexpr uint16_t kDisplay = 0x0507;
+
+enum class Run { kAutomaticReading, kUpdate };
+
+struct FaultRow {
+  const char* name;
+  Run run;
+  std::function<void(sim::Faults&)> fault;
+  int error_boxes;  // boxes the technician must see, each exactly once
+  bool shown;       // automatic reading: the display reaches the window
+  bool updated;     // update: "Aktualizacja zakonczona" with the whole image
+};
+
+class LineFaultTest : public UnitWindowTest, public testing::WithParamInterface<FaultRow> {
+ protected:
+  void SetUp() override {
+    UnitWindowTest::SetUp();
+    if (IsSkipped()) return;
+    unit->WithModel([](sim::DeviceModel& model) {
+      model.state().display = kDisplay;
+      sim::Faults faults;
+      GetParam().fault(faults);
+      model.SetFaults(faults);
+    });
+  }
+
+  int ErrorBoxes() const {
+    int count = 0;
+    for (const QString& box : desktop.Boxes()) count += box.startsWith("error: ") ? 1 : 0;
+    return count;
+  }
+
+  // Every value the window shows is one the unit holds, or the window's own
+  // before any answer came.
+  void ExpectNoWrongValue() {
+    EXPECT_TRUE(ui().EditCyfra->text().isEmpty() || ui().EditCyfra->text() == "263")
+        << ui().EditCyfra->text().toStdString();
+    if (ui().EditCyfra->text() == "263") {
+      EXPECT_EQ(ui().Combo1cyfra->currentIndex(), 1);
+      EXPECT_EQ(ui().Combo2cyfra->currentIndex(), 0);
+      EXPECT_EQ(ui().Combo3cyfra->currentIndex(), 0);
+    }
+    EXPECT_TRUE(ui().Labelfirmware->text() == "x:xx" || ui().Labelfirmware->text() == "0.12")
+        << ui().Labelfirmware->text().toStdString();
+  }
+
+  void ReadAutomatically() {
+    Start();
+    QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+    ui().AutoBox->setChecked(true);
+    const FaultRow& row = GetParam();
+    if (row.shown) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return ui().EditCyfra->text() == "263"; }, kWaitMs));
+    }
+    if (row.error_boxes > 0) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return ErrorBoxes() > 0; }, kWaitMs));
+    }
+    // Long enough for a dozen reads more, and for a flood of boxes to show.
+    QTest::qWait(2500);
+    EXPECT_EQ(ui().EditCyfra->text() == "263", row.shown);
+  }
+
+  void Update() {
+    const Bytes payload = PayloadOf(5 * 128 + 10);
+    ConnectToUnit();
+    UpdateFirmware(WriteFirmware(FirmwareFileOf(payload)));
+    const bool success = desktop.Boxes().contains("information: Aktualizacja zakonczona");
+    EXPECT_EQ(success, GetParam().updated) << desktop.Boxes().join(" | ").toStdString();
+    if (success) {
+      ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
+      EXPECT_EQ(UnitImage(), PaddedToBlocks(payload));
+    }
+    EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  }
+};
+
+TEST_P(LineFaultTest, WindowShowsOnlyWhatHappened) {
+  if (GetParam().run == Run::kAutomaticReading) {
+    ReadAutomatically();
+  } else {
+    Update();
+  }
+  ExpectNoWrongValue();
+  EXPECT_EQ(ErrorBoxes(), GetParam().error_boxes) << desktop.Boxes().join(" | ").toStdString();
+}
+
+using std::chrono::milliseconds;
+constexpr auto kAuto = Run::kAutomaticReading;
+constexpr auto kUpdate = Run::kUpdate;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LineFaultTest,
+    testing::Values(
+        FaultRow{"AnswersLaterThanTheReadingPeriod", kAuto,
+                 [](sim::Faults& f) { f.answer_delay = milliseconds(250); }, 0, true, false},
+        FaultRow{"AnswersSplitAtRandom", kAuto,
+                 [](sim::Faults& f) {
+                   f.split = sim::SplitMode::kRandom;
+                   f.split_seed = 7;
+                   f.chunk_gap = milliseconds(3);
+                 },
+                 0, true, false},
+        FaultRow{"AnswersOneByteAtATime", kAuto,
+                 [](sim::Faults& f) {
+                   f.split = sim::SplitMode::kOneByte;
+                   f.chunk_gap = milliseconds(1);
+                 },
+                 0, true, false},
+        FaultRow{"NoiseBeforeAnswers", kAuto, [](sim::Faults& f) { f.noise_before_answer = {0xFF, 0x00, 0x7E}; },
+                 0, true, false},
+        FaultRow{"StrayByteAfterAnswers", kAuto, [](sim::Faults& f) { f.noise_after_answer = {0x00}; }, 0, true,
+                 false},
+        FaultRow{"AnswersFromAnotherSlaveAddress", kAuto, [](sim::Faults& f) { f.answer_from_address = 7; }, 0,
+                 false, false},
+        // The version read (frame 1) and the first automatic read are answered.
+        FaultRow{"UnitThatStopsAnswering", kAuto, [](sim::Faults& f) { f.silent_from_frame = 3; }, 0, true, false},
+        FaultRow{"HangUpDuringAutomaticReading", kAuto, [](sim::Faults& f) { f.hang_up_at_frame = 4; }, 1, true,
+                 false},
+        // Frames: the version read, the restart request, then the blocks.
+        FaultRow{"HangUpInTheMiddleOfAnUpdate", kUpdate, [](sim::Faults& f) { f.hang_up_at_frame = 5; }, 1, false,
+                 false},
+        FaultRow{"EveryThirdAcknowledgementDropped", kUpdate, [](sim::Faults& f) { f.drop_every_nth_ack = 3; }, 0,
+                 false, true},
+        FaultRow{"BadSumAnsweredBySilence", kUpdate, [](sim::Faults& f) { f.bad_sum_data_frame = 2; }, 0, false,
+                 true},
+        FaultRow{"LateAcknowledgementOvertakenThenABlockLost", kUpdate,
+                 [](sim::Faults& f) {
+                   f.late_answer_to_data_frame = 2;
+                   f.late_answer_delay = milliseconds(1500);
+                   f.lost_data_frame = 4;
+                 },
+                 0, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kvx
