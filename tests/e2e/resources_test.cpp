@@ -1,0 +1,103 @@
+// Many connections and many dialogs: the process is left with the file
+// descriptors, timers, objects and windows it had before them. Counted from
+// the process itself.
+#include <QApplication>
+#include <QDir>
+#include <QDialog>
+
+#include "tests/e2e/unit_window_fixture.h"
+
+namespace kvx {
+namespace {
+
+struct Resources {
+  qsizetype file_descriptors;
+  qsizetype timers;  // each timer once, and once more while it runs
+  qsizetype objects;
+  qsizetype windows;
+  bool operator==(const Resources&) const = default;
+};
+
+void PrintTo(const Resources& r, std::ostream* out) {
+  *out << r.file_descriptors << " fds, " << r.timers << " timers, " << r.objects << " objects, " << r.windows
+       << " windows";
+}
+
+Resources Count(QWidget& window) {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Resources r{};
+  r.file_descriptors = QDir("/proc/self/fd").entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size();
+  QList<QObject*> objects = window.findChildren<QObject*>();
+  objects << &window;
+  r.objects = objects.size();
+  // Our timers; a line edit's blinking cursor comes and goes with the focus.
+  for (const QTimer* timer : window.findChildren<QTimer*>()) r.timers += timer->isActive() ? 2 : 1;
+  r.windows = QApplication::topLevelWidgets().size();
+  return r;
+}
+
+class ResourcesTest : public UnitWindowTest {
+ protected:
+  void SetUp() override {
+    UnitWindowTest::SetUp();
+    if (IsSkipped()) return;
+    // The one-second waits need not pass in real time here.
+    desktop.on_sleep = [] {};
+    Start();
+  }
+
+  void ConnectAndDisconnect() {
+    const uint64_t frames = unit->WithModel([](const sim::DeviceModel& model) { return model.frames_received(); });
+    QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+    ASSERT_TRUE(port.Connected());
+    ASSERT_TRUE(unit->WaitFor([&](const sim::DeviceModel& model) { return model.frames_received() > frames; }));
+    QTest::mouseClick(ui().Button_rozlacz, Qt::LeftButton);
+    ASSERT_FALSE(port.Connected());
+  }
+
+  // Clicks opener and closes the modal dialog it opens as soon as it shows.
+  void OpenAndClose(QAbstractButton* opener) {
+    bool closed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible()) return;
+      poll.stop();
+      dialog->reject();
+      closed = true;
+    });
+    poll.start(0);
+    QTest::mouseClick(opener, Qt::LeftButton);
+    EXPECT_TRUE(closed) << opener->objectName().toStdString();
+  }
+};
+
+TEST_F(ResourcesTest, TwoHundredConnectionsLeaveNothingBehind) {
+  ConnectAndDisconnect();
+  const Resources before = Count(*main);
+  for (int cycle = 0; cycle < 200 && !HasFailure(); ++cycle) ConnectAndDisconnect();
+  EXPECT_EQ(Count(*main), before);
+}
+
+TEST_F(ResourcesTest, FiftyDialogsOpenedAndClosedLeaveNothingBehind) {
+  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
+  const auto open_all = [&] {
+    OpenAndClose(ui().Button4);
+    OpenAndClose(ui().ButtonFirmware);
+    // "Porty COM" lives for the whole run: shown and hidden again.
+    QTest::mouseClick(ui().Button1, Qt::LeftButton);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window != main.get() && window->isVisible()) window->hide();
+    }
+  };
+  open_all();
+  const Resources before = Count(*main);
+  for (int round = 0; round < 50 && !HasFailure(); ++round) open_all();
+  EXPECT_EQ(Count(*main), before);
+  EXPECT_TRUE(desktop.Boxes().isEmpty()) << desktop.Boxes().join(" | ").toStdString();
+}
+
+}  // namespace
+}  // namespace kvx
