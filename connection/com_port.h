@@ -5,6 +5,7 @@
 #include <QSerialPort>
 #include <QString>
 #include <stdexcept>
+#include <string>
 
 #include "connection/rx_char_pump.h"
 
@@ -14,6 +15,18 @@ namespace kvx {
 class ComPortError : public std::runtime_error {
  public:
   using runtime_error::runtime_error;
+};
+
+// A port that could not be opened, with the system's error number.
+class PortOpenError : public ComPortError {
+ public:
+  explicit PortOpenError(int error_number)
+      : ComPortError("Unable to open com port (Error: " + std::to_string(error_number) + ")"),
+        error_number_(error_number) {}
+  int error_number() const { return error_number_; }
+
+ private:
+  int error_number_;
 };
 
 // The serial port as the window sees it. Every call is made on the GUI thread.
@@ -70,6 +83,10 @@ class SerialComPort : public ComPort {
 
   // Received bytes not yet read (0 while closed).
   qint64 BytesWaiting() const;
+  // Waits until the bytes written have left for the line, at most timeout_ms:
+  // Qt hands them over only while events are processed, and a program that
+  // ends right after its last write must not lose them.
+  void Drain(int timeout_ms);
 
  private:
   void DeliverReceived();

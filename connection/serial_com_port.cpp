@@ -50,9 +50,7 @@ void SerialComPort::Open() {
   // QSerialPort opens exclusively: TIOCEXCL and a lock file on POSIX, a
   // non-shared handle on Windows.
   if (!port_.open(QIODevice::ReadWrite)) {
-    throw ComPortError(QStringLiteral("Unable to open com port (Error: %1)")
-                           .arg(OpenErrorNumber(port_.error(), port_.errorString()))
-                           .toStdString());
+    throw PortOpenError(OpenErrorNumber(port_.error(), port_.errorString()));
   }
   // Only settable once open; a pseudo-terminal has no such lines and refuses
   // both, which is no reason to refuse the port.
@@ -74,6 +72,12 @@ void SerialComPort::WriteStr(const QByteArray& bytes) {
   if (!port_.isOpen()) throw ComPortError("Unable to write to com port: the port is closed");
   if (port_.write(bytes) != bytes.size()) {
     throw ComPortError(("Unable to write to com port: " + port_.errorString()).toStdString());
+  }
+}
+
+void SerialComPort::Drain(int timeout_ms) {
+  while (port_.isOpen() && port_.bytesToWrite() > 0) {
+    if (!port_.waitForBytesWritten(timeout_ms)) return;
   }
 }
 

@@ -42,7 +42,7 @@ PseudoTerminal::PseudoTerminal(bool keep_slave_open) {
   }
   slave_path_ = name;
   // Raw mode is set through the slave: the line discipline lives there.
-  const int slave = open(slave_path_.c_str(), O_RDWR | O_NOCTTY);
+  const int slave = open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave < 0) {
     close(master_fd_);
     Fail("open slave");
@@ -54,6 +54,9 @@ PseudoTerminal::PseudoTerminal(bool keep_slave_open) {
     close(slave);
   }
   fcntl(master_fd_, F_SETFL, fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
+  // A program the test starts must not hold the line open: a hang-up would
+  // not reach it.
+  fcntl(master_fd_, F_SETFD, FD_CLOEXEC);
 }
 
 PseudoTerminal::~PseudoTerminal() { HangUp(); }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <mutex>
+
+namespace kvx {
+
+// Where results go: one line each, as text or as one JSON object. Safe to
+// use from the threads of a parallel flash.
+class Output {
+ public:
+  explicit Output(bool json) : json_(json) {}
+  bool json() const { return json_; }
+  void Result(const QString& text, const QJsonObject& object);
+  // A line that replaces the one before it on a terminal (a progress bar).
+  void Progress(const QString& text);
+  void EndProgress();
+
+ private:
+  bool json_;
+  bool progress_shown_ = false;
+  std::mutex mutex_;
+};
+
+}  // namespace kvx

@@ -1,0 +1,234 @@
+// kvxctl as a technician or a script runs it: arguments in; lines, an exit
+// code and the bytes on the line out, against virtual units on
+// pseudo-terminals.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+#include <optional>
+
+#include "sim/device_model.h"
+#include "tests/bootloader/firmware_maker.h"
+#include "tests/support/hex.h"
+#include "tests/support/virtual_unit.h"
+
+namespace kvx {
+namespace {
+
+struct Ran {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+Ran Kvxctl(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(KVXCTL_PATH, args);
+  EXPECT_TRUE(process.waitForFinished(60000));
+  return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+          process.readAllStandardError().toStdString()};
+}
+
+class KvxctlTest : public testing::Test {
+ protected:
+  std::optional<sim::VirtualUnit> unit;
+
+  void SetUp() override {
+    try {
+      unit.emplace();
+    } catch (const std::exception& e) {
+      GTEST_SKIP() << "no pseudo-terminal for the virtual unit: " << e.what();
+    }
+    unit->WithModel([](sim::DeviceModel& model) { model.SetTracing(true); });
+  }
+
+  QString Port() const { return QString::fromStdString(unit->port_path()); }
+
+  Ran Run(QStringList args) {
+    args << "--port" << Port();
+    return Kvxctl(args);
+  }
+
+  // The frames the unit received, in hex, one each.
+  std::vector<std::string> FramesReceived() {
+    std::vector<std::string> frames;
+    for (const sim::TraceLine& line : unit->WithModel([](sim::DeviceModel& model) { return model.TakeTrace(); })) {
+      if (line.what == "RX") frames.push_back(ToHex(line.bytes));
+    }
+    return frames;
+  }
+};
+
+TEST_F(KvxctlTest, ReadsPrintAsTheWindowShowsThem) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    model.state().display = 0x0007;
+    model.state().inputs = 0x0181;
+    model.state().mode = 1;
+  });
+  EXPECT_EQ(Run({"read", "display"}).out, "display 007 codes 0,0,0\n");
+  EXPECT_EQ(Run({"read", "inputs"}).out, "fab on inputs 10000001\n");
+  const Ran device = Run({"read", "device"});
+  EXPECT_EQ(device.out, "firmware 0.12 mode Odkurzacz\n");
+  EXPECT_EQ(device.exit_code, 0);
+  EXPECT_EQ(Run({"read", "device", "--json"}).out, "{\"firmware\":\"0.12\",\"mode\":\"Odkurzacz\"}\n");
+  EXPECT_EQ(FramesReceived(), (std::vector<std::string>{"01 03 00 01 00 01 D5 CA", "01 03 00 04 00 01 C5 CB",
+                                                        "01 03 00 64 00 01 C5 D5", "01 03 00 64 00 01 C5 D5"}));
+}
+
+struct WriteCase {
+  const char* name;
+  QStringList args;
+  const char* frame;  // as the unit received it
+  std::function<bool(const sim::DeviceModel&)> holds;
+};
+
+class KvxctlWriteTest : public KvxctlTest, public testing::WithParamInterface<WriteCase> {};
+
+TEST_P(KvxctlWriteTest, SendsTheWindowsFrameAndTheUnitTakesIt) {
+  const Ran ran = Run(GetParam().args);
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "ok\n");
+  EXPECT_EQ(FramesReceived(), std::vector<std::string>{GetParam().frame});
+  EXPECT_TRUE(unit->WithModel([](const sim::DeviceModel& model) { return GetParam().holds(model); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, KvxctlWriteTest,
+    testing::Values(
+        WriteCase{"display_with_codes", {"write", "display", "263", "--codes", "1,0,0"},
+                  "01 10 00 01 00 01 02 05 07 E5 13", [](const auto& m) { return m.state().display == 0x0507; }},
+        WriteCase{"leds", {"leds", "green,red,off,off,off,off,off,red"}, "01 10 00 02 00 01 02 80 09 06 74",
+                  [](const auto& m) { return m.state().leds == 0x8009; }},
+        WriteCase{"outputs_pk1_and_12v", {"outputs", "pk1", "12v"}, "01 10 00 03 00 01 02 00 05 66 60",
+                  [](const auto& m) { return m.state().outputs == 0x0005; }},
+        WriteCase{"mode_dozownik", {"mode", "Dozownik"}, "01 10 00 64 00 01 02 00 08 AF B2",
+                  [](const auto& m) { return m.state().mode == 2; }},
+        WriteCase{"set_address", {"set-address", "7"}, "01 10 00 64 00 01 02 07 02 2D 85",
+                  [](const auto& m) { return m.state().address == 7; }},
+        WriteCase{"reset", {"reset"}, "01 10 00 64 00 01 02 00 01 6F B4",
+                  [](const auto& m) { return m.mode() == sim::UnitMode::kBootloader; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KvxctlTest, MonitorPrintsALineOnlyWhenTheDisplayChanges) {
+  unit->WithModel([](sim::DeviceModel& model) { model.state().display = 0x0507; });
+  const Ran ran = Run({"monitor", "--readings", "3"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "display 263 codes 1,0,0\n");
+  EXPECT_EQ(FramesReceived(), std::vector<std::string>(3, "01 03 00 01 00 07 55 C8"));
+}
+
+TEST_F(KvxctlTest, PortsListsTheVariablesPathsFirst) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KVX_PORTS", Port());
+  const Ran ran = Kvxctl({"ports"}, env);
+  EXPECT_EQ(ran.exit_code, 0);
+  EXPECT_EQ(ran.out.substr(0, ran.out.find('\t')), unit->port_path());
+}
+
+struct FailureCase {
+  const char* name;
+  QStringList args;
+  std::function<void(sim::Faults&)> fault;
+  int exit_code;
+  const char* says;  // part of the one line on standard error
+};
+
+class KvxctlFailureTest : public KvxctlTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(KvxctlFailureTest, OneLineOnStandardErrorAndItsExitCode) {
+  const FailureCase& c = GetParam();
+  unit->WithModel([&](sim::DeviceModel& model) {
+    sim::Faults faults;
+    c.fault(faults);
+    model.SetFaults(faults);
+  });
+  QStringList args = c.args;
+  for (QString& arg : args) arg.replace("UNIT", Port());
+  const Ran ran = Kvxctl(args);
+  EXPECT_EQ(ran.exit_code, c.exit_code) << ran.err;
+  EXPECT_NE(ran.err.find(c.says), std::string::npos) << ran.err;
+  EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+}
+
+const auto kNoFault = [](sim::Faults&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, KvxctlFailureTest,
+    testing::Values(
+        FailureCase{"unknown_command", {"blink", "--port", "UNIT"}, kNoFault, 2, "unknown command 'blink'"},
+        FailureCase{"no_port", {"read", "display"}, kNoFault, 2, "no port given"},
+        FailureCase{"bad_led_state", {"leds", "on,off,off,off,off,off,off,off", "--port", "UNIT"}, kNoFault, 2,
+                    "an LED is off, green or red"},
+        FailureCase{"number_too_big", {"write", "display", "1024", "--port", "UNIT"}, kNoFault, 2,
+                    "from 0 to 1023"},
+        FailureCase{"no_answer", {"read", "device", "--port", "UNIT", "--timeout", "100"},
+                    [](sim::Faults& f) { f.silent_from_frame = 1; }, 3, "no answer from the unit at address 1"},
+        FailureCase{"answers_from_another_address", {"read", "device", "--port", "UNIT", "--timeout", "100"},
+                    [](sim::Faults& f) { f.answer_from_address = 9; }, 3, "no answer"},
+        FailureCase{"port_lost", {"read", "device", "--port", "UNIT"}, [](sim::Faults& f) { f.hang_up_at_frame = 1; },
+                    4, "Connection lost on com port"},
+        FailureCase{"port_missing", {"read", "device", "--port", "/nonexistent/kvx"}, kNoFault, 4,
+                    "Unable to open com port (Error: 2)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class KvxctlFlashTest : public KvxctlTest {
+ protected:
+  QTemporaryDir dir;
+
+  QString Write(const QString& name, const Bytes& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return path;
+  }
+};
+
+TEST_F(KvxctlFlashTest, BadFileIsRefusedBeforeTheUnitIsTouched) {
+  const Ran ran = Run({"flash", Write("bad.kvx", FromHex("4D 5A 90 00 03"))});
+  EXPECT_EQ(ran.exit_code, 2);
+  EXPECT_NE(ran.err.find("Zly format pliku"), std::string::npos) << ran.err;
+  EXPECT_TRUE(FramesReceived().empty());
+}
+
+// Two units at once, the second silent in its bootloader: the first gets its
+// whole image, and the worst result is the exit code.
+TEST_F(KvxctlFlashTest, TwoUnitsAtOnceOneSilent) {
+  std::optional<sim::VirtualUnit> silent;
+  try {
+    silent.emplace();
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "no second pseudo-terminal: " << e.what();
+  }
+  silent->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.silent_from_frame = 2;  // hears its restart, answers no block
+    model.SetFaults(faults);
+  });
+  const Bytes payload = PayloadOf(3 * 128 + 7);
+  const QString file = Write("update.kvx", FirmwareFileOf(payload));
+
+  const Ran ran = Kvxctl({"flash", file, "--port", Port(), "--port", QString::fromStdString(silent->port_path())});
+
+  EXPECT_EQ(ran.exit_code, 3) << ran.err;
+  EXPECT_NE(ran.err.find("Brak odpowiedzi z KVX, aktualizacja nieudana"), std::string::npos) << ran.err;
+  ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
+  Bytes image = payload;
+  image.resize(4 * 128, 0xFF);
+  EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& model) { return model.image(); }), image);
+  EXPECT_NE(ran.out.find(unit->port_path() + "\tok"), std::string::npos) << ran.out;
+}
+
+TEST_F(KvxctlFlashTest, JsonGivesALinePerBlock) {
+  const Ran ran = Run({"flash", Write("update.kvx", FirmwareFileOf(PayloadOf(2 * 128))), "--json"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_NE(ran.out.find("\"block\":1,\"blocks\":2"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("\"block\":2,\"blocks\":2"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("\"result\":\"ok\""), std::string::npos) << ran.out;
+}
+
+}  // namespace
+}  // namespace kvx
