@@ -103,6 +103,8 @@ void FlashUnit(const UnitOptions& unit, std::span<const uint8_t> file,
   } catch (const ComPortError& e) {
     throw CliFailure(kExitPort, unit.port.toStdString() + ": " + e.what());
   }
+  // The window's last pause before it lets the port go.
+  link.Pause(std::chrono::seconds(1));
 }
 
 }  // namespace kvx

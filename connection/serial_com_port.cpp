@@ -73,6 +73,9 @@ void SerialComPort::WriteStr(const QByteArray& bytes) {
   if (port_.write(bytes) != bytes.size()) {
     throw ComPortError(("Unable to write to com port: " + port_.errorString()).toStdString());
   }
+  // Out to the driver now, not at the next turn of the event loop: the
+  // answer's round trip starts here.
+  port_.flush();
 }
 
 void SerialComPort::Drain(int timeout_ms) {

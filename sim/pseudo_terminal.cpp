@@ -78,11 +78,15 @@ bool PseudoTerminal::Write(std::span<const uint8_t> bytes) {
   return true;
 }
 
-Bytes PseudoTerminal::Read(std::chrono::milliseconds timeout) {
+Bytes PseudoTerminal::Read(std::chrono::microseconds timeout) {
   Bytes out;
   if (master_fd_ < 0) return out;
   pollfd p{master_fd_, POLLIN, 0};
-  if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0 || !(p.revents & POLLIN)) return out;
+  // To the microsecond: the line model times bytes in tenths of a millisecond.
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+  const timespec wait{static_cast<time_t>(seconds.count()),
+                      static_cast<long>(std::chrono::nanoseconds(timeout - seconds).count())};
+  if (ppoll(&p, 1, &wait, nullptr) <= 0 || !(p.revents & POLLIN)) return out;
   uint8_t buf[4096];
   for (;;) {
     const ssize_t n = read(master_fd_, buf, sizeof buf);

@@ -29,7 +29,7 @@ class PseudoTerminal {
   // Writes every byte; false when the line is gone.
   bool Write(std::span<const uint8_t> bytes);
   // Waits up to timeout for bytes and returns what is there (maybe nothing).
-  Bytes Read(std::chrono::milliseconds timeout);
+  Bytes Read(std::chrono::microseconds timeout);
   // Closes both sides: the client sees the line hang up, as with an
   // unplugged adapter.
   void HangUp();

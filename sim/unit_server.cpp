@@ -6,7 +6,7 @@ namespace kvx::sim {
 
 bool UnitServer::ServeOnce(std::chrono::milliseconds max_wait) {
   using std::chrono::ceil;
-  using std::chrono::milliseconds;
+  using std::chrono::microseconds;
   std::optional<Clock::time_point> wake_up;
   {
     std::lock_guard lock(model_mutex_);
@@ -14,9 +14,9 @@ bool UnitServer::ServeOnce(std::chrono::milliseconds max_wait) {
     wake_up = model_.NextWakeUp();
   }
   if (!line_.is_open()) return false;
-  milliseconds wait = max_wait;
+  microseconds wait = max_wait;
   if (wake_up) {
-    wait = std::clamp(ceil<milliseconds>(*wake_up - Clock::now()), milliseconds{0}, max_wait);
+    wait = std::clamp(ceil<microseconds>(*wake_up - Clock::now()), microseconds{0}, microseconds(max_wait));
   }
   const Bytes received = line_.Read(wait);
   std::vector<Chunk> due;

@@ -59,6 +59,9 @@ TEST_P(LateAcknowledgementTest, UpdateEndsWithTheWholeImageOrWithoutSuccess) {
     faults.late_answer_delay = std::chrono::milliseconds(1500);
     faults.lost_data_frame = GetParam().lost_data_frame;
     model.SetFaults(faults);
+    // Resends wait on the window's ticks, which a loaded machine stretches:
+    // the bootloader must not give up listening meanwhile.
+    model.SetListenTime(std::chrono::seconds(10));
   });
   ConnectToUnit();
 

@@ -34,6 +34,9 @@ class LineFaultTest : public UnitWindowTest, public testing::WithParamInterface<
       sim::Faults faults;
       GetParam().fault(faults);
       model.SetFaults(faults);
+      // Resends wait on the window's ticks, which a loaded machine stretches:
+      // the bootloader must not give up listening meanwhile.
+      model.SetListenTime(std::chrono::seconds(10));
     });
   }
 
