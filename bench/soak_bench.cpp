@@ -18,34 +18,14 @@
 #include <random>
 
 #include "app/main_window.h"
+#include "bench/quiet_desktop.h"
 #include "connection/com_port.h"
 #include "connection/port_list.h"
 #include "tests/support/virtual_unit.h"
 #include "ui_main_window.h"
-#include "widgets/desktop.h"
 
 namespace kvx {
 namespace {
-
-// Boxes are counted and printed, never shown; sleeps really sleep.
-class CountingDesktop : public Desktop {
- public:
-  int boxes = 0;
-  void ErrorBox(QWidget*, const QString& text) override { Box("error", text); }
-  void NoticeBox(QWidget*, const QString& text) override { Box("message", text); }
-  void WarningBox(QWidget*, const QString& text) override { Box("warning", text); }
-  void InformationBox(QWidget*, const QString& text) override { Box("information", text); }
-  void Beep() override {}
-  void Sleep(int milliseconds) override { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
-  QString ChooseFile(QWidget*, const QString&) override { return {}; }
-  void Terminate() override {}
-
- private:
-  void Box(const char* kind, const QString& text) {
-    ++boxes;
-    std::printf("box %s: %s\n", kind, qPrintable(text));
-  }
-};
 
 long ResidentKilobytes() {
   QFile status("/proc/self/status");
@@ -73,7 +53,7 @@ int RunTool(int seconds) {
   sim::VirtualUnit unit;
   unit.WithModel([](sim::DeviceModel& model) { model.SetTracing(true); });
   qputenv("KVX_PORTS", QByteArray::fromStdString(unit.port_path()));
-  CountingDesktop desktop;
+  QuietDesktop desktop;
   SerialComPort port;
   SystemPortList ports;
   TMain window(port, ports, desktop);
@@ -112,7 +92,7 @@ int RunTool(int seconds) {
   std::printf("ran: %lld s of automatic reading\n", clock.elapsed() / 1000);
   std::printf("answers applied: %ld of %ld the unit sent whole (%.2f %%)\n", answers_applied, answers_sent,
               answers_sent > 0 ? 100.0 * static_cast<double>(answers_applied) / static_cast<double>(answers_sent) : 0.0);
-  std::printf("error boxes: %d\n", desktop.boxes);
+  std::printf("boxes: %d\n", desktop.boxes);
   if (memory_after_a_minute >= 0) {
     std::printf("memory: %ld kB after a minute, %ld kB at the end, growth %ld kB\n", memory_after_a_minute,
                 memory_at_end, memory_at_end - memory_after_a_minute);

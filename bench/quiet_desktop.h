@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QThread>
+#include <cstdio>
+
+#include "widgets/desktop.h"
+
+namespace kvx {
+
+// A desktop for benchmarks: boxes are counted and printed, never shown;
+// sleeps really sleep; the file chooser answers with the file given.
+class QuietDesktop : public Desktop {
+ public:
+  int boxes = 0;
+  QString file_to_choose;
+
+  void ErrorBox(QWidget*, const QString& text) override { Box("error", text); }
+  void NoticeBox(QWidget*, const QString& text) override { Box("message", text); }
+  void WarningBox(QWidget*, const QString& text) override { Box("warning", text); }
+  void InformationBox(QWidget*, const QString& text) override { Box("information", text); }
+  void Beep() override {}
+  void Sleep(int milliseconds) override { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+  QString ChooseFile(QWidget*, const QString&) override { return file_to_choose; }
+  void Terminate() override {}
+
+ private:
+  void Box(const char* kind, const QString& text) {
+    ++boxes;
+    std::printf("box %s: %s\n", kind, qPrintable(text));
+  }
+};
+
+}  // namespace kvx
