@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs in fuzz/corpus/ from frames and files of the tests'
+tables, in each target's input layout (see the comment at the top of each
+target). Only needed again when a layout changes: scripts/fuzz copies the
+corpus and never writes it."""
+
+import pathlib
+import shutil
+
+CORPUS = pathlib.Path(__file__).resolve().parent / "corpus"
+
+
+def crc16(data):
+    crc = 0xFFFF
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+def with_crc(data):
+    crc = crc16(data)
+    return bytes(data) + bytes([crc & 0xFF, crc >> 8])
+
+
+def hexes(text):
+    return bytes.fromhex(text)
+
+
+def receiver_seed(slave, steps):
+    """steps: chunks as hex, or None for a request going out."""
+    out = bytearray([slave])
+    for step in steps:
+        if step is None:
+            out.append(0xFF)
+            continue
+        chunk = hexes(step)
+        # Long chunks as 40-byte steps, the rest in short ones.
+        while len(chunk) >= 40:
+            out.append(0xF0)
+            out += chunk[:40]
+            chunk = chunk[40:]
+        while True:
+            piece = chunk[:23]
+            out.append(len(piece))
+            out += piece
+            chunk = chunk[23:]
+            if not chunk:
+                break
+    return bytes(out)
+
+
+def receiver_seeds():
+    answer = "01 03 02 00 2A 39 9B"
+    return {
+        "display_answer": receiver_seed(1, [answer]),
+        "split_after_four": receiver_seed(1, ["01 03 02 00", "2A 39 9B"]),
+        "two_answers_one_chunk": receiver_seed(1, [answer + " 01 10 00 01 00 01 50 09"]),
+        "stray_byte_after": receiver_seed(1, [answer + " FF"]),
+        "bad_crc_then_good": receiver_seed(1, ["01 03 02 00 2A 39 9C", answer]),
+        "request_between": receiver_seed(1, ["01 03 02 00", None, answer]),
+        "exception_write_unknown": receiver_seed(1, ["01 83 02 C0 F1", "01 10 00 01 00 01 50 09", "01 05 02", "A2 91"]),
+        "other_slave_inside": receiver_seed(1, ["02 03 02 01 2A 7C 0B"]),
+        "byte_count_too_long": receiver_seed(1, ["01 03 FB 61 73"]),
+        "answer_ending_at_255": receiver_seed(1, [" ".join(["EE"] * 248) + " " + answer]),
+        "auto_read_slave_ff": receiver_seed(0xFF, [with_crc(hexes("FF 03 0E" + " 05 07" + " 00" * 12)).hex()]),
+    }
+
+
+def decision_seed(function, register, quantity, data, request=None):
+    out = bytearray([1 if request else 0, function, register >> 8, register & 0xFF])
+    if request:
+        code, payload = request
+        out += bytes([code, len(payload)]) + hexes(payload)
+    else:
+        out += bytes([quantity >> 8, quantity & 0xFF])
+    return bytes(out) + hexes(data)
+
+
+def decision_seeds():
+    return {
+        "display_263": decision_seed(3, 1, 1, "02 05 07"),
+        "auto_read": decision_seed(3, 1, 7, "0E 05 07" + " FF" * 12),
+        "inputs": decision_seed(3, 4, 1, "02 01 81"),
+        "device": decision_seed(3, 100, 1, "02 0C 01"),
+        "device_by_request": decision_seed(3, 100, 0, "02 7B 00", request=(3, "00 01")),
+        "write_answer": decision_seed(16, 2, 0, "00 02 00 01", request=(16, "00 01 02 00 01")),
+        "read_exception": decision_seed(0x83, 1, 1, "02"),
+        "unread_register": decision_seed(3, 2, 1, "02 05 07"),
+        "one_data_byte": decision_seed(3, 1, 1, "00"),
+        "odd_byte_count": decision_seed(3, 1, 1, "03 05 07 00"),
+    }
+
+
+def firmware_file(payload):
+    file = bytearray(b"kvx") + payload
+    check = 0
+    for byte in file:
+        check ^= byte
+    return bytes(file + bytes([check]))
+
+
+def firmware_seeds():
+    plain = lambda data: b"\x00" + data
+    return {
+        "five_byte_example": plain(hexes("6B 76 78 12 77")),
+        "upper_case_magic": plain(hexes("4B 56 58 12 57")),
+        "wrong_check_byte": plain(hexes("6B 76 78 12 78")),
+        "no_firmware": plain(hexes("4D 5A 90 00 03 00 00 00")),
+        "check_byte_over_payload": plain(hexes("6B 76 78 12 34 26")),
+        "empty": plain(b""),
+        "four_bytes": plain(hexes("6B 76 78 65")),
+        "three_blocks": plain(firmware_file(bytes(i % 251 for i in range(257)))),
+        "repaired": b"\x01" + bytes(range(40)),
+        "other_magic": b"\x05ABC" + bytes(range(20)),
+        # Stretched: 65,535 bytes, repaired (passes); 65,536 bytes (refused).
+        "largest": b"\xF1\x00\x08" + bytes(range(7, 50)),
+        "one_too_big": b"\xF0\x00\x09" + bytes(range(7, 50)),
+    }
+
+
+def block_loop_seed(payload_size, fates):
+    pick = payload_size - 1
+    return bytes([pick >> 8, pick & 0xFF]) + bytes(fates)
+
+
+LOST, ACK_LOST = 0x00, 0x30
+
+
+def after(ticks):
+    return 0x50 + ticks - 1
+
+
+def block_loop_seeds():
+    two_blocks = 200
+    return {
+        "lost_first_copy": block_loop_seed(two_blocks, [LOST, after(1)]),
+        "five_resends_each": block_loop_seed(two_blocks, [LOST] * 5 + [after(1)] + [LOST] * 5 + [after(1)]),
+        "sixth_silence": block_loop_seed(two_blocks, [LOST] * 6),
+        "final_block_fails": block_loop_seed(two_blocks, [after(1)] + [LOST] * 6),
+        "late_answer_of_resent": block_loop_seed(two_blocks, [after(15), after(6), LOST]),
+        "answer_with_timeout": block_loop_seed(two_blocks, [after(10)]),
+        "answer_lost_stored": block_loop_seed(two_blocks, [ACK_LOST, after(20), after(20)]),
+        "four_blocks_late": block_loop_seed(500, [after(20), after(11), after(1), LOST, after(19), after(20)]),
+        # Two top bits set: 251 to 260 blocks, the number wraps.
+        "wrapping": bytes([0xC2, 0x00, after(2), LOST, after(1)]),
+    }
+
+
+RESET = hexes("01 10 00 64 00 01 02 00 01 6F B4")
+READ_DEVICE = hexes("01 03 00 64 00 01 C5 D5")
+
+
+def raw(data):
+    """Raw chunks of at most 31 bytes each."""
+    out = bytearray()
+    for at in range(0, len(data), 31):
+        piece = data[at:at + 31]
+        out.append(len(piece))
+        out += piece
+    return bytes(out)
+
+
+def data_frame_step(data, number=None, bad_sum=False, cut=0):
+    """A data frame numbered in turn, or with the number given."""
+    step = bytes([0xA0 | (cut << 2) | (2 if number is None else 0) | (1 if bad_sum else 0)])
+    return step + (b"" if number is None else bytes([number])) + data
+
+
+END_FRAME_STEP = bytes([0xDE])
+RESET_STEP = bytes([0xDF])
+WAKE_UP_STEP = bytes([0x9F])
+
+
+def sim_seeds():
+    block = bytes((7 * 3 + j) & 0xFF for j in range(128))
+    five_byte_file_frame = hexes("4D 65 81 00 12") + b"\xFF" * 127 + hexes("C6")
+    requests = [
+        "01 03 00 01 00 01 D5 CA", "01 03 00 01 00 07 55 C8", "01 10 00 01 00 01 02 05 07 E5 13",
+        "01 10 00 64 00 01 02 00 04 AF B7", "01 03 00 32 00 01 25 C5", "01 06 00 01 00 05 18 09",
+        "01 0F 00 01 00 08 01 FF 83 15", "02 03 00 64 00 01 C5 E6", "00 10 00 01 00 01 02 05 07 E8 83",
+        "01 10 00 01 00 01 04 00 00 00 01 F3 90",
+    ]
+    return {
+        "modbus_requests": b"\x00" + b"".join(raw(hexes(r)) for r in requests),
+        "noise_then_request": b"\x02" + raw(hexes("FF 00 01 03 00") + hexes("64 00 01 C5 D5")),
+        "address_change": b"\x00" + raw(with_crc(hexes("01 10 00 64 00 01 02 07 02"))) + raw(hexes("07 03 00 64 00 01")),
+        "update": b"\x01" + data_frame_step(block) + data_frame_step(block, cut=5) + END_FRAME_STEP + raw(READ_DEVICE),
+        "five_byte_file_frame": b"\x01" + bytes([0x70]) + five_byte_file_frame[:128] + raw(five_byte_file_frame[128:])
+        + END_FRAME_STEP,
+        "out_of_order_bad_sum": b"\x01" + data_frame_step(block, number=1) + data_frame_step(block, bad_sum=True)
+        + data_frame_step(block) + data_frame_step(block, number=0) + data_frame_step(block, number=2),
+        "bootloader_times_out": b"\x01" + WAKE_UP_STEP + raw(READ_DEVICE),
+        "boot_faults": b"\x21" + bytes([2, 3, 2, 50, 5]) + b"".join(data_frame_step(block) for _ in range(4))
+        + bytes([0x85]) + END_FRAME_STEP,
+        "split_answers": b"\x06" + bytes([0x00, 2, 5]) + raw(READ_DEVICE) + raw(hexes("01 03 00 01 00 07 55 C8")),
+        "line_speed_delay": b"\x18" + bytes([30]) + raw(READ_DEVICE) + RESET_STEP + bytes([0xE3, 0x11]),
+        "silent_hang_up": b"\xC0" + bytes([1, 3]) + raw(READ_DEVICE) * 4,
+    }
+
+
+def write(target, seeds):
+    folder = CORPUS / target
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    for name, data in seeds.items():
+        (folder / name).write_bytes(data)
+
+
+write("receiver_fuzz", receiver_seeds())
+write("decision_fuzz", decision_seeds())
+write("firmware_file_fuzz", firmware_seeds())
+write("block_loop_fuzz", block_loop_seeds())
+write("sim_frame_fuzz", sim_seeds())

@@ -1,0 +1,110 @@
+// The response reassembly on any line: chunks of sizes taken from the input,
+// a request (Reset) now and then, every answer taken as the window takes it.
+//
+// Input: the slave address, then steps. A step byte below 0xF0 feeds a chunk
+// of (step % 24) bytes, 0xF0..0xFE a long chunk of 40 to 600 bytes, 0xFF is a
+// request going out. A chunk's bytes follow its step byte.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "fuzz/fuzz_input.h"
+#include "link/crc16.h"
+#include "link/response_receiver.h"
+
+namespace kvx::fuzz {
+namespace {
+
+constexpr uint8_t kRequestStep = 0xFF;
+constexpr uint8_t kFirstLongStep = 0xF0;
+constexpr uint8_t kNoSingleByte = '.';
+
+// Everything the receiver was fed, to tell what it may hold and hand over.
+class ReceiverWatch {
+ public:
+  explicit ReceiverWatch(uint8_t slave) : slave_(slave) {}
+
+  void Request(ResponseReceiver& receiver) {
+    receiver.Reset();
+    // Nothing fed before a request may come back.
+    taken_up_to_ = line_.size();
+    KVX_FUZZ_CHECK(receiver.RxBuffer().empty());
+    KVX_FUZZ_CHECK(!receiver.FrameFound() && receiver.FramePos() == 0);
+  }
+
+  void Feed(ResponseReceiver& receiver, const Bytes& chunk) {
+    const size_t chunk_start = line_.size();
+    line_.insert(line_.end(), chunk.begin(), chunk.end());
+    receiver.Append(chunk);
+    KVX_FUZZ_CHECK(receiver.LastRxChar() == (chunk.size() == 1 ? chunk[0] : kNoSingleByte));
+    // A chunk may complete several answers; the window asks until nullopt.
+    // Each answer takes bytes out, so the loop ends.
+    for (size_t asked = 0;; ++asked) {
+      KVX_FUZZ_CHECK(asked <= line_.size());
+      const std::optional<Response> response = receiver.ParseResponse(slave_);
+      HoldsOnlyWhatItMay(receiver);
+      if (!response) break;
+      OnTheLine(*response, chunk_start);
+    }
+  }
+
+ private:
+  // At most 255 bytes, the newest of the line and none from before the last
+  // answer or request, and a held frame start is our address byte among them.
+  void HoldsOnlyWhatItMay(const ResponseReceiver& receiver) const {
+    const Bytes& buffer = receiver.RxBuffer();
+    KVX_FUZZ_CHECK(buffer.size() <= ResponseReceiver::kMaxBufferLength);
+    KVX_FUZZ_CHECK(buffer.size() <= line_.size() - taken_up_to_);
+    KVX_FUZZ_CHECK(std::equal(buffer.begin(), buffer.end(), line_.end() - static_cast<ptrdiff_t>(buffer.size())));
+    KVX_FUZZ_CHECK(receiver.FrameFound() == (receiver.FramePos() != 0));
+    if (receiver.FrameFound()) {
+      KVX_FUZZ_CHECK(receiver.FramePos() <= buffer.size());
+      KVX_FUZZ_CHECK(buffer[receiver.FramePos() - 1u] == slave_);
+    }
+  }
+
+  // A handed-over frame was on the line in one piece, CRC included, after the
+  // frame handed over before it, and it ends in the chunk just fed.
+  void OnTheLine(const Response& response, size_t chunk_start) {
+    KVX_FUZZ_CHECK(!response.data.empty());
+    Bytes frame{slave_, response.function_code};
+    frame.insert(frame.end(), response.data.begin(), response.data.end());
+    AppendCrc(frame);
+    KVX_FUZZ_CHECK(frame.size() <= ResponseReceiver::kMaxBufferLength);
+    const size_t ends_in_chunk_from = chunk_start + 1 > frame.size() ? chunk_start + 1 - frame.size() : 0;
+    const size_t search_from = std::max(taken_up_to_, ends_in_chunk_from);
+    KVX_FUZZ_CHECK(search_from <= line_.size());
+    const auto found = std::search(line_.begin() + static_cast<ptrdiff_t>(search_from), line_.end(),
+                                   frame.begin(), frame.end());
+    KVX_FUZZ_CHECK(found != line_.end());
+    taken_up_to_ = static_cast<size_t>(found - line_.begin()) + frame.size();
+  }
+
+  const uint8_t slave_;
+  Bytes line_;
+  size_t taken_up_to_ = 0;  // in line_: the end of the last answer, or the last request
+};
+
+}  // namespace
+}  // namespace kvx::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace kvx;
+  using namespace kvx::fuzz;
+  FuzzInput input(data, size);
+  const uint8_t slave = input.Byte();
+  ResponseReceiver receiver;
+  ReceiverWatch watch(slave);
+  while (!input.empty()) {
+    const uint8_t step = input.Byte();
+    if (step == kRequestStep) {
+      watch.Request(receiver);
+      continue;
+    }
+    const size_t length = step < kFirstLongStep ? step % 24u : (step - kFirstLongStep + 1u) * 40u;
+    watch.Feed(receiver, Exact(input.Take(length)));
+  }
+  return 0;
+}
