@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 
 #include "bootloader/boot_frame.h"
@@ -10,6 +9,7 @@
 #include "bootloader/firmware_file.h"
 #include "cli/cli_failure.h"
 #include "cli/unit_link.h"
+#include "connection/firmware_file_reader.h"
 #include "registers/register_map.h"
 
 namespace kvx {
@@ -20,19 +20,20 @@ constexpr std::chrono::milliseconds kTick{100};
 }  // namespace
 
 Bytes ReadCheckedFirmware(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw CliFailure(kExitUsage, path.toStdString() + ": " + file.errorString().toStdString());
-  const QByteArray bytes = file.read(static_cast<qint64>(kFirmwareReadLimit));
-  if (file.error() != QFileDevice::NoError) {
-    throw CliFailure(kExitUsage, path.toStdString() + ": " + file.errorString().toStdString());
+  FirmwareFileRead file;
+  try {
+    file = ReadFirmwareFile(path);
+  } catch (const FirmwareFileError& e) {
+    throw CliFailure(kExitUsage, path.toStdString() + ": " + e.what());
   }
-  Bytes data(bytes.begin(), bytes.end());
-  const FirmwareCheck check = CheckFirmwareFile(data);
+  const FirmwareCheck check = CheckFirmwareFile(file.bytes);
   for (const FirmwareNotice& notice : check.notices) {
-    if (notice.kind == FirmwareNotice::Kind::kErrorBox) throw CliFailure(kExitUsage, path.toStdString() + ": " + notice.text);
+    if (notice.kind == FirmwareNotice::Kind::kErrorBox) {
+      throw CliFailure(kExitUsage, path.toStdString() + ": " + notice.text);
+    }
   }
   if (!check.passed) throw CliFailure(kExitUsage, path.toStdString() + ": not a firmware file");
-  return data;
+  return file.bytes;
 }
 
 void FlashUnit(const UnitOptions& unit, std::span<const uint8_t> file,
@@ -65,15 +66,8 @@ void FlashUnit(const UnitOptions& unit, std::span<const uint8_t> file,
   shown.blocks = static_cast<int>((file.size() - 4 + kBootBlockSize - 1) / kBootBlockSize);
   QElapsedTimer clock;
   clock.start();
-  const auto send_block = [&](std::span<const uint8_t> payload) {
-    try {
-      session.SendFrame(BuildBootFrame(kBootDataBlock, payload));
-    } catch (const ComPortError& e) {
-      throw CliFailure(kExitPort, unit.port.toStdString() + ": " + e.what());
-    }
-  };
   while (const std::optional<Bytes> block = transfer.NextBlock()) {
-    send_block(*block);
+    link.SendFrame(BuildBootFrame(kBootDataBlock, *block));
     ack_timer = BootTransfer::kAckTimeoutTicks;
     for (;;) {
       pass_ends.exec();
@@ -82,7 +76,7 @@ void FlashUnit(const UnitOptions& unit, std::span<const uint8_t> file,
       if (ack_seen) session.ClearLastRxChar();
       const BootTransfer::Pass pass = transfer.WaitPass(ack_timer, ack_seen);
       if (pass.resend) {
-        send_block(transfer.BlockPayload());
+        link.SendFrame(BuildBootFrame(kBootDataBlock, transfer.BlockPayload()));
         ack_timer = BootTransfer::kAckTimeoutTicks;
         ++shown.resends;
       }
@@ -98,11 +92,7 @@ void FlashUnit(const UnitOptions& unit, std::span<const uint8_t> file,
   }
   ticks.stop();
   link.Pause(std::chrono::seconds(2));
-  try {
-    session.SendFrame(BuildBootFrame(kBootEnd, EndFramePayload()));
-  } catch (const ComPortError& e) {
-    throw CliFailure(kExitPort, unit.port.toStdString() + ": " + e.what());
-  }
+  link.SendFrame(BuildBootFrame(kBootEnd, EndFramePayload()));
   // The window's last pause before it lets the port go.
   link.Pause(std::chrono::seconds(1));
 }

@@ -66,6 +66,14 @@ void UnitLink::Send(uint8_t function_code, uint16_t register_address, std::span<
   ThrowIfLost();
 }
 
+void UnitLink::SendFrame(std::span<const uint8_t> frame) {
+  try {
+    session_.SendFrame(frame);
+  } catch (const ComPortError& e) {
+    throw CliFailure(kExitPort, port_name_.toStdString() + ": " + e.what());
+  }
+}
+
 Response UnitLink::Request(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::optional<Response> answer;

@@ -28,6 +28,8 @@ class UnitLink : public ExceptionSink {
   Response Request(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload);
   // A request that the unit does not answer (it restarts).
   void Send(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload);
+  // A frame of the bootloader's, written as it stands.
+  void SendFrame(std::span<const uint8_t> frame);
   // Lets the event loop run for a while, receiving.
   void Pause(std::chrono::milliseconds time);
   // Fails when the line went away, with what the port said.

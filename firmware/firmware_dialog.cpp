@@ -11,7 +11,7 @@
 #include "connection/com_port.h"
 #include "connection/session.h"
 #include "firmware/chosen_firmware.h"
-#include "firmware/firmware_file_reader.h"
+#include "connection/firmware_file_reader.h"
 #include "registers/register_map.h"
 #include "ui_firmware_dialog.h"
 #include "widgets/desktop.h"

@@ -23,6 +23,7 @@
 #include "bootloader/boot_frame.h"
 #include "bootloader/boot_transfer.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/bootloader/firmware_maker.h"
 
 namespace kvx::fuzz {
 namespace {
@@ -37,19 +38,6 @@ constexpr int kLatestAnswer = 2 * BootTransfer::kAckTimeoutTicks;
 // Far more than one block can take: 6 copies, each answer renewing the
 // quiet time, and the quiet time once more.
 constexpr int kTicksPerBlockLimit = 400;
-
-Bytes FileWithPayloadOf(size_t payload_size) {
-  // Sized at once: an annotated vector makes every push_back costly.
-  Bytes file(3 + payload_size + 1);
-  file[0] = 'k';
-  file[1] = 'v';
-  file[2] = 'x';
-  for (size_t i = 0; i < payload_size; ++i) file[3 + i] = static_cast<uint8_t>(i % 251);
-  uint8_t x = 0;
-  for (size_t i = 0; i + 1 < file.size(); ++i) x ^= file[i];
-  file.back() = x;
-  return file;
-}
 
 Bytes ExpectedBlock(const Bytes& file, size_t index) {
   const auto payload = std::span<const uint8_t>(file).subspan(3, file.size() - 4);
@@ -103,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool many = (size_pick & 0xC000) == 0xC000;
   const size_t payload_size = many ? (kMaxBlocks - 10) * kBootBlockSize + 1 + size_pick % (10 * kBootBlockSize)
                                    : 1 + size_pick % (kFewBlocks * kBootBlockSize);
-  const Bytes file = FileWithPayloadOf(payload_size);
+  const Bytes file = FirmwareFileOf(PayloadOf(payload_size));
   const size_t blocks = (payload_size + kBootBlockSize - 1) / kBootBlockSize;
 
   BootTransfer transfer(file);

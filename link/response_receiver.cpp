@@ -39,17 +39,14 @@ std::optional<Response> ResponseReceiver::ParseResponse(uint8_t slave_address) {
     frame_found_ = true;
     frame_pos_ = static_cast<uint8_t>(start - rx_buffer_.begin() + 1);
   }
-  if (!FrameComplete()) return std::nullopt;
-  return CheckFrame(slave_address);
-}
-
-// A frame is checked once its function code and byte count say it is all
-// there. A frame that could not end within the buffer's 8-bit reach is
-// checked as soon as four bytes follow its address, as any unknown code is.
-bool ResponseReceiver::FrameComplete() const {
+  // A frame is checked once its function code and byte count say it is all
+  // there. A frame that could not end within the buffer's 8-bit reach is
+  // checked as soon as four bytes follow its address, as any unknown code is.
   const size_t held = rx_buffer_.size() - (frame_pos_ - 1u);
-  if (held < kShortestCheckedFrame) return false;
-  return held >= FrameLength();
+  if (held < kShortestCheckedFrame) return std::nullopt;
+  const size_t length = FrameLength();
+  if (held < length) return std::nullopt;
+  return CheckFrame(slave_address, length);
 }
 
 // From the address byte on: the length the function code and byte count give,
@@ -66,9 +63,9 @@ size_t ResponseReceiver::FrameLength() const {
 // start goes with it. A good frame leaves the bytes after it as the start of
 // what comes next (on RS-485 a stray byte often follows an answer); a bad one
 // takes the whole buffer with it.
-std::optional<Response> ResponseReceiver::CheckFrame(uint8_t slave_address) {
+std::optional<Response> ResponseReceiver::CheckFrame(uint8_t slave_address, size_t length) {
   const size_t start = frame_pos_ - 1u;
-  const size_t end = start + FrameLength();
+  const size_t end = start + length;
   const size_t function_index = frame_pos_;  // 0-based, just after the address
   rx_function_ = rx_buffer_[function_index];
   rx_data_.assign(rx_buffer_.begin() + static_cast<ptrdiff_t>(function_index + 1),

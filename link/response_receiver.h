@@ -43,9 +43,8 @@ class ResponseReceiver {
   void SetLastRxChar(uint8_t c) { last_rx_char_ = c; }
 
  private:
-  bool FrameComplete() const;
   size_t FrameLength() const;
-  std::optional<Response> CheckFrame(uint8_t slave_address);
+  std::optional<Response> CheckFrame(uint8_t slave_address, size_t length);
 
   Bytes rx_buffer_;
   bool frame_found_ = false;

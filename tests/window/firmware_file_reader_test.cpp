@@ -3,7 +3,7 @@
 
 #include <QBuffer>
 
-#include "firmware/firmware_file_reader.h"
+#include "connection/firmware_file_reader.h"
 #include "tests/support/hex.h"
 
 namespace kvx {

@@ -1,4 +1,4 @@
-#include "firmware/firmware_file_reader.h"
+#include "connection/firmware_file_reader.h"
 
 #include <QFile>
 #include <algorithm>
