@@ -3,13 +3,20 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/qt_desktop.h"
 #include "connection/com_port.h"
 #include "connection/port_list.h"
 
 int main(int argc, char* argv[]) {
+  if (kvx::AsksOnlyForText(argc, argv)) {
+    const QCoreApplication text_only(argc, argv);
+    kvx::ReadCommandLine(text_only);
+    return 0;
+  }
   QApplication app(argc, argv);
+  kvx::ReadCommandLine(app);
   // Closing the main window ends the program, also while "Porty COM" is open.
   QApplication::setQuitOnLastWindowClosed(false);
 

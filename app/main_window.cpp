@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "connection/com_port.h"
+#include "connection/port_open_hint.h"
 #include "firmware/firmware_update.h"
 #include "panel/display_digits.h"
 #include "panel/inputs.h"
@@ -143,6 +144,10 @@ void TMain::HandleException(std::exception_ptr failure) {
   } catch (const EConvertError& e) {
     message = QString::fromUtf8(e.what());
     conversion_error = true;
+  } catch (const PortOpenError& e) {
+    message = WithFullStop(QString::fromUtf8(e.what()));
+    const QString hint = PortOpenHint(session_.port().PortName(), e.error_number());
+    if (!hint.isEmpty()) message += QLatin1Char('\n') + hint;
   } catch (const std::exception& e) {
     message = QString::fromUtf8(e.what());
   } catch (...) {

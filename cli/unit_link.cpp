@@ -1,29 +1,24 @@
 #include "cli/unit_link.h"
 
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QTimer>
 #include <optional>
 
 #include "cli/cli_failure.h"
+#include "connection/port_open_hint.h"
 #include "link/answer_check.h"
 
 namespace kvx {
 namespace {
 
 constexpr int kAttempts = 3;  // the request and two retries
-constexpr int kNoPermission = 13;
 
 }  // namespace
 
 std::string PortOpenFailureText(const QString& port_name, const PortOpenError& error) {
   std::string text = port_name.toStdString() + ": " + error.what();
-  if (error.error_number() == kNoPermission) {
-    QString group = QFileInfo(port_name).group();
-    if (group.isEmpty()) group = QStringLiteral("dialout");
-    text += "; the port belongs to the group " + group.toStdString() + ": run 'sudo usermod -aG " +
-            group.toStdString() + " $USER' and log in again";
-  }
+  const QString hint = PortOpenHint(port_name, error.error_number());
+  if (!hint.isEmpty()) text += "\n" + hint.toStdString();
   return text;
 }
 

@@ -46,8 +46,8 @@ class UnitLink : public ExceptionSink {
   std::exception_ptr receive_failure_;
 };
 
-// The one line for a port that cannot be opened, with what to do about it
-// where the system refused it for lack of permission.
+// The failure for a port that cannot be opened, and on a second line what to
+// do about it, the same hint the window gives.
 std::string PortOpenFailureText(const QString& port_name, const PortOpenError& error);
 
 }  // namespace kvx

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <optional>
 
@@ -169,10 +172,39 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"answers_from_another_address", {"read", "device", "--port", "UNIT", "--timeout", "100"},
                     [](sim::Faults& f) { f.answer_from_address = 9; }, 3, "no answer"},
         FailureCase{"port_lost", {"read", "device", "--port", "UNIT"}, [](sim::Faults& f) { f.hang_up_at_frame = 1; },
-                    4, "Connection lost on com port"},
-        FailureCase{"port_missing", {"read", "device", "--port", "/nonexistent/kvx"}, kNoFault, 4,
-                    "Unable to open com port (Error: 2)"}),
+                    4, "Connection lost on com port"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A port that will not open: the failure, then the window's hint, two lines.
+TEST_F(KvxctlTest, APortThatWillNotOpenSaysWhatToDo) {
+  const Ran ran = Kvxctl({"read", "device", "--port", "/nonexistent/kvx"});
+  EXPECT_EQ(ran.exit_code, 4);
+  EXPECT_EQ(ran.err,
+            "kvxctl: /nonexistent/kvx: Unable to open com port (Error: 2)\n"
+            "Portu /nonexistent/kvx nie ma w systemie. Naciśnij \"COM?\", aby odświeżyć listę portów.\n");
+}
+
+// A real device file in a group the user is not in: the hint names the group
+// the file belongs to. Only root can hand the unit's terminal to that group
+// and run kvxctl as a user outside it.
+TEST_F(KvxctlTest, APortWithoutPermissionNamesTheGroupThatOwnsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the port to another group and run as another user";
+  const group* owner = getgrnam("uucp");
+  if (owner == nullptr) GTEST_SKIP() << "no group uucp";
+  const std::string& port = unit->port_path();
+  ASSERT_EQ(chown(port.c_str(), 0, owner->gr_gid), 0);
+  ASSERT_EQ(chmod(port.c_str(), 0660), 0);
+
+  QProcess process;
+  process.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", KVXCTL_PATH, "read", "device",
+                            "--port", QString::fromStdString(port)});
+  ASSERT_TRUE(process.waitForFinished(60000)) << "setpriv did not run";
+  const std::string err = process.readAllStandardError().toStdString();
+  EXPECT_EQ(process.exitCode(), 4) << err;
+  EXPECT_NE(err.find(port + ": Unable to open com port (Error: 13)\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("należy do grupy uucp"), std::string::npos) << err;
+  EXPECT_NE(err.find("\"sudo usermod -aG uucp $USER\""), std::string::npos) << err;
+}
 
 class KvxctlFlashTest : public KvxctlTest {
  protected:

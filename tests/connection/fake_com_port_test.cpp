@@ -38,7 +38,7 @@ TEST(FakeComPort, SwitchesPortsWhileOpenAsTheRealOneDoes) {
             "Unable to open com port (Error: 2)");
   EXPECT_FALSE(port.Connected());
 
-  port.open_failure = QStringLiteral("Unable to open com port (Error: 16)");
+  port.open_failure = 16;
   port.SetPortName("/dev/pts/7");
   EXPECT_EQ(FailureOf([&] { port.Open(); }), "Unable to open com port (Error: 16)");
   EXPECT_FALSE(port.Connected());

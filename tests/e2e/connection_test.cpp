@@ -131,7 +131,8 @@ TEST_F(UnitWindowTest, PortSwitchThatFailsWhileConnectedEndsDisconnected) {
   ui().ComCombo->setCurrentIndex(1);
   emit ui().ComCombo->activated(1);
 
-  EXPECT_EQ(desktop.Boxes(), QStringList{"error: Unable to open com port (Error: 2)"});
+  EXPECT_EQ(desktop.Boxes(), QStringList{"error: Unable to open com port (Error: 2)\nPortu " + missing +
+                                         " nie ma w systemie. Naciśnij \"COM?\", aby odświeżyć listę portów."});
   EXPECT_FALSE(port.Connected());
   EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
   EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));

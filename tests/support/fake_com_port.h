@@ -18,15 +18,13 @@ class FakeComPort : public ComPort {
   using ComPort::ComPort;
 
   QList<QByteArray> written;               // every WriteStr, in order
-  std::optional<QString> open_failure;     // Open throws ComPortError(*open_failure)
+  std::optional<int> open_failure;         // Open throws PortOpenError(*open_failure)
   int open_calls = 0;                      // Open calls, those of a port switch included
   int close_calls = 0;                     // Close calls, those of a port switch included
 
-  // Opening this port name fails with message (even when open_failure is unset).
-  void MarkFailing(const QString& name,
-                   const QString& message = QStringLiteral("Unable to open com port (Error: 2)")) {
-    failing_names_[name] = message;
-  }
+  // Opening this port name fails with the system's error number (even when
+  // open_failure is unset).
+  void MarkFailing(const QString& name, int error_number = 2) { failing_names_[name] = error_number; }
 
   // Bytes from the unit. Announced at once, or after the running handler
   // returns; lost while the port is closed, as on a real line.
@@ -57,8 +55,8 @@ class FakeComPort : public ComPort {
   void Open() override {
     ++open_calls;
     if (open_) return;
-    if (failing_names_.contains(name_)) throw ComPortError(failing_names_[name_].toStdString());
-    if (open_failure) throw ComPortError(open_failure->toStdString());
+    if (failing_names_.contains(name_)) throw PortOpenError(failing_names_[name_]);
+    if (open_failure) throw PortOpenError(*open_failure);
     open_ = true;
   }
 
@@ -87,7 +85,7 @@ class FakeComPort : public ComPort {
   QString name_ = QStringLiteral("COM1");
   bool open_ = false;
   QByteArray waiting_;
-  QMap<QString, QString> failing_names_;
+  QMap<QString, int> failing_names_;
   RxCharPump pump_;
 };
 

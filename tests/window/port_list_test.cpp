@@ -104,11 +104,12 @@ TEST_F(PortListTest, RefreshWhileConnectedToAnotherPortMovesToTheFirst) {
 }
 
 TEST_F(PortListTest, PortSwitchThatFailsWhileConnectedEndsDisconnected) {
-  port.MarkFailing("COM3", "Unable to open com port (Error: 2)");
+  port.MarkFailing("COM3", 2);
   Start();
   Connect();
   ChoosePort(1);
-  EXPECT_EQ(Boxes(), QStringList{"error: Unable to open com port (Error: 2)"});
+  EXPECT_EQ(Boxes(), QStringList{"error: Unable to open com port (Error: 2)\n"
+                                 "Portu COM3 nie ma w systemie. Naciśnij \"COM?\", aby odświeżyć listę portów."});
   EXPECT_FALSE(port.Connected());
   ExpectDisconnected();
 }

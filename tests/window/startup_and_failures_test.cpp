@@ -37,16 +37,34 @@ TEST_F(WindowTest, StartWithNoPortListedDoesNothingAtAll) {
   ExpectDisconnected();
 }
 
-TEST_F(WindowTest, StartOnAPortThatCannotBeOpenedShowsOneBoxWithoutBeep) {
-  port.open_failure = "Unable to open com port (Error: 16)";
+// The first line is the failure itself; the second, where there is one, says
+// what to do about it.
+TEST_F(WindowTest, APortThatCannotBeOpenedShowsOneBoxWithAHintAndWithoutBeep) {
+  const struct {
+    int error_number;
+    QString box;
+  } cases[] = {
+      {13, QStringLiteral("error: Unable to open com port (Error: 13)\n"
+                          "Brak uprawnień do portu COM1: należy do grupy dialout. Dodaj użytkownika do tej grupy "
+                          "poleceniem \"sudo usermod -aG dialout $USER\", potem wyloguj się i zaloguj ponownie.")},
+      {16, QStringLiteral("error: Unable to open com port (Error: 16)\n"
+                          "Port COM1 jest zajęty przez inny program. Zamknij ten program i naciśnij START ponownie.")},
+      {2, QStringLiteral("error: Unable to open com port (Error: 2)\n"
+                         "Portu COM1 nie ma w systemie. Naciśnij \"COM?\", aby odświeżyć listę portów.")},
+      // No hint for the rest; the message ends in ')', so no full stop either.
+      {25, QStringLiteral("error: Unable to open com port (Error: 25)")},
+  };
   Start();
-  desktop.events.clear();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error_number);
+    port.open_failure = c.error_number;
+    desktop.events.clear();
 
-  Click(ui().Button_polacz);
-  // The message ends in ')': no full stop is added.
-  EXPECT_EQ(desktop.events, QStringList{"error: Unable to open com port (Error: 16)"});
-  EXPECT_TRUE(port.written.isEmpty());
-  ExpectDisconnected();
+    Click(ui().Button_polacz);
+    EXPECT_EQ(desktop.events, QStringList{c.box});
+    EXPECT_TRUE(port.written.isEmpty());
+    ExpectDisconnected();
+  }
 }
 
 TEST_F(WindowTest, StartOnAWorkingPortConnectsAndAsksForTheVersion) {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace kvx {
+
+// What to do about a port that would not open, in the window's language, for
+// the system error numbers a technician meets: no permission (13), held by
+// another program (16), gone (2). Empty for any other number.
+QString PortOpenHint(const QString& port_name, int error_number);
+
+// The group that owns the port's device file: the group a user must join to
+// open it. "dialout" when the file cannot tell.
+QString PortGroup(const QString& port_name);
+
+}  // namespace kvx

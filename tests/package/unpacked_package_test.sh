@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Unpacks the Debian package DEB into a temporary root and checks what it
+# holds: the programs run from there and name the package's version, the
+# window opens offscreen, and the desktop entry, icon, manual pages and README
+# are in place. One line per check; exits non-zero if any fails.
+set -euo pipefail
+
+if [[ $# -ne 1 || ! -f $1 ]]; then
+  echo "usage: $0 PACKAGE.deb" >&2
+  exit 2
+fi
+deb=$1
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+version=$(dpkg-deb -f "$deb" Version)
+
+failures=0
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok     $what"
+  else
+    echo "FAILED $what"
+    failures=$((failures + 1))
+  fi
+}
+
+# The first line of a program's --version, against "NAME VERSION".
+prints_version() {
+  local name=$1 got
+  got=$("$root/usr/bin/$name" --version 2>&1 | head -n 1) || true
+  [[ $got == "$name $version" ]] || { echo "       $name --version printed: $got"; return 1; }
+}
+
+# The window, offscreen: it says "shown" once it is on the screen, then ends.
+window_shown() {
+  local out
+  out=$(QT_QPA_PLATFORM=offscreen KVX_BENCH_STARTUP=1 timeout 60 "$root/usr/bin/kvx" 2>&1) || true
+  grep -qx shown <<<"$out" || { echo "       kvx printed: $out"; return 1; }
+}
+
+installed() { [[ -s $root/$1 ]]; }
+
+# The program and icon the desktop entry names are in the package.
+entry_resolves() {
+  local entry=$root/usr/share/applications/kvx.desktop program icon
+  program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  [[ -x $root/usr/bin/$program && -s $root/usr/share/icons/hicolor/scalable/apps/$icon.svg ]]
+}
+
+check "kvxctl --version prints kvxctl $version" prints_version kvxctl
+check "kvx --version prints kvx $version" prints_version kvx
+check "kvx shows its window offscreen" window_shown
+check "desktop entry usr/share/applications/kvx.desktop" installed usr/share/applications/kvx.desktop
+check "desktop entry's Exec and Icon are in the package" entry_resolves
+check "icon usr/share/icons/hicolor/scalable/apps/kvx.svg" installed usr/share/icons/hicolor/scalable/apps/kvx.svg
+check "manual page usr/share/man/man1/kvxctl.1.gz" installed usr/share/man/man1/kvxctl.1.gz
+check "README usr/share/doc/kvx/README.md" installed usr/share/doc/kvx/README.md
+
+if [[ $failures -gt 0 ]]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
