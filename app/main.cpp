@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QPixmap>
+#include <QSettings>
 #include <QTimer>
 #include <cstdio>
 
@@ -23,10 +24,12 @@ int main(int argc, char* argv[]) {
   kvx::QtDesktop desktop;
   kvx::SerialComPort com_port;
   kvx::SystemPortList port_source;
-  kvx::TMain main_window(com_port, port_source, desktop);
+  // The user's own settings: the last port, address, traffic view and window
+  // position (~/.config/kvx/kvx.conf on Linux).
+  QSettings settings(QStringLiteral("kvx"), QStringLiteral("kvx"));
+  kvx::TMain main_window(com_port, port_source, desktop, &settings);
   QObject::connect(&main_window, &kvx::TMain::Closed, &app, &QCoreApplication::quit);
 
-  main_window.move(178, 125);
   main_window.show();
 
   // For the start-up benchmark: say when the window is on the screen, then end.

@@ -2,8 +2,12 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
 #include <variant>
 
+#include "app/remembered_state.h"
 #include "connection/com_port.h"
 #include "connection/port_open_hint.h"
 #include "firmware/firmware_update.h"
@@ -28,6 +32,11 @@ QString WithFullStop(const QString& message) {
   return message;
 }
 
+// Where the window opens unless it remembers another place; a point of its
+// title bar must be on a screen for that place to be taken.
+constexpr QPoint kDesignedPosition{178, 125};
+constexpr QPoint kTitleBarPoint{40, 10};
+
 template <class... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
@@ -35,11 +44,13 @@ struct Overloaded : Ts... {
 
 }  // namespace
 
-TMain::TMain(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QWidget* parent)
+TMain::TMain(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings,
+             QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TMain>()),
       desktop_(desktop),
       port_source_(port_source),
+      settings_(settings),
       session_(com_port, *this) {
   ui_->setupUi(this);
   // The window keeps to its visible groups: narrow while "Serwis" is hidden.
@@ -93,14 +104,35 @@ void TMain::BuildGroups() {
 
 void TMain::FormCreate() {
   // HandleException is in place from here on: every handler is guarded.
+  move(kDesignedPosition);
   connection_bar_->RefreshPorts();
   connection_bar_->ShowDisconnected();
   session_.SetSlaveAddress(1);
+  RestoreState();
 }
 
 void TMain::FormClose() {
   Closing = true;
+  RememberState();
   connection_bar_->ShowDisconnected();
+}
+
+void TMain::RestoreState() {
+  if (settings_ == nullptr) return;
+  const RememberedState state = LoadRememberedState(*settings_);
+  connection_bar_->SelectPort(state.port);
+  if (state.address) options_->UseAddress(*state.address);
+  if (state.traffic_view_shown) traffic_log_->ShowTrafficView(true);
+  // A position on a screen that is no longer there would hide the window.
+  if (state.position && QGuiApplication::screenAt(*state.position + kTitleBarPoint) != nullptr) {
+    move(*state.position);
+  }
+}
+
+void TMain::RememberState() {
+  if (settings_ == nullptr) return;
+  SaveRememberedState(*settings_, {connection_bar_->ChosenPort(), session_.SlaveAddress(),
+                                   traffic_log_->TrafficViewShown(), pos()});
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
@@ -131,6 +163,12 @@ void TMain::HandleResponse(uint8_t function_code, std::span<const uint8_t> data,
                  [this](const InputReading& reading) { inputs_->ShowReading(reading); },
                  [this](const DeviceReading& reading) { options_->ShowDevice(reading); },
                  [this](const DigitsDone&) { display_digits_->MarkDigitsDone(); },
+                 [this](const AddressChanged& moved) {
+                   // Still a write's echo for the digits; then the unit is
+                   // followed to its new address.
+                   display_digits_->MarkDigitsDone();
+                   options_->UseAddress(moved.new_address);
+                 },
              },
              DecideResponse(function_code, data, request));
   QCoreApplication::processEvents();

@@ -11,6 +11,8 @@
 #include "connection/session.h"
 #include "widgets/group_host.h"
 
+class QSettings;
+
 namespace Ui {
 class TMain;
 }
@@ -33,7 +35,10 @@ class TMain : public QWidget, public GroupHost, public ExceptionSink {
   Q_OBJECT
 
  public:
-  TMain(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QWidget* parent = nullptr);
+  // With settings, the window starts on the port, address, traffic view and
+  // position it had when it last closed, and keeps them there again.
+  TMain(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings = nullptr,
+        QWidget* parent = nullptr);
   ~TMain() override;
 
   Session& session() override { return session_; }
@@ -59,6 +64,8 @@ class TMain : public QWidget, public GroupHost, public ExceptionSink {
   void BuildGroups();
   void FormCreate();
   void FormClose();
+  void RestoreState();
+  void RememberState();
   void TimerTimer();
   void HandleResponse(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request);
   void EnableDeviceGroups(bool enabled);
@@ -66,6 +73,7 @@ class TMain : public QWidget, public GroupHost, public ExceptionSink {
   std::unique_ptr<Ui::TMain> ui_;
   Desktop& desktop_;
   const PortListSource& port_source_;
+  QSettings* settings_;
   QTimer Timer;
   Session session_;
   bool Closing = false;

@@ -32,6 +32,10 @@ QString QtDesktop::ChooseFile(QWidget* parent, const QString& filter) {
   return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
 }
 
+QString QtDesktop::ChooseSaveFile(QWidget* parent, const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
+}
+
 void QtDesktop::Terminate() { QCoreApplication::exit(0); }
 
 }  // namespace kvx

@@ -15,6 +15,7 @@ class QtDesktop : public Desktop {
   void Beep() override;
   void Sleep(int milliseconds) override;
   QString ChooseFile(QWidget* parent, const QString& filter) override;
+  QString ChooseSaveFile(QWidget* parent, const QString& filter) override;
   void Terminate() override;
 };
 

@@ -19,6 +19,12 @@ struct Run {
 };
 
 Run StartOnce(const char* tool) {
+  // The window remembers its settings when it closes: the benchmark's starts
+  // keep theirs apart from the user's.
+  static const std::string config_home = [] {
+    char folder[] = "/tmp/kvx-bench-XXXXXX";
+    return std::string(mkdtemp(folder) != nullptr ? folder : "/tmp");
+  }();
   int out[2];
   if (pipe(out) != 0) std::exit(2);
   const auto start = std::chrono::steady_clock::now();
@@ -27,6 +33,7 @@ Run StartOnce(const char* tool) {
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     setenv("KVX_BENCH_STARTUP", "1", 1);
+    setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
     if (!getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     execl(tool, tool, static_cast<char*>(nullptr));
     _exit(127);

@@ -2,9 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <span>
 
+#include "link/answer_watch.h"
 #include "link/bytes.h"
 #include "link/latest_request.h"
 #include "link/response_receiver.h"
@@ -33,7 +35,10 @@ class Session : public QObject {
   // Writes one request to SlaveAddress(). Only bytes that arrive from now on
   // can answer it, and a read answer is applied by register_address. Pending
   // events are processed once it is written, as the design's request does.
-  void SendRequest(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload);
+  // Automatic reading sends kPolling; a request to address 0 is a broadcast
+  // whatever kind it is given.
+  void SendRequest(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload,
+                   RequestKind kind = RequestKind::kCommand);
   // A frame of another protocol (the bootloader's), written and reported as
   // it stands.
   void SendFrame(std::span<const uint8_t> frame);
@@ -44,6 +49,10 @@ class Session : public QObject {
   // An acknowledgement taken is taken once.
   void ClearLastRxChar() { receiver_.SetLastRxChar('.'); }
 
+  // A new connection, or none: no request is waiting and the unit counts as
+  // answering.
+  void ResetAnswerWatch();
+
  signals:
   // Every frame written.
   void FrameSent(const kvx::Bytes& frame);
@@ -53,15 +62,23 @@ class Session : public QObject {
   void Answered(uint8_t function_code, const kvx::Bytes& data, const kvx::LatestRequest& request);
   // The line failed while open: the port is already closed. Once per loss.
   void LineLost(const QString& message);
+  // A request got no valid answer in time.
+  void Unanswered(const kvx::Bytes& request);
+  // The unit stopped answering (true) or answers again (false).
+  void SilenceChanged(bool silent);
 
  private:
   void ComPortRxChar(int count);
   void ParseResponse();
+  void Report(const AnswerWatch::Finding& finding);
 
   ComPort& port_;
   ResponseReceiver receiver_;
   LatestRequest latest_request_;
   uint8_t slave_address_ = 1;
+  AnswerWatch answer_watch_;
+  QTimer answer_timer_;
+  Bytes waiting_request_;  // the request the watch waits on
 };
 
 }  // namespace kvx

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "bootloader/boot_frame.h"
@@ -138,12 +139,21 @@ void TFboot::RunTransfer() {
   desktop.Sleep(1000);
 
   ui_->BarBoot->setVisible(true);
+  // The magic and the check byte are not sent; the payload goes in whole
+  // blocks, the last one padded.
+  details_ = TransferDetails{};
+  details_.payload_size = chosen_.File().size() - kFirmwareMagic.size() - 1;
+  details_.blocks = (details_.payload_size + kBootBlockSize - 1) / kBootBlockSize;
+  details_.clock.start();
+  ShowTransferDetails();
   // A "!" from before the first block acknowledges nothing.
   session.ClearLastRxChar();
   while (const std::optional<Bytes> block = transfer.NextBlock()) {
     SendBootFrame(kBootDataBlock, *block);
     ack_timer_ = BootTransfer::kAckTimeoutTicks;
     WaitForAcknowledgement(transfer);
+    if (!transfer.Failed()) ++details_.blocks_acknowledged;
+    ShowTransferDetails();
     ui_->BarBoot->setValue(transfer.Progress());
     QCoreApplication::processEvents();
   }
@@ -170,6 +180,8 @@ void TFboot::WaitForAcknowledgement(BootTransfer& transfer) {
     const BootTransfer::Pass pass = transfer.WaitPass(ack_timer_, ack_seen);
     if (pass.resend) {
       SendBootFrame(kBootDataBlock, transfer.BlockPayload());
+      ++details_.resends;
+      ShowTransferDetails();
       QCoreApplication::processEvents();
       ack_timer_ = BootTransfer::kAckTimeoutTicks;
     }
@@ -182,6 +194,27 @@ void TFboot::WaitForAcknowledgement(BootTransfer& transfer) {
     if (pass.leave_wait) break;
   }
   session.ClearLastRxChar();
+}
+
+void TFboot::ShowTransferDetails() {
+  const TransferDetails& d = details_;
+  const size_t done = std::min(d.blocks_acknowledged * kBootBlockSize, d.payload_size);
+  const qint64 nanoseconds = d.clock.nsecsElapsed();
+  // Over the whole transfer so far, so that the figures do not jump with
+  // each block.
+  QString speed = QStringLiteral("—");
+  QString left = QStringLiteral("—");
+  if (done > 0 && nanoseconds > 0) {
+    const double bytes_per_second = static_cast<double>(done) * 1e9 / static_cast<double>(nanoseconds);
+    speed = QString::number(std::llround(bytes_per_second));
+    // Rounded up: "0:00" only once nothing is left.
+    const double remaining = static_cast<double>(d.payload_size - done);
+    const auto seconds = static_cast<long long>(std::ceil(remaining / bytes_per_second));
+    left = QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  }
+  ui_->LabelPostep->setText(tr("Blok %1/%2 · %3 B/s · %4 · powt. %5")
+                                .arg(QString::number(d.blocks_acknowledged), QString::number(d.blocks), speed,
+                                     left, QString::number(d.resends)));
 }
 
 }  // namespace kvx

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
-#include <memory>
+#include <QElapsedTimer>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace Ui {
@@ -17,7 +19,8 @@ class GroupHost;
 
 // "Bootloader": "Plik" picks a firmware file and checks it, "Start" loads it
 // into the unit through its bootloader, block by block, with the gauge
-// showing how far it got. The file chosen stays for the next opening.
+// showing how far it got and the line under it the blocks, the speed, the
+// time left and the resends. The file chosen stays for the next opening.
 class TFboot : public QDialog {
   Q_OBJECT
 
@@ -40,6 +43,7 @@ class TFboot : public QDialog {
   void WaitForAcknowledgement(BootTransfer& transfer);
   void SendBootFrame(uint8_t command, std::span<const uint8_t> payload);
   void CountAckTimerDown();
+  void ShowTransferDetails();
 
   std::unique_ptr<Ui::TFboot> ui_;
   GroupHost& host_;
@@ -47,6 +51,16 @@ class TFboot : public QDialog {
   bool transferring_ = false;
   // Ticks of the window's 100 ms timer left for the acknowledgement; 0: late.
   uint16_t ack_timer_ = 0;
+
+  // What the line under the gauge tells of the transfer running or last run.
+  struct TransferDetails {
+    size_t payload_size = 0;
+    size_t blocks = 0;
+    size_t blocks_acknowledged = 0;
+    unsigned resends = 0;
+    QElapsedTimer clock;  // started as the first block goes out
+  };
+  TransferDetails details_;
 };
 
 }  // namespace kvx

@@ -86,13 +86,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t function_code = input.Byte();
   const uint16_t register_address = input.Word();
   const LatestRequest latest = (flags & 1) != 0 ? LatestFromARequest(input, register_address)
-                                                : LatestRequest{register_address, input.Word()};
+                                                : LatestRequest{register_address, input.Word(), std::nullopt};
   const Bytes answer = Exact(input.Rest());
 
   const ResponseAction action = DecideResponse(function_code, answer, latest);
 
   if (function_code == kWriteMultipleRegisters) {
-    KVX_FUZZ_CHECK(std::holds_alternative<DigitsDone>(action));
+    // Only the echo of a change-address command moves the unit.
+    const bool address_echo = latest.register_address == DeviceRegister && latest.written_value &&
+                              (*latest.written_value & 0xFF) == kChangeAddressCommand && answer.size() >= 2 &&
+                              (answer[0] << 8 | answer[1]) == DeviceRegister;
+    if (address_echo) {
+      KVX_FUZZ_CHECK(std::get<AddressChanged>(action).new_address == *latest.written_value >> 8);
+    } else {
+      KVX_FUZZ_CHECK(std::holds_alternative<DigitsDone>(action));
+    }
   } else if (function_code != kReadHoldingRegisters) {
     KVX_FUZZ_CHECK(std::holds_alternative<NoAction>(action));
   } else if (answer.size() < 3 || answer[0] != 2u * latest.read_quantity || latest.read_quantity == 0) {

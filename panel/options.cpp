@@ -33,6 +33,11 @@ void Options::TakeAddress() {
   host_.session().SetSlaveAddress(static_cast<uint8_t>(StrToInt(c_.EditAdr->text()) & 0xFF));
 }
 
+void Options::UseAddress(uint8_t new_address) {
+  c_.EditAdr->setText(QString::number(new_address));
+  host_.session().SetSlaveAddress(new_address);
+}
+
 void Options::ChangeAddress() {
   StopAutoRead();
   TFAdres dialog(host_, c_.Button4->window());
@@ -73,7 +78,8 @@ void Options::ShowDevice(const DeviceReading& reading) {
 void Options::AutoReadTick() {
   if (auto_read_timer_ != 0) --auto_read_timer_;
   if (auto_read_timer_ == 1 && auto_read_) {
-    host_.session().SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kAutoReadQuantity));
+    host_.session().SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kAutoReadQuantity),
+                                RequestKind::kPolling);
   }
   if (auto_read_timer_ == 0 && auto_read_) auto_read_timer_ = 2;
 }

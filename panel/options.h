@@ -39,6 +39,9 @@ class Options : public QObject {
 
   Options(GroupHost& host, const Controls& controls);
 
+  // Talks to the unit at this address from now on, shown in "Adres:": the
+  // unit acknowledged its new address, or the window starts on the last one.
+  void UseAddress(uint8_t new_address);
   void ShowDevice(const DeviceReading& reading);
   void StopAutoRead();
   // A tick of the window's 100 ms timer: every second one reads the display.

@@ -26,6 +26,8 @@ ConnectionBar::ConnectionBar(GroupHost& host, const PortListSource& port_source,
   connect(c_.Button_rozlacz, &QPushButton::clicked, this, Guard(host_, [this] { Disconnect(); }));
   connect(c_.Button1, &QPushButton::clicked, this, Guard(host_, [this] { ShowPortList(); }));
   connect(c_.ComCombo, &QComboBox::activated, this, Guard<int>(host_, [this](int) { ChoosePort(); }));
+  connect(&host_.session(), &Session::SilenceChanged, this,
+          Guard<bool>(host_, [this](bool silent) { ShowSilence(silent); }));
 }
 
 ConnectionBar::~ConnectionBar() = default;
@@ -72,11 +74,18 @@ void ConnectionBar::ClosePort() {
 }
 
 void ConnectionBar::ApplyConnectionState(bool connected) {
+  host_.session().ResetAnswerWatch();
   shown_connected_ = connected;
   c_.Edit_logon->setText(connected ? QStringLiteral("POŁĄCZONY") : QStringLiteral("ROZŁĄCZONY"));
   SetColor(c_.Edit_logon, ColorRole::Box, connected ? clLime : clRed);
   emit ConnectionShown(connected);
   c_.Button_polacz->setEnabled(!connected);
+}
+
+void ConnectionBar::ShowSilence(bool silent) {
+  if (!shown_connected_) return;
+  c_.Edit_logon->setText(silent ? QStringLiteral("BRAK ODPOWIEDZI") : QStringLiteral("POŁĄCZONY"));
+  SetColor(c_.Edit_logon, ColorRole::Box, silent ? clOrange : clLime);
 }
 
 void ConnectionBar::EnableStart() { c_.Button_polacz->setEnabled(true); }
@@ -110,6 +119,17 @@ void ConnectionBar::RefreshPorts() {
   c_.ComCombo->setCurrentIndex(0);
   host_.session().port().SetPortName(first);
   c_.Button_polacz->setEnabled(true);
+}
+
+void ConnectionBar::SelectPort(const QString& port_name) {
+  const int index = static_cast<int>(port_names_.indexOf(port_name));
+  if (port_name.isEmpty() || index < 0) return;
+  c_.ComCombo->setCurrentIndex(index);
+  ChoosePort();
+}
+
+QString ConnectionBar::ChosenPort() const {
+  return c_.ComCombo->currentIndex() >= 0 ? c_.ComCombo->currentText() : QString();
 }
 
 void ConnectionBar::ShowPortList() {

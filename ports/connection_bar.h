@@ -16,7 +16,8 @@ class TFormJakieCOM;
 
 // The top bar: "COM?" lists the serial ports (also in "Porty COM"), the box
 // beside it picks one, START connects, STOP disconnects, and the status shows
-// "POŁĄCZONY" on lime or "ROZŁĄCZONY" on red.
+// "POŁĄCZONY" on lime or "ROZŁĄCZONY" on red, and "BRAK ODPOWIEDZI" on orange
+// while connected to a unit that does not answer.
 class ConnectionBar : public QObject {
   Q_OBJECT
 
@@ -36,6 +37,10 @@ class ConnectionBar : public QObject {
   // port is only chosen.
   void RefreshPorts();
   const QStringList& PortNames() const { return port_names_; }
+  // Chooses the port as a click in the box would, when it is listed.
+  void SelectPort(const QString& port_name);
+  // The port chosen in the box; empty when none is.
+  QString ChosenPort() const;
   const QStringList& DeviceNames() const { return device_names_; }
 
   void ShowConnected();
@@ -55,6 +60,7 @@ class ConnectionBar : public QObject {
 
  private:
   void ApplyConnectionState(bool connected);
+  void ShowSilence(bool silent);
   void ClosePort();
   void Connect();
   void ShowPortList();

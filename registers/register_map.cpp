@@ -40,10 +40,7 @@ uint16_t OutputWord(bool pk1, bool pk2, bool v12) {
 
 uint16_t ModeCommand(int mode_index) { return Word(0, Bits(mode_index) << 2); }
 
-uint16_t AddressChangeCommand(int new_address) {
-  constexpr unsigned kChangeAddress = 0x02;
-  return Word(Bits(new_address), kChangeAddress);
-}
+uint16_t AddressChangeCommand(int new_address) { return Word(Bits(new_address), kChangeAddressCommand); }
 
 uint16_t ResetCommand() { return Word(0, 0x01); }
 

@@ -31,7 +31,9 @@ uint16_t DisplayWord(int number, int code1, int code2, int code3);
 uint16_t LedWord(std::span<const uint8_t, 8> led_state);  // LED 1 in bits 0-1
 uint16_t OutputWord(bool pk1, bool pk2, bool v12);
 
-// DeviceRegister commands.
+// DeviceRegister commands: the command in the low byte, its argument in the
+// high byte.
+inline constexpr uint8_t kChangeAddressCommand = 0x02;
 uint16_t ModeCommand(int mode_index);  // written as index x 4; -1 gives 0x00FC
 uint16_t AddressChangeCommand(int new_address);
 uint16_t ResetCommand();

@@ -46,13 +46,25 @@ ResponseAction ReadAnswer(std::span<const uint8_t> data, const LatestRequest& la
   }
 }
 
+// The echo names the register written; the change-address command carries
+// the new address in its high byte.
+ResponseAction WriteEcho(std::span<const uint8_t> data, const LatestRequest& latest) {
+  const bool echoes_device_register =
+      data.size() >= 2 && (data[0] << 8 | data[1]) == DeviceRegister && latest.register_address == DeviceRegister;
+  if (echoes_device_register && latest.written_value &&
+      (*latest.written_value & 0xFF) == kChangeAddressCommand) {
+    return AddressChanged{static_cast<uint8_t>(*latest.written_value >> 8)};
+  }
+  return DigitsDone{};
+}
+
 }  // namespace
 
 ResponseAction DecideResponse(uint8_t function_code, std::span<const uint8_t> data,
                               const LatestRequest& latest) {
   switch (function_code) {
     case kReadHoldingRegisters: return ReadAnswer(data, latest);
-    case kWriteMultipleRegisters: return DigitsDone{};
+    case kWriteMultipleRegisters: return WriteEcho(data, latest);
     default: return NoAction{};
   }
 }

@@ -29,15 +29,22 @@ struct DeviceReading {
 struct DigitsDone {  // any function-16 answer
   bool operator==(const DigitsDone&) const = default;
 };
+struct AddressChanged {  // the unit's echo of a change of its address
+  uint8_t new_address;
+  bool operator==(const AddressChanged&) const = default;
+};
 struct NoAction {
   bool operator==(const NoAction&) const = default;
 };
 
-using ResponseAction = std::variant<NoAction, DisplayReading, InputReading, DeviceReading, DigitsDone>;
+using ResponseAction =
+    std::variant<NoAction, DisplayReading, InputReading, DeviceReading, DigitsDone, AddressChanged>;
 
 // A read answer is applied by the register of the latest request when its
 // byte count fits the quantity read: a late answer to an earlier, longer or
-// shorter read is ignored. Only the first register value is used.
+// shorter read is ignored. Only the first register value is used. A write's
+// echo marks the digits done, unless it echoes the change-address command:
+// then the unit has moved to the new address (it answers from the old one).
 ResponseAction DecideResponse(uint8_t function_code, std::span<const uint8_t> data,
                               const LatestRequest& latest);
 

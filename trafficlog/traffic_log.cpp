@@ -1,26 +1,35 @@
 #include "trafficlog/traffic_log.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTextCursor>
 
 #include "connection/session.h"
 #include "link/traffic_log_line.h"
 #include "widgets/colors.h"
+#include "widgets/desktop.h"
 #include "widgets/group_host.h"
 
 namespace kvx {
 
-TrafficLog::TrafficLog(GroupHost& host, const Controls& controls) : c_(controls) {
+TrafficLog::TrafficLog(GroupHost& host, const Controls& controls) : host_(host), c_(controls) {
   connect(c_.BoxSerwis, &QCheckBox::clicked, this, Guard(host, [this] { ShowLog(); }));
   connect(c_.Button2, &QPushButton::clicked, this, Guard(host, [this] { ClearLog(); }));
+  connect(c_.trm, &QPlainTextEdit::customContextMenuRequested, this,
+          Guard<const QPoint&>(host, [this](const QPoint& position) { ShowContextMenu(position); }));
   Session& session = host.session();
   connect(&session, &Session::FrameSent, this,
           Guard<const Bytes&>(host, [this](const Bytes& frame) { LogTraffic(QStringLiteral("TX: "), clRed, frame); }));
   connect(&session, &Session::BytesReceived, this, Guard<const Bytes&>(host, [this](const Bytes& held) {
             LogTraffic(QStringLiteral("RX: "), clBlue, held);
+          }));
+  connect(&session, &Session::Unanswered, this, Guard<const Bytes&>(host, [this](const Bytes& request) {
+            LogTraffic(QStringLiteral("BRAK ODPOWIEDZI NA: "), clOrange, request);
           }));
 }
 
@@ -46,6 +55,40 @@ void TrafficLog::ShowLog() {
   c_.Grouptrm->window()->adjustSize();
 }
 
+void TrafficLog::ShowTrafficView(bool shown) {
+  c_.BoxSerwis->setChecked(shown);
+  ShowLog();
+}
+
+bool TrafficLog::TrafficViewShown() const { return c_.BoxSerwis->isChecked(); }
+
 void TrafficLog::ClearLog() { c_.trm->clear(); }
+
+std::unique_ptr<QMenu> TrafficLog::ContextMenu() {
+  std::unique_ptr<QMenu> menu(c_.trm->createStandardContextMenu());
+  menu->addSeparator();
+  QAction* save = menu->addAction(tr("Zapisz..."));
+  connect(save, &QAction::triggered, this, Guard(host_, [this] { SaveLog(); }));
+  return menu;
+}
+
+void TrafficLog::ShowContextMenu(const QPoint& position) {
+  // A scroll area reports the position on its viewport.
+  ContextMenu()->exec(c_.trm->viewport()->mapToGlobal(position));
+}
+
+void TrafficLog::SaveLog() {
+  Desktop& desktop = host_.desktop();
+  const QString path = desktop.ChooseSaveFile(c_.trm, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"));
+  if (path.isEmpty()) return;
+  const QString text = c_.trm->toPlainText();
+  const QByteArray bytes = text.isEmpty() ? QByteArray() : (text + QLatin1Char('\n')).toUtf8();
+  // Written aside and renamed at the end: a failed save leaves an older file
+  // under the name whole.
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return;
+  desktop.ErrorBox(c_.trm,
+                   tr("Nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+}
 
 }  // namespace kvx

@@ -3,12 +3,15 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 class QCheckBox;
 class QColor;
 class QGroupBox;
+class QMenu;
 class QPlainTextEdit;
+class QPoint;
 class QPushButton;
 
 namespace kvx {
@@ -17,7 +20,8 @@ class GroupHost;
 
 // "Okno komunikacji": while ticked, every frame sent (TX, red) and every
 // receive buffer (RX, blue) in hex, in the "Serwis" group beside the window;
-// "Wyczyść" clears it.
+// "Wyczyść" clears it. The log is read-only; its context menu can save it as
+// a text file.
 class TrafficLog : public QObject {
   Q_OBJECT
 
@@ -34,10 +38,21 @@ class TrafficLog : public QObject {
 
   void LogTraffic(const QString& prefix, const QColor& colour, std::span<const uint8_t> bytes);
 
+  // Ticks or unticks "Okno komunikacji" as a click would, also while the
+  // group is disabled: the window starts with the view it had.
+  void ShowTrafficView(bool shown);
+  bool TrafficViewShown() const;
+
+  // The log's context menu: the standard one, then "Zapisz...".
+  std::unique_ptr<QMenu> ContextMenu();
+
  private:
   void ShowLog();
   void ClearLog();
+  void ShowContextMenu(const QPoint& position);
+  void SaveLog();
 
+  GroupHost& host_;
   Controls c_;
   bool log_enabled_ = false;
 };

@@ -8,13 +8,14 @@ namespace kvx {
 
 // The colours that carry state in the window: red active or on, lime
 // inactive or off, grey/lime/red the three LED states, silver a display
-// request outstanding.
+// request outstanding, orange a unit that does not answer.
 inline const QColor clRed{0xFF, 0x00, 0x00};
 inline const QColor clLime{0x00, 0xFF, 0x00};
 inline const QColor clGray{0x80, 0x80, 0x80};
 inline const QColor clSilver{0xC0, 0xC0, 0xC0};
 inline const QColor clBlue{0x00, 0x00, 0xFF};
 inline const QColor clNavy{0x00, 0x00, 0x80};
+inline const QColor clOrange{0xFF, 0xA5, 0x00};
 
 // Panels show their colour as the window background, edit and combo boxes
 // as the base colour.

@@ -7,7 +7,7 @@ class QWidget;
 namespace kvx {
 
 // What the tool asks of the desktop beyond its own windows: modal message
-// boxes, the beep, a blocking sleep, the file chooser and ending the program.
+// boxes, the beep, a blocking sleep, the file choosers and ending the program.
 // Tests put a recorder in its place, so that a box is asserted by its text
 // without a modal loop.
 class Desktop {
@@ -22,6 +22,9 @@ class Desktop {
   virtual void Sleep(int milliseconds) = 0;
   // Empty when the technician cancels.
   virtual QString ChooseFile(QWidget* parent, const QString& filter) = 0;
+  // The name to save a file under; empty when the technician cancels. A
+  // desktop that offers no such dialog cancels.
+  virtual QString ChooseSaveFile(QWidget* /*parent*/, const QString& /*filter*/) { return {}; }
   virtual void Terminate() = 0;
 };
 

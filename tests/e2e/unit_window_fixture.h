@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -54,11 +55,11 @@ class UnitWindowTest : public testing::Test {
   }
 
   // extra_ports are listed after the unit, ':'-separated.
-  void Start(const QString& extra_ports = {}) {
+  void Start(const QString& extra_ports = {}, QSettings* settings = nullptr) {
     QString list = QString::fromStdString(unit->port_path());
     if (!extra_ports.isEmpty()) list += ':' + extra_ports;
     qputenv("KVX_PORTS", list.toUtf8());
-    main = std::make_unique<TMain>(port, ports, desktop);
+    main = std::make_unique<TMain>(port, ports, desktop, settings);
     main->show();
   }
 

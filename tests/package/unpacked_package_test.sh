@@ -37,7 +37,8 @@ prints_version() {
 # The window, offscreen: it says "shown" once it is on the screen, then ends.
 window_shown() {
   local out
-  out=$(QT_QPA_PLATFORM=offscreen KVX_BENCH_STARTUP=1 timeout 60 "$root/usr/bin/kvx" 2>&1) || true
+  # Its settings go to the temporary root, never to the user's own.
+  out=$(XDG_CONFIG_HOME="$root/config" QT_QPA_PLATFORM=offscreen KVX_BENCH_STARTUP=1 timeout 60 "$root/usr/bin/kvx" 2>&1) || true
   grep -qx shown <<<"$out" || { echo "       kvx printed: $out"; return 1; }
 }
 

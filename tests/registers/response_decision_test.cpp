@@ -14,6 +14,7 @@ void PrintTo(const ResponseAction& action, std::ostream* out) {
     std::ostream* out;
     void operator()(const NoAction&) const { *out << "nothing"; }
     void operator()(const DigitsDone&) const { *out << "digits done"; }
+    void operator()(const AddressChanged& a) const { *out << "address changed to " << int{a.new_address}; }
     void operator()(const DisplayReading& r) const {
       *out << "display codes " << r.digit_codes[0] << r.digit_codes[1] << r.digit_codes[2] << " text "
            << r.number_text;
@@ -35,8 +36,8 @@ LatestRequest ReadOf(uint16_t register_address, uint16_t quantity = kOneRegister
   return LatestRequestOf(kReadHoldingRegisters, register_address, ReadPayload(quantity));
 }
 
-LatestRequest WriteTo(uint16_t register_address) {
-  return LatestRequestOf(kWriteMultipleRegisters, register_address, WritePayload(0x0001));
+LatestRequest WriteTo(uint16_t register_address, uint16_t value = 0x0001) {
+  return LatestRequestOf(kWriteMultipleRegisters, register_address, WritePayload(value));
 }
 
 InputReading Inputs(bool fab, const char* in1_to_in8) {
@@ -105,6 +106,25 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"mode_3_selects_no_item", 3, "02 0C 03", ReadOf(DeviceRegister), DeviceReading{"0.12", 3}},
         DecisionCase{"mode_255_selects_no_item", 3, "02 0C FF", ReadOf(DeviceRegister),
                      DeviceReading{"0.12", 255}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The unit answers a change of its address from the old address, then moves.
+INSTANTIATE_TEST_SUITE_P(
+    AddressEcho, DecideResponseTest,
+    testing::Values(
+        DecisionCase{"change_to_7", 16, "00 64 00 01", WriteTo(DeviceRegister, AddressChangeCommand(7)),
+                     AddressChanged{7}},
+        DecisionCase{"change_to_247", 16, "00 64 00 01", WriteTo(DeviceRegister, AddressChangeCommand(247)),
+                     AddressChanged{247}},
+        DecisionCase{"mode_command_is_no_move", 16, "00 64 00 01", WriteTo(DeviceRegister, ModeCommand(1)),
+                     DigitsDone{}},
+        DecisionCase{"reset_command_is_no_move", 16, "00 64 00 01", WriteTo(DeviceRegister, ResetCommand()),
+                     DigitsDone{}},
+        DecisionCase{"echo_of_another_register", 16, "00 02 00 01", WriteTo(DeviceRegister, AddressChangeCommand(7)),
+                     DigitsDone{}},
+        DecisionCase{"echo_cut_short", 16, "00", WriteTo(DeviceRegister, AddressChangeCommand(7)), DigitsDone{}},
+        DecisionCase{"same_word_to_the_led_register", 16, "00 64 00 01", WriteTo(LedRegister, 0x0702),
+                     DigitsDone{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

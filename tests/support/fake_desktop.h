@@ -16,6 +16,8 @@ class FakeDesktop : public Desktop {
   QStringList events;
   QString chosen_file;                 // what ChooseFile answers
   QString file_filter;                 // the filter ChooseFile was last given
+  QString save_file;                   // what ChooseSaveFile answers
+  int save_questions = 0;              // ChooseSaveFile calls
   std::function<void()> on_sleep;      // runs inside every Sleep
   std::function<void()> on_box;        // runs inside every box, as a modal loop would let it
 
@@ -31,6 +33,10 @@ class FakeDesktop : public Desktop {
   QString ChooseFile(QWidget*, const QString& filter) override {
     file_filter = filter;
     return chosen_file;
+  }
+  QString ChooseSaveFile(QWidget*, const QString&) override {
+    ++save_questions;
+    return save_file;
   }
   void Terminate() override { events << "terminate"; }
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui_address_dialog.h"
@@ -160,7 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"EditCyfra", "888"},
                   {"Labelfirmware", "8.88"}}},
         FormCase{"PortList", Build<Ui::TFormJakieCOM, QDialog>, {}},
-        FormCase{"Firmware", Build<Ui::TFboot, QDialog>, {}},
+        // The longest lines of a transfer: all 512 blocks of the largest file,
+        // at the line's full speed or at a crawl, with many resends.
+        FormCase{"Firmware",
+                 Build<Ui::TFboot, QDialog>,
+                 {{"LabelPostep", "Blok 512/512 · 11520 B/s · 0:00 · powt. 99"},
+                  {"LabelPostep", "Blok 0/512 · — B/s · — · powt. 99"},
+                  {"LabelPostep", "Blok 1/512 · 25 B/s · 43:40 · powt. 99"}}},
         FormCase{"Address", Build<Ui::TFAdres, QDialog>, {{"EditAdres", "255"}}}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
@@ -207,6 +214,28 @@ TEST(MainWindowForm, ShowsTheGroupsAndSizesItselfToTheVisibleOnes) {
   log_group->hide();
   window->adjustSize();
   EXPECT_EQ(window->size(), QSize(713, 361));
+}
+
+TEST(FirmwareDialogForm, TheTransferLineSitsUnderTheGaugeAndNothingElseMoved) {
+  const std::unique_ptr<QWidget> dialog = Build<Ui::TFboot, QDialog>();
+  EXPECT_EQ(dialog->minimumSize(), QSize(223, 186));
+  EXPECT_EQ(dialog->maximumSize(), QSize(223, 186));
+  const std::vector<std::pair<const char*, QRect>> controls = {
+      {"Label1", {64, 8, 105, 13}},
+      {"ButtonPlik", {16, 48, 75, 25}},
+      {"ButtonStart", {128, 48, 75, 25}},
+      {"LabelNazwaPliku", {16, 88, 191, 13}},
+      {"BarBoot", {16, 112, 185, 17}},
+      {"LabelPostep", {8, 136, 207, 13}},
+  };
+  EXPECT_EQ(dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(),
+            static_cast<qsizetype>(controls.size()));
+  for (const auto& [name, geometry] : controls) {
+    auto* control = dialog->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_EQ(control->geometry(), geometry) << name;
+  }
+  EXPECT_TRUE(dialog->findChild<QLabel*>("LabelPostep")->text().isEmpty());
 }
 
 // The widgets that Tab visits, in order, from the form itself.

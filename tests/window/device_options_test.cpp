@@ -206,7 +206,7 @@ TEST_P(AddressDialogTest, ZmienAdresSendsTheNewAddressToTheOldOne) {
   EXPECT_FALSE(stayed_open);
   EXPECT_EQ(Written(), std::vector<std::string>{c.frame});
 
-  // Requests still go to the old address.
+  // Without the unit's acknowledgement, requests still go to the old address.
   EXPECT_EQ(ui().EditAdr->text(), "1");
   port.written.clear();
   Click(ui().Button13);

@@ -1,10 +1,12 @@
 // The firmware dialog: choosing and checking a file, and the transfer with
-// its boxes, frames, gauge and locked controls, against the fake port.
+// its boxes, frames, gauge, line of details and locked controls, against the
+// fake port.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <optional>
@@ -40,6 +42,15 @@ std::string BlockFrame(uint8_t number, const Bytes& payload, size_t offset) {
   const Bytes data(payload.begin() + static_cast<std::ptrdiff_t>(offset),
                    payload.begin() + static_cast<std::ptrdiff_t>(offset + count));
   return ToHex(BuildBootFrame(kBootDataBlock, DataBlockPayload(number, data)));
+}
+
+// A line of the transfer's details with the figures that depend on the clock
+// replaced, once their format is checked: "N B/s" for a speed, "m:ss" for a
+// time left that is not "0:00".
+QString WithoutClockFigures(QString line) {
+  line.replace(QRegularExpression(QStringLiteral("\\d+ B/s")), QStringLiteral("N B/s"));
+  line.replace(QRegularExpression(QStringLiteral("· (?!0:00 )\\d+:[0-5]\\d ·")), QStringLiteral("· m:ss ·"));
+  return line;
 }
 
 // The unit on the line, living on the main window's ticks: every data block
@@ -113,18 +124,33 @@ class FirmwareDialogTest : public WindowTest {
   }
 
   // A dialog with a file chosen, a unit answering on the ticks, and the
-  // gauge's values recorded.
+  // gauge's values and the line under it recorded. Every change of the line
+  // lasts at least until the next tick, on which the unit answers.
   std::optional<TickUnit> unit;
   std::unique_ptr<TFboot> dialog;
   QList<int> gauge;
+  QStringList details;
 
   TFboot& OpenWith(const Bytes& file) {
     unit.emplace(*main, port);
     dialog = std::make_unique<TFboot>(*main, chosen, main.get());
     dialog->show();
     QObject::connect(dialog->ui().BarBoot, &QProgressBar::valueChanged, [this](int value) { gauge << value; });
+    QObject::connect(&main->timer(), &QTimer::timeout, dialog.get(), [this] { NoteDetails(); });
     Choose(*dialog, WriteFile("update.kvx", file));
     return *dialog;
+  }
+
+  // The line's texts seen while the transfer ran and the one it ended with,
+  // without the clock's figures.
+  QStringList DetailsSeen() {
+    NoteDetails();
+    return details;
+  }
+
+  void NoteDetails() {
+    const QString line = WithoutClockFigures(dialog->ui().LabelPostep->text());
+    if (!line.isEmpty() && (details.isEmpty() || details.back() != line)) details << line;
   }
 
   void Choose(TFboot& dialog, const QString& path) {
@@ -146,6 +172,7 @@ TEST_F(FirmwareDialogTest, FileChoiceFollowsTheLastCheck) {
 
   Choose(dialog, good);
   EXPECT_EQ(desktop.file_filter, QStringLiteral("KVX Firmware (*.kvx)"));
+  EXPECT_TRUE(dialog.ui().LabelPostep->text().isEmpty());
   EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), good);
   EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
   EXPECT_TRUE(Events().isEmpty());
@@ -252,6 +279,7 @@ TEST_F(FirmwareDialogTest, FiveByteFileIsSentAsOneBlockThenTheEndFrameThenDiscon
   EXPECT_EQ(Events(), QStringList({"beep", kWarning, "sleep 1000", "sleep 2000", kDone, "sleep 1000"}) +
                           kDisconnectSleeps);
   EXPECT_EQ(gauge, (QList<int>{20, 100}));
+  EXPECT_EQ(DetailsSeen(), (QStringList{"Blok 0/1 · — B/s · — · powt. 0", "Blok 1/1 · N B/s · 0:00 · powt. 0"}));
   ExpectDisconnected();
   EXPECT_FALSE(port.Connected());
   EXPECT_FALSE(dialog.isVisible());
@@ -274,6 +302,9 @@ TEST_F(FirmwareDialogTest, ThreeBlocksWithALostAndALateAcknowledgement) {
                                                  BlockFrame(1, payload, 128), BlockFrame(1, payload, 128),
                                                  BlockFrame(2, payload, 256), kEndFrame}));
   EXPECT_EQ(gauge, (QList<int>{49, 98, 100}));
+  EXPECT_EQ(DetailsSeen(), (QStringList{"Blok 0/3 · — B/s · — · powt. 0", "Blok 0/3 · — B/s · — · powt. 1",
+                                        "Blok 1/3 · N B/s · m:ss · powt. 1", "Blok 1/3 · N B/s · m:ss · powt. 2",
+                                        "Blok 2/3 · N B/s · m:ss · powt. 2", "Blok 3/3 · N B/s · 0:00 · powt. 2"}));
   EXPECT_TRUE(Events().contains(kDone));
   ExpectDisconnected();
 }
@@ -290,6 +321,11 @@ TEST_F(FirmwareDialogTest, SilentUnitFailsAfterFiveResendsAndStillDisconnects) {
   EXPECT_EQ(Events(), QStringList({"beep", kWarning, "sleep 1000", "beep", kNoAnswer, "sleep 1000"}) +
                           kDisconnectSleeps);
   EXPECT_EQ(gauge, QList<int>{20});
+  QStringList resends;
+  for (int n = 0; n <= BootTransfer::kResendsPerBlock; ++n) {
+    resends << QStringLiteral("Blok 0/1 · — B/s · — · powt. %1").arg(n);
+  }
+  EXPECT_EQ(DetailsSeen(), resends);
   ExpectDisconnected();
   EXPECT_FALSE(dialog.isVisible());
 }

@@ -1,4 +1,11 @@
-// "Serwis": the coloured hex log of every frame sent and every receive buffer.
+// "Serwis": the coloured hex log of every frame sent and every receive
+// buffer, read-only, and saved as text from its context menu.
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QTextBlock>
 
 #include "tests/window/panel_test_helpers.h"
@@ -13,6 +20,32 @@ class TrafficLogTest : public ConnectedWindowTest {
   QStringList Lines() {
     const QString text = ui().trm->toPlainText();
     return text.isEmpty() ? QStringList{} : text.split('\n');
+  }
+
+  // Right-click on the log: the captions of the menu it opens. The menu is
+  // closed again, then the action captioned `choose` is triggered, as a click
+  // on it does; no test can hang in the menu.
+  QStringList RightClickLog(const QString& choose = {}) {
+    QStringList captions;
+    QObject menu_open;
+    QTimer::singleShot(0, &menu_open, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(widget);
+        if (menu == nullptr || !menu->isVisible()) continue;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+          if (action->isSeparator()) continue;
+          captions << action->text();
+          if (action->text() == choose) chosen = action;
+        }
+        menu->close();
+        if (chosen != nullptr) chosen->trigger();
+      }
+    });
+    const QPoint inside(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, ui().trm->viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(ui().trm->viewport(), &event);
+    return captions;
   }
 
   // 'R' red, 'B' blue, per line.
@@ -113,6 +146,112 @@ TEST_F(TrafficLogTest, OldestLinesGoBeyondFiveThousand) {
   EXPECT_EQ(lines.front(), "TX: 00,02,");
   EXPECT_EQ(lines.back(), "TX: 13,89,");
 }
+
+TEST_F(TrafficLogTest, TypingAndPastingChangeNothingWhileSelectingAndCopyingWork) {
+  SwitchLog();
+  Click(ui().ButtonCoLed);
+  const QStringList logged = Lines();
+  ASSERT_EQ(logged.size(), 1);
+  QApplication::clipboard()->setText("pasted");
+
+  ui().trm->setFocus();
+  QTest::keyClicks(ui().trm, "abc 123");
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete}) QTest::keyClick(ui().trm, key);
+  QTest::keyClick(ui().trm, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(ui().trm, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(ui().trm, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(Lines(), logged);
+  EXPECT_EQ(QApplication::clipboard()->text(), "pasted");
+
+  QTest::keyClick(ui().trm, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), logged.front());
+}
+
+class SaveLogTest : public TrafficLogTest {
+ protected:
+  QTemporaryDir dir;
+
+  void SetUp() override {
+    TrafficLogTest::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    SwitchLog();
+    Click(ui().ButtonCoLed);
+    port.Receive(Wire("01 03 02 05 07 FA D6"));
+    ASSERT_EQ(Lines().size(), 2);
+  }
+
+  // "Zapisz..." from the log's menu, answered with `path`.
+  QStringList SaveAs(const QString& path) {
+    desktop.save_file = path;
+    return RightClickLog("Zapisz...");
+  }
+
+  static QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+};
+
+TEST_F(SaveLogTest, TheMenuAddsZapiszToTheStandardOneWhichWritesTheShownLines) {
+  const QString path = dir.filePath("log.txt");
+  // An older, longer file under the name is replaced whole.
+  QFile older(path);
+  ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+  older.write(QByteArray(500, 'x'));
+  older.close();
+  const std::unique_ptr<QMenu> standard(ui().trm->createStandardContextMenu());
+  QStringList expected;
+  for (const QAction* action : standard->actions()) {
+    if (!action->isSeparator()) expected << action->text();
+  }
+
+  EXPECT_EQ(SaveAs(path), expected << "Zapisz...");
+
+  EXPECT_EQ(desktop.save_questions, 1);
+  EXPECT_EQ(Contents(path).toStdString(), "TX: 01,03,00,01,00,01,D5,CA,\nRX: 01,03,02,05,07,FA,D6,\n");
+  EXPECT_TRUE(Boxes().isEmpty());
+  EXPECT_EQ(Lines().size(), 2);
+}
+
+TEST_F(SaveLogTest, CancellingWritesNothing) {
+  SaveAs(QString());
+  EXPECT_EQ(desktop.save_questions, 1);
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+  EXPECT_TRUE(Boxes().isEmpty());
+  EXPECT_EQ(Lines().size(), 2);
+}
+
+struct FailedSaveCase {
+  const char* name;
+  const char* path;  // under the test's folder, which holds the plain file "plik"
+};
+
+class FailedSaveTest : public SaveLogTest, public testing::WithParamInterface<FailedSaveCase> {};
+
+TEST_P(FailedSaveTest, ShowsTheNameAndTheReasonAndKeepsTheLog) {
+  QFile plain(dir.filePath("plik"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const QStringList logged = Lines();
+  const QString path = QDir::cleanPath(dir.filePath(GetParam().path));
+
+  SaveAs(path);
+
+  const QStringList boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1);
+  const QString start = "error: Nie można zapisać pliku " + QDir::toNativeSeparators(path) + ": ";
+  EXPECT_TRUE(boxes.front().startsWith(start)) << boxes.front().toStdString();
+  EXPECT_GT(boxes.front().size(), start.size()) << "no reason given";
+  EXPECT_EQ(Lines(), logged);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"plik"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FailedSaveTest,
+    testing::Values(FailedSaveCase{"folder_that_does_not_exist", "brak/log.txt"},
+                    FailedSaveCase{"name_of_a_folder", "."},
+                    FailedSaveCase{"folder_that_is_a_plain_file", "plik/log.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kvx

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <memory>
 
@@ -40,8 +41,8 @@ class WindowTest : public testing::Test {
     ports.ports = std::vector<PortEntry>{{"COM1", "\\Device\\Serial0"}, {"COM3", "\\Device\\Serial1"}};
   }
 
-  TMain& Start() {
-    main = std::make_unique<TMain>(port, ports, desktop);
+  TMain& Start(QSettings* settings = nullptr) {
+    main = std::make_unique<TMain>(port, ports, desktop, settings);
     main->show();
     return *main;
   }
