@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include "app/qt_desktop.h"
 #include "connection/com_port.h"
 #include "connection/port_list.h"
+#include "ui_main_window.h"
 
 int main(int argc, char* argv[]) {
   if (kvx::AsksOnlyForText(argc, argv)) {
@@ -40,10 +43,19 @@ int main(int argc, char* argv[]) {
       main_window.close();
     });
   }
-  // Where the window cannot be seen (under Xvfb), a picture of it is saved.
+  // Where the window cannot be seen (under Xvfb), a picture of it at work is
+  // saved: connected to the first port, with the traffic view, after reading
+  // the display and the inputs.
   const QString screenshot = qEnvironmentVariable("KVX_SCREENSHOT");
   if (!screenshot.isEmpty()) {
-    QTimer::singleShot(500, &main_window, [&main_window, screenshot] { main_window.grab().save(screenshot); });
+    Ui::TMain& ui = main_window.ui();
+    QTimer::singleShot(300, &main_window, [&ui] { ui.Button_polacz->click(); });
+    QTimer::singleShot(900, &main_window, [&ui] {
+      if (!ui.BoxSerwis->isChecked()) ui.BoxSerwis->click();
+      ui.ButtonCoLed->click();
+    });
+    QTimer::singleShot(1200, &main_window, [&ui] { ui.Button9->click(); });
+    QTimer::singleShot(1800, &main_window, [&main_window, screenshot] { main_window.grab().save(screenshot); });
   }
   return app.exec();
 }
