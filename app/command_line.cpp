@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
 #include <QCommandLineParser>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 namespace kvx {
@@ -13,7 +15,7 @@ bool AsksOnlyForText(int argc, const char* const* argv) {
   return false;
 }
 
-void ReadCommandLine(const QCoreApplication& app) {
+CommandLine ReadCommandLine(const QCoreApplication& app) {
   QCoreApplication::setApplicationName(QStringLiteral("kvx"));
   QCoreApplication::setApplicationVersion(QStringLiteral(KVX_VERSION));
   QCommandLineParser parser;
@@ -23,7 +25,24 @@ void ReadCommandLine(const QCoreApplication& app) {
       "Serial ports are listed from the system; KVX_PORTS (colon-separated) lists more first."));
   parser.addHelpOption();
   parser.addVersionOption();
+  const QCommandLineOption lang(
+      QStringLiteral("lang"),
+      QStringLiteral("The window's language: pl (Polish, the default) or en (English). Kept for later starts."),
+      QStringLiteral("language"));
+  parser.addOption(lang);
   parser.process(app);
+
+  CommandLine options;
+  if (parser.isSet(lang)) {
+    options.language = LanguageFromCode(parser.value(lang));
+    if (!options.language) {
+      // Worded and ended as the parser ends on a bad option.
+      std::fprintf(stderr, "%s: Unknown language '%s': use pl or en.\n",
+                   qPrintable(QCoreApplication::applicationName()), qPrintable(parser.value(lang)));
+      std::exit(EXIT_FAILURE);
+    }
+  }
+  return options;
 }
 
 }  // namespace kvx

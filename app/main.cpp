@@ -4,11 +4,13 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/qt_desktop.h"
+#include "app/remembered_state.h"
 #include "connection/com_port.h"
 #include "connection/port_list.h"
 #include "ui_main_window.h"
@@ -20,7 +22,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   QApplication app(argc, argv);
-  kvx::ReadCommandLine(app);
+  const kvx::CommandLine options = kvx::ReadCommandLine(app);
   // Closing the main window ends the program, also while "Porty COM" is open.
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -28,8 +30,20 @@ int main(int argc, char* argv[]) {
   kvx::SerialComPort com_port;
   kvx::SystemPortList port_source;
   // The user's own settings: the last port, address, traffic view and window
-  // position (~/.config/kvx/kvx.conf on Linux).
+  // position, and the language (~/.config/kvx/kvx.conf on Linux).
   QSettings settings(QStringLiteral("kvx"), QStringLiteral("kvx"));
+
+  // The command line wins over the language kept, and is kept in its place.
+  std::optional<kvx::Language> language = kvx::LoadRememberedState(settings).language;
+  if (options.language) {
+    language = options.language;
+    kvx::SaveLanguage(settings, *language);
+  }
+  // Installed before the window is built, whose forms take their texts then.
+  QTranslator translator;
+  if (!kvx::InstallLanguage(translator, language.value_or(kvx::Language::kPolish))) {
+    std::fputs("kvx: the English translation could not be loaded; the window stays Polish\n", stderr);
+  }
   kvx::TMain main_window(com_port, port_source, desktop, &settings);
   QObject::connect(&main_window, &kvx::TMain::Closed, &app, &QCoreApplication::quit);
 

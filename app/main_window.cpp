@@ -196,7 +196,7 @@ void TMain::HandleException(std::exception_ptr failure) {
   desktop_.ErrorBox(this, WithFullStop(message));
   if (conversion_error) {
     desktop_.Beep();
-    desktop_.NoticeBox(this, QStringLiteral("Port COM niedostępny"));
+    desktop_.NoticeBox(this, tr("Port COM niedostępny"));
   }
   if (Closing) {
     desktop_.Terminate();

@@ -7,6 +7,7 @@ const QString kPort = QStringLiteral("connection/port");
 const QString kAddress = QStringLiteral("connection/address");
 const QString kTrafficView = QStringLiteral("window/traffic_view");
 const QString kPosition = QStringLiteral("window/position");
+const QString kLanguage = QStringLiteral("window/language");
 
 constexpr int kHighestAddress = 255;
 
@@ -21,6 +22,7 @@ RememberedState LoadRememberedState(const QSettings& settings) {
   state.traffic_view_shown = settings.value(kTrafficView).toString() == QLatin1String("true");
   const QVariant position = settings.value(kPosition);
   if (position.typeId() == QMetaType::QPoint) state.position = position.toPoint();
+  state.language = LanguageFromCode(settings.value(kLanguage).toString());
   return state;
 }
 
@@ -29,6 +31,11 @@ void SaveRememberedState(QSettings& settings, const RememberedState& state) {
   if (state.address) settings.setValue(kAddress, int{*state.address});
   settings.setValue(kTrafficView, state.traffic_view_shown);
   if (state.position) settings.setValue(kPosition, *state.position);
+  settings.sync();
+}
+
+void SaveLanguage(QSettings& settings, Language language) {
+  settings.setValue(kLanguage, LanguageCode(language));
   settings.sync();
 }
 

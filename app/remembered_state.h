@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/language.h"
+
 namespace kvx {
 
 // What the window keeps between starts. A value that is missing or cannot
@@ -15,9 +17,14 @@ struct RememberedState {
   std::optional<uint8_t> address;
   bool traffic_view_shown = false;
   std::optional<QPoint> position;
+  // Chosen on the command line and written by SaveLanguage alone: the window
+  // itself never changes it.
+  std::optional<Language> language = std::nullopt;
 };
 
 RememberedState LoadRememberedState(const QSettings& settings);
+// Writes all but the language.
 void SaveRememberedState(QSettings& settings, const RememberedState& state);
+void SaveLanguage(QSettings& settings, Language language);
 
 }  // namespace kvx

@@ -1,5 +1,6 @@
 #include "connection/port_open_hint.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace kvx {
@@ -18,19 +19,25 @@ QString PortGroup(const QString& port_name) {
   return group.isEmpty() ? QStringLiteral("dialout") : group;
 }
 
+// The hints are in the window's language. Without a translator installed
+// (kvxctl never installs one) the Polish source is the text.
 QString PortOpenHint(const QString& port_name, int error_number) {
   switch (error_number) {
     case kNoPermission: {
       const QString group = PortGroup(port_name);
-      return QStringLiteral("Brak uprawnień do portu %1: należy do grupy %2. Dodaj użytkownika do tej grupy "
-                            "poleceniem \"sudo usermod -aG %2 $USER\", potem wyloguj się i zaloguj ponownie.")
+      return QCoreApplication::translate("PortOpenHint",
+                                         "Brak uprawnień do portu %1: należy do grupy %2. Dodaj użytkownika "
+                                         "do tej grupy poleceniem \"sudo usermod -aG %2 $USER\", potem "
+                                         "wyloguj się i zaloguj ponownie.")
           .arg(port_name, group);
     }
     case kPortBusy:
-      return QStringLiteral("Port %1 jest zajęty przez inny program. Zamknij ten program i naciśnij START ponownie.")
+      return QCoreApplication::translate(
+          "PortOpenHint", "Port %1 jest zajęty przez inny program. Zamknij ten program i naciśnij START ponownie.")
           .arg(port_name);
     case kNoSuchPort:
-      return QStringLiteral("Portu %1 nie ma w systemie. Naciśnij \"COM?\", aby odświeżyć listę portów.")
+      return QCoreApplication::translate(
+          "PortOpenHint", "Portu %1 nie ma w systemie. Naciśnij \"COM?\", aby odświeżyć listę portów.")
           .arg(port_name);
     default:
       return {};

@@ -81,7 +81,7 @@ void TFboot::CountAckTimerDown() {
 
 void TFboot::ChooseFile() {
   Desktop& desktop = host_.desktop();
-  const QString path = desktop.ChooseFile(this, QStringLiteral("KVX Firmware (*.kvx)"));
+  const QString path = desktop.ChooseFile(this, tr("KVX Firmware (*.kvx)"));
   if (path.isEmpty()) return;
   const QString shown_before = ui_->LabelNazwaPliku->text();
   ui_->LabelNazwaPliku->setText(path);
@@ -100,7 +100,7 @@ void TFboot::ChooseFile() {
     if (notice.kind == FirmwareNotice::Kind::kBeep) {
       desktop.Beep();
     } else {
-      desktop.ErrorBox(this, QString::fromStdString(notice.text));
+      desktop.ErrorBox(this, CoreText(notice.text));
     }
   }
   ui_->ButtonStart->setEnabled(check.passed);
@@ -133,7 +133,7 @@ void TFboot::RunTransfer() {
   BootTransfer transfer(chosen_.File());
 
   desktop.Beep();
-  desktop.WarningBox(this, QStringLiteral("NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA"));
+  desktop.WarningBox(this, tr("NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA"));
   session.SendRequest(kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()));
   // The unit restarts into its bootloader; what it sends meanwhile waits.
   desktop.Sleep(1000);
@@ -162,7 +162,7 @@ void TFboot::RunTransfer() {
   ui_->BarBoot->setValue(100);
   desktop.Sleep(2000);
   SendBootFrame(kBootEnd, EndFramePayload());
-  desktop.InformationBox(this, QStringLiteral("Aktualizacja zakonczona"));
+  desktop.InformationBox(this, tr("Aktualizacja zakonczona"));
 }
 
 void TFboot::WaitForAcknowledgement(BootTransfer& transfer) {
@@ -188,12 +188,21 @@ void TFboot::WaitForAcknowledgement(BootTransfer& transfer) {
     if (pass.restart_timer) ack_timer_ = BootTransfer::kQuietTicks;
     if (pass.give_up) {
       desktop.Beep();
-      desktop.ErrorBox(this, QString::fromStdString(kNoAnswerMessage));
+      desktop.ErrorBox(this, CoreText(kNoAnswerMessage));
       QCoreApplication::processEvents();
     }
     if (pass.leave_wait) break;
   }
   session.ClearLastRxChar();
+}
+
+// The core's boxes in the window's language; the core keeps its Polish.
+QString TFboot::CoreText(const std::string& text) {
+  if (text == kBadSizeMessage) return tr("Nieprawidłowy rozmiar pliku");
+  if (text == kBadFormatMessage) return tr("Zly format pliku");
+  if (text == kBadCheckByteMessage) return tr("Bląd CRC pliku konfiguracji");
+  if (text == kNoAnswerMessage) return tr("Brak odpowiedzi z KVX, aktualizacja nieudana");
+  return QString::fromStdString(text);
 }
 
 void TFboot::ShowTransferDetails() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace Ui {
 class TFboot;
@@ -44,6 +45,7 @@ class TFboot : public QDialog {
   void SendBootFrame(uint8_t command, std::span<const uint8_t> payload);
   void CountAckTimerDown();
   void ShowTransferDetails();
+  static QString CoreText(const std::string& text);
 
   std::unique_ptr<Ui::TFboot> ui_;
   GroupHost& host_;

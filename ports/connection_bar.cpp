@@ -42,7 +42,7 @@ void ConnectionBar::Connect() {
 
 void ConnectionBar::Disconnect() {
   SetColor(c_.Edit_logon, ColorRole::Box, clRed);
-  c_.Edit_logon->setText(QStringLiteral("ROZŁĄCZONY"));
+  c_.Edit_logon->setText(tr("ROZŁĄCZONY"));
   ShowDisconnected();
 }
 
@@ -76,7 +76,7 @@ void ConnectionBar::ClosePort() {
 void ConnectionBar::ApplyConnectionState(bool connected) {
   host_.session().ResetAnswerWatch();
   shown_connected_ = connected;
-  c_.Edit_logon->setText(connected ? QStringLiteral("POŁĄCZONY") : QStringLiteral("ROZŁĄCZONY"));
+  c_.Edit_logon->setText(connected ? tr("POŁĄCZONY") : tr("ROZŁĄCZONY"));
   SetColor(c_.Edit_logon, ColorRole::Box, connected ? clLime : clRed);
   emit ConnectionShown(connected);
   c_.Button_polacz->setEnabled(!connected);
@@ -84,7 +84,7 @@ void ConnectionBar::ApplyConnectionState(bool connected) {
 
 void ConnectionBar::ShowSilence(bool silent) {
   if (!shown_connected_) return;
-  c_.Edit_logon->setText(silent ? QStringLiteral("BRAK ODPOWIEDZI") : QStringLiteral("POŁĄCZONY"));
+  c_.Edit_logon->setText(silent ? tr("BRAK ODPOWIEDZI") : tr("POŁĄCZONY"));
   SetColor(c_.Edit_logon, ColorRole::Box, silent ? clOrange : clLime);
 }
 

@@ -29,7 +29,7 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls) : host_(host),
             LogTraffic(QStringLiteral("RX: "), clBlue, held);
           }));
   connect(&session, &Session::Unanswered, this, Guard<const Bytes&>(host, [this](const Bytes& request) {
-            LogTraffic(QStringLiteral("BRAK ODPOWIEDZI NA: "), clOrange, request);
+            LogTraffic(tr("BRAK ODPOWIEDZI NA: "), clOrange, request);
           }));
 }
 
@@ -41,7 +41,8 @@ void TrafficLog::LogTraffic(const QString& prefix, const QColor& colour, std::sp
   QTextCursor cursor(trm->document());
   cursor.movePosition(QTextCursor::End);
   if (!trm->document()->isEmpty()) cursor.insertBlock();
-  cursor.insertText(QString::fromLatin1(TrafficLogLine(prefix.toStdString(), bytes)), format);
+  // The prefix may be a translated text; the bytes are plain ASCII.
+  cursor.insertText(prefix + QString::fromLatin1(TrafficLogLine({}, bytes)), format);
   trm->setFocus();
   trm->moveCursor(QTextCursor::End);
   trm->ensureCursorVisible();

@@ -8,17 +8,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/caption_fit.h"
 #include "ui_address_dialog.h"
 #include "ui_firmware_dialog.h"
 #include "ui_main_window.h"
@@ -52,61 +50,6 @@ std::unique_ptr<QWidget> Build() {
 }
 
 std::string Name(const QWidget* widget) { return widget->objectName().toStdString(); }
-
-// QLineEdit keeps this many pixels between its frame and its text on each
-// side (not exposed by Qt).
-constexpr int kLineEditTextMargin = 2;
-
-struct Fit {
-  QString text;
-  int needed;
-  int available;
-};
-
-// How wide the widget's caption is at the widget's font and how much room the
-// style leaves it; nothing for widgets that show no caption.
-std::optional<Fit> CaptionFit(const QWidget* widget) {
-  const QFontMetrics metrics = widget->fontMetrics();
-  const QStyle* style = widget->style();
-  if (auto* label = qobject_cast<const QLabel*>(widget)) {
-    const int inner = label->contentsRect().width() - 2 * label->margin();
-    return Fit{label->text(), metrics.horizontalAdvance(label->text()), inner};
-  }
-  if (auto* box = qobject_cast<const QCheckBox*>(widget)) {
-    return Fit{box->text(), box->sizeHint().width(), box->width()};
-  }
-  if (auto* button = qobject_cast<const QPushButton*>(widget)) {
-    // Not sizeHint: the style asks at least 80 pixels for any captioned
-    // button, more than many of these buttons have, although their captions
-    // are whole. The label is drawn within the contents rectangle.
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    if (button->autoDefault() || button->isDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
-    const QRect contents = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-    return Fit{button->text(), metrics.horizontalAdvance(button->text()), contents.width()};
-  }
-  if (auto* group = qobject_cast<const QGroupBox*>(widget)) {
-    // Without a layout the minimum size hint is what the style needs for the title.
-    return Fit{group->title(), group->minimumSizeHint().width(), group->width()};
-  }
-  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) {
-    const int frame = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
-    const QMargins margins = edit->textMargins();
-    const int inner =
-        edit->width() - 2 * frame - 2 * kLineEditTextMargin - margins.left() - margins.right();
-    return Fit{edit->text(), metrics.horizontalAdvance(edit->text()), inner};
-  }
-  return std::nullopt;
-}
-
-void ExpectCaptionFits(const QWidget* widget) {
-  const std::optional<Fit> fit = CaptionFit(widget);
-  if (!fit) return;
-  EXPECT_LE(fit->needed, fit->available)
-      << Name(widget) << " cuts off \"" << fit->text.toStdString() << "\": needs " << fit->needed
-      << " px, has " << fit->available;
-}
 
 // A text that the tool writes into a control after start-up.
 struct LaterText {

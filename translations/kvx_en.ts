@@ -1,0 +1,283 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="pl">
+<context>
+    <name>PortOpenHint</name>
+    <message>
+        <source>Brak uprawnień do portu %1: należy do grupy %2. Dodaj użytkownika do tej grupy poleceniem &quot;sudo usermod -aG %2 $USER&quot;, potem wyloguj się i zaloguj ponownie.</source>
+        <translation>No permission for port %1: it belongs to the group %2. Add the user to that group with &quot;sudo usermod -aG %2 $USER&quot;, then log out and log in again.</translation>
+    </message>
+    <message>
+        <source>Port %1 jest zajęty przez inny program. Zamknij ten program i naciśnij START ponownie.</source>
+        <translation>Port %1 is held by another program. Close that program and press START again.</translation>
+    </message>
+    <message>
+        <source>Portu %1 nie ma w systemie. Naciśnij &quot;COM?&quot;, aby odświeżyć listę portów.</source>
+        <translation>Port %1 is not in the system. Press &quot;COM?&quot; to refresh the list of ports.</translation>
+    </message>
+</context>
+<context>
+    <name>TFAdres</name>
+    <message>
+        <source>Zmien Adres</source>
+        <translation>Change Address</translation>
+    </message>
+    <message>
+        <source>Zmień adres</source>
+        <translation>Change address</translation>
+    </message>
+    <message>
+        <source>Aktualny adres</source>
+        <translation>Current addr.</translation>
+    </message>
+    <message>
+        <source>Nowy adres</source>
+        <translation>New addr.</translation>
+    </message>
+</context>
+<context>
+    <name>TFboot</name>
+    <message>
+        <source>Bootloader</source>
+        <translation>Bootloader</translation>
+    </message>
+    <message>
+        <source>Aktualizacja firmware</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>Plik</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Bloki potwierdzone/wszystkie · prędkość · czas do końca · ponownie wysłane bloki</source>
+        <translation>Blocks acknowledged/all · speed · time left · blocks sent again</translation>
+    </message>
+</context>
+<context>
+    <name>TFormJakieCOM</name>
+    <message>
+        <source>Porty COM</source>
+        <translation>COM Ports</translation>
+    </message>
+    <message>
+        <source>Dostępne porty COM w systemie</source>
+        <translation>COM ports in the system</translation>
+    </message>
+    <message>
+        <source>Odświerz</source>
+        <translation>Refresh</translation>
+    </message>
+</context>
+<context>
+    <name>TMain</name>
+    <message>
+        <source>Wyswietlacz</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>1 cyfra</source>
+        <translation>Digit 1</translation>
+    </message>
+    <message>
+        <source>2 cyfra</source>
+        <translation>Digit 2</translation>
+    </message>
+    <message>
+        <source>3 cyfra</source>
+        <translation>Digit 3</translation>
+    </message>
+    <message>
+        <source>Cyfra</source>
+        <translation>Digit</translation>
+    </message>
+    <message>
+        <source>Wygaś</source>
+        <translation>Blank</translation>
+    </message>
+    <message>
+        <source>Zapis</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>Odczyt</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Opcje</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Adres:</source>
+        <translation>Addr:</translation>
+    </message>
+    <message>
+        <source>Zmiana adresu</source>
+        <translation>Change address</translation>
+    </message>
+    <message>
+        <source>Okno komunikacji</source>
+        <translation>Traffic view</translation>
+    </message>
+    <message>
+        <source>Aktualny firmware: </source>
+        <translation>Current firmware: </translation>
+    </message>
+    <message>
+        <source>Zmiana Firmware</source>
+        <translation>Update firmware</translation>
+    </message>
+    <message>
+        <source>RESET</source>
+        <translation>RESET</translation>
+    </message>
+    <message>
+        <source>Zmien</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Tryb pracy:</source>
+        <translation>Mode:</translation>
+    </message>
+    <message>
+        <source>Odkurzacz</source>
+        <translation>Vacuum</translation>
+    </message>
+    <message>
+        <source>Dozownik</source>
+        <translation>Dispenser</translation>
+    </message>
+    <message>
+        <source>Automatyczny odczyt stanu</source>
+        <translation>Automatic status reading</translation>
+    </message>
+    <message>
+        <source>Odczytaj</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Serwis</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <source>CLR</source>
+        <translation>CLR</translation>
+    </message>
+    <message>
+        <source>Wejścia</source>
+        <translation>Inputs</translation>
+    </message>
+    <message>
+        <source>LEDy Przyciskow</source>
+        <translation>Button LEDs</translation>
+    </message>
+    <message>
+        <source>COM?</source>
+        <translation>COM?</translation>
+    </message>
+    <message>
+        <source>Rozlaczony</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>START</source>
+        <translation>START</translation>
+    </message>
+    <message>
+        <source>STOP</source>
+        <translation>STOP</translation>
+    </message>
+    <message>
+        <source>Wyjscia</source>
+        <translation>Outputs</translation>
+    </message>
+    <message>
+        <source>Impuls to</source>
+        <translation>Pulse is</translation>
+    </message>
+    <message>
+        <source>sekundy</source>
+        <translation>seconds</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::ConnectionBar</name>
+    <message>
+        <source>ROZŁĄCZONY</source>
+        <translation>OFFLINE</translation>
+    </message>
+    <message>
+        <source>POŁĄCZONY</source>
+        <translation>ONLINE</translation>
+    </message>
+    <message>
+        <source>BRAK ODPOWIEDZI</source>
+        <translation>NO ANSWER</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::TFboot</name>
+    <message>
+        <source>KVX Firmware (*.kvx)</source>
+        <translation>KVX Firmware (*.kvx)</translation>
+    </message>
+    <message>
+        <source>NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA</source>
+        <translation>DO NOT DISCONNECT THE KVX DISPLAY FROM POWER</translation>
+    </message>
+    <message>
+        <source>Aktualizacja zakonczona</source>
+        <translation>Update finished</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy rozmiar pliku</source>
+        <translation>Invalid file size</translation>
+    </message>
+    <message>
+        <source>Zly format pliku</source>
+        <translation>Wrong file format</translation>
+    </message>
+    <message>
+        <source>Bląd CRC pliku konfiguracji</source>
+        <translation>Configuration file CRC error</translation>
+    </message>
+    <message>
+        <source>Brak odpowiedzi z KVX, aktualizacja nieudana</source>
+        <translation>No answer from the KVX, update failed</translation>
+    </message>
+    <message>
+        <source>Blok %1/%2 · %3 B/s · %4 · powt. %5</source>
+        <translation>Block %1/%2 · %3 B/s · %4 · retry %5</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::TMain</name>
+    <message>
+        <source>Port COM niedostępny</source>
+        <translation>COM port unavailable</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::TrafficLog</name>
+    <message>
+        <source>BRAK ODPOWIEDZI NA: </source>
+        <translation>NO ANSWER TO: </translation>
+    </message>
+    <message>
+        <source>Zapisz...</source>
+        <translation>Save...</translation>
+    </message>
+    <message>
+        <source>Pliki tekstowe (*.txt);;Wszystkie pliki (*)</source>
+        <translation>Text files (*.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Nie można zapisać pliku %1: %2</source>
+        <translation>Cannot save the file %1: %2</translation>
+    </message>
+</context>
+</TS>
