@@ -10,14 +10,16 @@ constexpr int kNoSuchPort = 2;
 constexpr int kNoPermission = 13;
 constexpr int kPortBusy = 16;
 
-}  // namespace
-
+// The group that owns the port's device file: the group a user must join to
+// open it. "dialout" when the file cannot tell.
 QString PortGroup(const QString& port_name) {
   // The port list names most ports without their folder.
   const QString path = port_name.contains(QLatin1Char('/')) ? port_name : QStringLiteral("/dev/") + port_name;
   const QString group = QFileInfo(path).group();
   return group.isEmpty() ? QStringLiteral("dialout") : group;
 }
+
+}  // namespace
 
 // The hints are in the window's language. Without a translator installed
 // (kvxctl never installs one) the Polish source is the text.

@@ -9,8 +9,4 @@ namespace kvx {
 // another program (16), gone (2). Empty for any other number.
 QString PortOpenHint(const QString& port_name, int error_number);
 
-// The group that owns the port's device file: the group a user must join to
-// open it. "dialout" when the file cannot tell.
-QString PortGroup(const QString& port_name);
-
 }  // namespace kvx

@@ -42,7 +42,7 @@ void TrafficLog::LogTraffic(const QString& prefix, const QColor& colour, std::sp
   cursor.movePosition(QTextCursor::End);
   if (!trm->document()->isEmpty()) cursor.insertBlock();
   // The prefix may be a translated text; the bytes are plain ASCII.
-  cursor.insertText(prefix + QString::fromLatin1(TrafficLogLine({}, bytes)), format);
+  cursor.insertText(prefix + QString::fromLatin1(TrafficLogLine(bytes)), format);
   trm->setFocus();
   trm->moveCursor(QTextCursor::End);
   trm->ensureCursorVisible();

@@ -5,6 +5,7 @@
 
 #include "panel/address_dialog.h"
 #include "tests/e2e/unit_window_fixture.h"
+#include "tests/support/type_into.h"
 
 namespace kvx {
 namespace {
@@ -30,9 +31,7 @@ class UnitAnswersEndToEndTest : public UnitWindowTest {
   }
 
   void Leave(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
+    TypeInto(box, text);
     ui().Button13->setFocus();
   }
 };
@@ -76,10 +75,7 @@ TEST_F(UnitAnswersEndToEndTest, AfterAnAddressChangeTheWindowTalksToTheUnitAtIts
   QTimer::singleShot(0, [] {
     auto* dialog = qobject_cast<TFAdres*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
-    auto* box = dialog->findChild<QLineEdit*>("EditNAdres");
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, "7");
+    TypeInto(dialog->findChild<QLineEdit*>("EditNAdres"), "7");
     QTest::mouseClick(dialog->findChild<QPushButton*>("Button1"), Qt::LeftButton);
   });
   QTest::mouseClick(ui().Button4, Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "tests/support/type_into.h"
 #include "tests/window/window_fixture.h"
 
 namespace kvx {
@@ -46,16 +47,5 @@ class ConnectedWindowTest : public WindowTest {
     Connect();
   }
 };
-
-// Replaces a box's text as the technician would: focus, select all, type.
-inline void TypeInto(QLineEdit* box, const QString& text) {
-  box->setFocus();
-  box->selectAll();
-  if (text.isEmpty()) {
-    QTest::keyClick(box, Qt::Key_Backspace);
-  } else {
-    QTest::keyClicks(box, text);
-  }
-}
 
 }  // namespace kvx
