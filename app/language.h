@@ -7,7 +7,7 @@ class QTranslator;
 
 namespace kvx {
 
-// The window's languages: Polish as designed (the texts in the sources) or
+// The window's languages: Polish, the texts in the sources, or
 // English from the translation built into the program.
 enum class Language { kPolish, kEnglish };
 

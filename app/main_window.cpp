@@ -1,21 +1,20 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
 #include <variant>
 
 #include "app/remembered_state.h"
-#include "connection/com_port.h"
-#include "connection/port_open_hint.h"
+#include "session/com_port.h"
+#include "session/port_open_hint.h"
 #include "firmware/firmware_update.h"
 #include "panel/display_digits.h"
 #include "panel/inputs.h"
 #include "panel/leds_outputs.h"
 #include "panel/options.h"
-#include "ports/connection_bar.h"
+#include "connection/connection_bar.h"
 #include "registers/response_decision.h"
 #include "trafficlog/traffic_log.h"
 #include "ui_main_window.h"
@@ -34,7 +33,7 @@ QString WithFullStop(const QString& message) {
 
 // Where the window opens unless it remembers another place; a point of its
 // title bar must be on a screen for that place to be taken.
-constexpr QPoint kDesignedPosition{178, 125};
+constexpr QPoint kFirstPosition{178, 125};
 constexpr QPoint kTitleBarPoint{40, 10};
 
 template <class... Ts>
@@ -55,7 +54,6 @@ TMain::TMain(ComPort& com_port, const PortListSource& port_source, Desktop& desk
   ui_->setupUi(this);
   // The window keeps to its visible groups: narrow while "Serwis" is hidden.
   adjustSize();
-  Timer.setInterval(100);
   BuildGroups();
   Guard(*this, [this] { FormCreate(); })();
 }
@@ -87,7 +85,6 @@ void TMain::BuildGroups() {
   traffic_log_ = std::make_unique<TrafficLog>(*this, TrafficLog::Controls{ui.BoxSerwis, ui.Grouptrm, ui.trm, ui.Button2});
   firmware_update_ = std::make_unique<FirmwareUpdate>(*this, FirmwareUpdate::Controls{ui.ButtonFirmware});
 
-  connect(&Timer, &QTimer::timeout, this, Guard(*this, [this] { TimerTimer(); }));
   connect(connection_bar_.get(), &ConnectionBar::ConnectionShown, this,
           [this](bool connected) { EnableDeviceGroups(connected); });
   connect(&session_, &Session::Answered, this,
@@ -104,7 +101,7 @@ void TMain::BuildGroups() {
 
 void TMain::FormCreate() {
   // HandleException is in place from here on: every handler is guarded.
-  move(kDesignedPosition);
+  move(kFirstPosition);
   connection_bar_->RefreshPorts();
   connection_bar_->ShowDisconnected();
   session_.SetSlaveAddress(1);
@@ -141,13 +138,7 @@ void TMain::closeEvent(QCloseEvent* event) {
   emit Closed();
 }
 
-void TMain::StopAutoRead() { options_->StopAutoRead(); }
-
 void TMain::Disconnect() { connection_bar_->Disconnect(); }
-
-// The acknowledgement countdown of a firmware transfer runs on the same
-// ticks, in the firmware dialog.
-void TMain::TimerTimer() { options_->AutoReadTick(); }
 
 void TMain::EnableDeviceGroups(bool enabled) {
   for (QGroupBox* group : {ui_->GroupCyfry, ui_->GroupWejscia, ui_->GroupWyjscia, ui_->GroupPk, ui_->GroupSerwis,
@@ -171,7 +162,6 @@ void TMain::HandleResponse(uint8_t function_code, std::span<const uint8_t> data,
                  },
              },
              DecideResponse(function_code, data, request));
-  QCoreApplication::processEvents();
 }
 
 void TMain::HandleException(std::exception_ptr failure) {
@@ -184,7 +174,7 @@ void TMain::HandleException(std::exception_ptr failure) {
     conversion_error = true;
   } catch (const PortOpenError& e) {
     message = WithFullStop(QString::fromUtf8(e.what()));
-    const QString hint = PortOpenHint(session_.port().PortName(), e.error_number());
+    const QString hint = PortOpenHint(session_.PortName(), e.error_number());
     if (!hint.isEmpty()) message += QLatin1Char('\n') + hint;
   } catch (const std::exception& e) {
     message = QString::fromUtf8(e.what());
@@ -200,7 +190,6 @@ void TMain::HandleException(std::exception_ptr failure) {
   }
   if (Closing) {
     desktop_.Terminate();
-    QCoreApplication::processEvents();
     return;
   }
   connection_bar_->ShowDisconnectedIfPortLost();

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <span>
 
-#include "connection/guarded.h"
-#include "connection/session.h"
+#include "session/guarded.h"
+#include "session/session.h"
 #include "widgets/group_host.h"
 
 class QSettings;
@@ -30,7 +29,7 @@ class PortListSource;
 class TrafficLog;
 
 // The main window: builds the groups of the window and wires them, owns the
-// session with the unit and the 100 ms timer, and reports every failure.
+// session with the unit, and reports every failure.
 class TMain : public QWidget, public GroupHost, public ExceptionSink {
   Q_OBJECT
 
@@ -44,8 +43,6 @@ class TMain : public QWidget, public GroupHost, public ExceptionSink {
   Session& session() override { return session_; }
   Desktop& desktop() override { return desktop_; }
   ExceptionSink& failures() override { return *this; }
-  QTimer& timer() override { return Timer; }
-  void StopAutoRead() override;
   void Disconnect() override;
 
   void HandleException(std::exception_ptr failure) override;
@@ -66,7 +63,6 @@ class TMain : public QWidget, public GroupHost, public ExceptionSink {
   void FormClose();
   void RestoreState();
   void RememberState();
-  void TimerTimer();
   void HandleResponse(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request);
   void EnableDeviceGroups(bool enabled);
 
@@ -74,7 +70,6 @@ class TMain : public QWidget, public GroupHost, public ExceptionSink {
   Desktop& desktop_;
   const PortListSource& port_source_;
   QSettings* settings_;
-  QTimer Timer;
   Session session_;
   bool Closing = false;
 

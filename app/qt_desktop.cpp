@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QThread>
 
 namespace kvx {
 
@@ -26,7 +25,6 @@ void QtDesktop::InformationBox(QWidget* parent, const QString& text) {
 
 void QtDesktop::Beep() { QApplication::beep(); }
 
-void QtDesktop::Sleep(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
 
 QString QtDesktop::ChooseFile(QWidget* parent, const QString& filter) {
   return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);

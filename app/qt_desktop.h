@@ -4,7 +4,7 @@
 
 namespace kvx {
 
-// The real desktop: QMessageBox, QApplication::beep, QThread::msleep,
+// The real desktop: QMessageBox, QApplication::beep,
 // QFileDialog, QCoreApplication::exit.
 class QtDesktop : public Desktop {
  public:
@@ -13,7 +13,6 @@ class QtDesktop : public Desktop {
   void WarningBox(QWidget* parent, const QString& text) override;
   void InformationBox(QWidget* parent, const QString& text) override;
   void Beep() override;
-  void Sleep(int milliseconds) override;
   QString ChooseFile(QWidget* parent, const QString& filter) override;
   QString ChooseSaveFile(QWidget* parent, const QString& filter) override;
   void Terminate() override;

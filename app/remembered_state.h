@@ -11,7 +11,7 @@
 namespace kvx {
 
 // What the window keeps between starts. A value that is missing or cannot
-// be read is left empty: the window then starts as designed.
+// be read is left empty: the window then starts on its defaults.
 struct RememberedState {
   QString port;
   std::optional<uint8_t> address;

@@ -1,22 +1,32 @@
 // Round trips of one display read over a pseudo-terminal against the virtual
-// unit: 1,000 by kvxctl's session layer, then 1,000 by libmodbus on the same
-// unit and line. Prints the median and the 99th percentile of each, and
-// their ratio.
+// unit on its 115200-baud line model: READS through the session layer the
+// window and kvxctl share (the request sent, the event loop run until the
+// session reports the answer), then READS by libmodbus on the same unit and
+// line. Prints the median and the 99th percentile of each, and their ratio.
+//
+//   read_bench [READS]   (default 1000)
 #include <modbus.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
-#include "cli/unit_link.h"
+#include "link/function_codes.h"
 #include "registers/register_map.h"
+#include "session/com_port.h"
+#include "session/guarded.h"
+#include "session/session.h"
 #include "tests/support/virtual_unit.h"
 
 namespace {
 
-constexpr int kReads = 1000;
+constexpr double kTargetRatio = 1.0;
 
 struct Figures {
   double median_us;
@@ -28,21 +38,63 @@ Figures Of(std::vector<double> us) {
   return {us[us.size() / 2], us[us.size() * 99 / 100]};
 }
 
+// A failure that no request waits on ends the benchmark.
+class Failures : public kvx::ExceptionSink {
+ public:
+  void HandleException(std::exception_ptr failure) override {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "session failure: %s\n", e.what());
+    }
+    std::exit(1);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
+  const int reads = argc > 1 ? std::atoi(argv[1]) : 1000;
+  if (reads <= 0) {
+    std::fprintf(stderr, "usage: read_bench [READS]\n");
+    return 2;
+  }
   kvx::sim::VirtualUnit unit;
+  unit.WithModel([](kvx::sim::DeviceModel& model) {
+    kvx::sim::Faults faults;
+    faults.line_speed = true;
+    model.SetFaults(faults);
+  });
+
   std::vector<double> ours;
   {
-    kvx::UnitLink link(QString::fromStdString(unit.port_path()), 1, std::chrono::milliseconds(500));
+    Failures failures;
+    kvx::SerialComPort port;
+    kvx::Session session(port, failures);
+    session.SwitchPort(QString::fromStdString(unit.port_path()));
+    session.Open();
     const kvx::Bytes payload = kvx::ReadPayload(kvx::kOneRegister);
-    for (int n = 0; n < kReads; ++n) {
-      QElapsedTimer clock;
-      clock.start();
-      link.Request(kvx::kReadHoldingRegisters, kvx::DisplayRegister, payload);
+    QElapsedTimer clock;
+    QEventLoop loop;
+    bool answered = false;
+    QObject::connect(&session, &kvx::Session::Answered, &loop, [&] {
       ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
+      answered = true;
+      loop.quit();
+    });
+    QObject::connect(&session, &kvx::Session::Unanswered, &loop, [&] { loop.quit(); });
+    for (int n = 0; n < reads; ++n) {
+      answered = false;
+      clock.start();
+      session.SendRequest(kvx::kReadHoldingRegisters, kvx::DisplayRegister, payload);
+      loop.exec();
+      if (!answered) {
+        std::fprintf(stderr, "session read %d got no answer\n", n);
+        return 1;
+      }
     }
+    session.Close();
   }
 
   std::vector<double> theirs;
@@ -51,7 +103,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "libmodbus could not open %s\n", unit.port_path().c_str());
     return 1;
   }
-  for (int n = 0; n < kReads; ++n) {
+  for (int n = 0; n < reads; ++n) {
     uint16_t value = 0;
     QElapsedTimer clock;
     clock.start();
@@ -66,10 +118,17 @@ int main(int argc, char* argv[]) {
 
   const Figures a = Of(ours);
   const Figures b = Of(theirs);
-  std::printf("reads of the display register, %d each, round trip in microseconds:\n", kReads);
-  std::printf("  kvxctl session layer: median %.0f, 99th percentile %.0f\n", a.median_us, a.p99_us);
-  std::printf("  libmodbus:            median %.0f, 99th percentile %.0f\n", b.median_us, b.p99_us);
-  std::printf("  ratio ours/libmodbus: median %.2f, 99th percentile %.2f\n", a.median_us / b.median_us,
-              a.p99_us / b.p99_us);
+  // The request (8 bytes) and the answer (7) on the wire, 10 bits a byte.
+  const double wire_us = 15 * 10 / 115200.0 * 1e6;
+  std::printf("reads of the display register at 115200 baud, %d each, round trip in microseconds"
+              " (the wire alone: %.0f):\n",
+              reads, wire_us);
+  std::printf("  session (event loop):  median %.0f, 99th percentile %.0f\n", a.median_us, a.p99_us);
+  std::printf("  libmodbus (blocking):  median %.0f, 99th percentile %.0f\n", b.median_us, b.p99_us);
+  const double median_ratio = a.median_us / b.median_us;
+  const double p99_ratio = a.p99_us / b.p99_us;
+  std::printf("  ratio session/libmodbus: median %.3f, 99th percentile %.3f (target at most %.1f: %s)\n",
+              median_ratio, p99_ratio, kTargetRatio,
+              median_ratio <= kTargetRatio && p99_ratio <= kTargetRatio ? "met" : "NOT met");
   return 0;
 }

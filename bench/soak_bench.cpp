@@ -1,31 +1,37 @@
-// Soak: the tool reads the display automatically, for a long time, from the
-// virtual unit on a pseudo-terminal whose line changes its faults every ten
-// seconds (late, split and noisy answers). Prints the answers applied out of
-// those the unit sent, every error box, and how much the tool's memory grew
-// after the first minute. Runs the tool in a child process, so that a crash
-// is reported too.
+// Soak: the window reads the display automatically, for a long time, from the
+// virtual unit on a pseudo-terminal at 115200 baud whose line changes its
+// faults every ten seconds (late, split and noisy answers). Prints, for each
+// stretch of faults and in all, the whole answers the unit sent against the
+// answers the window applied (an answer on its way when the faults change
+// counts as sent in one stretch and applied in the next), the requests that went unanswered, every error
+// box, and how much the window's memory grew after the first minute. Runs
+// the window in a child process, so that a crash is reported too.
 //
-//   build/bench/soak_bench [SECONDS]   (default 1800)
+//   soak_bench [SECONDS]   (default 30)
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <random>
+#include <string>
 
 #include "app/main_window.h"
 #include "bench/quiet_desktop.h"
-#include "connection/com_port.h"
-#include "connection/port_list.h"
+#include "session/com_port.h"
+#include "session/port_list.h"
 #include "tests/support/virtual_unit.h"
 #include "ui_main_window.h"
 
 namespace kvx {
 namespace {
+
+constexpr int kDefaultSeconds = 30;
+constexpr int kStretchMs = 10'000;
 
 long ResidentKilobytes() {
   QFile status("/proc/self/status");
@@ -39,6 +45,7 @@ long ResidentKilobytes() {
 sim::Faults RandomFaults(std::mt19937& random) {
   using std::chrono::milliseconds;
   sim::Faults faults;
+  faults.line_speed = true;
   faults.answer_delay = milliseconds(std::uniform_int_distribution<int>(0, 300)(random));
   const int split = std::uniform_int_distribution<int>(0, 2)(random);
   faults.split = split == 0 ? sim::SplitMode::kWhole : split == 1 ? sim::SplitMode::kRandom : sim::SplitMode::kOneByte;
@@ -49,9 +56,48 @@ sim::Faults RandomFaults(std::mt19937& random) {
   return faults;
 }
 
-int RunTool(int seconds) {
+std::string Describe(const sim::Faults& faults) {
+  const char* split = faults.split == sim::SplitMode::kWhole    ? "whole"
+                      : faults.split == sim::SplitMode::kRandom ? "random pieces"
+                                                                : "byte by byte";
+  char text[160];
+  std::snprintf(text, sizeof text, "delay %3lld ms, %-13s gap %lld ms%s%s",
+                static_cast<long long>(faults.answer_delay.count() / 1000), split,
+                static_cast<long long>(faults.chunk_gap.count() / 1000),
+                faults.noise_before_answer.empty() ? "" : ", noise before",
+                faults.noise_after_answer.empty() ? "" : ", noise after");
+  return text;
+}
+
+// What one stretch of faults brought.
+struct Tally {
+  long sent = 0;        // whole answers the unit sent
+  long applied = 0;     // answers the session handed to the window
+  long unanswered = 0;  // requests whose answer time ran out
+  void Add(const Tally& other) {
+    sent += other.sent;
+    applied += other.applied;
+    unanswered += other.unanswered;
+  }
+};
+
+double Percent(long part, long whole) {
+  return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
+
+void PrintTally(const char* label, const Tally& t) {
+  std::printf("%s sent %5ld, applied %5ld (%6.2f %%), unanswered %4ld\n", label, t.sent, t.applied,
+              Percent(t.applied, t.sent), t.unanswered);
+}
+
+int SoakWindow(int seconds) {
   sim::VirtualUnit unit;
-  unit.WithModel([](sim::DeviceModel& model) { model.SetTracing(true); });
+  std::mt19937 random(1);
+  sim::Faults faults = RandomFaults(random);
+  unit.WithModel([&](sim::DeviceModel& model) {
+    model.SetFaults(faults);
+    model.SetTracing(true);
+  });
   qputenv("KVX_PORTS", QByteArray::fromStdString(unit.port_path()));
   QuietDesktop desktop;
   SerialComPort port;
@@ -59,39 +105,68 @@ int RunTool(int seconds) {
   TMain window(port, ports, desktop);
   window.show();
 
-  long answers_applied = 0;
-  QObject::connect(&window.session(), &Session::Answered, [&] { ++answers_applied; });
-  long answers_sent = 0;
+  Tally stretch;
+  Tally total;
+  QObject::connect(&window.session(), &Session::Answered, [&] { ++stretch.applied; });
+  QObject::connect(&window.session(), &Session::Unanswered, [&] { ++stretch.unanswered; });
   const auto count_sent = [&] {
     for (const sim::TraceLine& line : unit.WithModel([](sim::DeviceModel& model) { return model.TakeTrace(); })) {
-      if (line.what == "TX") ++answers_sent;
+      if (line.what == "TX") ++stretch.sent;
     }
   };
+  const auto close_stretch = [&] {
+    count_sent();
+    PrintTally(("  " + Describe(faults) + ":").c_str(), stretch);
+    std::fflush(stdout);
+    total.Add(stretch);
+    stretch = {};
+  };
+
+  QElapsedTimer clock;
+  bool ending = false;
+  // Whatever ends the reading early is news: the soak is meant to read on.
+  QObject::connect(&window.session(), &Session::AutoReadStopped, [&] {
+    if (ending) return;
+    std::printf("  the automatic reading stopped at %.1f s\n", static_cast<double>(clock.elapsed()) / 1000.0);
+  });
+  QObject::connect(&window.session(), &Session::LineLost, [&](const QString& message) {
+    std::printf("  the line was lost at %.1f s: %s\n", static_cast<double>(clock.elapsed()) / 1000.0,
+                qPrintable(message));
+  });
 
   window.ui().Button_polacz->click();
   window.ui().AutoBox->setChecked(true);
-
-  std::mt19937 random(1);
-  QElapsedTimer clock;
   clock.start();
   long memory_after_a_minute = -1;
-  QTimer every_ten_seconds;
-  QObject::connect(&every_ten_seconds, &QTimer::timeout, [&] {
-    unit.WithModel([&](sim::DeviceModel& model) { model.SetFaults(RandomFaults(random)); });
-    count_sent();
+  QTimer every_stretch;
+  every_stretch.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&every_stretch, &QTimer::timeout, [&] {
+    // The last stretch is closed once the soak is over.
+    if (clock.elapsed() + 1000 >= seconds * 1000LL) return;
+    close_stretch();
+    faults = RandomFaults(random);
+    unit.WithModel([&](sim::DeviceModel& model) { model.SetFaults(faults); });
     if (memory_after_a_minute < 0 && clock.elapsed() >= 60'000) memory_after_a_minute = ResidentKilobytes();
-    if (clock.elapsed() >= seconds * 1000LL) QCoreApplication::quit();
   });
-  every_ten_seconds.start(10'000);
-  QApplication::exec();
+  every_stretch.start(kStretchMs);
+  // A loop of its own: quitting the application would close the window.
+  QEventLoop soak;
+  QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &soak, &QEventLoop::quit);
+  soak.exec();
 
+  const bool still_reading = window.ui().AutoBox->isChecked();
+  ending = true;
   window.ui().AutoBox->setChecked(false);
-  QCoreApplication::processEvents();
-  count_sent();
+  // The last answer on its way is still taken.
+  QEventLoop last_answer;
+  QTimer::singleShot(Session::kAnswerTime + Session::kAnswerTime, &last_answer, &QEventLoop::quit);
+  last_answer.exec();
+  close_stretch();
+
   const long memory_at_end = ResidentKilobytes();
-  std::printf("ran: %lld s of automatic reading\n", clock.elapsed() / 1000);
-  std::printf("answers applied: %ld of %ld the unit sent whole (%.2f %%)\n", answers_applied, answers_sent,
-              answers_sent > 0 ? 100.0 * static_cast<double>(answers_applied) / static_cast<double>(answers_sent) : 0.0);
+  std::printf("ran: %lld s of automatic reading%s\n", clock.elapsed() / 1000,
+              still_reading ? "" : " (the automatic reading had stopped before the end)");
+  PrintTally("in all:", total);
   std::printf("boxes: %d\n", desktop.boxes);
   if (memory_after_a_minute >= 0) {
     std::printf("memory: %ld kB after a minute, %ld kB at the end, growth %ld kB\n", memory_after_a_minute,
@@ -108,18 +183,21 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
-  if (args.value(1) == "--run") return kvx::RunTool(args.value(2).toInt());
+  if (args.value(1) == "--run") return kvx::SoakWindow(args.value(2).toInt());
 
-  const int seconds = args.size() > 1 ? args.value(1).toInt() : 1800;
+  const int seconds = args.size() > 1 ? args.value(1).toInt() : kvx::kDefaultSeconds;
   if (seconds <= 0) {
-    std::fprintf(stderr, "usage: soak_bench [SECONDS]\n");
+    std::fprintf(stderr, "usage: soak_bench [SECONDS]   (default %d)\n", kvx::kDefaultSeconds);
     return 2;
   }
-  QProcess tool;
-  tool.setProcessChannelMode(QProcess::ForwardedChannels);
-  tool.start(QCoreApplication::applicationFilePath(), {"--run", QString::number(seconds)});
-  tool.waitForFinished(-1);
-  const bool crashed = tool.exitStatus() == QProcess::CrashExit;
+  std::printf("soak: %d s of automatic reading at 115200 baud, the faults changed every %d s\n", seconds,
+              kvx::kStretchMs / 1000);
+  std::fflush(stdout);
+  QProcess window;
+  window.setProcessChannelMode(QProcess::ForwardedChannels);
+  window.start(QCoreApplication::applicationFilePath(), {"--run", QString::number(seconds)});
+  window.waitForFinished(-1);
+  const bool crashed = window.exitStatus() == QProcess::CrashExit;
   std::printf("crash: %s\n", crashed ? "yes" : "none");
-  return crashed || tool.exitCode() != 0 ? 1 : 0;
+  return crashed || window.exitCode() != 0 ? 1 : 0;
 }

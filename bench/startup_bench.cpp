@@ -1,5 +1,8 @@
-// Starts the tool several times and prints the time from process start to
-// the main window shown, and the tool's peak memory (resident set).
+// Starts the window several times through its start-up entry (kvx with
+// "shown" printed once the window is on the screen) and prints the time from
+// process start to the window shown, and the peak memory (resident set).
+//
+//   startup_bench [ENTRY [RUNS]]   (default: the entry built beside it, 7 runs)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+constexpr double kTargetMs = 500;
 
 struct Run {
   double shown_ms = -1;
@@ -32,8 +37,8 @@ Run StartOnce(const char* tool) {
   if (child == 0) {
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
-    setenv("KVX_BENCH_STARTUP", "1", 1);
     setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", config_home.c_str(), 1);
     if (!getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     execl(tool, tool, static_cast<char*>(nullptr));
     _exit(127);
@@ -60,8 +65,12 @@ Run StartOnce(const char* tool) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const char* tool = argc > 1 ? argv[1] : KVX_TOOL_PATH;
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  const char* tool = argc > 1 ? argv[1] : KVX_STARTUP_ENTRY_PATH;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+  if (runs <= 0) {
+    std::fprintf(stderr, "usage: startup_bench [ENTRY [RUNS]]\n");
+    return 2;
+  }
   std::vector<double> times;
   long peak = 0;
   for (int i = 0; i < runs; ++i) {
@@ -74,8 +83,11 @@ int main(int argc, char* argv[]) {
     peak = std::max(peak, run.peak_kib);
   }
   std::sort(times.begin(), times.end());
-  std::printf("start to window shown: median %.0f ms, best %.0f ms, worst %.0f ms over %d runs\n",
-              times[times.size() / 2], times.front(), times.back(), runs);
-  std::printf("peak memory of the tool: %.1f MB\n", static_cast<double>(peak) / 1024.0);
+  const double median = times[times.size() / 2];
+  std::printf("start to window shown: median %.0f ms (target at most %.0f ms: %s), best %.0f ms, worst %.0f ms"
+              " over %d runs\n",
+              median, kTargetMs, median <= kTargetMs ? "met" : "NOT met", times.front(), times.back(), runs);
+  std::printf("platform: %s\n", getenv("DISPLAY") != nullptr ? "the display in DISPLAY" : "offscreen");
+  std::printf("peak memory of the window: %.1f MB\n", static_cast<double>(peak) / 1024.0);
   return 0;
 }

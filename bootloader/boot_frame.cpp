@@ -23,4 +23,6 @@ Bytes DataBlockPayload(uint8_t block_number, std::span<const uint8_t> data) {
 
 Bytes EndFramePayload() { return {'K'}; }
 
+bool IsBootAck(std::span<const uint8_t> chunk) { return chunk.size() == 1 && chunk[0] == kBootAck; }
+
 }  // namespace kvx

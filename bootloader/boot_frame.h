@@ -29,4 +29,8 @@ Bytes DataBlockPayload(uint8_t block_number, std::span<const uint8_t> data);
 // The end frame carries the single byte "K".
 Bytes EndFramePayload();
 
+// Whether one receive event brought the acknowledgement alone: a "!" among
+// other bytes is part of something else.
+bool IsBootAck(std::span<const uint8_t> chunk);
+
 }  // namespace kvx

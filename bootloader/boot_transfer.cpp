@@ -37,11 +37,11 @@ std::optional<Bytes> BootTransfer::NextBlock() {
   return block_payload_;
 }
 
-BootTransfer::Pass BootTransfer::WaitPass(uint16_t ack_timer, bool ack_seen) {
+BootTransfer::Pass BootTransfer::WaitPass(bool time_up, bool ack_seen) {
   if (!waiting_) throw std::logic_error("no block is waiting");
   Pass pass;
   if (answers_ == 0) {
-    if (ack_timer == 0) {
+    if (time_up) {
       if (resends_left_ != 0) {
         --resends_left_;
         ++copies_;
@@ -54,16 +54,19 @@ BootTransfer::Pass BootTransfer::WaitPass(uint16_t ack_timer, bool ack_seen) {
     if (!failed_ && ack_seen) ++answers_;
   } else if (ack_seen) {
     ++answers_;
-  } else if (ack_timer == 0) {
-    // Quiet for too long: the copies still unanswered were lost.
+  } else if (time_up) {
+    // No answer within kOwedAnswerTime: the copies still unanswered were lost.
     answers_ = copies_;
   }
   const bool owed = answers_ != 0 && answers_ < copies_;
-  pass.restart_timer = owed && ack_seen;
+  pass.wait_owed = owed && ack_seen;
   pass.leave_wait = failed_ || (answers_ != 0 && !owed);
+  if (pass.leave_wait && !failed_) ++acknowledged_;
   waiting_ = !pass.leave_wait;
   return pass;
 }
+
+size_t BootTransfer::BlockCount() const { return (payload_.size() + kBootBlockSize - 1) / kBootBlockSize; }
 
 int BootTransfer::Progress() const {
   return static_cast<int>(std::min<size_t>(position_ * 100 / file_size_, 100));

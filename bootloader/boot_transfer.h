@@ -1,46 +1,49 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 #include "link/bytes.h"
 
 namespace kvx {
 
-inline const std::string kNoAnswerMessage = "Brak odpowiedzi z KVX, aktualizacja nieudana";
-
 // One firmware transfer to the unit's bootloader, stop-and-wait: the payload
 // of the file in numbered 128-byte blocks, each resent while its
 // acknowledgement is late and the block's resend budget lasts. No I/O and no
-// clock: the window sends what it is given and reports, after each processing
-// of messages, what the 100 ms ticks left of AckTimer and whether "!" came.
+// clock: the caller sends what it is given, runs one timer as each Pass asks,
+// and reports whether that timer ran out and whether a "!" came.
 //
 // The unit answers every copy of a block that reaches it, so a block sent n
-// times may still be owed n - 1 answers once its first "!" is in. Those
-// must not acknowledge the next block: had that one been lost, the update
-// would end with a block missing. So the next block waits until every copy is
-// answered, or until the line has been quiet for kQuietTicks since the last
-// answer (the copies still unanswered were lost). A block sent once goes on
-// at its first "!".
+// times may still be owed n - 1 answers once its first "!" is in. Those must
+// not acknowledge the next block: had that one been lost, the update would
+// end with a block missing. So the next block waits until every copy is
+// answered, or until kOwedAnswerTime has passed without a "!" (the copies
+// still unanswered were lost). The unit answers the copies of a block in
+// order, each as soon as it has taken it, so once a resent block has its
+// first "!", an answer still owed can only be the next copy's and follows
+// within one block's answer time: about 12 ms for a 133-byte frame at 115200
+// baud, plus a USB adapter's latency timer of up to 16 ms. kOwedAnswerTime is
+// over ten times that, and a lost "!" costs the 1 s timeout plus at most
+// 0.2 s. A block sent once goes on at its first "!".
 class BootTransfer {
  public:
-  // Ticks of the 100 ms timer that a block waits for its acknowledgement.
-  static constexpr uint16_t kAckTimeoutTicks = 10;
-  // Answers still owed for a resent block are given up after this long
-  // without one: an answer as late as two timeouts is still waited for.
-  static constexpr uint16_t kQuietTicks = 2 * kAckTimeoutTicks;
+  // A block's wait for its first "!", after each send or resend.
+  static constexpr std::chrono::milliseconds kAckTimeout{1000};
+  // A resent block's wait for an answer still owed, after each "!".
+  static constexpr std::chrono::milliseconds kOwedAnswerTime{200};
   // Renewed for every block.
   static constexpr uint8_t kResendsPerBlock = 5;
 
-  // What one pass of the wait asks of the window, in this order.
+  // What one pass of the wait asks of the caller, in this order: with both
+  // resend and wait_owed, the timer ends up on kOwedAnswerTime.
   struct Pass {
-    bool resend = false;         // send BlockPayload() again, process messages once, restart AckTimer
-    bool give_up = false;        // beep, kNoAnswerMessage, process messages once
-    bool restart_timer = false;  // an answer came, more are owed: AckTimer := kQuietTicks
-    bool leave_wait = false;     // the block's wait is over
+    bool resend = false;      // send BlockPayload() again, restart the timer with kAckTimeout
+    bool give_up = false;     // no answer: the transfer failed
+    bool wait_owed = false;   // a "!" came and more are owed: restart the timer with kOwedAnswerTime
+    bool leave_wait = false;  // the block's wait is over
     bool operator==(const Pass&) const = default;
   };
 
@@ -51,17 +54,18 @@ class BootTransfer {
   explicit BootTransfer(std::span<const uint8_t> file);
 
   // The data-block payload (block number, then 128 bytes) of the next block,
-  // to be sent with AckTimer set to kAckTimeoutTicks; nullopt once the last
+  // to be sent with the timer started on kAckTimeout; nullopt once the last
   // block is acknowledged or the transfer has failed.
   std::optional<Bytes> NextBlock();
 
-  // One pass of the wait for the current block's acknowledgement; ack_seen:
-  // a "!" came since the pass before (the window clears it once reported).
-  // Until the block's first "!" the timeout is handled before the
-  // acknowledgement is looked at: when both come in the same pass, the block
-  // goes out again (or, with the budget spent, the transfer fails) before the
-  // acknowledgement is taken.
-  Pass WaitPass(uint16_t ack_timer, bool ack_seen);
+  // One pass of the wait for the current block's acknowledgement. time_up:
+  // the caller's timer (kAckTimeout after each send or resend,
+  // kOwedAnswerTime after wait_owed) ran out; ack_seen: a "!" came since the
+  // pass before. Until the block's first "!" the timeout is handled before
+  // the acknowledgement is looked at: when both come in the same pass, the
+  // block goes out again (or, with the budget spent, the transfer fails)
+  // before the acknowledgement is taken.
+  Pass WaitPass(bool time_up, bool ack_seen);
 
   // The block being sent, for a resend.
   const Bytes& BlockPayload() const { return block_payload_; }
@@ -71,12 +75,18 @@ class BootTransfer {
   bool Failed() const { return failed_; }
   // Every block acknowledged: the end frame may follow.
   bool Succeeded() const { return last_ && !failed_ && !waiting_; }
-  uint8_t ResendsLeft() const { return resends_left_; }
+  // Bytes between the magic and the check byte.
+  size_t PayloadSize() const { return payload_.size(); }
+  // Blocks of 128 bytes, the last padded.
+  size_t BlockCount() const;
+  // Blocks whose wait ended without failure.
+  size_t BlocksAcknowledged() const { return acknowledged_; }
 
  private:
   Bytes payload_;
   size_t file_size_;
   size_t position_ = 0;
+  size_t acknowledged_ = 0;
   uint8_t block_number_ = 0;
   uint8_t resends_left_ = 0;
   bool last_ = false;

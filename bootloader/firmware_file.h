@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace kvx {
@@ -17,11 +16,14 @@ inline constexpr size_t kFirmwareMaxSize = 65535;   // the size is held in 16 bi
 // Reading this many bytes is enough to know that a file is too big.
 inline constexpr size_t kFirmwareReadLimit = kFirmwareMaxSize + 1;
 
+// What is wrong with a file; the window words it.
+enum class FirmwareProblem { kNone, kBadSize, kBadFormat, kBadCheckByte };
+
 // What the technician is shown about a file, one step at a time.
 struct FirmwareNotice {
   enum class Kind { kBeep, kErrorBox };
   Kind kind;
-  std::string text;  // UTF-8; empty for a beep
+  FirmwareProblem problem;  // kNone for a beep
   bool operator==(const FirmwareNotice&) const = default;
 };
 
@@ -30,12 +32,8 @@ struct FirmwareCheck {
   std::vector<FirmwareNotice> notices;  // in the order they are to be shown
 };
 
-inline const std::string kBadSizeMessage = "Nieprawidłowy rozmiar pliku";
-inline const std::string kBadFormatMessage = "Zly format pliku";
-inline const std::string kBadCheckByteMessage = "Bląd CRC pliku konfiguracji";
-
 // file: the whole file as loaded, or its first kFirmwareReadLimit bytes when
-// it is longer. A size outside the design range, an empty file included, is
+// it is longer. A size outside 5 to 65,535 bytes, an empty file included, is
 // refused alone; otherwise the format test and the check-byte test both run,
 // in this order.
 FirmwareCheck CheckFirmwareFile(std::span<const uint8_t> file,

@@ -1,16 +1,18 @@
 #include "cli/commands.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
 #include "cli/cli_failure.h"
+#include "cli/cli_run.h"
 #include "cli/output.h"
 #include "cli/unit_link.h"
-#include "connection/port_list.h"
+#include "session/port_list.h"
 #include "registers/register_map.h"
 #include "registers/response_decision.h"
 
@@ -24,11 +26,15 @@ const std::array<QString, 3> kLedStates = {QStringLiteral("off"), QStringLiteral
 
 [[noreturn]] void BadUsage(const std::string& why) { throw CliFailure(kExitUsage, why); }
 
-ResponseAction Read(UnitLink& link, uint16_t register_address, uint16_t quantity) {
+// Reads and hands on what the answer shows.
+void Read(UnitLink& link, uint16_t register_address, uint16_t quantity,
+          std::function<void(const ResponseAction&)> shown) {
   const Bytes payload = ReadPayload(quantity);
-  const Response answer = link.Request(kReadHoldingRegisters, register_address, payload);
-  return DecideResponse(answer.function_code, answer.data,
-                        LatestRequestOf(kReadHoldingRegisters, register_address, payload));
+  link.Request(kReadHoldingRegisters, register_address, payload,
+               [register_address, payload, shown = std::move(shown)](const Response& answer) {
+                 shown(DecideResponse(answer.function_code, answer.data,
+                                      LatestRequestOf(kReadHoldingRegisters, register_address, payload)));
+               });
 }
 
 // The reading an answer that fits its request carries.
@@ -38,8 +44,12 @@ Reading ReadingOf(const ResponseAction& action) {
   throw CliFailure(kExitRefused, "the unit's answer holds no reading");
 }
 
-void Write(UnitLink& link, uint16_t register_address, uint16_t value) {
-  link.Request(kWriteMultipleRegisters, register_address, WritePayload(value));
+// Writes one register; "ok" once the unit has echoed it.
+void Write(CliRun& run, const UnitOptions& unit, uint16_t register_address, uint16_t value, Output& out) {
+  run.Link(unit).Request(kWriteMultipleRegisters, register_address, WritePayload(value), [&run, &out](const Response&) {
+    out.Result(QStringLiteral("ok"), {{"result", "ok"}});
+    run.Succeed();
+  });
 }
 
 QString Codes(const DisplayReading& reading) {
@@ -57,8 +67,6 @@ QString ModeName(int index) {
   return index >= 0 && index < static_cast<int>(kModes.size()) ? kModes[static_cast<size_t>(index)]
                                                                : QStringLiteral("unknown (%1)").arg(index);
 }
-
-void Done(Output& out) { out.Result(QStringLiteral("ok"), {{"result", "ok"}}); }
 
 }  // namespace
 
@@ -81,32 +89,41 @@ void ListPorts(Output& out) {
   }
 }
 
-void ReadCommand(const UnitOptions& unit, const QString& what, Output& out) {
+void ReadCommand(CliRun& run, const UnitOptions& unit, const QString& what, Output& out) {
   if (what != "display" && what != "inputs" && what != "device") {
     BadUsage("read what: display, inputs or device, not '" + what.toStdString() + "'");
   }
-  UnitLink link(unit.port, unit.address, unit.timeout);
+  UnitLink& link = run.Link(unit);
   if (what == "display") {
-    PrintDisplay(ReadingOf<DisplayReading>(Read(link, DisplayRegister, kOneRegister)), out);
+    Read(link, DisplayRegister, kOneRegister, [&run, &out](const ResponseAction& action) {
+      PrintDisplay(ReadingOf<DisplayReading>(action), out);
+      run.Succeed();
+    });
   } else if (what == "inputs") {
-    const auto reading = ReadingOf<InputReading>(Read(link, InputRegister, kOneRegister));
-    QString inputs;
-    QJsonArray active;
-    for (bool on : reading.input_active) {
-      inputs += on ? QLatin1Char('1') : QLatin1Char('0');
-      active.append(on);
-    }
-    out.Result(QStringLiteral("fab %1 inputs %2").arg(reading.fab_active ? "on" : "off", inputs),
-               {{"fab", reading.fab_active}, {"inputs", active}});
+    Read(link, InputRegister, kOneRegister, [&run, &out](const ResponseAction& action) {
+      const auto reading = ReadingOf<InputReading>(action);
+      QString inputs;
+      QJsonArray active;
+      for (bool on : reading.input_active) {
+        inputs += on ? QLatin1Char('1') : QLatin1Char('0');
+        active.append(on);
+      }
+      out.Result(QStringLiteral("fab %1 inputs %2").arg(reading.fab_active ? "on" : "off", inputs),
+                 {{"fab", reading.fab_active}, {"inputs", active}});
+      run.Succeed();
+    });
   } else {
-    const auto reading = ReadingOf<DeviceReading>(Read(link, DeviceRegister, kOneRegister));
-    const QString version = QString::fromStdString(reading.firmware_version);
-    out.Result(QStringLiteral("firmware %1 mode %2").arg(version, ModeName(reading.mode_index)),
-               {{"firmware", version}, {"mode", ModeName(reading.mode_index)}});
+    Read(link, DeviceRegister, kOneRegister, [&run, &out](const ResponseAction& action) {
+      const auto reading = ReadingOf<DeviceReading>(action);
+      const QString version = QString::fromStdString(reading.firmware_version);
+      out.Result(QStringLiteral("firmware %1 mode %2").arg(version, ModeName(reading.mode_index)),
+                 {{"firmware", version}, {"mode", ModeName(reading.mode_index)}});
+      run.Succeed();
+    });
   }
 }
 
-void WriteDisplay(const UnitOptions& unit, const QString& number, const QString& codes, Output& out) {
+void WriteDisplay(CliRun& run, const UnitOptions& unit, const QString& number, const QString& codes, Output& out) {
   const int value = NumberArgument(number, 0, 1023, "the number");
   std::array<int, 3> code{0, 0, 0};
   if (!codes.isEmpty()) {
@@ -114,12 +131,10 @@ void WriteDisplay(const UnitOptions& unit, const QString& number, const QString&
     if (parts.size() != 3) BadUsage("--codes takes three codes, e.g. 1,0,0");
     for (size_t n = 0; n < code.size(); ++n) code[n] = NumberArgument(parts[static_cast<qsizetype>(n)], 0, 3, "a code");
   }
-  UnitLink link(unit.port, unit.address, unit.timeout);
-  Write(link, DisplayRegister, DisplayWord(value, code[0], code[1], code[2]));
-  Done(out);
+  Write(run, unit, DisplayRegister, DisplayWord(value, code[0], code[1], code[2]), out);
 }
 
-void SetLeds(const UnitOptions& unit, const QString& states, Output& out) {
+void SetLeds(CliRun& run, const UnitOptions& unit, const QString& states, Output& out) {
   const QStringList parts = states.split(QLatin1Char(','));
   if (parts.size() != 8) BadUsage("leds takes eight states, e.g. off,green,red,off,off,off,off,off");
   std::array<uint8_t, 8> led{};
@@ -130,12 +145,10 @@ void SetLeds(const UnitOptions& unit, const QString& states, Output& out) {
     }
     led[n] = static_cast<uint8_t>(found - kLedStates.begin());
   }
-  UnitLink link(unit.port, unit.address, unit.timeout);
-  Write(link, LedRegister, LedWord(led));
-  Done(out);
+  Write(run, unit, LedRegister, LedWord(led), out);
 }
 
-void SetOutputs(const UnitOptions& unit, const QStringList& outputs, Output& out) {
+void SetOutputs(CliRun& run, const UnitOptions& unit, const QStringList& outputs, Output& out) {
   bool pk1 = false;
   bool pk2 = false;
   bool v12 = false;
@@ -145,46 +158,42 @@ void SetOutputs(const UnitOptions& unit, const QStringList& outputs, Output& out
     else if (name == "12v") v12 = true;
     else BadUsage("the outputs are pk1, pk2 and 12v, not '" + name.toStdString() + "'");
   }
-  UnitLink link(unit.port, unit.address, unit.timeout);
-  Write(link, OutputRegister, OutputWord(pk1, pk2, v12));
-  Done(out);
+  Write(run, unit, OutputRegister, OutputWord(pk1, pk2, v12), out);
 }
 
-void SetMode(const UnitOptions& unit, const QString& mode, Output& out) {
+void SetMode(CliRun& run, const UnitOptions& unit, const QString& mode, Output& out) {
   const auto found = std::find(kModes.begin(), kModes.end(), mode);
   if (found == kModes.end()) BadUsage("the mode is \"Mod Bus\", Odkurzacz or Dozownik, not '" + mode.toStdString() + "'");
-  UnitLink link(unit.port, unit.address, unit.timeout);
-  Write(link, DeviceRegister, ModeCommand(static_cast<int>(found - kModes.begin())));
-  Done(out);
+  Write(run, unit, DeviceRegister, ModeCommand(static_cast<int>(found - kModes.begin())), out);
 }
 
-void SetAddress(const UnitOptions& unit, const QString& address, Output& out) {
+void SetAddress(CliRun& run, const UnitOptions& unit, const QString& address, Output& out) {
   const int value = NumberArgument(address, 1, 255, "the new address");
-  UnitLink link(unit.port, unit.address, unit.timeout);
-  Write(link, DeviceRegister, AddressChangeCommand(value));
-  Done(out);
+  Write(run, unit, DeviceRegister, AddressChangeCommand(value), out);
 }
 
-void ResetUnit(const UnitOptions& unit, Output& out) {
-  UnitLink link(unit.port, unit.address, unit.timeout);
-  Write(link, DeviceRegister, ResetCommand());
-  Done(out);
+void ResetUnit(CliRun& run, const UnitOptions& unit, Output& out) {
+  Write(run, unit, DeviceRegister, ResetCommand(), out);
 }
 
-void Monitor(const UnitOptions& unit, Output& out, long readings) {
-  constexpr auto kPeriod = std::chrono::milliseconds(200);
-  UnitLink link(unit.port, unit.address, unit.timeout);
-  std::optional<DisplayReading> shown;
-  for (long n = 0; readings <= 0 || n < readings; ++n) {
-    QElapsedTimer clock;
-    clock.start();
-    // The window's automatic reading: seven registers from the display on.
-    const auto reading = ReadingOf<DisplayReading>(Read(link, DisplayRegister, kAutoReadQuantity));
-    if (!shown || !(*shown == reading)) PrintDisplay(reading, out);
-    shown = reading;
-    const auto left = kPeriod - std::chrono::milliseconds(clock.elapsed());
-    if (left.count() > 0) link.Pause(left);
-  }
+void Monitor(CliRun& run, const UnitOptions& unit, Output& out, long readings) {
+  UnitLink& link = run.Link(unit);
+  // The session's automatic reading: seven registers from the display on.
+  auto shown = std::make_shared<std::optional<DisplayReading>>();
+  auto taken = std::make_shared<long>(0);
+  QObject::connect(&link.session(), &Session::Answered, &link,
+                   Guarded<uint8_t, const Bytes&, const LatestRequest&>(
+                       link, [&run, &link, &out, shown, taken, readings](uint8_t function_code, const Bytes& data,
+                                                                  const LatestRequest& request) {
+                         const auto reading =
+                             ReadingOf<DisplayReading>(DecideResponse(function_code, data, request));
+                         if (!*shown || !(**shown == reading)) PrintDisplay(reading, out);
+                         *shown = reading;
+                         if (readings <= 0 || ++*taken < readings) return;
+                         link.session().StopAutoRead();
+                         run.Succeed();
+                       }));
+  link.session().StartAutoRead();
 }
 
 }  // namespace kvx

@@ -3,23 +3,12 @@
 // units at once, one per port.
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonObject>
-#include <QThread>
-#include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <vector>
-
-#ifdef _WIN32
-#include <io.h>
-#define KVX_ISATTY _isatty
-#else
-#include <unistd.h>
-#define KVX_ISATTY isatty
-#endif
+#include <optional>
 
 #include "cli/cli_failure.h"
+#include "cli/cli_run.h"
 #include "cli/commands.h"
 #include "cli/flash.h"
 #include "cli/output.h"
@@ -49,86 +38,9 @@ Exit codes:
   3  no answer
   4  the port could not be opened, or was lost)";
 
-bool OnTerminal() { return KVX_ISATTY(1) != 0; }
-
-QString Bar(const FlashProgress& p) {
-  constexpr int kWidth = 30;
-  const int filled = p.blocks > 0 ? p.block * kWidth / p.blocks : 0;
-  return QStringLiteral("[%1%2] %3/%4 blocks, %5 B/s, %6 s left, %7 resends")
-      .arg(QString(filled, QLatin1Char('#')), QString(kWidth - filled, QLatin1Char('.')))
-      .arg(p.block)
-      .arg(p.blocks)
-      .arg(static_cast<int>(p.bytes_per_second))
-      .arg(p.seconds_left, 0, 'f', 1)
-      .arg(p.resends);
-}
-
-struct FlashResult {
-  QString port;
-  ExitCode code = kExitDone;
-  QString message;
-  double seconds = 0;
-};
-
-// One unit per port, each in a thread of its own with its own event loop;
-// one failing unit never stops the others.
-int Flash(const UnitOptions& unit, const QStringList& ports, const QString& path, Output& out) {
-  const Bytes file = ReadCheckedFirmware(path);
-  const bool several = ports.size() > 1;
-  std::vector<FlashResult> results(static_cast<size_t>(ports.size()));
-  std::vector<std::unique_ptr<QThread>> threads;
-  for (qsizetype n = 0; n < ports.size(); ++n) {
-    FlashResult& result = results[static_cast<size_t>(n)];
-    result.port = ports[n];
-    UnitOptions options = unit;
-    options.port = ports[n];
-    threads.emplace_back(QThread::create([&out, &file, &result, options, several] {
-      QElapsedTimer clock;
-      clock.start();
-      int last_tenth = -1;
-      const auto progress = [&](const FlashProgress& p) {
-        if (out.json()) {
-          out.Result({}, {{"port", options.port}, {"block", p.block}, {"blocks", p.blocks},
-                          {"bytes_per_second", p.bytes_per_second}, {"seconds_left", p.seconds_left},
-                          {"resends", p.resends}});
-        } else if (several) {
-          const int tenth = p.block * 10 / std::max(p.blocks, 1);
-          if (tenth != last_tenth) out.Result(options.port + ": " + Bar(p), {});
-          last_tenth = tenth;
-        } else if (OnTerminal()) {
-          out.Progress(Bar(p));
-        }
-      };
-      try {
-        FlashUnit(options, file, progress);
-        result.message = QStringLiteral("Aktualizacja zakonczona");
-      } catch (const CliFailure& e) {
-        result.code = e.code();
-        result.message = QString::fromStdString(e.what());
-      } catch (const std::exception& e) {
-        result.code = kExitPort;
-        result.message = QString::fromStdString(e.what());
-      }
-      result.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-    }));
-    threads.back()->start();
-  }
-  for (auto& thread : threads) thread->wait();
-  out.EndProgress();
-
-  ExitCode worst = kExitDone;
-  for (const FlashResult& r : results) {
-    worst = std::max(worst, r.code);
-    if (r.code != kExitDone) std::fprintf(stderr, "%s\n", r.message.toUtf8().constData());
-    out.Result(QStringLiteral("%1\t%2\t%3 s").arg(r.port, r.code == kExitDone ? QStringLiteral("ok") : r.message)
-                   .arg(r.seconds, 0, 'f', 1),
-               {{"port", r.port}, {"result", r.code == kExitDone ? "ok" : "failed"}, {"exit_code", r.code},
-                {"message", r.message}, {"seconds", r.seconds}});
-  }
-  return worst;
-}
-
-int Run(QCoreApplication& app) {
+// Starts the command; what talks to a unit ends the run later, from the
+// event loop.
+std::optional<int> Run(QCoreApplication& app, CliRun& run, std::optional<Output>& output) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("The KVX unit from the command line.\n\n") + kUsage);
   parser.addHelpOption();
@@ -136,7 +48,9 @@ int Run(QCoreApplication& app) {
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do; see the commands above."));
   const QCommandLineOption port({"p", "port"}, "The serial port (repeat it for flash).", "PORT");
   const QCommandLineOption address({"a", "address"}, "The unit's bus address (default 1).", "N", "1");
-  const QCommandLineOption timeout({"t", "timeout"}, "How long to wait for each answer (default 500).", "MS", "500");
+  const QString answer_time = QString::number(Session::kAnswerTime.count());
+  const QCommandLineOption timeout({"t", "timeout"}, "How long to wait for each answer (default " + answer_time + ").",
+                                   "MS", answer_time);
   const QCommandLineOption json("json", "One JSON object per result line.");
   const QCommandLineOption codes("codes", "write display: the three digit codes, 0 to 3 each.", "C1,C2,C3");
   const QCommandLineOption readings("readings", "monitor: stop after this many readings.", "N", "0");
@@ -151,7 +65,7 @@ int Run(QCoreApplication& app) {
     return kExitDone;
   }
 
-  Output out(parser.isSet(json));
+  Output& out = output.emplace(parser.isSet(json));
   const QStringList args = parser.positionalArguments();
   const QString command = args.value(0);
   const QStringList rest = args.mid(1);
@@ -178,35 +92,35 @@ int Run(QCoreApplication& app) {
 
   if (command == "read") {
     expect_args(1);
-    ReadCommand(unit, rest[0], out);
+    ReadCommand(run, unit, rest[0], out);
   } else if (command == "write") {
     expect_args(2);
     if (rest[0] != "display") throw CliFailure(kExitUsage, "write what: display");
-    WriteDisplay(unit, rest[1], parser.value(codes), out);
+    WriteDisplay(run, unit, rest[1], parser.value(codes), out);
   } else if (command == "leds") {
     expect_args(1);
-    SetLeds(unit, rest[0], out);
+    SetLeds(run, unit, rest[0], out);
   } else if (command == "outputs") {
-    SetOutputs(unit, rest, out);
+    SetOutputs(run, unit, rest, out);
   } else if (command == "mode") {
     expect_args(1);
-    SetMode(unit, rest[0], out);
+    SetMode(run, unit, rest[0], out);
   } else if (command == "set-address") {
     expect_args(1);
-    SetAddress(unit, rest[0], out);
+    SetAddress(run, unit, rest[0], out);
   } else if (command == "reset") {
     expect_args(0);
-    ResetUnit(unit, out);
+    ResetUnit(run, unit, out);
   } else if (command == "flash") {
     expect_args(1);
-    return Flash(unit, ports, rest[0], out);
+    Flash(run, unit, ports, rest[0], out);
   } else if (command == "monitor") {
     expect_args(0);
-    Monitor(unit, out, NumberArgument(parser.value(readings), 0, 1 << 30, "--readings"));
+    Monitor(run, unit, out, NumberArgument(parser.value(readings), 0, 1 << 30, "--readings"));
   } else {
     throw CliFailure(kExitUsage, "unknown command '" + command.toStdString() + "'; see kvxctl --help");
   }
-  return kExitDone;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -216,8 +130,14 @@ int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("kvxctl"));
   QCoreApplication::setApplicationVersion(QStringLiteral(KVX_VERSION));
+  // Both outlive the event loop that the commands finish in.
+  kvx::CliRun run;
+  std::optional<kvx::Output> output;
   try {
-    return kvx::Run(app);
+    if (const std::optional<int> code = kvx::Run(app, run, output)) return *code;
+    // A command that talks to a unit has started; it ends the run.
+    if (!run.finished()) QCoreApplication::exec();
+    return run.exit_code();
   } catch (const kvx::CliFailure& e) {
     std::fprintf(stderr, "kvxctl: %s\n", e.what());
     return e.code();

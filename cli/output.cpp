@@ -6,7 +6,6 @@
 namespace kvx {
 
 void Output::Result(const QString& text, const QJsonObject& object) {
-  const std::lock_guard lock(mutex_);
   if (progress_shown_) {
     std::fputs("\n", stdout);
     progress_shown_ = false;
@@ -18,14 +17,12 @@ void Output::Result(const QString& text, const QJsonObject& object) {
 }
 
 void Output::Progress(const QString& text) {
-  const std::lock_guard lock(mutex_);
   std::fputs(("\r" + text + "\x1b[K").toUtf8().constData(), stdout);
   std::fflush(stdout);
   progress_shown_ = true;
 }
 
 void Output::EndProgress() {
-  const std::lock_guard lock(mutex_);
   if (!progress_shown_) return;
   std::fputs("\n", stdout);
   std::fflush(stdout);

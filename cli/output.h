@@ -2,12 +2,10 @@
 
 #include <QJsonObject>
 #include <QString>
-#include <mutex>
 
 namespace kvx {
 
-// Where results go: one line each, as text or as one JSON object. Safe to
-// use from the threads of a parallel flash.
+// Where results go: one line each, as text or as one JSON object.
 class Output {
  public:
   explicit Output(bool json) : json_(json) {}
@@ -20,7 +18,6 @@ class Output {
  private:
   bool json_;
   bool progress_shown_ = false;
-  std::mutex mutex_;
 };
 
 }  // namespace kvx

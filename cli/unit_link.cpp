@@ -1,19 +1,11 @@
 #include "cli/unit_link.h"
 
-#include <QEventLoop>
-#include <QTimer>
-#include <optional>
+#include <utility>
 
-#include "cli/cli_failure.h"
-#include "connection/port_open_hint.h"
-#include "link/answer_check.h"
+#include "link/function_codes.h"
+#include "session/port_open_hint.h"
 
 namespace kvx {
-namespace {
-
-constexpr int kAttempts = 3;  // the request and two retries
-
-}  // namespace
 
 std::string PortOpenFailureText(const QString& port_name, const PortOpenError& error) {
   std::string text = port_name.toStdString() + ": " + error.what();
@@ -22,93 +14,75 @@ std::string PortOpenFailureText(const QString& port_name, const PortOpenError& e
   return text;
 }
 
-UnitLink::UnitLink(const QString& port_name, uint8_t address, std::chrono::milliseconds timeout)
-    : port_name_(port_name), timeout_(timeout), session_(port_, *this) {
-  session_.SetSlaveAddress(address);
-  QObject::connect(&session_, &Session::LineLost, &session_, [this](const QString& message) { lost_ = message; });
-  port_.SetPortName(port_name);
+UnitLink::UnitLink(const UnitOptions& unit) : port_name_(unit.port), session_(port_, *this) {
+  session_.SetSlaveAddress(unit.address);
+  session_.SetAnswerTime(unit.timeout);
+  session_.SetAttempts(kAttempts);
+  connect(&session_, &Session::LineLost, this,
+          [this](const QString& message) { Fail(CliFailure(kExitPort, message.toStdString())); });
+  connect(&session_, &Session::Unanswered, this, [this](const Bytes&, bool given_up) {
+    if (!given_up) return;
+    Fail(CliFailure(kExitNoAnswer, "no answer from the unit at address " + std::to_string(session_.SlaveAddress()) +
+                                       " on " + port_name_.toStdString()));
+  });
+  connect(&session_, &Session::Answered, this,
+          Guarded<uint8_t, const Bytes&, const LatestRequest&>(
+              *this, [this](uint8_t function_code, const Bytes& data, const LatestRequest&) {
+                TakeAnswer(function_code, data);
+              }));
+  port_.SetPortName(port_name_);
   try {
-    port_.Open();
+    session_.Open();
   } catch (const PortOpenError& e) {
-    throw CliFailure(kExitPort, PortOpenFailureText(port_name, e));
+    throw CliFailure(kExitPort, PortOpenFailureText(port_name_, e));
   }
 }
 
 UnitLink::~UnitLink() {
-  port_.Drain(static_cast<int>(timeout_.count()));
+  // The last frame written must reach the line before the port closes.
+  port_.Drain(static_cast<int>(Session::kCloseWait.count()));
   port_.Close();
 }
 
-void UnitLink::HandleException(std::exception_ptr failure) { receive_failure_ = failure; }
-
-void UnitLink::ThrowIfLost() {
-  if (receive_failure_) {
-    try {
-      std::rethrow_exception(receive_failure_);
-    } catch (const std::exception& e) {
-      throw CliFailure(kExitPort, port_name_.toStdString() + ": " + e.what());
-    }
-  }
-  if (!lost_.isEmpty()) throw CliFailure(kExitPort, lost_.toStdString());
-}
-
-void UnitLink::Send(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload) {
+void UnitLink::Request(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload,
+                       std::function<void(const Response&)> answered) {
+  answered_ = std::move(answered);
   try {
     session_.SendRequest(function_code, register_address, payload);
   } catch (const ComPortError& e) {
     throw CliFailure(kExitPort, port_name_.toStdString() + ": " + e.what());
   }
-  ThrowIfLost();
 }
 
-void UnitLink::SendFrame(std::span<const uint8_t> frame) {
+void UnitLink::TakeAnswer(uint8_t function_code, const Bytes& data) {
+  if ((function_code & kExceptionBit) != 0) {
+    const int code = data.empty() ? 0 : data[0];
+    throw CliFailure(kExitRefused, "the unit refused the request: exception code " + std::to_string(code));
+  }
+  if (!answered_) return;
+  // Taken once: the handler may ask again.
+  const auto answered = std::exchange(answered_, nullptr);
+  answered(Response{function_code, data});
+}
+
+void UnitLink::HandleException(std::exception_ptr failure) {
   try {
-    session_.SendFrame(frame);
-  } catch (const ComPortError& e) {
-    throw CliFailure(kExitPort, port_name_.toStdString() + ": " + e.what());
+    std::rethrow_exception(failure);
+  } catch (const CliFailure& e) {
+    Fail(e);
+  } catch (const std::exception& e) {
+    Fail(CliFailure(kExitPort, port_name_.toStdString() + ": " + e.what()));
+  } catch (...) {
+    Fail(CliFailure(kExitPort, port_name_.toStdString() + ": unknown failure"));
   }
 }
 
-Response UnitLink::Request(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload) {
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::optional<Response> answer;
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&session_, &Session::LineLost, &loop, &QEventLoop::quit);
-    QObject::connect(&session_, &Session::Answered, &loop,
-                     [&](uint8_t code, const Bytes& data, const LatestRequest&) {
-                       const Response response{code, data};
-                       // An answer that does not fit is a stray one: keep waiting.
-                       if (CheckAnswer(function_code, register_address, payload, response).kind ==
-                           AnswerCheck::Kind::kMismatch) {
-                         return;
-                       }
-                       answer = response;
-                       loop.quit();
-                     });
-    timeout.start(timeout_);
-    Send(function_code, register_address, payload);
-    if (!answer) loop.exec();
-    ThrowIfLost();
-    if (!answer) continue;
-    const AnswerCheck check = CheckAnswer(function_code, register_address, payload, *answer);
-    if (check.kind == AnswerCheck::Kind::kRefusal) {
-      throw CliFailure(kExitRefused, "the unit refused the request: exception code " +
-                                         std::to_string(check.exception_code));
-    }
-    return *answer;
-  }
-  throw CliFailure(kExitNoAnswer, "no answer from the unit at address " +
-                                      std::to_string(session_.SlaveAddress()) + " on " + port_name_.toStdString());
-}
-
-void UnitLink::Pause(std::chrono::milliseconds time) {
-  QEventLoop loop;
-  QTimer::singleShot(time, &loop, &QEventLoop::quit);
-  loop.exec();
-  ThrowIfLost();
+void UnitLink::Fail(const CliFailure& failure) {
+  // The first failure is the one to tell; what follows from it is not.
+  if (failed_) return;
+  failed_ = true;
+  session_.StopAutoRead();
+  emit Failed(failure);
 }
 
 }  // namespace kvx

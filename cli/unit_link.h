@@ -1,49 +1,56 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
-#include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <span>
 
-#include "connection/com_port.h"
-#include "connection/guarded.h"
-#include "connection/session.h"
+#include "cli/cli_failure.h"
+#include "cli/commands.h"
 #include "link/response_receiver.h"
+#include "session/com_port.h"
+#include "session/guarded.h"
+#include "session/session.h"
 
 namespace kvx {
 
-// One unit on one port for the command line: every request waits for its
-// answer, checks that it fits, and is tried three times before it fails.
-// Failures are CliFailure with their exit code.
-class UnitLink : public ExceptionSink {
+// One unit on one port for the command line: the session with kvxctl's
+// answer time and its retries. Whatever ends the conversation badly (no
+// answer after the retries, a refusal, a lost line, a failed write) is
+// reported once, by Failed, with its exit code.
+class UnitLink : public QObject, public ExceptionSink {
+  Q_OBJECT
+
  public:
-  UnitLink(const QString& port_name, uint8_t address, std::chrono::milliseconds timeout);
+  static constexpr int kAttempts = 3;  // the request and two retries
+
+  // Opens the port; CliFailure(kExitPort) with the hint when it will not.
+  explicit UnitLink(const UnitOptions& unit);
   ~UnitLink() override;
 
   const QString& port_name() const { return port_name_; }
   Session& session() { return session_; }
 
-  // The checked answer. A refusal fails with the unit's exception code.
-  Response Request(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload);
-  // A request that the unit does not answer (it restarts).
-  void Send(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload);
-  // A frame of the bootloader's, written as it stands.
-  void SendFrame(std::span<const uint8_t> frame);
-  // Lets the event loop run for a while, receiving.
-  void Pause(std::chrono::milliseconds time);
-  // Fails when the line went away, with what the port said.
-  void ThrowIfLost();
+  // Sends the request; its checked answer goes to answered.
+  void Request(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload,
+               std::function<void(const Response&)> answered);
 
   void HandleException(std::exception_ptr failure) override;
 
+ signals:
+  void Failed(const kvx::CliFailure& failure);
+
  private:
+  void Fail(const CliFailure& failure);
+  void TakeAnswer(uint8_t function_code, const Bytes& data);
+
   QString port_name_;
-  std::chrono::milliseconds timeout_;
   SerialComPort port_;
   Session session_;
-  QString lost_;
-  std::exception_ptr receive_failure_;
+  std::function<void(const Response&)> answered_;
+  bool failed_ = false;
 };
 
 // The failure for a port that cannot be opened, and on a second line what to

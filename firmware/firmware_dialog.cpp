@@ -1,19 +1,11 @@
 #include "firmware/firmware_dialog.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-#include <algorithm>
+#include <QPushButton>
 #include <cmath>
-#include <optional>
 
-#include "bootloader/boot_frame.h"
-#include "bootloader/boot_transfer.h"
-#include "bootloader/firmware_file.h"
-#include "connection/com_port.h"
-#include "connection/session.h"
 #include "firmware/chosen_firmware.h"
-#include "connection/firmware_file_reader.h"
-#include "registers/register_map.h"
+#include "session/firmware_file_reader.h"
+#include "session/session.h"
 #include "ui_firmware_dialog.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
@@ -21,62 +13,34 @@
 namespace kvx {
 namespace {
 
-// Ends a transfer whose line went away while it waited.
-struct LineLostDuringTransfer {};
-
-// Start, Plik and closing stay out of reach while a transfer runs, so that no
-// second transfer nests in its waits and no new file replaces the one being
-// sent; they come back however the transfer ends, a failed write included.
-class TransferLock {
- public:
-  TransferLock(Ui::TFboot& ui, bool& transferring)
-      : ui_(ui), transferring_(transferring), start_was_enabled_(ui.ButtonStart->isEnabled()),
-        plik_was_enabled_(ui.ButtonPlik->isEnabled()) {
-    transferring_ = true;
-    ui_.ButtonStart->setEnabled(false);
-    ui_.ButtonPlik->setEnabled(false);
-  }
-  ~TransferLock() {
-    ui_.ButtonStart->setEnabled(start_was_enabled_);
-    ui_.ButtonPlik->setEnabled(plik_was_enabled_);
-    transferring_ = false;
-  }
-  TransferLock(const TransferLock&) = delete;
-  TransferLock& operator=(const TransferLock&) = delete;
-
- private:
-  Ui::TFboot& ui_;
-  bool& transferring_;
-  const bool start_was_enabled_;
-  const bool plik_was_enabled_;
-};
+// Rounded up: "0:00" only once nothing is left.
+QString MinutesAndSeconds(double seconds) {
+  const auto whole = static_cast<long long>(std::ceil(seconds));
+  return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
 
 }  // namespace
 
 TFboot::TFboot(GroupHost& host, ChosenFirmware& chosen, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TFboot>()), host_(host), chosen_(chosen) {
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::TFboot>()),
+      host_(host),
+      chosen_(chosen),
+      updater_(host.session(), host.failures()) {
   ui_->setupUi(this);
   connect(ui_->ButtonPlik, &QPushButton::clicked, this, Guard(host_, [this] { ChooseFile(); }));
   connect(ui_->ButtonStart, &QPushButton::clicked, this, Guard(host_, [this] { StartUpdate(); }));
-  connect(&host_.timer(), &QTimer::timeout, this, [this] { CountAckTimerDown(); });
-  Guard(host_, [this] { FormCreate(); })();
+  connect(&updater_, &FirmwareUpdater::Progressed, this,
+          Guard<const UpdateProgress&>(host_, [this](const UpdateProgress& progress) { ShowProgress(progress); }));
+  connect(&updater_, &FirmwareUpdater::Finished, this, Guard<UpdateEnd>(host_, [this](UpdateEnd end) { ShowEnd(end); }));
+  connect(&updater_, &FirmwareUpdater::Released, this, Guard(host_, [this] { Release(); }));
 }
 
 TFboot::~TFboot() = default;
 
 void TFboot::reject() {
-  if (transferring_) return;
+  if (transferring()) return;
   QDialog::reject();
-}
-
-void TFboot::FormCreate() {
-  // Its ticks count the acknowledgement timeout down.
-  host_.timer().start();
-  QCoreApplication::processEvents();
-}
-
-void TFboot::CountAckTimerDown() {
-  if (ack_timer_ != 0) --ack_timer_;
 }
 
 void TFboot::ChooseFile() {
@@ -100,130 +64,83 @@ void TFboot::ChooseFile() {
     if (notice.kind == FirmwareNotice::Kind::kBeep) {
       desktop.Beep();
     } else {
-      desktop.ErrorBox(this, CoreText(notice.text));
+      desktop.ErrorBox(this, ProblemText(notice.problem));
     }
   }
   ui_->ButtonStart->setEnabled(check.passed);
 }
 
 void TFboot::StartUpdate() {
-  {
-    const TransferLock lock(*ui_, transferring_);
-    try {
-      RunTransfer();
-    } catch (const LineLostDuringTransfer&) {
+  Desktop& desktop = host_.desktop();
+  desktop.Beep();
+  desktop.WarningBox(this, tr("NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA"));
+  // Start, Plik and closing stay out of reach until the transfer ends, so
+  // that no second one begins and no new file replaces the one being sent.
+  LockControls(true);
+  try {
+    updater_.Start(chosen_.File());
+  } catch (...) {
+    LockControls(false);
+    throw;
+  }
+}
+
+void TFboot::LockControls(bool locked) {
+  if (locked) {
+    start_was_enabled_ = ui_->ButtonStart->isEnabled();
+    plik_was_enabled_ = ui_->ButtonPlik->isEnabled();
+  }
+  ui_->ButtonStart->setEnabled(!locked && start_was_enabled_);
+  ui_->ButtonPlik->setEnabled(!locked && plik_was_enabled_);
+}
+
+void TFboot::ShowProgress(const UpdateProgress& progress) {
+  ui_->BarBoot->setVisible(true);
+  ui_->BarBoot->setValue(progress.gauge);
+  const QString none = QStringLiteral("—");
+  const QString speed =
+      progress.bytes_per_second ? QString::number(std::llround(*progress.bytes_per_second)) : none;
+  const QString left = progress.seconds_left ? MinutesAndSeconds(*progress.seconds_left) : none;
+  ui_->LabelPostep->setText(tr("Blok %1/%2 · %3 B/s · %4 · powt. %5")
+                                .arg(QString::number(progress.blocks_acknowledged),
+                                     QString::number(progress.blocks), speed, left,
+                                     QString::number(progress.resends)));
+}
+
+void TFboot::ShowEnd(UpdateEnd end) {
+  Desktop& desktop = host_.desktop();
+  switch (end) {
+    case UpdateEnd::kDone:
+      desktop.InformationBox(this, tr("Aktualizacja zakonczona"));
+      break;
+    case UpdateEnd::kNoAnswer:
+      desktop.Beep();
+      desktop.ErrorBox(this, tr("Brak odpowiedzi z KVX, aktualizacja nieudana"));
+      break;
+    case UpdateEnd::kLineLost:
       // Reported once already, and the window is disconnected: the dialog
       // stays, as after a failed write.
-      return;
-    }
-    host_.desktop().Sleep(1000);
-    host_.Disconnect();
+      LockControls(false);
+      break;
   }
+}
+
+// The update's last pause is over: the window disconnects as STOP does, and
+// the dialog closes.
+void TFboot::Release() {
+  LockControls(false);
+  host_.Disconnect();
   close();
 }
 
-void TFboot::SendBootFrame(uint8_t command, std::span<const uint8_t> payload) {
-  host_.session().SendFrame(BuildBootFrame(command, payload));
-}
-
-void TFboot::RunTransfer() {
-  Desktop& desktop = host_.desktop();
-  Session& session = host_.session();
-  // A file outside the design range is refused here, before the unit restarts.
-  BootTransfer transfer(chosen_.File());
-
-  desktop.Beep();
-  desktop.WarningBox(this, tr("NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA"));
-  session.SendRequest(kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()));
-  // The unit restarts into its bootloader; what it sends meanwhile waits.
-  desktop.Sleep(1000);
-
-  ui_->BarBoot->setVisible(true);
-  // The magic and the check byte are not sent; the payload goes in whole
-  // blocks, the last one padded.
-  details_ = TransferDetails{};
-  details_.payload_size = chosen_.File().size() - kFirmwareMagic.size() - 1;
-  details_.blocks = (details_.payload_size + kBootBlockSize - 1) / kBootBlockSize;
-  details_.clock.start();
-  ShowTransferDetails();
-  // A "!" from before the first block acknowledges nothing.
-  session.ClearLastRxChar();
-  while (const std::optional<Bytes> block = transfer.NextBlock()) {
-    SendBootFrame(kBootDataBlock, *block);
-    ack_timer_ = BootTransfer::kAckTimeoutTicks;
-    WaitForAcknowledgement(transfer);
-    if (!transfer.Failed()) ++details_.blocks_acknowledged;
-    ShowTransferDetails();
-    ui_->BarBoot->setValue(transfer.Progress());
-    QCoreApplication::processEvents();
+QString TFboot::ProblemText(FirmwareProblem problem) const {
+  switch (problem) {
+    case FirmwareProblem::kBadSize: return tr("Nieprawidłowy rozmiar pliku");
+    case FirmwareProblem::kBadFormat: return tr("Zly format pliku");
+    case FirmwareProblem::kBadCheckByte: return tr("Bląd CRC pliku konfiguracji");
+    case FirmwareProblem::kNone: break;
   }
-  if (!transfer.Succeeded()) return;
-
-  ui_->BarBoot->setValue(100);
-  desktop.Sleep(2000);
-  SendBootFrame(kBootEnd, EndFramePayload());
-  desktop.InformationBox(this, tr("Aktualizacja zakonczona"));
-}
-
-void TFboot::WaitForAcknowledgement(BootTransfer& transfer) {
-  Desktop& desktop = host_.desktop();
-  Session& session = host_.session();
-  for (;;) {
-    // Receive events and timer ticks run in here; the 100 ms timer wakes
-    // the wait at the latest.
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    // A lost line was reported as it went; no resend may report it again.
-    if (!session.port().Connected()) throw LineLostDuringTransfer();
-    // Each "!" is taken once: a block sent more than once is owed more.
-    const bool ack_seen = session.LastRxChar() == kBootAck;
-    if (ack_seen) session.ClearLastRxChar();
-    const BootTransfer::Pass pass = transfer.WaitPass(ack_timer_, ack_seen);
-    if (pass.resend) {
-      SendBootFrame(kBootDataBlock, transfer.BlockPayload());
-      ++details_.resends;
-      ShowTransferDetails();
-      QCoreApplication::processEvents();
-      ack_timer_ = BootTransfer::kAckTimeoutTicks;
-    }
-    if (pass.restart_timer) ack_timer_ = BootTransfer::kQuietTicks;
-    if (pass.give_up) {
-      desktop.Beep();
-      desktop.ErrorBox(this, CoreText(kNoAnswerMessage));
-      QCoreApplication::processEvents();
-    }
-    if (pass.leave_wait) break;
-  }
-  session.ClearLastRxChar();
-}
-
-// The core's boxes in the window's language; the core keeps its Polish.
-QString TFboot::CoreText(const std::string& text) {
-  if (text == kBadSizeMessage) return tr("Nieprawidłowy rozmiar pliku");
-  if (text == kBadFormatMessage) return tr("Zly format pliku");
-  if (text == kBadCheckByteMessage) return tr("Bląd CRC pliku konfiguracji");
-  if (text == kNoAnswerMessage) return tr("Brak odpowiedzi z KVX, aktualizacja nieudana");
-  return QString::fromStdString(text);
-}
-
-void TFboot::ShowTransferDetails() {
-  const TransferDetails& d = details_;
-  const size_t done = std::min(d.blocks_acknowledged * kBootBlockSize, d.payload_size);
-  const qint64 nanoseconds = d.clock.nsecsElapsed();
-  // Over the whole transfer so far, so that the figures do not jump with
-  // each block.
-  QString speed = QStringLiteral("—");
-  QString left = QStringLiteral("—");
-  if (done > 0 && nanoseconds > 0) {
-    const double bytes_per_second = static_cast<double>(done) * 1e9 / static_cast<double>(nanoseconds);
-    speed = QString::number(std::llround(bytes_per_second));
-    // Rounded up: "0:00" only once nothing is left.
-    const double remaining = static_cast<double>(d.payload_size - done);
-    const auto seconds = static_cast<long long>(std::ceil(remaining / bytes_per_second));
-    left = QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-  }
-  ui_->LabelPostep->setText(tr("Blok %1/%2 · %3 B/s · %4 · powt. %5")
-                                .arg(QString::number(d.blocks_acknowledged), QString::number(d.blocks), speed,
-                                     left, QString::number(d.resends)));
+  return {};
 }
 
 }  // namespace kvx

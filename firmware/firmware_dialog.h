@@ -1,12 +1,10 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
-#include <cstddef>
-#include <cstdint>
 #include <memory>
-#include <span>
-#include <string>
+
+#include "bootloader/firmware_file.h"
+#include "session/firmware_updater.h"
 
 namespace Ui {
 class TFboot;
@@ -14,14 +12,13 @@ class TFboot;
 
 namespace kvx {
 
-class BootTransfer;
 class ChosenFirmware;
 class GroupHost;
 
 // "Bootloader": "Plik" picks a firmware file and checks it, "Start" loads it
-// into the unit through its bootloader, block by block, with the gauge
-// showing how far it got and the line under it the blocks, the speed, the
-// time left and the resends. The file chosen stays for the next opening.
+// into the unit through the session's updater, with the gauge showing how far
+// it got and the line under it the blocks, the speed, the time left and the
+// resends. The file chosen stays for the next opening.
 class TFboot : public QDialog {
   Q_OBJECT
 
@@ -30,39 +27,28 @@ class TFboot : public QDialog {
   ~TFboot() override;
 
   Ui::TFboot& ui() { return *ui_; }
-  bool transferring() const { return transferring_; }
+  bool transferring() const { return updater_.Running(); }
 
  public slots:
   // The close button and Escape come here; refused while a transfer runs.
   void reject() override;
 
  private:
-  void FormCreate();
   void ChooseFile();
   void StartUpdate();
-  void RunTransfer();
-  void WaitForAcknowledgement(BootTransfer& transfer);
-  void SendBootFrame(uint8_t command, std::span<const uint8_t> payload);
-  void CountAckTimerDown();
-  void ShowTransferDetails();
-  static QString CoreText(const std::string& text);
+  void ShowProgress(const UpdateProgress& progress);
+  void ShowEnd(UpdateEnd end);
+  void Release();
+  void LockControls(bool locked);
+  QString ProblemText(FirmwareProblem problem) const;
 
   std::unique_ptr<Ui::TFboot> ui_;
   GroupHost& host_;
   ChosenFirmware& chosen_;
-  bool transferring_ = false;
-  // Ticks of the window's 100 ms timer left for the acknowledgement; 0: late.
-  uint16_t ack_timer_ = 0;
-
-  // What the line under the gauge tells of the transfer running or last run.
-  struct TransferDetails {
-    size_t payload_size = 0;
-    size_t blocks = 0;
-    size_t blocks_acknowledged = 0;
-    unsigned resends = 0;
-    QElapsedTimer clock;  // started as the first block goes out
-  };
-  TransferDetails details_;
+  FirmwareUpdater updater_;
+  // Start and Plik as they were before the transfer locked them.
+  bool start_was_enabled_ = false;
+  bool plik_was_enabled_ = false;
 };
 
 }  // namespace kvx

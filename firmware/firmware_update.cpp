@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "firmware/firmware_dialog.h"
+#include "session/session.h"
 #include "widgets/group_host.h"
 
 namespace kvx {
@@ -13,7 +14,7 @@ FirmwareUpdate::FirmwareUpdate(GroupHost& host, const Controls& controls) : host
 
 void FirmwareUpdate::OpenDialog() {
   // No automatic reads may go out during an update.
-  host_.StopAutoRead();
+  host_.session().StopAutoRead();
   TFboot dialog(host_, chosen_, c_.ButtonFirmware->window());
   dialog.exec();
 }

@@ -1,19 +1,24 @@
 // The block loop of a firmware transfer against a unit whose line the input
-// scripts, on a tick clock as the window runs it.
+// scripts, on a tick clock of 100 ms.
 //
 // Input: two bytes pick the payload size (up to 4 blocks, or with the two top
 // bits set 251 to 260 blocks), then one byte for each copy of a block sent, in
 // order:
 //   below 0x30   the copy is lost on the line: not stored, not answered;
 //   0x30..0x3F   the unit stores it, its "!" is lost on the way back;
-//   0x40 and up  the unit stores it and answers 1 + (byte % 20) ticks after
-//                it was sent, or later if an answer before it is later still.
-// Once the input is used up every copy is answered a tick later.
+//   0x40 and up  the unit stores it and answers it.
+// Answers leave the unit in order. The first copy of a block the unit takes
+// is answered 1 + (byte % 20) ticks after it was sent (the unit may be busy),
+// each later copy a tick after it was sent or after the answer before it,
+// whichever is later. Once the input is used up every copy is answered a
+// tick after it was sent.
 //
-// The window's side: AckTimer counts down once a tick and the wait passes
-// once a tick; answers that arrive in one tick make one "!".
+// The caller's side: one timer, counted down once a tick, restarted on
+// kAckTimeout after each send and on kOwedAnswerTime when asked; the wait
+// passes once a tick.
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,9 +39,14 @@ constexpr size_t kFewBlocks = 4;
 constexpr size_t kMaxBlocks = 260;
 constexpr uint8_t kFirstStored = 0x30;
 constexpr uint8_t kFirstAnswered = 0x40;
-constexpr int kLatestAnswer = 2 * BootTransfer::kAckTimeoutTicks;
+constexpr uint8_t kAnsweredAtOnce = 0x50;  // 0x50 % 20 == 0
+constexpr std::chrono::milliseconds kTick{100};
+constexpr int kAckTicks = static_cast<int>(BootTransfer::kAckTimeout / kTick);
+constexpr int kOwedTicks = static_cast<int>(BootTransfer::kOwedAnswerTime / kTick);
+// The unit is busy over a block's first copy for up to two timeouts.
+constexpr int kLatestAnswer = 2 * kAckTicks;
 // Far more than one block can take: 6 copies, each answer renewing the
-// quiet time, and the quiet time once more.
+// owed answer time, and that time once more.
 constexpr int kTicksPerBlockLimit = 400;
 
 Bytes ExpectedBlock(const Bytes& file, size_t index) {
@@ -50,25 +60,21 @@ class ScriptedUnit {
  public:
   ScriptedUnit(FuzzInput& script, size_t blocks) : script_(script), stored_(blocks, false) {}
 
-  // A copy of block `index` leaves the window at `tick`.
+  // A copy of block `index` leaves the caller at `tick`.
   void Receive(size_t index, int tick) {
-    const uint8_t fate = script_.empty() ? 0xFF : script_.Byte();
+    const uint8_t fate = script_.empty() ? kAnsweredAtOnce : script_.Byte();
     if (fate < kFirstStored) return;
+    const bool first_taken = !stored_[index];
     stored_[index] = true;
-    if (fate < kFirstAnswered) return;
     // Answers leave the unit in order.
-    last_answer_at_ = std::max(tick + 1 + fate % kLatestAnswer, last_answer_at_);
+    last_answer_at_ = first_taken ? std::max(tick + 1 + fate % kLatestAnswer, last_answer_at_ + 1)
+                                  : std::max(tick, last_answer_at_) + 1;
     KVX_FUZZ_CHECK(last_answer_at_ - tick <= kLatestAnswer);
-    answers_at_.insert(last_answer_at_);
+    if (fate >= kFirstAnswered) answers_at_.insert(last_answer_at_);
   }
 
   // Whether a "!" came in this tick.
-  bool AnswerArrives(int tick) {
-    const auto due_end = answers_at_.upper_bound(tick);
-    const bool any = due_end != answers_at_.begin();
-    answers_at_.erase(answers_at_.begin(), due_end);
-    return any;
-  }
+  bool AnswerArrives(int tick) { return answers_at_.erase(tick) != 0; }
 
   bool Stored(size_t index) const { return stored_[index]; }
   bool StoredAll() const { return std::all_of(stored_.begin(), stored_.end(), [](bool s) { return s; }); }
@@ -76,7 +82,7 @@ class ScriptedUnit {
  private:
   FuzzInput& script_;
   std::vector<bool> stored_;
-  std::multiset<int> answers_at_;
+  std::set<int> answers_at_;
   int last_answer_at_ = 0;
 };
 
@@ -97,14 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BootTransfer transfer(file);
   ScriptedUnit unit(input, blocks);
   int tick = 0;
-  uint16_t ack_timer = 0;
+  int countdown = 0;
   size_t index = 0;
   unsigned copies = 0;
   const auto send = [&](const Bytes& block) {
     KVX_FUZZ_CHECK(index < blocks);
     KVX_FUZZ_CHECK(block == ExpectedBlock(file, index));
     KVX_FUZZ_CHECK(++copies <= 1u + BootTransfer::kResendsPerBlock);
-    ack_timer = BootTransfer::kAckTimeoutTicks;
+    countdown = kAckTicks;
     unit.Receive(index, tick);
   };
 
@@ -116,13 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ++tick;
       // The loop must end.
       KVX_FUZZ_CHECK(tick - block_start <= kTicksPerBlockLimit);
-      if (ack_timer != 0) --ack_timer;
-      const BootTransfer::Pass pass = transfer.WaitPass(ack_timer, unit.AnswerArrives(tick));
+      if (countdown != 0) --countdown;
+      const BootTransfer::Pass pass = transfer.WaitPass(countdown == 0, unit.AnswerArrives(tick));
       KVX_FUZZ_CHECK(!(pass.resend && pass.give_up));
       KVX_FUZZ_CHECK(pass.give_up == transfer.Failed());
       KVX_FUZZ_CHECK(!pass.give_up || pass.leave_wait);
       if (pass.resend) send(transfer.BlockPayload());
-      if (pass.restart_timer) ack_timer = BootTransfer::kQuietTicks;
+      if (pass.wait_owed) countdown = kOwedTicks;
       if (pass.leave_wait) break;
     }
     if (transfer.Failed()) {
@@ -135,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   KVX_FUZZ_CHECK(index == blocks);
   KVX_FUZZ_CHECK(transfer.Succeeded());
+  KVX_FUZZ_CHECK(transfer.BlocksAcknowledged() == blocks && transfer.BlockCount() == blocks);
   KVX_FUZZ_CHECK(unit.StoredAll());
   return 0;
 }

@@ -73,12 +73,14 @@ void TransferSendsThePayload(Bytes& file) {
     KVX_FUZZ_CHECK(std::all_of(data + static_cast<ptrdiff_t>(count), block->end(),
                                [](uint8_t byte) { return byte == 0xFF; }));
     ++blocks;
-    const BootTransfer::Pass pass = transfer.WaitPass(BootTransfer::kAckTimeoutTicks - 1, true);
+    const BootTransfer::Pass pass = transfer.WaitPass(false, true);
     KVX_FUZZ_CHECK(pass == BootTransfer::Pass{.leave_wait = true});
     KVX_FUZZ_CHECK(transfer.Progress() >= progress && transfer.Progress() < 100);
     progress = transfer.Progress();
   }
   KVX_FUZZ_CHECK(blocks == (payload.size() + kBootBlockSize - 1) / kBootBlockSize);
+  KVX_FUZZ_CHECK(transfer.BlockCount() == blocks && transfer.BlocksAcknowledged() == blocks);
+  KVX_FUZZ_CHECK(transfer.PayloadSize() == payload.size());
   KVX_FUZZ_CHECK(transfer.Succeeded() && !transfer.Failed());
   KVX_FUZZ_CHECK(!transfer.NextBlock());
 }
@@ -102,10 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const FirmwareCheck check = CheckFirmwareFile(file, magic);
 
-  const FirmwareNotice bad_size{FirmwareNotice::Kind::kErrorBox, kBadSizeMessage};
-  const FirmwareNotice bad_format{FirmwareNotice::Kind::kErrorBox, kBadFormatMessage};
-  const FirmwareNotice beep{FirmwareNotice::Kind::kBeep, {}};
-  const FirmwareNotice bad_check_byte{FirmwareNotice::Kind::kErrorBox, kBadCheckByteMessage};
+  const FirmwareNotice bad_size{FirmwareNotice::Kind::kErrorBox, FirmwareProblem::kBadSize};
+  const FirmwareNotice bad_format{FirmwareNotice::Kind::kErrorBox, FirmwareProblem::kBadFormat};
+  const FirmwareNotice beep{FirmwareNotice::Kind::kBeep, FirmwareProblem::kNone};
+  const FirmwareNotice bad_check_byte{FirmwareNotice::Kind::kErrorBox, FirmwareProblem::kBadCheckByte};
 
   if (file.size() < kFirmwareMinSize || file.size() > kFirmwareMaxSize) {
     // Refused by its size alone.

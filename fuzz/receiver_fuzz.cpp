@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint8_t kRequestStep = 0xFF;
 constexpr uint8_t kFirstLongStep = 0xF0;
-constexpr uint8_t kNoSingleByte = '.';
 
 // Everything the receiver was fed, to tell what it may hold and hand over.
 class ReceiverWatch {
@@ -31,20 +30,18 @@ class ReceiverWatch {
     // Nothing fed before a request may come back.
     taken_up_to_ = line_.size();
     KVX_FUZZ_CHECK(receiver.RxBuffer().empty());
-    KVX_FUZZ_CHECK(!receiver.FrameFound() && receiver.FramePos() == 0);
   }
 
   void Feed(ResponseReceiver& receiver, const Bytes& chunk) {
     const size_t chunk_start = line_.size();
     line_.insert(line_.end(), chunk.begin(), chunk.end());
     receiver.Append(chunk);
-    KVX_FUZZ_CHECK(receiver.LastRxChar() == (chunk.size() == 1 ? chunk[0] : kNoSingleByte));
     // A chunk may complete several answers; the window asks until nullopt.
     // Each answer takes bytes out, so the loop ends.
     for (size_t asked = 0;; ++asked) {
       KVX_FUZZ_CHECK(asked <= line_.size());
       const std::optional<Response> response = receiver.ParseResponse(slave_);
-      HoldsOnlyWhatItMay(receiver);
+      HoldsOnlyWhatItMay(receiver, !response);
       if (!response) break;
       OnTheLine(*response, chunk_start);
     }
@@ -52,16 +49,16 @@ class ReceiverWatch {
 
  private:
   // At most 255 bytes, the newest of the line and none from before the last
-  // answer or request, and a held frame start is our address byte among them.
-  void HoldsOnlyWhatItMay(const ResponseReceiver& receiver) const {
+  // answer or request. Once a parse found nothing to hand over, bytes are
+  // held only for a frame start, our address byte among them; the bytes
+  // behind an answer just taken are searched at the next parse.
+  void HoldsOnlyWhatItMay(const ResponseReceiver& receiver, bool nothing_handed) const {
     const Bytes& buffer = receiver.RxBuffer();
     KVX_FUZZ_CHECK(buffer.size() <= ResponseReceiver::kMaxBufferLength);
     KVX_FUZZ_CHECK(buffer.size() <= line_.size() - taken_up_to_);
     KVX_FUZZ_CHECK(std::equal(buffer.begin(), buffer.end(), line_.end() - static_cast<ptrdiff_t>(buffer.size())));
-    KVX_FUZZ_CHECK(receiver.FrameFound() == (receiver.FramePos() != 0));
-    if (receiver.FrameFound()) {
-      KVX_FUZZ_CHECK(receiver.FramePos() <= buffer.size());
-      KVX_FUZZ_CHECK(buffer[receiver.FramePos() - 1u] == slave_);
+    if (nothing_handed) {
+      KVX_FUZZ_CHECK(buffer.empty() || std::find(buffer.begin(), buffer.end(), slave_) != buffer.end());
     }
   }
 

@@ -8,7 +8,6 @@
 namespace kvx {
 namespace {
 
-constexpr uint8_t kNoSingleByte = '.';
 // Address, function code and the two CRC bytes around the data.
 constexpr size_t kShortestCheckedFrame = 5;
 
@@ -21,7 +20,6 @@ void ResponseReceiver::Reset() {
 }
 
 void ResponseReceiver::Append(std::span<const uint8_t> chunk) {
-  last_rx_char_ = chunk.size() == 1 ? chunk[0] : kNoSingleByte;
   rx_buffer_.insert(rx_buffer_.end(), chunk.begin(), chunk.end());
 }
 
@@ -66,10 +64,6 @@ size_t ResponseReceiver::FrameLength() const {
 std::optional<Response> ResponseReceiver::CheckFrame(uint8_t slave_address, size_t length) {
   const size_t start = frame_pos_ - 1u;
   const size_t end = start + length;
-  const size_t function_index = frame_pos_;  // 0-based, just after the address
-  rx_function_ = rx_buffer_[function_index];
-  rx_data_.assign(rx_buffer_.begin() + static_cast<ptrdiff_t>(function_index + 1),
-                  rx_buffer_.begin() + static_cast<ptrdiff_t>(end - 2));
   // The address taken is the one asked for now, also for a start held while
   // the address changed.
   const auto frame = std::span<const uint8_t>(rx_buffer_).subspan(start, end - start);
@@ -77,10 +71,14 @@ std::optional<Response> ResponseReceiver::CheckFrame(uint8_t slave_address, size
     Reset();
     return std::nullopt;
   }
+  const size_t function_index = frame_pos_;  // 0-based, just after the address
+  Response response{rx_buffer_[function_index],
+                    Bytes(rx_buffer_.begin() + static_cast<ptrdiff_t>(function_index + 1),
+                          rx_buffer_.begin() + static_cast<ptrdiff_t>(end - 2))};
   rx_buffer_.erase(rx_buffer_.begin(), rx_buffer_.begin() + static_cast<ptrdiff_t>(end));
   frame_found_ = false;
   frame_pos_ = 0;
-  return Response{rx_function_, rx_data_};
+  return response;
 }
 
 }  // namespace kvx

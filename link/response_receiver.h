@@ -33,14 +33,8 @@ class ResponseReceiver {
   // chunk may bring more than one answer.
   std::optional<Response> ParseResponse(uint8_t slave_address);
 
+  // The bytes held: noise not yet dropped, or the part of an answer so far.
   const Bytes& RxBuffer() const { return rx_buffer_; }
-  bool FrameFound() const { return frame_found_; }
-  uint8_t FramePos() const { return frame_pos_; }  // 1-based, 0 when none
-  uint8_t RxFunction() const { return rx_function_; }
-  const Bytes& RxData() const { return rx_data_; }
-  uint8_t LastRxChar() const { return last_rx_char_; }
-  // The bootloader transfer clears the acknowledgement it has taken.
-  void SetLastRxChar(uint8_t c) { last_rx_char_ = c; }
 
  private:
   size_t FrameLength() const;
@@ -48,10 +42,7 @@ class ResponseReceiver {
 
   Bytes rx_buffer_;
   bool frame_found_ = false;
-  uint8_t frame_pos_ = 0;
-  uint8_t rx_function_ = 0;
-  Bytes rx_data_;
-  uint8_t last_rx_char_ = '.';
+  uint8_t frame_pos_ = 0;  // 1-based, 0 when none
 };
 
 }  // namespace kvx

@@ -1,6 +1,6 @@
 #include "panel/address_dialog.h"
 
-#include "connection/session.h"
+#include "session/session.h"
 #include "registers/register_map.h"
 #include "ui_address_dialog.h"
 #include "widgets/convert_error.h"

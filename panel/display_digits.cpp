@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "connection/session.h"
+#include "session/session.h"
 #include "registers/register_map.h"
 #include "widgets/colors.h"
 #include "widgets/convert_error.h"
@@ -21,13 +21,11 @@ DisplayDigits::DisplayDigits(GroupHost& host, const Controls& controls) : host_(
 }
 
 void DisplayDigits::ReadDigits() {
-  host_.StopAutoRead();
   MarkDigitsPending();
   host_.session().SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kOneRegister));
 }
 
 void DisplayDigits::WriteDigits() {
-  host_.StopAutoRead();
   MarkDigitsPending();
   const int number = StrToInt(c_.EditCyfra->text());
   const uint16_t word =

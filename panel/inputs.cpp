@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "connection/session.h"
+#include "session/session.h"
 #include "registers/register_map.h"
 #include "widgets/colors.h"
 #include "widgets/group_host.h"
@@ -15,7 +15,6 @@ Inputs::Inputs(GroupHost& host, const Controls& controls) : host_(host), c_(cont
 }
 
 void Inputs::ReadInputs() {
-  host_.StopAutoRead();
   host_.session().SendRequest(kReadHoldingRegisters, InputRegister, ReadPayload(kOneRegister));
 }
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "connection/session.h"
+#include "session/session.h"
 #include "registers/register_map.h"
 #include "widgets/colors.h"
 #include "widgets/group_host.h"
@@ -34,7 +34,6 @@ void LedsOutputs::StepLed(size_t index) {
 }
 
 void LedsOutputs::WriteLeds() {
-  host_.StopAutoRead();
   host_.session().SendRequest(kWriteMultipleRegisters, LedRegister, WritePayload(LedWord(led_state_)));
 }
 
@@ -44,7 +43,6 @@ void LedsOutputs::SwitchOutput(bool& output, QLabel* panel) {
 }
 
 void LedsOutputs::WriteOutputs() {
-  host_.StopAutoRead();
   host_.session().SendRequest(kWriteMultipleRegisters, OutputRegister, WritePayload(OutputWord(pk1_, pk2_, v12_)));
 }
 

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "connection/session.h"
+#include "session/session.h"
 #include "panel/address_dialog.h"
 #include "registers/register_map.h"
 #include "widgets/convert_error.h"
@@ -26,6 +26,9 @@ Options::Options(GroupHost& host, const Controls& controls) : host_(host), c_(co
   connect(c_.AutoBox, &QCheckBox::toggled, this, Guard<bool>(host_, [this](bool) { SwitchAutoRead(); }));
   WatchNumberBox(host_, c_.EditImpuls, [this] { TakePulses(); });
   connect(c_.Button5, &QPushButton::clicked, this, Guard(host_, [this] { ReadVacuum(); }));
+  // The session stops the reading for a command, STOP or a lost line: the
+  // box follows.
+  connect(&host_.session(), &Session::AutoReadStopped, this, [this] { c_.AutoBox->setChecked(false); });
 }
 
 void Options::TakeAddress() {
@@ -39,25 +42,23 @@ void Options::UseAddress(uint8_t new_address) {
 }
 
 void Options::ChangeAddress() {
-  StopAutoRead();
+  // No automatic read may slip in while the dialog is open.
+  host_.session().StopAutoRead();
   TFAdres dialog(host_, c_.Button4->window());
   dialog.exec();
 }
 
 void Options::ResetUnit() {
-  StopAutoRead();
   host_.session().SendRequest(kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()));
   // The unit restarts: talk to it again only after a new START.
   host_.Disconnect();
 }
 
 void Options::ReadMode() {
-  StopAutoRead();
   host_.session().SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
 }
 
 void Options::WriteMode() {
-  StopAutoRead();
   host_.session().SendRequest(kWriteMultipleRegisters, DeviceRegister,
                               WritePayload(ModeCommand(ItemIndex(c_.ComboTryb))));
 }
@@ -66,7 +67,8 @@ void Options::TakePulses() { ApplyNumberBoxExit(c_.EditImpuls, QStringLiteral("1
 
 void Options::ReadVacuum() {
   // Leaves the automatic reading running; the answer lands in the display.
-  host_.session().SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kVacuumReadQuantity));
+  host_.session().SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kVacuumReadQuantity),
+                              RequestKind::kSideRead);
 }
 
 void Options::ShowDevice(const DeviceReading& reading) {
@@ -75,28 +77,11 @@ void Options::ShowDevice(const DeviceReading& reading) {
   c_.ComboTryb->setCurrentIndex(reading.mode_index < c_.ComboTryb->count() ? reading.mode_index : -1);
 }
 
-void Options::AutoReadTick() {
-  if (auto_read_timer_ != 0) --auto_read_timer_;
-  if (auto_read_timer_ == 1 && auto_read_) {
-    host_.session().SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kAutoReadQuantity),
-                                RequestKind::kPolling);
-  }
-  if (auto_read_timer_ == 0 && auto_read_) auto_read_timer_ = 2;
-}
-
-void Options::StopAutoRead() {
-  // Unticking raises the box's own handler, as a click would.
-  c_.AutoBox->setChecked(false);
-  auto_read_ = false;
-  auto_read_timer_ = 0;
-}
-
 void Options::SwitchAutoRead() {
   if (c_.AutoBox->isChecked()) {
-    auto_read_timer_ = 0;
-    auto_read_ = true;
+    host_.session().StartAutoRead();
   } else {
-    auto_read_ = false;
+    host_.session().StopAutoRead();
   }
 }
 

@@ -43,9 +43,6 @@ class Options : public QObject {
   // unit acknowledged its new address, or the window starts on the last one.
   void UseAddress(uint8_t new_address);
   void ShowDevice(const DeviceReading& reading);
-  void StopAutoRead();
-  // A tick of the window's 100 ms timer: every second one reads the display.
-  void AutoReadTick();
 
  private:
   void TakeAddress();
@@ -59,8 +56,6 @@ class Options : public QObject {
 
   GroupHost& host_;
   Controls c_;
-  bool auto_read_ = false;
-  uint16_t auto_read_timer_ = 0;
 };
 
 }  // namespace kvx

@@ -9,7 +9,7 @@
 #include <QSaveFile>
 #include <QTextCursor>
 
-#include "connection/session.h"
+#include "session/session.h"
 #include "link/traffic_log_line.h"
 #include "widgets/colors.h"
 #include "widgets/desktop.h"
@@ -28,7 +28,7 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls) : host_(host),
   connect(&session, &Session::BytesReceived, this, Guard<const Bytes&>(host, [this](const Bytes& held) {
             LogTraffic(QStringLiteral("RX: "), clBlue, held);
           }));
-  connect(&session, &Session::Unanswered, this, Guard<const Bytes&>(host, [this](const Bytes& request) {
+  connect(&session, &Session::Unanswered, this, Guard<const Bytes&, bool>(host, [this](const Bytes& request, bool) {
             LogTraffic(tr("BRAK ODPOWIEDZI NA: "), clOrange, request);
           }));
 }

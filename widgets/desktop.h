@@ -7,7 +7,7 @@ class QWidget;
 namespace kvx {
 
 // What the tool asks of the desktop beyond its own windows: modal message
-// boxes, the beep, a blocking sleep, the file choosers and ending the program.
+// boxes, the beep, the file choosers and ending the program.
 // Tests put a recorder in its place, so that a box is asserted by its text
 // without a modal loop.
 class Desktop {
@@ -19,7 +19,6 @@ class Desktop {
   virtual void WarningBox(QWidget* parent, const QString& text) = 0;
   virtual void InformationBox(QWidget* parent, const QString& text) = 0;
   virtual void Beep() = 0;
-  virtual void Sleep(int milliseconds) = 0;
   // Empty when the technician cancels.
   virtual QString ChooseFile(QWidget* parent, const QString& filter) = 0;
   // The name to save a file under; empty when the technician cancels. A

@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include "connection/guarded.h"
-
-class QTimer;
+#include "session/guarded.h"
 
 namespace kvx {
 
@@ -19,13 +17,8 @@ class GroupHost {
   virtual Session& session() = 0;
   virtual Desktop& desktop() = 0;
   virtual ExceptionSink& failures() = 0;
-  // The window's 100 ms timer: the automatic reading and the firmware
-  // transfer count its ticks.
-  virtual QTimer& timer() = 0;
-  // No automatic reads may go out while another request does.
-  virtual void StopAutoRead() = 0;
-  // What STOP does: the status first, then the disconnected state with its
-  // one-second wait before the port closes.
+  // What STOP does: the status first, then the disconnected state; the
+  // port closes a second later.
   virtual void Disconnect() = 0;
 };
 

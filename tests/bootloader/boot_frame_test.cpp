@@ -50,5 +50,28 @@ TEST(BootFrame, RefusesWhatDoesNotFitItsFields) {
   EXPECT_THROW(DataBlockPayload(0, Bytes(kBootBlockSize + 1)), std::length_error);
 }
 
+struct ChunkCase {
+  const char* name;
+  const char* chunk;
+  bool ack;
+};
+
+class BootAckTest : public testing::TestWithParam<ChunkCase> {};
+
+TEST_P(BootAckTest, OnlyAChunkOfTheSingleByteIsAnAcknowledgement) {
+  EXPECT_EQ(IsBootAck(FromHex(GetParam().chunk)), GetParam().ack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, BootAckTest,
+    testing::Values(ChunkCase{"ExclamationMarkAlone", "21", true},
+                    ChunkCase{"OtherSingleByte", "01", false},
+                    ChunkCase{"TwoExclamationMarks", "21 21", false},
+                    ChunkCase{"ExclamationMarkAfterNoise", "FF 21", false},
+                    ChunkCase{"ExclamationMarkBeforeNoise", "21 00", false},
+                    ChunkCase{"WholeAnswer", "01 03 02 00 2A 39 9B", false},
+                    ChunkCase{"EmptyChunk", "", false}),
+    [](const testing::TestParamInfo<ChunkCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace kvx

@@ -12,14 +12,29 @@
 namespace kvx {
 namespace {
 
-const std::string kFormat = "error: Zly format pliku";
-const std::string kCheckByte = "error: Bląd CRC pliku konfiguracji";
-const std::string kSize = "error: Nieprawidłowy rozmiar pliku";
+const std::string kFormat = "error: format";
+const std::string kCheckByte = "error: check byte";
+const std::string kSize = "error: size";
 
+std::string ProblemText(FirmwareProblem problem) {
+  switch (problem) {
+    case FirmwareProblem::kNone: return "none";
+    case FirmwareProblem::kBadSize: return "size";
+    case FirmwareProblem::kBadFormat: return "format";
+    case FirmwareProblem::kBadCheckByte: return "check byte";
+  }
+  return "unknown";
+}
+
+// A beep carries no problem; an error box always names one.
 std::vector<std::string> Shown(const FirmwareCheck& check) {
   std::vector<std::string> shown;
   for (const FirmwareNotice& n : check.notices) {
-    shown.push_back(n.kind == FirmwareNotice::Kind::kBeep ? "beep" : "error: " + n.text);
+    if (n.kind == FirmwareNotice::Kind::kBeep) {
+      shown.push_back(n.problem == FirmwareProblem::kNone ? "beep" : "beep with " + ProblemText(n.problem));
+    } else {
+      shown.push_back("error: " + ProblemText(n.problem));
+    }
   }
   return shown;
 }
@@ -33,7 +48,7 @@ struct FileCase {
 
 class FirmwareFileTest : public testing::TestWithParam<FileCase> {};
 
-TEST_P(FirmwareFileTest, PassesOrShowsItsMessagesInOrder) {
+TEST_P(FirmwareFileTest, PassesOrGivesItsNoticesInOrder) {
   const FileCase& c = GetParam();
   const FirmwareCheck check = CheckFirmwareFile(c.file());
   EXPECT_EQ(check.passed, c.passed);
@@ -47,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FileCase{"FiveByteExamplePasses", [] { return Hex("6B 76 78 12 77"); }, true, {}},
         FileCase{"UpperCaseMagicFailsTheFormatTest", [] { return Hex("4B 56 58 12 57"); }, false, {kFormat}},
-        FileCase{"WrongCheckByteBeepsAndShowsOnlyTheCrcMessage", [] { return Hex("6B 76 78 12 78"); }, false,
+        FileCase{"WrongCheckByteBeepsAndNamesOnlyTheCheckByte", [] { return Hex("6B 76 78 12 78"); }, false,
                  {"beep", kCheckByte}},
         FileCase{"NoFirmwareAtAllShowsFormatThenBeepThenCrc", [] { return Hex("4D 5A 90 00 03 00 00 00"); }, false,
                  {kFormat, "beep", kCheckByte}},

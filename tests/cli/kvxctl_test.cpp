@@ -9,8 +9,10 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "sim/device_model.h"
 #include "tests/bootloader/firmware_maker.h"
@@ -55,13 +57,35 @@ class KvxctlTest : public testing::Test {
     return Kvxctl(args);
   }
 
+  // kvxctl drains its port before it exits, but the unit reads the line in
+  // rounds of its own: wait until it has taken no frame for a while.
+  static void LetReadTheLine(sim::VirtualUnit& on) {
+    const auto frames = [&] {
+      return on.WithModel([](const sim::DeviceModel& model) { return model.frames_received(); });
+    };
+    uint64_t seen = frames();
+    for (int quiet_rounds = 0; quiet_rounds < 10;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const uint64_t now = frames();
+      quiet_rounds = now == seen ? quiet_rounds + 1 : 0;
+      seen = now;
+    }
+  }
+
   // The frames the unit received, in hex, one each.
   std::vector<std::string> FramesReceived() {
+    LetReadTheLine(*unit);
     std::vector<std::string> frames;
     for (const sim::TraceLine& line : unit->WithModel([](sim::DeviceModel& model) { return model.TakeTrace(); })) {
       if (line.what == "RX") frames.push_back(ToHex(line.bytes));
     }
     return frames;
+  }
+
+  // Frames for the unit that it took, each once however it ended.
+  uint64_t FramesTaken() {
+    LetReadTheLine(*unit);
+    return unit->WithModel([](const sim::DeviceModel& model) { return model.frames_received(); });
   }
 };
 
@@ -115,12 +139,28 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const auto& m) { return m.mode() == sim::UnitMode::kBootloader; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Three readings asked, three polls written and no fourth.
 TEST_F(KvxctlTest, MonitorPrintsALineOnlyWhenTheDisplayChanges) {
   unit->WithModel([](sim::DeviceModel& model) { model.state().display = 0x0507; });
   const Ran ran = Run({"monitor", "--readings", "3"});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   EXPECT_EQ(ran.out, "display 263 codes 1,0,0\n");
   EXPECT_EQ(FramesReceived(), std::vector<std::string>(3, "01 03 00 01 00 07 55 C8"));
+}
+
+// A unit that takes most of the answer time is read at the first request.
+TEST_F(KvxctlTest, ASlowUnitAnswersWithinTheDefaultAnswerTime) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    model.state().display = 0x0507;
+    sim::Faults faults;
+    faults.answer_delay = std::chrono::milliseconds(250);
+    model.SetFaults(faults);
+  });
+  const Ran ran = Run({"read", "display"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "display 263 codes 1,0,0\n");
+  EXPECT_TRUE(ran.err.empty()) << ran.err;
+  EXPECT_EQ(FramesReceived(), std::vector<std::string>{"01 03 00 01 00 01 D5 CA"});
 }
 
 TEST_F(KvxctlTest, PortsListsTheVariablesPathsFirst) {
@@ -137,6 +177,7 @@ struct FailureCase {
   std::function<void(sim::Faults&)> fault;
   int exit_code;
   const char* says;  // part of the one line on standard error
+  uint64_t frames;   // how many frames reached the unit: the request and its retries
 };
 
 class KvxctlFailureTest : public KvxctlTest, public testing::WithParamInterface<FailureCase> {};
@@ -154,6 +195,7 @@ TEST_P(KvxctlFailureTest, OneLineOnStandardErrorAndItsExitCode) {
   EXPECT_EQ(ran.exit_code, c.exit_code) << ran.err;
   EXPECT_NE(ran.err.find(c.says), std::string::npos) << ran.err;
   EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+  EXPECT_EQ(FramesTaken(), c.frames);
 }
 
 const auto kNoFault = [](sim::Faults&) {};
@@ -161,18 +203,23 @@ const auto kNoFault = [](sim::Faults&) {};
 INSTANTIATE_TEST_SUITE_P(
     Failures, KvxctlFailureTest,
     testing::Values(
-        FailureCase{"unknown_command", {"blink", "--port", "UNIT"}, kNoFault, 2, "unknown command 'blink'"},
-        FailureCase{"no_port", {"read", "display"}, kNoFault, 2, "no port given"},
+        FailureCase{"unknown_command", {"blink", "--port", "UNIT"}, kNoFault, 2, "unknown command 'blink'", 0},
+        FailureCase{"no_port", {"read", "display"}, kNoFault, 2, "no port given", 0},
         FailureCase{"bad_led_state", {"leds", "on,off,off,off,off,off,off,off", "--port", "UNIT"}, kNoFault, 2,
-                    "an LED is off, green or red"},
+                    "an LED is off, green or red", 0},
         FailureCase{"number_too_big", {"write", "display", "1024", "--port", "UNIT"}, kNoFault, 2,
-                    "from 0 to 1023"},
+                    "from 0 to 1023", 0},
         FailureCase{"no_answer", {"read", "device", "--port", "UNIT", "--timeout", "100"},
-                    [](sim::Faults& f) { f.silent_from_frame = 1; }, 3, "no answer from the unit at address 1"},
+                    [](sim::Faults& f) { f.silent_from_frame = 1; }, 3, "no answer from the unit at address 1", 3},
         FailureCase{"answers_from_another_address", {"read", "device", "--port", "UNIT", "--timeout", "100"},
-                    [](sim::Faults& f) { f.answer_from_address = 9; }, 3, "no answer"},
+                    [](sim::Faults& f) { f.answer_from_address = 9; }, 3, "no answer", 3},
+        // With the default answer time. An answer that came within the three
+        // attempts' times would still be taken for a copy of the request.
+        FailureCase{"answers_later_than_the_answer_time", {"read", "device", "--port", "UNIT"},
+                    [](sim::Faults& f) { f.answer_delay = std::chrono::milliseconds(2000); }, 3,
+                    "no answer from the unit at address 1", 3},
         FailureCase{"port_lost", {"read", "device", "--port", "UNIT"}, [](sim::Faults& f) { f.hang_up_at_frame = 1; },
-                    4, "Connection lost on com port"}),
+                    4, "Connection lost on com port", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A port that will not open: the failure, then the window's hint, two lines.
@@ -239,6 +286,7 @@ TEST_F(KvxctlFlashTest, TwoUnitsAtOnceOneSilent) {
     sim::Faults faults;
     faults.silent_from_frame = 2;  // hears its restart, answers no block
     model.SetFaults(faults);
+    model.SetTracing(true);
   });
   const Bytes payload = PayloadOf(3 * 128 + 7);
   const QString file = Write("update.kvx", FirmwareFileOf(payload));
@@ -252,6 +300,22 @@ TEST_F(KvxctlFlashTest, TwoUnitsAtOnceOneSilent) {
   image.resize(4 * 128, 0xFF);
   EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& model) { return model.image(); }), image);
   EXPECT_NE(ran.out.find(unit->port_path() + "\tok"), std::string::npos) << ran.out;
+
+  // At once: each unit heard its first frame before the other its last.
+  const auto heard = [](sim::VirtualUnit& from) {
+    LetReadTheLine(from);
+    std::vector<sim::Clock::time_point> at;
+    for (const sim::TraceLine& line : from.WithModel([](sim::DeviceModel& model) { return model.TakeTrace(); })) {
+      if (line.what == "RX") at.push_back(line.at);
+    }
+    return at;
+  };
+  const std::vector<sim::Clock::time_point> good = heard(*unit);
+  const std::vector<sim::Clock::time_point> quiet = heard(*silent);
+  ASSERT_FALSE(good.empty());
+  ASSERT_FALSE(quiet.empty());
+  EXPECT_LT(good.front(), quiet.back());
+  EXPECT_LT(quiet.front(), good.back());
 }
 
 TEST_F(KvxctlFlashTest, JsonGivesALinePerBlock) {

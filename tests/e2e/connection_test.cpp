@@ -2,11 +2,11 @@
 #include <QDir>
 #include <QPixmap>
 
+#include "session/session.h"
 #include "tests/e2e/unit_window_fixture.h"
 
 namespace kvx {
 namespace {
-
 
 TEST_F(UnitWindowTest, StartReadsTheVersionAndModeOfTheUnit) {
   Start();
@@ -46,22 +46,24 @@ TEST_F(UnitWindowTest, AnswersInPiecesAndAfterNoiseAreStillApplied) {
 }
 
 TEST_F(UnitWindowTest, StopClosesThePortAfterTheOneSecondWait) {
-  Start();
-  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
+  ConnectToUnit();
+  // A read whose answer is still on its way when STOP is clicked.
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.answer_delay = std::chrono::milliseconds(100);
+    model.SetFaults(faults);
+    model.state().firmware_version = 100;
+  });
+  QTest::mouseClick(ui().Button13, Qt::LeftButton);
 
-  int slices_with_port_open = 0;
-  int slices = 0;
-  desktop.on_sleep = [&] {
-    QThread::msleep(100);
-    ++slices;
-    if (port.Connected()) ++slices_with_port_open;
-  };
   QTest::mouseClick(ui().Button_rozlacz, Qt::LeftButton);
-  EXPECT_EQ(slices, 10);
-  EXPECT_EQ(slices_with_port_open, 10);
-  EXPECT_FALSE(port.Connected());
   EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_TRUE(port.Connected());
+  // The port stays open long enough for the answer to be taken and shown.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "1.00"; }, kWaitMs));
+  ASSERT_TRUE(WaitForPortClosed());
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_TRUE(desktop.Boxes().isEmpty()) << desktop.Boxes().join(" | ").toStdString();
 
   // The unit is free again: a new START connects at once.
   QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
@@ -70,21 +72,29 @@ TEST_F(UnitWindowTest, StopClosesThePortAfterTheOneSecondWait) {
 
 // START pressed while STOP waits to close the port keeps the port: the window
 // shows the state the port is in, and the unit still answers through it.
-TEST_F(UnitWindowTest, StartDuringTheCloseWaitKeepsThePortOpen) {
-  Start();
-  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
+// START comes right after STOP, or from the event loop while the wait runs.
+class StartDuringTheCloseWaitTest : public UnitWindowTest, public testing::WithParamInterface<int> {};
+
+TEST_P(StartDuringTheCloseWaitTest, KeepsThePortOpen) {
+  ConnectToUnit();
   unit->WithModel([](sim::DeviceModel& model) { model.state().firmware_version = 100; });
 
-  int slices = 0;
-  desktop.on_sleep = [&] {
-    QThread::msleep(100);
-    if (++slices == 3) QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
-  };
   QTest::mouseClick(ui().Button_rozlacz, Qt::LeftButton);
-  desktop.on_sleep = [] { QThread::msleep(100); };
+  ASSERT_TRUE(port.Connected());
+  bool started = false;
+  const auto start = [&] {
+    QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+    started = true;
+  };
+  if (GetParam() == 0) {
+    start();
+  } else {
+    QTimer::singleShot(GetParam(), start);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, kWaitMs));
+  }
+  // Well past the moment the port would have closed.
+  QTest::qWait(static_cast<int>(2 * Session::kCloseWait.count()));
 
-  EXPECT_EQ(slices, 10);
   EXPECT_TRUE(port.Connected());
   EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
   EXPECT_FALSE(ui().Button_polacz->isEnabled());
@@ -98,9 +108,13 @@ TEST_F(UnitWindowTest, StartDuringTheCloseWaitKeepsThePortOpen) {
 
   // STOP once more closes it as always.
   QTest::mouseClick(ui().Button_rozlacz, Qt::LeftButton);
-  EXPECT_FALSE(port.Connected());
+  EXPECT_TRUE(WaitForPortClosed());
   EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
 }
+
+// Milliseconds after STOP that START is clicked.
+INSTANTIATE_TEST_SUITE_P(Clicks, StartDuringTheCloseWaitTest, testing::Values(0, 300),
+                         [](const auto& info) { return info.param == 0 ? "RightAfterStop" : "DuringTheWait"; });
 
 TEST_F(UnitWindowTest, UnitHangingUpGivesOneBoxAndTheDisconnectedState) {
   Start();

@@ -1,10 +1,18 @@
 // A firmware update from a real file into the virtual unit, over the real
 // serial port: the unit's image is what the file carries.
+#include "bootloader/boot_transfer.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/e2e/unit_window_fixture.h"
 
 namespace kvx {
 namespace {
+
+const QString kDone = QStringLiteral("information: Aktualizacja zakonczona");
+
+// The window lets the line go as STOP does: the port closes a second later.
+bool PortClosesAfterStop(const ComPort& port) {
+  return QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs);
+}
 
 TEST_F(UnitWindowTest, MoreThan256BlocksReachTheUnitWhole) {
   const Bytes payload = PayloadOf(300 * 128 + 57);
@@ -16,35 +24,79 @@ TEST_F(UnitWindowTest, MoreThan256BlocksReachTheUnitWhole) {
                                           "information: Aktualizacja zakonczona"}));
   ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
   EXPECT_EQ(UnitImage(), PaddedToBlocks(payload));
-  EXPECT_FALSE(port.Connected());
   EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_TRUE(PortClosesAfterStop(port));
 }
 
-TEST_F(UnitWindowTest, EveryThirdAcknowledgementLostIsMadeGoodByResends) {
+// The unit started with every Nth "!" lost on the line: each loss is made
+// good by a resend and the image arrives whole.
+struct DroppedAcknowledgementCase {
+  const char* name;
+  unsigned drop_every_nth_ack;
+  unsigned acks_lost;  // of the six blocks' acknowledgements, resends' included
+};
+
+class DroppedAcknowledgementTest : public UnitWindowTest,
+                                   public testing::WithParamInterface<DroppedAcknowledgementCase> {};
+
+TEST_P(DroppedAcknowledgementTest, IsMadeGoodByResends) {
   const Bytes payload = PayloadOf(5 * 128 + 10);
-  unit->WithModel([](sim::DeviceModel& model) {
+  unit->WithModel([nth = GetParam().drop_every_nth_ack](sim::DeviceModel& model) {
     sim::Faults faults;
-    faults.drop_every_nth_ack = 3;
+    faults.drop_every_nth_ack = nth;
     model.SetFaults(faults);
   });
   ConnectToUnit();
 
   UpdateFirmware(WriteFirmware(FirmwareFileOf(payload)));
 
-  EXPECT_TRUE(desktop.Boxes().contains("information: Aktualizacja zakonczona")) << desktop.Boxes().join(" | ").toStdString();
+  EXPECT_EQ(desktop.Boxes(), (QStringList{"beep", "warning: NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA", kDone}));
   ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
   EXPECT_EQ(UnitImage(), PaddedToBlocks(payload));
   // Two Modbus requests, six blocks, the end frame, and a resend for each
-  // acknowledgement lost (the third and the sixth).
-  EXPECT_GE(unit->WithModel([](const sim::DeviceModel& model) { return model.frames_received(); }), 2u + 6u + 1u + 2u);
-  EXPECT_FALSE(port.Connected());
+  // acknowledgement lost.
+  EXPECT_GE(unit->WithModel([](const sim::DeviceModel& model) { return model.frames_received(); }),
+            2u + 6u + 1u + GetParam().acks_lost);
+  EXPECT_TRUE(PortClosesAfterStop(port));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DroppedAcknowledgementTest,
+                         testing::Values(
+                             // The third and the sixth.
+                             DroppedAcknowledgementCase{"EveryThird", 3, 2},
+                             // The first answer to every block after the first.
+                             DroppedAcknowledgementCase{"EverySecond", 2, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every "!" lost: the first block is given up after its resends, the unit
+// keeps its old image, and the window still lets the line go.
+TEST_F(UnitWindowTest, EveryAcknowledgementLostEndsTheUpdateWithoutSuccess) {
+  const Bytes old_image = UnitImage();
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.drop_every_nth_ack = 1;
+    model.SetFaults(faults);
+  });
+  ConnectToUnit();
+
+  UpdateFirmware(WriteFirmware(FirmwareFileOf(PayloadOf(2 * 128))));
+
+  EXPECT_EQ(desktop.Boxes(), (QStringList{"beep", "warning: NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA", "beep",
+                                          "error: Brak odpowiedzi z KVX, aktualizacja nieudana"}));
+  EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& model) { return model.updates_completed(); }), 0u);
+  EXPECT_EQ(UnitImage(), old_image);
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_TRUE(PortClosesAfterStop(port));
 }
 
 // A block's "!" that comes after its timeout, so that the block goes out
 // twice and the answer to the copy overtakes it; with or without the next
 // block then lost on the line. The late "!" must not stand for that block.
+// With the next block lost, the late "!" comes while the copy's answer
+// leaves room for answers still owed.
 struct LateAnswerCase {
   const char* name;
+  std::chrono::milliseconds delay;
   std::optional<uint64_t> lost_data_frame;
 };
 
@@ -56,26 +108,30 @@ TEST_P(LateAcknowledgementTest, UpdateEndsWithTheWholeImageOrWithoutSuccess) {
     sim::Faults faults;
     // Data frames: block 0, block 1 (answered late), block 1 again, block 2.
     faults.late_answer_to_data_frame = 2;
-    faults.late_answer_delay = std::chrono::milliseconds(1500);
+    faults.late_answer_delay = GetParam().delay;
     faults.lost_data_frame = GetParam().lost_data_frame;
     model.SetFaults(faults);
-    // Resends wait on the window's ticks, which a loaded machine stretches:
-    // the bootloader must not give up listening meanwhile.
+    // A loaded machine stretches the window's timers: the bootloader must
+    // not give up listening meanwhile.
     model.SetListenTime(std::chrono::seconds(10));
   });
   ConnectToUnit();
 
   UpdateFirmware(WriteFirmware(FirmwareFileOf(payload)));
 
-  EXPECT_TRUE(desktop.Boxes().contains("information: Aktualizacja zakonczona")) << desktop.Boxes().join(" | ").toStdString();
+  EXPECT_TRUE(desktop.Boxes().contains(kDone)) << desktop.Boxes().join(" | ").toStdString();
   ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
   EXPECT_EQ(UnitImage(), PaddedToBlocks(payload));
-  EXPECT_FALSE(port.Connected());
+  EXPECT_TRUE(PortClosesAfterStop(port));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, LateAcknowledgementTest,
-                         testing::Values(LateAnswerCase{"LateAnswerAlone", std::nullopt},
-                                         LateAnswerCase{"LateAnswerThenTheNextBlockLost", 4}),
+                         testing::Values(
+                             // After the resend's answer and the wait for answers owed.
+                             LateAnswerCase{"LateAnswerAlone", std::chrono::milliseconds(1500), std::nullopt},
+                             // Between the resend and the end of the wait for answers owed.
+                             LateAnswerCase{"LateAnswerThenTheNextBlockLost",
+                                            BootTransfer::kAckTimeout + BootTransfer::kOwedAnswerTime / 2, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <functional>
 
+#include "bootloader/boot_transfer.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/e2e/unit_window_fixture.h"
 
@@ -34,8 +35,8 @@ class LineFaultTest : public UnitWindowTest, public testing::WithParamInterface<
       sim::Faults faults;
       GetParam().fault(faults);
       model.SetFaults(faults);
-      // Resends wait on the window's ticks, which a loaded machine stretches:
-      // the bootloader must not give up listening meanwhile.
+      // The update's pauses and resends are timers, which a loaded machine
+      // stretches: the bootloader must not give up listening meanwhile.
       model.SetListenTime(std::chrono::seconds(10));
     });
   }
@@ -85,8 +86,13 @@ class LineFaultTest : public UnitWindowTest, public testing::WithParamInterface<
     if (success) {
       ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
       EXPECT_EQ(UnitImage(), PaddedToBlocks(payload));
+    } else {
+      // No image with a block missing was taken.
+      EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& model) { return model.updates_completed(); }), 0u);
     }
-    EXPECT_FALSE(port.Connected());
+    // After an update the window disconnects as STOP does; a lost line has
+    // closed the port already.
+    EXPECT_TRUE(WaitForPortClosed());
     EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
   }
 };
@@ -140,13 +146,26 @@ INSTANTIATE_TEST_SUITE_P(
                  false, true},
         FaultRow{"BadSumAnsweredBySilence", kUpdate, [](sim::Faults& f) { f.bad_sum_data_frame = 2; }, 0, false,
                  true},
+        // Data frames: block 0, block 1 (its "!" held), block 1 again (its
+        // "!" overtakes the held one), block 2 (lost), block 2 again. The
+        // held "!" still comes within the wait for answers owed to block 1.
         FaultRow{"LateAcknowledgementOvertakenThenABlockLost", kUpdate,
+                 [](sim::Faults& f) {
+                   f.late_answer_to_data_frame = 2;
+                   f.late_answer_delay = BootTransfer::kAckTimeout + BootTransfer::kOwedAnswerTime / 2;
+                   f.lost_data_frame = 4;
+                 },
+                 0, false, true},
+        // The held "!" comes after that wait, while block 2 (lost) waits: it
+        // is taken for block 2, the unit refuses block 3 out of order, and
+        // the update ends without success rather than with a block missing.
+        FaultRow{"AcknowledgementLaterThanTheOwedAnswerTimeThenABlockLost", kUpdate,
                  [](sim::Faults& f) {
                    f.late_answer_to_data_frame = 2;
                    f.late_answer_delay = milliseconds(1500);
                    f.lost_data_frame = 4;
                  },
-                 0, false, true}),
+                 1, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -42,9 +42,9 @@ class ResourcesTest : public UnitWindowTest {
   void SetUp() override {
     UnitWindowTest::SetUp();
     if (IsSkipped()) return;
-    // The one-second waits need not pass in real time here.
-    desktop.on_sleep = [] {};
     Start();
+    // What is counted here does not depend on the one-second close wait.
+    main->session().SetCloseWait(std::chrono::milliseconds(1));
   }
 
   void ConnectAndDisconnect() {
@@ -53,7 +53,7 @@ class ResourcesTest : public UnitWindowTest {
     ASSERT_TRUE(port.Connected());
     ASSERT_TRUE(unit->WaitFor([&](const sim::DeviceModel& model) { return model.frames_received() > frames; }));
     QTest::mouseClick(ui().Button_rozlacz, Qt::LeftButton);
-    ASSERT_FALSE(port.Connected());
+    ASSERT_TRUE(WaitForPortClosed());
   }
 
   // Clicks opener and closes the modal dialog it opens as soon as it shows.

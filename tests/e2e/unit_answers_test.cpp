@@ -1,11 +1,14 @@
-// The virtual unit falling silent, answering at another address, moving to a
-// new one, and the window remembering its port across a restart.
+// The virtual unit falling silent, answering slowly, answering at another
+// address, moving to a new one, and the window remembering its port across a
+// restart.
 #include <QCheckBox>
 #include <QGroupBox>
 
 #include "panel/address_dialog.h"
 #include "tests/e2e/unit_window_fixture.h"
+#include "tests/support/hex.h"
 #include "tests/support/type_into.h"
+#include "widgets/colors.h"
 
 namespace kvx {
 namespace {
@@ -59,6 +62,49 @@ TEST_F(UnitAnswersEndToEndTest, AutomaticReadingOfASilentUnitShowsSilence) {
   EXPECT_TRUE(WaitForStatus("POŁĄCZONY"));
 }
 
+// Two reads clicked together at a unit that takes its time: the second goes
+// out only once the first is answered, and both answers reach the window.
+TEST_F(UnitAnswersEndToEndTest, ReadsClickedTogetherReachASlowUnitOneAfterTheOther) {
+  constexpr std::chrono::milliseconds kSlow{250};
+  unit->WithModel([](sim::DeviceModel& model) {
+    model.state().display = 0x0507;  // codes 1, 0, 0 and the number 263
+    model.state().inputs = 0x0181;   // FAB, IN1 and IN8 active
+  });
+  ConnectToUnit();
+  unit->WithModel([&](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.answer_delay = kSlow;
+    model.SetFaults(faults);
+    model.SetTracing(true);
+  });
+
+  QTest::mouseClick(ui().ButtonCoLed, Qt::LeftButton);
+  QTest::mouseClick(ui().Button9, Qt::LeftButton);
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ui().EditCyfra->text() == "263"; }, kWaitMs));
+  EXPECT_EQ(ui().Combo1cyfra->currentIndex(), 1);
+  const auto red = [](const QWidget* panel) { return ColorOf(panel, ColorRole::Panel) == clRed; };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return red(ui().PanelFAB) && red(ui().IN1) && red(ui().IN8); }, kWaitMs));
+  EXPECT_EQ(ColorOf(ui().IN2, ColorRole::Panel), clLime);
+
+  std::vector<std::string> received;
+  std::vector<sim::Clock::time_point> received_at;
+  std::vector<sim::Clock::time_point> answered_at;
+  for (const sim::TraceLine& line : unit->WithModel([](sim::DeviceModel& model) { return model.TakeTrace(); })) {
+    if (line.what == "RX") {
+      received.push_back(ToHex(line.bytes));
+      received_at.push_back(line.at);
+    } else if (line.what == "TX") {
+      answered_at.push_back(line.at);
+    }
+  }
+  ASSERT_EQ(received, (std::vector<std::string>{"01 03 00 01 00 01 D5 CA", "01 03 00 04 00 01 C5 CB"}));
+  ASSERT_FALSE(answered_at.empty());
+  // The unit's first answer leaves kSlow after the unit made it; the inputs
+  // request reached the unit only after that.
+  EXPECT_GE(received_at[1], answered_at[0] + kSlow);
+}
+
 TEST_F(UnitAnswersEndToEndTest, AWrongAddressIsSilenceAndTheRightOneAnswers) {
   ConnectToUnit();
   Leave(ui().EditAdr, "5");
@@ -104,6 +150,9 @@ TEST_F(UnitAnswersEndToEndTest, ARestartOpensOnTheRememberedPortAndTrafficView) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
     QTest::mouseClick(ui().BoxSerwis, Qt::LeftButton);
     main->close();
+    // Closing the window is STOP; the port closes after the wait, as the
+    // program's end would close it.
+    ASSERT_TRUE(WaitForPortClosed());
     main.reset();
   }
   // The unit is listed second now: the remembered port is chosen, not the first.

@@ -10,14 +10,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <memory>
 #include <optional>
 
 #include "app/main_window.h"
-#include "connection/com_port.h"
-#include "connection/port_list.h"
+#include "session/com_port.h"
+#include "session/port_list.h"
 #include "firmware/firmware_dialog.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/shown_dialog.h"
@@ -31,7 +30,7 @@ constexpr int kWaitMs = 10000;
 
 // The main window with the real serial port, the system's port list and the
 // virtual unit listed first, as the run command starts it. Boxes are
-// recorded, sleeps really sleep.
+// recorded.
 class UnitWindowTest : public testing::Test {
  protected:
   std::optional<sim::VirtualUnit> unit;
@@ -46,7 +45,6 @@ class UnitWindowTest : public testing::Test {
     } catch (const std::exception& e) {
       GTEST_SKIP() << "no pseudo-terminal for the virtual unit: " << e.what();
     }
-    desktop.on_sleep = [] { QThread::msleep(100); };
   }
 
   void TearDown() override {
@@ -82,18 +80,34 @@ class UnitWindowTest : public testing::Test {
     return path;
   }
 
-  // "Zmiana Firmware", then Plik with path and Start in the dialog shown.
+  // STOP leaves the port open for the close wait: spins the event loop until
+  // the port is closed.
+  bool WaitForPortClosed() {
+    return QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs);
+  }
+
+  // "Zmiana Firmware", then Plik with path and Start in the dialog shown;
+  // returns once the dialog is closed.
   void UpdateFirmware(const QString& path) {
+    bool started = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       TFboot* dialog = ShownDialog<TFboot>(*main);
       if (dialog == nullptr) return;
-      poll.stop();
-      desktop.chosen_file = path;
-      QTest::mouseClick(dialog->ui().ButtonPlik, Qt::LeftButton);
-      EXPECT_TRUE(dialog->ui().ButtonStart->isEnabled());
-      if (dialog->ui().ButtonStart->isEnabled()) QTest::mouseClick(dialog->ui().ButtonStart, Qt::LeftButton);
-      if (dialog->isVisible()) dialog->close();
+      if (!started) {
+        started = true;
+        desktop.chosen_file = path;
+        QTest::mouseClick(dialog->ui().ButtonPlik, Qt::LeftButton);
+        EXPECT_TRUE(dialog->ui().ButtonStart->isEnabled());
+        if (dialog->ui().ButtonStart->isEnabled()) QTest::mouseClick(dialog->ui().ButtonStart, Qt::LeftButton);
+        poll.setInterval(10);
+      }
+      // A finished transfer closes the dialog itself; after a lost line it
+      // stays, and is closed as the technician would.
+      if (!dialog->transferring()) {
+        poll.stop();
+        dialog->close();
+      }
     });
     poll.start(0);
     QTest::mouseClick(ui().ButtonFirmware, Qt::LeftButton);

@@ -42,6 +42,13 @@ class ReceiverWatch {
  public:
   explicit ReceiverWatch(uint8_t slave) : slave_(slave) {}
 
+  // A request goes out: nothing fed before it may come back.
+  void Request(ResponseReceiver& receiver) {
+    receiver.Reset();
+    taken_up_to_ = fed_.size();
+    EXPECT_TRUE(receiver.RxBuffer().empty());
+  }
+
   // Every response the chunk completes, in order, as the window takes them.
   std::vector<Response> Feed(ResponseReceiver& receiver, const Bytes& chunk) {
     // Trimmed now and then, keeping more than the longest frame.
@@ -58,21 +65,22 @@ class ReceiverWatch {
       ExpectOnTheLine(*response, chunk_start);
       handed.push_back(*response);
     }
-    EXPECT_TRUE(HoldsOnlyWhatItMay(receiver))
-        << "buffer " << ToHex(receiver.RxBuffer()) << ", frame at " << int{receiver.FramePos()};
+    EXPECT_TRUE(HoldsOnlyWhatItMay(receiver)) << "buffer " << ToHex(receiver.RxBuffer());
     return handed;
   }
 
  private:
   static constexpr size_t kKeptHistory = 512;
 
-  // At most 255 bytes, and a held frame start is an address byte inside them.
+  // At most 255 bytes, the newest of the line and none from before the last
+  // answer or request; bytes are held only for a frame start, an address
+  // byte among them.
   bool HoldsOnlyWhatItMay(const ResponseReceiver& receiver) const {
     const Bytes& buffer = receiver.RxBuffer();
     if (buffer.size() > ResponseReceiver::kMaxBufferLength) return false;
-    if (receiver.FrameFound() != (receiver.FramePos() != 0)) return false;
-    if (!receiver.FrameFound()) return true;
-    return receiver.FramePos() <= buffer.size() && buffer[receiver.FramePos() - 1u] == slave_;
+    if (buffer.size() > fed_.size() - taken_up_to_) return false;
+    if (!std::equal(buffer.begin(), buffer.end(), fed_.end() - static_cast<ptrdiff_t>(buffer.size()))) return false;
+    return buffer.empty() || std::find(buffer.begin(), buffer.end(), slave_) != buffer.end();
   }
 
   // A handed-over frame was on the line, CRC included: it ends in the chunk
@@ -90,7 +98,7 @@ class ReceiverWatch {
 
   uint8_t slave_;
   Bytes fed_;
-  size_t taken_up_to_ = 0;  // in fed_: where the last frame handed over ended
+  size_t taken_up_to_ = 0;  // in fed_: the end of the last frame handed over, or the last request
 };
 
 // A well-formed answer of any function, the way the unit could send it.
@@ -163,7 +171,7 @@ TEST_P(ReceiverFuzzTest, RandomChunksNeverOverrunAndOnlyGoodCrcsHandedOver) {
       const Bytes stretch = NextStretch(random_, slave_);
       line.insert(line.end(), stretch.begin(), stretch.end());
     }
-    if (random_.OneIn(500)) receiver_.Reset();
+    if (random_.OneIn(500)) watch_.Request(receiver_);
     const size_t length = random_.OneIn(100) ? random_.Below(line.size() + 1) : random_.Below(12);
     const auto cut = line.begin() + static_cast<ptrdiff_t>(length);
     watch_.Feed(receiver_, Bytes(line.begin(), cut));
@@ -174,7 +182,7 @@ TEST_P(ReceiverFuzzTest, RandomChunksNeverOverrunAndOnlyGoodCrcsHandedOver) {
 TEST_P(ReceiverFuzzTest, AnswersBetweenNoiseHandedOverInOrder) {
   constexpr int kAnswers = 10'000;
   for (int i = 0; i < kAnswers && !HasFailure(); ++i) {
-    if (random_.OneIn(10)) receiver_.Reset();
+    if (random_.OneIn(10)) watch_.Request(receiver_);
     // Noise free of the slave address before the answer, then the answer
     // ending its chunk, as when the unit falls silent after answering.
     Bytes line(random_.Below(30));

@@ -31,12 +31,15 @@ std::vector<std::string> Feed(ResponseReceiver& receiver, const std::vector<std:
   return handed;
 }
 
+// What is held shows in what the next steps bring: `then` is fed after the
+// buffer is checked, and hands over `handed_then`.
 struct ScriptCase {
   const char* name;
   std::vector<std::string> steps;
   std::vector<std::string> handed;
   const char* buffer_after;
-  uint8_t frame_pos_after;  // 0: searching
+  std::vector<std::string> then = {};
+  std::vector<std::string> handed_then = {};
 };
 
 class ReceiverScriptTest : public testing::TestWithParam<ScriptCase> {};
@@ -46,54 +49,55 @@ TEST_P(ReceiverScriptTest, HandsOverAndHolds) {
   ResponseReceiver receiver;
   EXPECT_EQ(Feed(receiver, c.steps), c.handed);
   EXPECT_EQ(ToHex(receiver.RxBuffer()), c.buffer_after);
-  EXPECT_EQ(receiver.FramePos(), c.frame_pos_after);
-  EXPECT_EQ(receiver.FrameFound(), c.frame_pos_after != 0);
+  EXPECT_EQ(Feed(receiver, c.then), c.handed_then);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReceiverScriptTest,
     testing::Values(
-        ScriptCase{"display_answer_in_one_chunk", {"01 03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, "", 0},
-        ScriptCase{"address_byte_alone_then_the_rest", {"01", "03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, "", 0},
-        ScriptCase{"split_after_four_bytes", {"01 03 02 00", "2A 39 9B"}, {"03: 02 00 2A"}, "", 0},
+        ScriptCase{"display_answer_in_one_chunk", {"01 03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, ""},
+        ScriptCase{"address_byte_alone_then_the_rest", {"01", "03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, ""},
+        ScriptCase{"split_after_four_bytes", {"01 03 02 00", "2A 39 9B"}, {"03: 02 00 2A"}, ""},
         ScriptCase{"mended_split_after_five_bytes_now_accepted", {"01 03 02 00 2A", "39 9B"},
-                   {"03: 02 00 2A"}, "", 0},
-        ScriptCase{"incomplete_answer_held_without_timeout", {"01 03 02 00 2A"}, {}, "01 03 02 00 2A", 1},
+                   {"03: 02 00 2A"}, ""},
+        ScriptCase{"incomplete_answer_held_without_timeout", {"01 03 02 00 2A"}, {}, "01 03 02 00 2A", {"39 9B"},
+                   {"03: 02 00 2A"}},
         ScriptCase{"leading_noise_dropped_with_the_frame", {"FF 00 01 03 02 00 2A 39 9B"},
-                   {"03: 02 00 2A"}, "", 0},
+                   {"03: 02 00 2A"}, ""},
         ScriptCase{"false_start_at_earlier_address_byte_drops_all", {"01 FF 01 03 02 00 2A 39 9B"}, {},
-                   "", 0},
-        ScriptCase{"exception_answer", {"01 83 02 C0 F1"}, {"83: 02"}, "", 0},
-        ScriptCase{"write_answer", {"01 10 00 01 00 01 50 09"}, {"10: 00 01 00 01"}, "", 0},
-        ScriptCase{"unknown_function_checked_after_four_bytes", {"01 05 02", "A2 91"}, {"05: 02"}, "", 0},
-        ScriptCase{"chunk_without_address_byte_dropped", {"21"}, {}, "", 0},
+                   ""},
+        ScriptCase{"exception_answer", {"01 83 02 C0 F1"}, {"83: 02"}, ""},
+        ScriptCase{"write_answer", {"01 10 00 01 00 01 50 09"}, {"10: 00 01 00 01"}, ""},
+        ScriptCase{"unknown_function_checked_after_four_bytes", {"01 05 02", "A2 91"}, {"05: 02"}, ""},
+        ScriptCase{"chunk_without_address_byte_dropped", {"21"}, {}, ""},
         ScriptCase{"request_discards_held_part_of_an_answer",
-                   {"01 03 02 00", kRequest, "01 03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, "", 0},
+                   {"01 03 02 00", kRequest, "01 03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, ""},
         ScriptCase{"altered_crc_dropped_then_next_answer_handled",
-                   {"01 03 02 00 2A 39 9C", "01 03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, "", 0},
+                   {"01 03 02 00 2A 39 9C", "01 03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, ""},
         ScriptCase{"mended_two_answers_in_one_chunk_both_handed_over",
                    {"01 03 02 00 2A 39 9B 01 10 00 01 00 01 50 09"}, {"03: 02 00 2A", "10: 00 01 00 01"},
-                   "", 0},
+                   ""},
         ScriptCase{"mended_stray_byte_after_the_answer_in_the_same_chunk_dropped_alone",
-                   {"01 03 02 00 2A 39 9B FF"}, {"03: 02 00 2A"}, "", 0},
+                   {"01 03 02 00 2A 39 9B FF"}, {"03: 02 00 2A"}, ""},
         ScriptCase{"mended_stray_zero_after_the_answer_dropped_alone", {"01 03 02 00 2A 39 9B 00"},
-                   {"03: 02 00 2A"}, "", 0},
+                   {"03: 02 00 2A"}, ""},
         ScriptCase{"start_of_the_next_answer_after_an_answer_held", {"01 03 02 00 2A 39 9B 01 03"},
-                   {"03: 02 00 2A"}, "01 03", 1},
+                   {"03: 02 00 2A"}, "01 03", {"02 00 2A 39 9B"}, {"03: 02 00 2A"}},
         ScriptCase{"answer_with_the_start_of_the_next_completed_by_the_next_chunk",
-                   {"01 03 02 00 2A 39 9B 01 03 02", "00 2A 39 9B"}, {"03: 02 00 2A", "03: 02 00 2A"}, "", 0},
+                   {"01 03 02 00 2A 39 9B 01 03 02", "00 2A 39 9B"}, {"03: 02 00 2A", "03: 02 00 2A"}, ""},
         ScriptCase{"bad_crc_drops_what_follows_it_too", {"01 03 02 00 2A 39 9C 01 03 02 00 2A 39 9B"}, {},
-                   "", 0},
+                   ""},
         ScriptCase{"request_discards_bytes_held_after_an_answer", {"01 03 02 00 2A 39 9B 01 03", kRequest},
-                   {"03: 02 00 2A"}, "", 0},
+                   {"03: 02 00 2A"}, ""},
         ScriptCase{"later_address_byte_does_not_restart_a_held_frame",
-                   {"01 05", "01 03 02 00 2A 39 9B"}, {}, "", 0},
-        ScriptCase{"answer_of_another_slave_dropped", {"02 03 02 00 2A 7D 9B"}, {}, "", 0},
+                   {"01 05", "01 03 02 00 2A 39 9B"}, {}, ""},
+        ScriptCase{"answer_of_another_slave_dropped", {"02 03 02 00 2A 7D 9B"}, {}, ""},
+        // The frame held from the 01 swallows the next answer.
         ScriptCase{"answer_of_another_slave_with_our_address_inside_starts_a_frame",
-                   {"02 03 02 01 2A 7C 0B"}, {}, "02 03 02 01 2A 7C 0B", 4},
+                   {"02 03 02 01 2A 7C 0B"}, {}, "02 03 02 01 2A 7C 0B", {"01 03 02 00 2A 39 9B"}, {}},
         ScriptCase{"byte_count_too_long_for_the_buffer_checked_after_four_bytes", {"01 03 FB 61 73"},
-                   {"03: FB"}, "", 0},
-        ScriptCase{"empty_chunk_keeps_searching", {""}, {}, "", 0}),
+                   {"03: FB"}, ""},
+        ScriptCase{"empty_chunk_keeps_searching", {""}, {}, "", {"01 03 02 00 2A 39 9B"}, {"03: 02 00 2A"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every valid answer of the register map, as it must be handed over.
@@ -141,8 +145,8 @@ TEST(ReceiverReassemblyTest, ValidAnswerInAnyChunkingHandedOverOnce) {
       ResponseReceiver receiver;
       EXPECT_EQ(Feed(receiver, chunks), std::vector<std::string>{answer.handed});
       EXPECT_TRUE(receiver.RxBuffer().empty());
-      EXPECT_FALSE(receiver.FrameFound());
-      EXPECT_EQ(receiver.RxFunction(), FromHex(answer.handed)[0]);
+      // Searching again: the same answer once more is handed over once more.
+      EXPECT_EQ(Feed(receiver, {answer.wire}), std::vector<std::string>{answer.handed});
     }
   }
 }
@@ -182,26 +186,31 @@ TEST(ReceiverReassemblyTest, LeadingNoiseInAnyChunkingSkipped) {
   }
 }
 
-TEST(ReceiverStateTest, HeldFrameStartShownWhileCollecting) {
+TEST(ReceiverStateTest, HeldFrameStartKeptWithTheNoiseBeforeItWhileCollecting) {
   ResponseReceiver receiver;
   Feed(receiver, {"FF 01 03"});
-  EXPECT_TRUE(receiver.FrameFound());
-  EXPECT_EQ(receiver.FramePos(), 2);
   EXPECT_EQ(ToHex(receiver.RxBuffer()), "FF 01 03");
+  // The frame starts at the 01; the noise goes with it.
+  EXPECT_EQ(Feed(receiver, {"02 00 2A 39 9B"}), std::vector<std::string>{"03: 02 00 2A"});
+  EXPECT_TRUE(receiver.RxBuffer().empty());
 }
 
-TEST(ReceiverStateTest, CheckedFrameLeftInRxFunctionAndRxData) {
+TEST(ReceiverStateTest, FrameWithABadCrcIsNeitherHandedOverNorHeld) {
   ResponseReceiver receiver;
-  Feed(receiver, {"01 03 02 00 2A 39 9C"});  // dropped, but it was taken apart first
-  EXPECT_EQ(receiver.RxFunction(), 0x03);
-  EXPECT_EQ(ToHex(receiver.RxData()), "02 00 2A");
+  receiver.Append(FromHex("01 03 02 00 2A 39 9C"));
+  EXPECT_FALSE(receiver.ParseResponse(kSlave).has_value());
+  EXPECT_TRUE(receiver.RxBuffer().empty());
 }
 
 TEST(ReceiverStateTest, AppendDoesNotParse) {
   ResponseReceiver receiver;
   receiver.Append(FromHex("FF 01 03 02 00 2A 39 9B"));
   EXPECT_EQ(ToHex(receiver.RxBuffer()), "FF 01 03 02 00 2A 39 9B");
-  EXPECT_FALSE(receiver.FrameFound());
+  // The parse that follows takes it all.
+  const auto response = receiver.ParseResponse(kSlave);
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(ResponseText(*response), "03: 02 00 2A");
+  EXPECT_TRUE(receiver.RxBuffer().empty());
 }
 
 TEST(ReceiverStateTest, SlaveAddressIsTheOneGivenAtParseTime) {
@@ -212,40 +221,6 @@ TEST(ReceiverStateTest, SlaveAddressIsTheOneGivenAtParseTime) {
   const auto response = receiver.ParseResponse(5);
   ASSERT_TRUE(response.has_value());
   EXPECT_EQ(ResponseText(*response), "10: 00 01 00 01");
-}
-
-struct LastCharCase {
-  const char* name;
-  const char* chunk;
-  uint8_t last_rx_char;
-};
-
-class LastRxCharTest : public testing::TestWithParam<LastCharCase> {};
-
-TEST_P(LastRxCharTest, SetByEveryChunk) {
-  ResponseReceiver receiver;
-  receiver.SetLastRxChar('?');
-  receiver.Append(FromHex(GetParam().chunk));
-  receiver.ParseResponse(kSlave);
-  EXPECT_EQ(receiver.LastRxChar(), GetParam().last_rx_char);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LastRxCharTest,
-    testing::Values(LastCharCase{"single_acknowledgement", "21", '!'},
-                    LastCharCase{"single_address_byte", "01", 0x01},
-                    LastCharCase{"two_bytes_give_dot", "21 21", '.'},
-                    LastCharCase{"whole_answer_gives_dot", "01 03 02 00 2A 39 9B", '.'},
-                    LastCharCase{"empty_chunk_gives_dot", "", '.'}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(LastRxCharTest, KeptByRequestAndOverwrittenByTransfer) {
-  ResponseReceiver receiver;
-  receiver.Append(FromHex("21"));
-  receiver.Reset();
-  EXPECT_EQ(receiver.LastRxChar(), '!');
-  receiver.SetLastRxChar('.');
-  EXPECT_EQ(receiver.LastRxChar(), '.');
 }
 
 // The parser counts in 8 bits: 255 bytes are the most it takes.
@@ -265,7 +240,6 @@ TEST_P(LongBufferTest, BufferOf256BytesDroppedWhole) {
   receiver.Append(chunk);
   EXPECT_EQ(receiver.ParseResponse(kSlave).has_value(), GetParam().handed);
   EXPECT_TRUE(receiver.RxBuffer().empty());
-  EXPECT_FALSE(receiver.FrameFound());
   // The search starts afresh.
   EXPECT_EQ(Feed(receiver, {"01 03 02 00 2A 39 9B"}), std::vector<std::string>{"03: 02 00 2A"});
 }
@@ -280,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LongBufferTest, HeldFrameStartDroppedWhenTheBufferReaches256Bytes) {
   ResponseReceiver receiver;
   Feed(receiver, {"01 03 FA"});  // needs 255 bytes: fits exactly
-  EXPECT_TRUE(receiver.FrameFound());
+  EXPECT_EQ(ToHex(receiver.RxBuffer()), "01 03 FA");
   // 256 bytes in all, the last two a CRC that matches everything before them.
   Bytes rest(251, 0x00);
   Bytes covered = FromHex("01 03 FA");
@@ -289,14 +263,16 @@ TEST(LongBufferTest, HeldFrameStartDroppedWhenTheBufferReaches256Bytes) {
   rest.insert(rest.end(), covered.end() - 2, covered.end());
   EXPECT_EQ(Feed(receiver, {ToHex(rest)}), std::vector<std::string>{});
   EXPECT_TRUE(receiver.RxBuffer().empty());
-  EXPECT_FALSE(receiver.FrameFound());
+  // The search starts afresh.
+  EXPECT_EQ(Feed(receiver, {"01 03 02 00 2A 39 9B"}), std::vector<std::string>{"03: 02 00 2A"});
 }
 
 TEST(LongBufferTest, FrameThatCannotEndWithin255BytesCheckedAtOnce) {
   ResponseReceiver receiver;
   Feed(receiver, {ToHex(Bytes(250, 0xEE)) + " 01 03 02 00 2A"});  // would end at byte 257
   EXPECT_TRUE(receiver.RxBuffer().empty());
-  EXPECT_FALSE(receiver.FrameFound());
+  // The search starts afresh.
+  EXPECT_EQ(Feed(receiver, {"01 03 02 00 2A 39 9B"}), std::vector<std::string>{"03: 02 00 2A"});
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <optional>
 
-#include "connection/com_port.h"
+#include "session/com_port.h"
 
 namespace kvx {
 
@@ -21,6 +22,9 @@ class FakeComPort : public ComPort {
   std::optional<int> open_failure;         // Open throws PortOpenError(*open_failure)
   int open_calls = 0;                      // Open calls, those of a port switch included
   int close_calls = 0;                     // Close calls, those of a port switch included
+  // Runs after each write is recorded: a unit of the test's own may answer
+  // from here, at once or by a timer.
+  std::function<void(const QByteArray&)> on_write;
 
   // Opening this port name fails with the system's error number (even when
   // open_failure is unset).
@@ -71,6 +75,7 @@ class FakeComPort : public ComPort {
   void WriteStr(const QByteArray& bytes) override {
     if (!open_) throw ComPortError("Unable to write to com port: the port is closed");
     written << bytes;
+    if (on_write) on_write(bytes);
   }
 
   QByteArray ReadStr(qint64 count) override {

@@ -8,9 +8,9 @@
 
 namespace kvx {
 
-// Records every box, beep and sleep in one list, in order, so that a test
-// reads what the technician would have seen: "error: ...", "message: ...",
-// "beep", "sleep 100", "terminate".
+// Records every box and beep in one list, in order, so that a test reads
+// what the technician would have seen: "error: ...", "message: ...", "beep",
+// "terminate".
 class FakeDesktop : public Desktop {
  public:
   QStringList events;
@@ -18,7 +18,6 @@ class FakeDesktop : public Desktop {
   QString file_filter;                 // the filter ChooseFile was last given
   QString save_file;                   // what ChooseSaveFile answers
   int save_questions = 0;              // ChooseSaveFile calls
-  std::function<void()> on_sleep;      // runs inside every Sleep
   std::function<void()> on_box;        // runs inside every box, as a modal loop would let it
 
   void ErrorBox(QWidget*, const QString& text) override { Box("error: " + text); }
@@ -26,10 +25,6 @@ class FakeDesktop : public Desktop {
   void WarningBox(QWidget*, const QString& text) override { Box("warning: " + text); }
   void InformationBox(QWidget*, const QString& text) override { Box("information: " + text); }
   void Beep() override { events << "beep"; }
-  void Sleep(int milliseconds) override {
-    events << QStringLiteral("sleep %1").arg(milliseconds);
-    if (on_sleep) on_sleep();
-  }
   QString ChooseFile(QWidget*, const QString& filter) override {
     file_filter = filter;
     return chosen_file;
@@ -40,13 +35,7 @@ class FakeDesktop : public Desktop {
   }
   void Terminate() override { events << "terminate"; }
 
-  QStringList Boxes() const {
-    QStringList boxes;
-    for (const QString& e : events) {
-      if (!e.startsWith("sleep")) boxes << e;
-    }
-    return boxes;
-  }
+  QStringList Boxes() const { return events; }
   int Count(const QString& event) const { return static_cast<int>(events.count(event)); }
 
  private:

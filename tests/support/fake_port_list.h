@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "connection/port_list.h"
+#include "session/port_list.h"
 
 namespace kvx {
 

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include "connection/qt_bytes.h"
+#include "session/qt_bytes.h"
 #include "tests/support/hex.h"
 
 namespace kvx {

@@ -7,25 +7,33 @@
 namespace kvx {
 namespace {
 
+using std::chrono_literals::operator""ms;
+
 constexpr const char* kAutoRead = "01 03 00 01 00 07 55 C8";
+// 263 with the first digit code 1.
+constexpr const char* kAutoReadAnswer = "01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00 E1 57";
+constexpr const char* kReset = "01 10 00 64 00 01 02 00 01 6F B4";
 
 class DeviceOptionsTest : public ConnectedWindowTest {
  protected:
   void TickAutoBox() {
-    // Ticks come only from Tick() here.
-    main->timer().stop();
     Click(ui().AutoBox);
     ASSERT_TRUE(ui().AutoBox->isChecked());
   }
 
-  // Ticking the box again starts the count afresh: the first read goes out on
-  // the second tick, not the first.
-  void ExpectAFreshCount() {
+  // Spins the event loop for a few reading periods: false when a frame was
+  // written meanwhile.
+  bool NothingWrittenForAWhile() {
+    const qsizetype before = port.written.size();
+    return !QTest::qWaitFor([&] { return port.written.size() > before; },
+                            static_cast<int>(Session::kAutoReadPeriod.count()) * 3);
+  }
+
+  // Ticking the box again starts the reading again.
+  void ExpectTheReadingToStartAgain() {
     TickAutoBox();
     port.written.clear();
-    Tick(*main);
-    EXPECT_TRUE(port.written.isEmpty());
-    Tick(*main);
+    EXPECT_TRUE(WaitForWritten(1));
     EXPECT_EQ(Written(), std::vector<std::string>{kAutoRead});
   }
 };
@@ -41,7 +49,8 @@ class ModeTest : public DeviceOptionsTest, public testing::WithParamInterface<Mo
 
 TEST_P(ModeTest, ZmienSendsTheModeTimesFour) {
   const ModeCase& c = GetParam();
-  if (c.index >= 0) ui().ComboTryb->setCurrentIndex(c.index);
+  // The version answered at START chose a mode: -1 takes it away again.
+  ui().ComboTryb->setCurrentIndex(c.index);
   if (*c.typed) {
     ui().ComboTryb->setFocus();
     QTest::keyClicks(ui().ComboTryb->lineEdit(), c.typed);
@@ -92,42 +101,61 @@ INSTANTIATE_TEST_SUITE_P(Answers, VersionTest,
 struct StopCase {
   const char* name;
   QAbstractButton* (*button)(Ui::TMain&);
+  const char* frame;  // empty: the button opens a dialog, which is cancelled
   bool stops;
 };
 
 class StopAutoReadTest : public DeviceOptionsTest, public testing::WithParamInterface<StopCase> {};
 
+// The button is clicked while a read of the automatic reading waits for its
+// answer: the button's request takes its turn after it.
 TEST_P(StopAutoReadTest, EveryRequestButtonButOneStopsTheAutomaticReading) {
+  const StopCase& c = GetParam();
   TickAutoBox();
-  Tick(*main);  // the counter is running
+  ASSERT_TRUE(WaitForWritten(1));
   ui().EditCyfra->setText("5");
   WhileModal([](QDialog&) {});  // "Zmiana adresu" opens its dialog
-  QAbstractButton* button = GetParam().button(ui());
-  Click(button);
-  if (button != ui().Button4) {
-    EXPECT_EQ(port.written.size(), 1);
-  }
-  EXPECT_EQ(ui().AutoBox->isChecked(), !GetParam().stops);
+  Click(c.button(ui()));
+  EXPECT_EQ(ui().AutoBox->isChecked(), !c.stops);
+  EXPECT_EQ(Written(), std::vector<std::string>{kAutoRead});
+
+  port.Receive(Wire(kAutoReadAnswer));
+  std::vector<std::string> expected = {kAutoRead};
+  if (*c.frame) expected.push_back(c.frame);
+  EXPECT_EQ(Written(), expected);
+  EXPECT_EQ(ui().AutoBox->isChecked(), !c.stops);
+
+  if (*c.frame) AnswerLast();
   port.written.clear();
-  Tick(*main);
-  Tick(*main);
-  EXPECT_EQ(Written(), GetParam().stops ? std::vector<std::string>{} : std::vector<std::string>{kAutoRead});
-  if (GetParam().stops) ExpectAFreshCount();
+  if (c.stops) {
+    EXPECT_TRUE(NothingWrittenForAWhile());
+    ExpectTheReadingToStartAgain();
+  } else {
+    EXPECT_TRUE(WaitForWritten(1));
+    EXPECT_EQ(Written(), std::vector<std::string>{kAutoRead});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, StopAutoReadTest,
-    testing::Values(StopCase{"display_read", [](Ui::TMain& ui) -> QAbstractButton* { return ui.ButtonCoLed; }, true},
+    testing::Values(StopCase{"display_read", [](Ui::TMain& ui) -> QAbstractButton* { return ui.ButtonCoLed; },
+                             "01 03 00 01 00 01 D5 CA", true},
                     StopCase{"display_write", [](Ui::TMain& ui) -> QAbstractButton* { return ui.ButtonUstawCyfra; },
+                             "01 10 00 01 00 01 02 00 05 67 82", true},
+                    StopCase{"inputs_read", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button9; },
+                             "01 03 00 04 00 01 C5 CB", true},
+                    StopCase{"leds_write", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button7; },
+                             "01 10 00 02 00 01 02 00 00 A7 B2", true},
+                    StopCase{"outputs_write", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button8; },
+                             "01 10 00 03 00 01 02 00 00 A6 63", true},
+                    StopCase{"address_change", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button4; }, "",
                              true},
-                    StopCase{"inputs_read", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button9; }, true},
-                    StopCase{"leds_write", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button7; }, true},
-                    StopCase{"outputs_write", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button8; }, true},
-                    StopCase{"address_change", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button4; }, true},
-                    StopCase{"mode_read", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button13; }, true},
-                    StopCase{"mode_write", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button12; }, true},
+                    StopCase{"mode_read", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button13; },
+                             "01 03 00 64 00 01 C5 D5", true},
+                    StopCase{"mode_write", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button12; },
+                             "01 10 00 64 00 01 02 00 04 AF B7", true},
                     StopCase{"vacuum_read_keeps_it", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button5; },
-                             false}),
+                             "01 03 00 01 00 05 D4 09", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceOptionsTest, VacuumReadAsksForFiveRegistersAndShowsTheFirstAsDigits) {
@@ -138,51 +166,103 @@ TEST_F(DeviceOptionsTest, VacuumReadAsksForFiveRegistersAndShowsTheFirstAsDigits
   EXPECT_EQ(ui().EditImpuls->text(), "1");
 }
 
-// Frames sent after each of six ticks, counted from the ticking of the box.
-TEST_F(DeviceOptionsTest, AutomaticReadingSendsOnEverySecondTick) {
+// Read after read, answered or not, each answer shown in the digits.
+TEST_F(DeviceOptionsTest, AutomaticReadingReadsTheDisplayAgainAndAgain) {
   TickAutoBox();
-  std::vector<size_t> sent;
-  for (int tick = 0; tick < 6; ++tick) {
-    Tick(*main);
-    sent.push_back(static_cast<size_t>(port.written.size()));
-  }
-  EXPECT_EQ(sent, (std::vector<size_t>{0, 1, 1, 2, 2, 3}));
-  EXPECT_EQ(Written(), (std::vector<std::string>{kAutoRead, kAutoRead, kAutoRead}));
-
-  port.Receive(Wire("01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00 E1 57"));
+  ASSERT_TRUE(WaitForWritten(1));
+  port.Receive(Wire(kAutoReadAnswer));
   EXPECT_EQ(ui().EditCyfra->text(), "263");
   EXPECT_EQ(ui().Combo1cyfra->currentIndex(), 1);
+
+  // The next read goes out after the answer, and the one after it once the
+  // next one's answer time is up.
+  ASSERT_TRUE(WaitForWritten(3));
+  EXPECT_EQ(Written(), (std::vector<std::string>{kAutoRead, kAutoRead, kAutoRead}));
+  EXPECT_TRUE(ui().AutoBox->isChecked());
 }
 
-TEST_F(DeviceOptionsTest, UntickingByHandBetweenTheTwoTicksSendsNoMore) {
-  for (int ticks_before : {1, 3}) {
+// Each read answered 250 ms after it went out, within its answer time: the
+// turn of the reading that came meanwhile wrote nothing, nor did it wait to
+// go out after the answer.
+TEST_F(DeviceOptionsTest, ATurnOfTheReadingWhileARequestIsDueWritesNothing) {
+  SlowUnit unit(port, 250ms, {{kAutoRead, kAutoReadAnswer}});
+  TickAutoBox();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return unit.answers.size() >= 3; }, kWaitMs));
+  for (size_t n = 0; n < 3; ++n) {
+    const std::vector<std::string> reads(n + 1, kAutoRead);
+    EXPECT_EQ(unit.answers[n].written_before, reads) << n;
+    EXPECT_EQ(unit.answers[n].written_after, reads) << n;
+  }
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+}
+
+TEST_F(DeviceOptionsTest, UntickingByHandStopsTheReadingAndTickingStartsItAgain) {
+  // Before the first read went out, and after three answered ones.
+  for (int reads_before : {0, 3}) {
     TickAutoBox();
-    for (int tick = 0; tick < ticks_before; ++tick) Tick(*main);
+    for (int read = 1; read <= reads_before; ++read) {
+      ASSERT_TRUE(WaitForWritten(read));
+      port.Receive(Wire(kAutoReadAnswer));
+    }
     port.written.clear();
     Click(ui().AutoBox);
     ASSERT_FALSE(ui().AutoBox->isChecked());
-    for (int tick = 0; tick < 4; ++tick) Tick(*main);
-    EXPECT_TRUE(port.written.isEmpty()) << ticks_before;
-    ExpectAFreshCount();
+    EXPECT_TRUE(NothingWrittenForAWhile()) << reads_before;
+    ExpectTheReadingToStartAgain();
+    port.Receive(Wire(kAutoReadAnswer));
     Click(ui().AutoBox);
+    port.written.clear();
   }
 }
 
+// The digits are grey from a read that gets no answer; the reset waits its
+// turn behind it, goes out while the port stays open after the disconnection,
+// and its echo still ends the grey.
 TEST_F(DeviceOptionsTest, ResetSendsTheCommandThenShowsDisconnectedAndClosesAfterTheWait) {
-  Click(ui().ButtonCoLed);  // the digits are grey until an answer
+  Click(ui().ButtonCoLed);
   port.written.clear();
-  QStringList during_wait;
-  desktop.on_sleep = [&] {
-    if (during_wait.isEmpty()) port.Receive(Wire("01 10 00 64 00 01 40 16"));
-    during_wait << QStringLiteral("%1 %2").arg(ui().Edit_logon->text()).arg(port.Connected() ? "open" : "closed");
-  };
   Click(ui().Button3);
-  EXPECT_EQ(Written(), std::vector<std::string>{"01 10 00 64 00 01 02 00 01 6F B4"});
-  EXPECT_EQ(during_wait, QStringList(10, QStringLiteral("ROZŁĄCZONY open")));
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_TRUE(ui().Button_polacz->isEnabled());
+
+  ASSERT_TRUE(WaitForWritten(1));
+  EXPECT_EQ(Written(), std::vector<std::string>{kReset});
+  ASSERT_TRUE(port.Connected());
+  port.Receive(Wire("01 10 00 64 00 01 40 16"));
   EXPECT_EQ(ColorOf(ui().Combo1cyfra, ColorRole::Box), clWindow());
-  EXPECT_FALSE(port.Connected());
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
+  EXPECT_EQ(Written(), std::vector<std::string>{kReset});
   ExpectDisconnected();
 }
+
+struct ResetCase {
+  const char* name;
+  bool read_answered;  // the read on the line when RESET is clicked
+};
+
+class ResetWhileReadingTest : public DeviceOptionsTest, public testing::WithParamInterface<ResetCase> {};
+
+TEST_P(ResetWhileReadingTest, TheResetIsTheLastFrameAndTheBoxIsUnticked) {
+  TickAutoBox();
+  ASSERT_TRUE(WaitForWritten(1));
+  if (GetParam().read_answered) port.Receive(Wire(kAutoReadAnswer));
+  Click(ui().Button3);
+  EXPECT_FALSE(ui().AutoBox->isChecked());
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+
+  // Until the port closes, a second later.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
+  EXPECT_EQ(Written(), (std::vector<std::string>{kAutoRead, kReset}));
+  EXPECT_FALSE(ui().AutoBox->isChecked());
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(" | ").toStdString();
+  ExpectDisconnected();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ResetWhileReadingTest,
+                         testing::Values(ResetCase{"read_answered", true}, ResetCase{"read_still_due", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct AddressCase {
   const char* name;
@@ -206,10 +286,12 @@ TEST_P(AddressDialogTest, ZmienAdresSendsTheNewAddressToTheOldOne) {
   EXPECT_FALSE(stayed_open);
   EXPECT_EQ(Written(), std::vector<std::string>{c.frame});
 
-  // Without the unit's acknowledgement, requests still go to the old address.
+  // Without the unit's acknowledgement, requests still go to the old
+  // address, once the change's answer time is up.
   EXPECT_EQ(ui().EditAdr->text(), "1");
   port.written.clear();
   Click(ui().Button13);
+  ASSERT_TRUE(WaitForWritten(1));
   EXPECT_EQ(Written(), std::vector<std::string>{"01 03 00 64 00 01 C5 D5"});
 }
 

@@ -157,10 +157,16 @@ struct AnswerCase {
 
 class PendingAnswerTest : public DisplayDigitsTest, public testing::WithParamInterface<AnswerCase> {};
 
-// Any write confirmation ends the grey, whichever register it confirms.
+// The confirmation of a write ends the grey, whichever register it
+// confirms; the echo of a write that is not the one on the line answers
+// nothing.
 TEST_P(PendingAnswerTest, OnlyADisplayReadingOrAWriteConfirmationEndsTheGrey) {
   Click(ui().ButtonCoLed);
   Click(ui().Button7);  // an LED write while the display read is outstanding
+  // The read gets no answer: the write goes out once its time is up.
+  ASSERT_TRUE(WaitForWritten(2));
+  EXPECT_EQ(Written().back(), "01 10 00 02 00 01 02 00 00 A7 B2");
+  ExpectDigitColours("pending");
   port.Receive(Wire(GetParam().answer));
   ExpectDigitColours(GetParam().colours);
 }
@@ -168,7 +174,7 @@ TEST_P(PendingAnswerTest, OnlyADisplayReadingOrAWriteConfirmationEndsTheGrey) {
 INSTANTIATE_TEST_SUITE_P(Answers, PendingAnswerTest,
                          testing::Values(AnswerCase{"none", "", "pending"},
                                          AnswerCase{"led_write_confirmed", "01 10 00 02 00 01 A0 09", "normal"},
-                                         AnswerCase{"display_write_confirmed", "01 10 00 01 00 01 50 09", "normal"},
+                                         AnswerCase{"display_write_confirmed", "01 10 00 01 00 01 50 09", "pending"},
                                          AnswerCase{"modbus_exception", "01 90 02 CD C1", "pending"},
                                          AnswerCase{"bad_crc", "01 10 00 02 00 01 A0 0A", "pending"}),
                          [](const auto& info) { return std::string(info.param.name); });

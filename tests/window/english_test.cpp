@@ -11,7 +11,7 @@
 #include "firmware/chosen_firmware.h"
 #include "firmware/firmware_dialog.h"
 #include "panel/address_dialog.h"
-#include "ports/port_list_dialog.h"
+#include "connection/port_list_dialog.h"
 #include "tests/support/caption_fit.h"
 #include "tests/window/window_fixture.h"
 #include "ui_firmware_dialog.h"
@@ -137,6 +137,8 @@ TEST_F(EnglishWindowTest, EveryWindowSpeaksEnglishAndEveryCaptionFits) {
 
   // The system's failure stays as it is; the hint under it is English.
   Click(ui().Button_rozlacz);
+  // A START within the second after STOP takes the open port back.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
   port.open_failure = 16;
   desktop.events.clear();
   Click(ui().Button_polacz);

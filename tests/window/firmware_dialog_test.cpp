@@ -1,6 +1,8 @@
 // The firmware dialog: choosing and checking a file, and the transfer with
 // its boxes, frames, gauge, line of details and locked controls, against the
-// fake port.
+// fake port. The test plays the unit: it watches each frame the dialog writes
+// and answers "!" when the scenario wants, while the update's real timers run
+// in the event loop.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -9,12 +11,15 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <optional>
+#include <functional>
+#include <memory>
+#include <set>
 
 #include "bootloader/boot_frame.h"
 #include "bootloader/boot_transfer.h"
 #include "firmware/chosen_firmware.h"
 #include "firmware/firmware_dialog.h"
+#include "session/firmware_updater.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/support/shown_dialog.h"
 #include "tests/window/window_fixture.h"
@@ -23,11 +28,16 @@
 namespace kvx {
 namespace {
 
+// Generous: the longest wait between two frames is the 2 s end pause.
+constexpr int kWaitMs = 10000;
+
 const char* const kResetRequest = "01 10 00 64 00 01 02 00 01 6F B4";
 const char* const kEndFrame = "4D 66 01 4B FF";
+const char* const kVersionAnswer = "01 03 02 0C 01 7C 84";
 const QString kWarning = QStringLiteral("warning: NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA");
 const QString kDone = QStringLiteral("information: Aktualizacja zakonczona");
 const QString kNoAnswer = QStringLiteral("error: Brak odpowiedzi z KVX, aktualizacja nieudana");
+const QString kSilence = QStringLiteral("BRAK ODPOWIEDZI");
 
 // The one data block of the five-byte file 6B 76 78 12 77.
 std::string FiveByteFileBlock() {
@@ -44,6 +54,17 @@ std::string BlockFrame(uint8_t number, const Bytes& payload, size_t offset) {
   return ToHex(BuildBootFrame(kBootDataBlock, DataBlockPayload(number, data)));
 }
 
+// The frames of a payload's blocks, in order, without resends.
+std::vector<std::string> BlockFrames(const Bytes& payload) {
+  std::vector<std::string> frames;
+  for (size_t offset = 0, number = 0; offset < payload.size(); offset += kBootBlockSize, ++number) {
+    frames.push_back(BlockFrame(static_cast<uint8_t>(number), payload, offset));
+  }
+  return frames;
+}
+
+bool IsDataBlock(const QByteArray& frame) { return frame.startsWith("\x4D\x65"); }
+
 // A line of the transfer's details with the figures that depend on the clock
 // replaced, once their format is checked: "N B/s" for a speed, "m:ss" for a
 // time left that is not "0:00".
@@ -53,42 +74,24 @@ QString WithoutClockFigures(QString line) {
   return line;
 }
 
-// The unit on the line, living on the main window's ticks: every data block
-// written is answered with "!" at the next tick, with the tick on which its
-// timeout runs out (the tenth after it), or never, as the script says for the
-// nth (from 1).
-class TickUnit {
+// How the unit answers the nth data block written (from 1): at once, only
+// once the block's copy has gone out (so its timeout ran out first, and the
+// late "!" comes just before the copy's own), or never.
+enum class Answer { kAtOnce, kAfterItsCopy, kNever };
+using Script = std::function<Answer(int)>;
+
+Answer AlwaysAtOnce(int) { return Answer::kAtOnce; }
+
+// Counts the paintings of a widget.
+class PaintCounter : public QObject {
  public:
-  enum class Answer { kNextTick, kWithTheTimeout, kNever };
+  int paints = 0;
 
-  TickUnit(TMain& main, FakeComPort& port) : port_(port), seen_(port.written.size()) {
-    QObject::connect(&main.timer(), &QTimer::timeout, &context_, [this] { OnTick(); });
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
   }
-
-  std::function<Answer(int)> script = [](int) { return Answer::kNextTick; };
-
- private:
-  void OnTick() {
-    ++ticks_since_frame_;
-    for (; seen_ < port_.written.size(); ++seen_) {
-      if (port_.written[seen_].startsWith("\x4D\x65")) {
-        pending_ = script(++data_frames_);
-        ticks_since_frame_ = 1;
-      }
-    }
-    if (pending_ == Answer::kNextTick ||
-        (pending_ == Answer::kWithTheTimeout && ticks_since_frame_ == BootTransfer::kAckTimeoutTicks)) {
-      pending_ = Answer::kNever;
-      port_.Receive("!");
-    }
-  }
-
-  FakeComPort& port_;
-  qsizetype seen_;
-  int data_frames_ = 0;
-  int ticks_since_frame_ = 0;
-  Answer pending_ = Answer::kNever;
-  QObject context_;
 };
 
 class FirmwareDialogTest : public WindowTest {
@@ -99,9 +102,13 @@ class FirmwareDialogTest : public WindowTest {
     WindowTest::SetUp();
     ASSERT_TRUE(dir.isValid());
     Start();
-    // Faster ticks only shorten the waits; every count stays the same.
-    main->timer().setInterval(1);
     Connect();
+    // The version asked for at START is answered, so that the status shows
+    // a unit that answers when the update begins.
+    port.Receive(Wire(kVersionAnswer));
+    ASSERT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+    port.written.clear();
+    desktop.events.clear();
   }
 
   QString WriteFile(const QString& name, const Bytes& bytes) {
@@ -115,30 +122,76 @@ class FirmwareDialogTest : public WindowTest {
   // Where the dialogs keep the file chosen, as the window does between them.
   ChosenFirmware chosen;
 
-  // Start pressed with a unit answering every block: the frames it sends.
-  std::vector<std::string> FramesOfStart(TFboot& dialog) {
-    if (!unit) unit.emplace(*main, port);
+  // Start pressed: the first frame after the restart request, the block that
+  // carries the start of the file.
+  std::string FirstBlockOfStart(TFboot& dialog) {
     port.written.clear();
     Click(dialog.ui().ButtonStart);
-    return Written();
+    if (!QTest::qWaitFor([&] { return port.written.size() >= 2; }, kWaitMs)) return "nothing after the restart";
+    EXPECT_EQ(Hex(port.written.at(0)), kResetRequest);
+    return Hex(port.written.at(1));
   }
 
-  // A dialog with a file chosen, a unit answering on the ticks, and the
-  // gauge's values and the line under it recorded. Every change of the line
-  // lasts at least until the next tick, on which the unit answers.
-  std::optional<TickUnit> unit;
-  std::unique_ptr<TFboot> dialog;
+  // A dialog with a file chosen, and the gauge's values and the line under
+  // it recorded (the dialog goes first).
   QList<int> gauge;
   QStringList details;
+  // Runs at every turn of the event loop while the unit waits.
+  std::function<void()> watch;
+  std::unique_ptr<TFboot> dialog;
 
   TFboot& OpenWith(const Bytes& file) {
-    unit.emplace(*main, port);
     dialog = std::make_unique<TFboot>(*main, chosen, main.get());
     dialog->show();
     QObject::connect(dialog->ui().BarBoot, &QProgressBar::valueChanged, [this](int value) { gauge << value; });
-    QObject::connect(&main->timer(), &QTimer::timeout, dialog.get(), [this] { NoteDetails(); });
     Choose(*dialog, WriteFile("update.kvx", file));
     return *dialog;
+  }
+
+  // Spins the event loop until `condition` holds, looking at the dialog at
+  // every turn; false if it did not come.
+  bool SpinUntil(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(
+        [&] {
+          NoteDetails();
+          if (watch) watch();
+          return condition();
+        },
+        kWaitMs);
+  }
+
+  bool SpinUntilWritten(qsizetype frames) {
+    return SpinUntil([&] { return port.written.size() >= frames; });
+  }
+
+  // The unit on the line from the Start click on: every data block written
+  // is answered as `script` says, until the dialog closes or `over` holds
+  // with every frame written so far seen. False if the dialog stalled.
+  bool PlayUnit(const Script& script, const std::function<bool()>& over = {}) {
+    const auto ended = [&] { return over ? over() : !dialog->isVisible(); };
+    qsizetype seen = 0;
+    int data_frames = 0;
+    int late_answers = 0;
+    for (;;) {
+      if (!SpinUntil([&] { return port.written.size() > seen || ended(); })) return false;
+      if (port.written.size() == seen) return true;
+      if (!IsDataBlock(port.written.at(seen++))) continue;
+      ++data_frames;
+      // The unit answers in order: a late "!" comes before the copy's own.
+      for (; late_answers > 0; --late_answers) port.Receive("!");
+      switch (script(data_frames)) {
+        case Answer::kAtOnce: port.Receive("!"); break;
+        case Answer::kAfterItsCopy: ++late_answers; break;
+        case Answer::kNever: break;
+      }
+    }
+  }
+
+  // Start clicked and the update played to its end.
+  void RunUpdate(TFboot& dialog, const Script& script = AlwaysAtOnce) {
+    port.written.clear();
+    Click(dialog.ui().ButtonStart);
+    EXPECT_TRUE(PlayUnit(script)) << "the update stalled after " << port.written.size() << " frames";
   }
 
   // The line's texts seen while the transfer ran and the one it ended with,
@@ -149,6 +202,7 @@ class FirmwareDialogTest : public WindowTest {
   }
 
   void NoteDetails() {
+    if (!dialog) return;
     const QString line = WithoutClockFigures(dialog->ui().LabelPostep->text());
     if (!line.isEmpty() && (details.isEmpty() || details.back() != line)) details << line;
   }
@@ -158,10 +212,13 @@ class FirmwareDialogTest : public WindowTest {
     Click(dialog.ui().ButtonPlik);
   }
 
+  // The port closes a second after the disconnection, as after STOP.
+  bool PortClosesAfterStop() {
+    return QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs);
+  }
+
   QStringList Events() const { return desktop.events; }
 };
-
-const QStringList kDisconnectSleeps(10, QStringLiteral("sleep 100"));
 
 TEST_F(FirmwareDialogTest, FileChoiceFollowsTheLastCheck) {
   TFboot dialog(*main, chosen, main.get());
@@ -190,7 +247,7 @@ TEST_F(FirmwareDialogTest, FileChoiceFollowsTheLastCheck) {
   EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
   EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), good);
   EXPECT_TRUE(Events().isEmpty());
-  EXPECT_EQ(FramesOfStart(dialog).at(1), kFiveByteFileBlock);
+  EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
 }
 
 struct RefusedFileCase {
@@ -235,7 +292,7 @@ TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedGoesToTheFailureHandlerAndChang
   EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), dir.filePath("good.kvx"));
   EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
   EXPECT_TRUE(port.Connected());
-  EXPECT_EQ(FramesOfStart(dialog).at(1), kFiveByteFileBlock);
+  EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
 }
 
 TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedInAFreshDialogLeavesNoNameAndNoStart) {
@@ -264,39 +321,35 @@ TEST_F(FirmwareDialogTest, FileWhoseReadEndsPartWayIsReportedAsOneThatCannotBeOp
   EXPECT_EQ(Events(), QStringList{"error: Read beyond end of file."});
   EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), good);
   EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
-  EXPECT_EQ(FramesOfStart(dialog).at(1), kFiveByteFileBlock);
+  EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
 }
 
 TEST_F(FirmwareDialogTest, FiveByteFileIsSentAsOneBlockThenTheEndFrameThenDisconnects) {
   TFboot& dialog = OpenWith(FromHex("6B 76 78 12 77"));
 
-  Click(dialog.ui().ButtonStart);
+  RunUpdate(dialog);
 
-  std::string block = "4D 65 81 00 12";
-  for (int i = 0; i < 127; ++i) block += " FF";
-  block += " C6";
-  EXPECT_EQ(Written(), (std::vector<std::string>{kResetRequest, block, kEndFrame}));
-  EXPECT_EQ(Events(), QStringList({"beep", kWarning, "sleep 1000", "sleep 2000", kDone, "sleep 1000"}) +
-                          kDisconnectSleeps);
+  EXPECT_EQ(Written(), (std::vector<std::string>{kResetRequest, kFiveByteFileBlock, kEndFrame}));
+  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
   EXPECT_EQ(gauge, (QList<int>{20, 100}));
   EXPECT_EQ(DetailsSeen(), (QStringList{"Blok 0/1 · — B/s · — · powt. 0", "Blok 1/1 · N B/s · 0:00 · powt. 0"}));
   ExpectDisconnected();
-  EXPECT_FALSE(port.Connected());
   EXPECT_FALSE(dialog.isVisible());
+  EXPECT_TRUE(PortClosesAfterStop());
+  EXPECT_EQ(Written().size(), 3u);
 }
 
 TEST_F(FirmwareDialogTest, ThreeBlocksWithALostAndALateAcknowledgement) {
   const Bytes payload = PayloadOf(257);
   TFboot& dialog = OpenWith(FirmwareFileOf(payload));
-  // The first block's answer is lost; the second's comes with its timeout,
-  // so that block goes out once more before the answer is taken.
-  unit->script = [](int frame) {
-    if (frame == 1) return TickUnit::Answer::kNever;
-    if (frame == 3) return TickUnit::Answer::kWithTheTimeout;
-    return TickUnit::Answer::kNextTick;
-  };
 
-  Click(dialog.ui().ButtonStart);
+  // The first block's answer is lost; the second's comes after its timeout,
+  // just before the answer to its copy.
+  RunUpdate(dialog, [](int frame) {
+    if (frame == 1) return Answer::kNever;
+    if (frame == 3) return Answer::kAfterItsCopy;
+    return Answer::kAtOnce;
+  });
 
   EXPECT_EQ(Written(), (std::vector<std::string>{kResetRequest, BlockFrame(0, payload, 0), BlockFrame(0, payload, 0),
                                                  BlockFrame(1, payload, 128), BlockFrame(1, payload, 128),
@@ -305,21 +358,54 @@ TEST_F(FirmwareDialogTest, ThreeBlocksWithALostAndALateAcknowledgement) {
   EXPECT_EQ(DetailsSeen(), (QStringList{"Blok 0/3 · — B/s · — · powt. 0", "Blok 0/3 · — B/s · — · powt. 1",
                                         "Blok 1/3 · N B/s · m:ss · powt. 1", "Blok 1/3 · N B/s · m:ss · powt. 2",
                                         "Blok 2/3 · N B/s · m:ss · powt. 2", "Blok 3/3 · N B/s · 0:00 · powt. 2"}));
-  EXPECT_TRUE(Events().contains(kDone));
+  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
   ExpectDisconnected();
 }
 
+// One "!" lost on the line: the block goes out once more, its copy is
+// answered, and the update goes on with every block in order.
+struct LostAcknowledgementCase {
+  const char* name;
+  int lost;  // the data block (from 1) whose "!" is lost
+};
+
+class LostAcknowledgementTest : public FirmwareDialogTest,
+                                public testing::WithParamInterface<LostAcknowledgementCase> {};
+
+TEST_P(LostAcknowledgementTest, IsMadeGoodByAResendAndTheUpdateSucceeds) {
+  const Bytes payload = PayloadOf(3 * 128 - 10);
+  TFboot& dialog = OpenWith(FirmwareFileOf(payload));
+  const int lost = GetParam().lost;
+
+  RunUpdate(dialog, [lost](int frame) { return frame == lost ? Answer::kNever : Answer::kAtOnce; });
+
+  std::vector<std::string> expected = BlockFrames(payload);
+  expected.insert(expected.begin() + lost - 1, expected.at(static_cast<size_t>(lost - 1)));
+  expected.insert(expected.begin(), kResetRequest);
+  expected.push_back(kEndFrame);
+  EXPECT_EQ(Written(), expected);
+  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
+  EXPECT_EQ(gauge, (QList<int>{33, 67, 98, 100}));
+  EXPECT_EQ(DetailsSeen().back(), "Blok 3/3 · N B/s · 0:00 · powt. 1");
+  ExpectDisconnected();
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, LostAcknowledgementTest,
+                         testing::Values(LostAcknowledgementCase{"OfTheFirstBlock", 1},
+                                         LostAcknowledgementCase{"OfAMiddleBlock", 2},
+                                         LostAcknowledgementCase{"OfTheLastBlock", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FirmwareDialogTest, SilentUnitFailsAfterFiveResendsAndStillDisconnects) {
   TFboot& dialog = OpenWith(FromHex("6B 76 78 12 77"));
-  unit->script = [](int) { return TickUnit::Answer::kNever; };
 
-  Click(dialog.ui().ButtonStart);
+  RunUpdate(dialog, [](int) { return Answer::kNever; });
 
-  const std::vector<std::string> written = Written();
-  ASSERT_EQ(written.size(), 7u);
-  for (size_t i = 1; i < 7; ++i) EXPECT_EQ(written[i].substr(0, 14), "4D 65 81 00 12");
-  EXPECT_EQ(Events(), QStringList({"beep", kWarning, "sleep 1000", "beep", kNoAnswer, "sleep 1000"}) +
-                          kDisconnectSleeps);
+  std::vector<std::string> expected{kResetRequest};
+  expected.insert(expected.end(), 1 + BootTransfer::kResendsPerBlock, kFiveByteFileBlock);
+  EXPECT_EQ(Written(), expected);
+  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, "beep", kNoAnswer}));
   EXPECT_EQ(gauge, QList<int>{20});
   QStringList resends;
   for (int n = 0; n <= BootTransfer::kResendsPerBlock; ++n) {
@@ -331,47 +417,230 @@ TEST_F(FirmwareDialogTest, SilentUnitFailsAfterFiveResendsAndStillDisconnects) {
 }
 
 TEST_F(FirmwareDialogTest, ControlsAndClosingAreLockedDuringTheTransfer) {
-  TFboot& dialog = OpenWith(FromHex("6B 76 78 12 77"));
+  const Bytes payload = PayloadOf(2 * 128);
+  TFboot& dialog = OpenWith(FirmwareFileOf(payload));
+  desktop.file_filter.clear();
+  desktop.chosen_file = WriteFile("other.kvx", FromHex("6B 76 78 12 77"));
   int checks = 0;
-  desktop.on_box = [&] {
-    if (!desktop.events.contains(kWarning) || desktop.events.contains(kDone)) return;
+  // Until the update lets the line go, at every turn of the loop.
+  watch = [&] {
+    if (!dialog.isVisible()) return;
     ++checks;
     EXPECT_FALSE(dialog.ui().ButtonStart->isEnabled());
     EXPECT_FALSE(dialog.ui().ButtonPlik->isEnabled());
     EXPECT_TRUE(dialog.transferring());
-    dialog.close();
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    EXPECT_TRUE(dialog.isVisible());
+  };
+  // At each frame: every way out and every button is tried.
+  qsizetype tried_at = 0;
+  const Script script = [&](int frame) {
+    if (port.written.size() > tried_at) {
+      tried_at = port.written.size();
+      dialog.close();
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+      dialog.reject();
+      Click(dialog.ui().ButtonStart);
+      Click(dialog.ui().ButtonPlik);
+      EXPECT_TRUE(dialog.isVisible());
+    }
+    // The first block once unanswered, so that a resend is locked too.
+    return frame == 1 ? Answer::kNever : Answer::kAtOnce;
   };
 
-  Click(dialog.ui().ButtonStart);
-  EXPECT_EQ(checks, 1);
-  EXPECT_EQ(port.written.size(), 3);  // no second transfer nested in the first
+  RunUpdate(dialog, script);
+
+  EXPECT_GT(checks, 0);
+  // No second transfer nested in the first, and no file asked for.
+  EXPECT_EQ(Written(), (std::vector<std::string>{kResetRequest, BlockFrame(0, payload, 0), BlockFrame(0, payload, 0),
+                                                 BlockFrame(1, payload, 128), kEndFrame}));
+  EXPECT_TRUE(desktop.file_filter.isEmpty());
+  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
   EXPECT_FALSE(dialog.isVisible());
 }
 
-TEST_F(FirmwareDialogTest, WriteFailureEndsTheTransferWithTheDialogUsableAgain) {
+// The pauses are timers in the event loop: the dialog is painted, stays
+// locked and cannot be closed, the window's status stays as it was, and
+// nothing goes out on the line.
+TEST_F(FirmwareDialogTest, DialogStaysPaintedAndLockedDuringThePauses) {
   TFboot& dialog = OpenWith(FromHex("6B 76 78 12 77"));
-  // The adapter goes during the pause after the restart request.
-  desktop.on_sleep = [&] {
-    if (desktop.events.back() == "sleep 1000") port.Close();
+  PaintCounter dialog_paints;
+  PaintCounter window_paints;
+  dialog.installEventFilter(&dialog_paints);
+  main->installEventFilter(&window_paints);
+  const QString status = ui().Edit_logon->text();
+  const QColor status_color = ColorOf(ui().Edit_logon, ColorRole::Box);
+  ASSERT_EQ(status, QStringLiteral("POŁĄCZONY"));
+  watch = [&] {
+    if (!dialog.isVisible()) return;
+    EXPECT_EQ(ui().Edit_logon->text(), status);
+    EXPECT_EQ(ColorOf(ui().Edit_logon, ColorRole::Box), status_color);
+  };
+  QStringList pauses_checked;
+  const auto check_pause = [&](const QString& pause) {
+    SCOPED_TRACE(pause.toStdString());
+    pauses_checked << pause;
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.transferring());
+    EXPECT_FALSE(dialog.ui().ButtonStart->isEnabled());
+    EXPECT_FALSE(dialog.ui().ButtonPlik->isEnabled());
+    dialog.reject();
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+    const int dialog_before = dialog_paints.paints;
+    const int window_before = window_paints.paints;
+    dialog.update();
+    main->update();
+    EXPECT_TRUE(SpinUntil([&] {
+      return dialog_paints.paints > dialog_before && window_paints.paints > window_before;
+    })) << "not painted";
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(ui().Edit_logon->text(), status);
   };
 
+  port.written.clear();
   Click(dialog.ui().ButtonStart);
+  ASSERT_EQ(port.written.size(), 1);
+  check_pause("after the restart request");
+  ASSERT_TRUE(SpinUntilWritten(2));
+  port.Receive("!");
+  check_pause("after the last block");
+  ASSERT_TRUE(SpinUntilWritten(3));
+  check_pause("after the end frame");
+  EXPECT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
 
-  EXPECT_EQ(Written(), std::vector<std::string>{kResetRequest});
-  const QStringList events = Events();
-  ASSERT_GE(events.size(), 4);
-  EXPECT_EQ(events.mid(0, 4), (QStringList{"beep", kWarning, "sleep 1000",
-                                           "error: Unable to write to com port: the port is closed."}));
-  EXPECT_FALSE(events.contains(kDone));
+  EXPECT_EQ(pauses_checked.size(), 3);
+  // Nothing but the update's own frames, Modbus requests included.
+  EXPECT_EQ(Written(), (std::vector<std::string>{kResetRequest, kFiveByteFileBlock, kEndFrame}));
+  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
+  ExpectDisconnected();
+}
+
+// The unit restarts at the request and sends no echo: that is no silence.
+TEST_F(FirmwareDialogTest, RestartWithoutAnEchoNeverShowsTheUnitSilent) {
+  const Bytes payload = PayloadOf(3 * 128);
+  TFboot& dialog = OpenWith(FirmwareFileOf(payload));
+  QStringList statuses;
+  QObject context;  // gone before statuses
+  QObject::connect(ui().Edit_logon, &QLineEdit::textChanged, &context,
+                   [&](const QString& text) { statuses << text; });
+  // Frames written when the status was looked at, and when it was orange.
+  std::set<qsizetype> checked_at;
+  std::set<qsizetype> silent_at;
+  watch = [&] {
+    checked_at.insert(port.written.size());
+    if (ui().Edit_logon->text() == kSilence || ColorOf(ui().Edit_logon, ColorRole::Box) == clOrange) {
+      silent_at.insert(port.written.size());
+    }
+  };
+
+  // The second block's "!" lost: a resend while the restart went unanswered.
+  RunUpdate(dialog, [](int frame) { return frame == 2 ? Answer::kNever : Answer::kAtOnce; });
+
+  // The restart pause, each block's wait, the resend's, the end pause and
+  // the release pause.
+  EXPECT_EQ(Written(), (std::vector<std::string>{kResetRequest, BlockFrame(0, payload, 0),
+                                                 BlockFrame(1, payload, 128), BlockFrame(1, payload, 128),
+                                                 BlockFrame(2, payload, 256), kEndFrame}));
+  EXPECT_EQ(checked_at, (std::set<qsizetype>{1, 2, 3, 4, 5, 6}));
+  EXPECT_TRUE(silent_at.empty()) << "orange after " << silent_at.size() << " frame counts, first "
+                                 << (silent_at.empty() ? 0 : *silent_at.begin());
+  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
+  EXPECT_FALSE(statuses.contains(kSilence)) << statuses.join(" | ").toStdString();
+  EXPECT_NE(ColorOf(ui().Edit_logon, ColorRole::Box), clOrange);
+  ExpectDisconnected();
+  // Still not after the port has closed.
+  EXPECT_TRUE(PortClosesAfterStop());
+  EXPECT_FALSE(statuses.contains(kSilence)) << statuses.join(" | ").toStdString();
+}
+
+// The port refuses a write: reported once, the transfer ends, and the dialog
+// stays usable.
+struct WriteFailureCase {
+  const char* name;
+  bool at_start;  // the port is gone before Start, else after the restart request
+  std::vector<std::string> frames;
+};
+
+class WriteFailureTest : public FirmwareDialogTest, public testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(WriteFailureTest, EndsTheTransferWithTheDialogUsableAgain) {
+  TFboot& dialog = OpenWith(FromHex("6B 76 78 12 77"));
+  port.written.clear();
+  if (GetParam().at_start) port.Close();
+
+  Click(dialog.ui().ButtonStart);
+  // The adapter goes during the pause after the restart request.
+  if (!GetParam().at_start) port.Close();
+  EXPECT_TRUE(PlayUnit(AlwaysAtOnce, [&] { return !dialog.transferring(); }));
+
+  EXPECT_EQ(Written(), GetParam().frames);
+  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, "error: Unable to write to com port: the port is closed."}));
   EXPECT_TRUE(dialog.isVisible());
-  EXPECT_FALSE(dialog.transferring());
   EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
   EXPECT_TRUE(dialog.ui().ButtonPlik->isEnabled());
   dialog.close();
   EXPECT_FALSE(dialog.isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, WriteFailureTest,
+    testing::Values(WriteFailureCase{"OfTheRestartRequest", true, {}},
+                    WriteFailureCase{"OfTheFirstBlock", false, {kResetRequest}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The adapter is pulled during the update: the loss is reported once and
+// the window shows it disconnected. Before the end frame the update fails
+// and the dialog stays, usable; after it the update is over and the dialog
+// closes when the last pause is up.
+struct LostLineCase {
+  const char* name;
+  qsizetype lost_after_frames;  // frames written when the line goes (of a two-block update)
+  int blocks_answered;
+  bool done;  // the end frame went out before
+};
+
+class LostLineTest : public FirmwareDialogTest, public testing::WithParamInterface<LostLineCase> {};
+
+TEST_P(LostLineTest, IsReportedOnceAndEndsTheUpdate) {
+  const Bytes payload = PayloadOf(2 * 128);
+  TFboot& dialog = OpenWith(FirmwareFileOf(payload));
+  const LostLineCase& c = GetParam();
+  const std::vector<std::string> all{kResetRequest, BlockFrame(0, payload, 0), BlockFrame(1, payload, 128),
+                                     kEndFrame};
+  port.written.clear();
+
+  Click(dialog.ui().ButtonStart);
+  EXPECT_TRUE(PlayUnit([&](int frame) { return frame <= c.blocks_answered ? Answer::kAtOnce : Answer::kNever; },
+                       [&] { return port.written.size() >= c.lost_after_frames; }));
+  port.LoseLine(QStringLiteral("Input/output error"));
+  const QString report = QStringLiteral("error: Input/output error.");
+  // Past every pause that could still be running, so that a second report
+  // or a late frame would show.
+  QTest::qWait(static_cast<int>((FirmwareUpdater::kEndPause + FirmwareUpdater::kReleasePause).count()) + 500);
+  EXPECT_TRUE(SpinUntil([&] { return !dialog.transferring(); }));
+
+  EXPECT_EQ(Written(), std::vector<std::string>(all.begin(), all.begin() + c.lost_after_frames));
+  QStringList events{"beep", kWarning};
+  if (c.done) events << kDone;
+  events << report;
+  EXPECT_EQ(Events(), events);
+  ExpectDisconnected();
+  EXPECT_FALSE(port.Connected());
+  if (c.done) {
+    EXPECT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
+  } else {
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
+    EXPECT_TRUE(dialog.ui().ButtonPlik->isEnabled());
+  }
+  EXPECT_EQ(Events(), events);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, LostLineTest,
+                         testing::Values(LostLineCase{"DuringTheRestartPause", 1, 0, false},
+                                         LostLineCase{"WhileABlockWaitsForItsAnswer", 2, 0, false},
+                                         LostLineCase{"DuringTheEndPause", 3, 2, false},
+                                         LostLineCase{"DuringTheReleasePause", 4, 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareDialogTest, EachOpeningIsAFreshDialogWhileTheFileStaysWithTheWindow) {
   ui().AutoBox->setChecked(true);

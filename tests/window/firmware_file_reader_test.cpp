@@ -3,7 +3,7 @@
 
 #include <QBuffer>
 
-#include "connection/firmware_file_reader.h"
+#include "session/firmware_file_reader.h"
 #include "tests/support/hex.h"
 
 namespace kvx {

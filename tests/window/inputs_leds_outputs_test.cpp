@@ -15,6 +15,14 @@ class InputsLedsOutputsTest : public ConnectedWindowTest {
   void ClickPanel(QWidget* panel, int times = 1) {
     for (int i = 0; i < times; ++i) QTest::mouseClick(panel, Qt::LeftButton);
   }
+
+  // "Zapis" of the LEDs, then of the outputs, each write confirmed.
+  void WriteLedsAndOutputs() {
+    Click(ui().Button7);
+    AnswerLast();
+    Click(ui().Button8);
+    AnswerLast();
+  }
 };
 
 // 'R' red, 'L' lime, 'G' grey, for a row of panels.
@@ -62,6 +70,9 @@ TEST_F(InputsLedsOutputsTest, InputsKeepTheirColourUntilTheFirstReading) {
   EXPECT_NE(before, clLime);
   Click(ui().Button9);  // no answer
   Click(ui().ButtonCoLed);
+  // The display read goes out once the inputs' answer time is up.
+  ASSERT_TRUE(WaitForWritten(2));
+  EXPECT_EQ(Written().back(), "01 03 00 01 00 01 D5 CA");
   port.Receive(Wire("01 03 02 05 07 FA D6"));
   for (QLabel* panel : Inputs()) EXPECT_EQ(ColorOf(panel, ColorRole::Panel), before);
   EXPECT_EQ(ColorOf(ui().PanelFAB, ColorRole::Panel), before);
@@ -167,8 +178,7 @@ TEST_F(InputsLedsOutputsTest, OnlyARealClickStepsAPanel) {
     EXPECT_EQ(Colours({ui().P2, ui().PanelPK2}), "GL") << name;
   }
   const std::vector<std::string> all_off = {"01 10 00 02 00 01 02 00 00 A7 B2", "01 10 00 03 00 01 02 00 00 A6 63"};
-  Click(ui().Button7);
-  Click(ui().Button8);
+  WriteLedsAndOutputs();
   EXPECT_EQ(Written(), all_off);
 
   Click(ui().Button_rozlacz);
@@ -176,8 +186,7 @@ TEST_F(InputsLedsOutputsTest, OnlyARealClickStepsAPanel) {
   ClickPanel(ui().PanelPK2);
   EXPECT_EQ(Colours({ui().P2, ui().PanelPK2}), "GL");
   Connect();
-  Click(ui().Button7);
-  Click(ui().Button8);
+  WriteLedsAndOutputs();
   EXPECT_EQ(Written(), all_off);
 }
 
@@ -186,8 +195,7 @@ TEST_F(InputsLedsOutputsTest, ChosenStatesSurviveReconnection) {
   ClickPanel(ui().PanelZAL);
   Click(ui().Button_rozlacz);
   Connect();
-  Click(ui().Button7);
-  Click(ui().Button8);
+  WriteLedsAndOutputs();
   EXPECT_EQ(Written(), (std::vector<std::string>{"01 10 00 02 00 01 02 00 01 66 72",
                                                  "01 10 00 03 00 01 02 00 04 A7 A0"}));
   EXPECT_EQ(Colours({ui().P1, ui().PanelZAL}), "LR");

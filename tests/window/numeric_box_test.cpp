@@ -283,8 +283,17 @@ TEST_F(NumericBoxTest, AddressIsTakenOnEveryWayOfLeavingTheBox) {
       {"focus set elsewhere", [&] { ui().EditImpuls->setFocus(); }},
       {"tab key", [&] { QTest::keyClick(ui().EditAdr, Qt::Key_Tab); }},
       {"shift tab", [&] { QTest::keyClick(ui().EditAdr, Qt::Key_Backtab, Qt::ShiftModifier); }},
-      {"click on a button", [&] { Click(ui().Button12); }},
-      {"click on the same button again", [&] { Click(ui().Button12); }},
+      // The unit confirms the mode written, so that the line is free.
+      {"click on a button",
+       [&] {
+         Click(ui().Button12);
+         AnswerLast();
+       }},
+      {"click on the same button again",
+       [&] {
+         Click(ui().Button12);
+         AnswerLast();
+       }},
       {"the log taking the focus", [&] { main->session().SendFrame(Bytes{1}); }},
   };
   ui().BoxSerwis->click();

@@ -3,17 +3,17 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QTimer>
+#include <chrono>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "tests/support/type_into.h"
 #include "tests/window/window_fixture.h"
 
 namespace kvx {
-
-// One tick of the window's 100 ms timer, without waiting for it.
-inline void Tick(TMain& main) { QMetaObject::invokeMethod(&main.timer(), "timeout"); }
 
 // Gives a window the keyboard, as a desktop does for a window just shown or
 // one that a closed dialog returns to; the offscreen platform does not always.
@@ -36,6 +36,38 @@ inline void WhileModal(std::function<void(QDialog&)> act, bool* stayed_open = nu
     if (dialog->isVisible()) dialog->reject();
   });
 }
+
+// A unit that answers each request `delay` after it was written, from a
+// table of answers by request; a request not in the table goes unanswered.
+// Each answer notes the frames on the wire just before and just after it.
+class SlowUnit {
+ public:
+  struct Answer {
+    std::vector<std::string> written_before;
+    std::vector<std::string> written_after;
+  };
+  std::vector<Answer> answers;
+
+  SlowUnit(FakeComPort& port, std::chrono::milliseconds delay, std::map<std::string, std::string> table)
+      : port_(port) {
+    port_.on_write = [this, delay, table = std::move(table)](const QByteArray& request) {
+      const auto found = table.find(Hex(request));
+      if (found == table.end()) return;
+      // Precise, as the session's answer time is: the answer is due first.
+      QTimer::singleShot(delay, Qt::PreciseTimer, &timers_, [this, answer = found->second] {
+        Answer noted{Frames(port_.written), {}};
+        port_.Receive(Wire(answer.c_str()));
+        noted.written_after = Frames(port_.written);
+        answers.push_back(std::move(noted));
+      });
+    };
+  }
+  ~SlowUnit() { port_.on_write = nullptr; }
+
+ private:
+  FakeComPort& port_;
+  QObject timers_;  // answers not yet given go with the unit
+};
 
 // The main window started, given the keyboard, and connected.
 class ConnectedWindowTest : public WindowTest {

@@ -1,5 +1,7 @@
 // The port combo box, "COM?" with its "Porty COM" list, and port switches.
-#include "ports/port_list_dialog.h"
+#include <QApplication>
+
+#include "connection/port_list_dialog.h"
 #include "tests/window/window_fixture.h"
 #include "ui_port_list_dialog.h"
 
@@ -112,6 +114,58 @@ TEST_F(PortListTest, PortSwitchThatFailsWhileConnectedEndsDisconnected) {
                                  "Portu COM3 nie ma w systemie. Naciśnij \"COM?\", aby odświeżyć listę portów."});
   EXPECT_FALSE(port.Connected());
   ExpectDisconnected();
+}
+
+struct RefreshCase {
+  const char* name;
+  bool in_the_list;  // "Odświerz" in "Porty COM", else "COM?"
+};
+
+class FailingRefreshTest : public PortListTest, public testing::WithParamInterface<RefreshCase> {};
+
+// A refresh while connected to another port moves to the first port listed,
+// which will not open.
+TEST_P(FailingRefreshTest, AFailedSwitchToTheFirstPortEndsDisconnected) {
+  Start();
+  Click(ui().Button1);  // "Porty COM" open
+  ChoosePort(1);
+  Connect();
+  ASSERT_EQ(port.PortName(), "COM3");
+  port.MarkFailing("COM1", 2);
+
+  Click(GetParam().in_the_list ? dialog().Button1 : ui().Button1);
+  EXPECT_EQ(Boxes(), QStringList{"error: Unable to open com port (Error: 2)\n"
+                                 "Portu COM1 nie ma w systemie. Naciśnij \"COM?\", aby odświeżyć listę portów."});
+  EXPECT_FALSE(port.Connected());
+  ExpectDisconnected();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, FailingRefreshTest,
+    testing::Values(RefreshCase{"com_button", false}, RefreshCase{"refresh_in_the_list", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// "COM?" again while "Porty COM" is open: the same one window, its lists
+// filled afresh.
+TEST_F(PortListTest, ComWhileTheListIsOpenRefillsTheSameWindow) {
+  Start();
+  Connect();
+  Click(ui().Button1);
+  ASSERT_TRUE(list().isVisible());
+  ports.ports = std::vector<PortEntry>{{"COM1", "\\Device\\Serial0"}, {"COM7", "\\Device\\VCP0"}};
+
+  Click(ui().Button1);
+  QList<TFormJakieCOM*> shown;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<TFormJakieCOM*>(window); dialog && dialog->isVisible()) shown << dialog;
+  }
+  EXPECT_EQ(shown, QList<TFormJakieCOM*>{&list()});
+  EXPECT_EQ(dialog().PortyCom->toPlainText(), "COM1\nCOM7");
+  EXPECT_EQ(dialog().DevCom->toPlainText(), "\\Device\\Serial0\n\\Device\\VCP0");
+  EXPECT_EQ(Items(ui().ComCombo), (QStringList{"COM1", "COM7"}));
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(" | ").toStdString();
+  EXPECT_TRUE(port.Connected());
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
 }
 
 TEST_F(PortListTest, RefreshButtonOfTheListRefreshesItsMemosInPlace) {

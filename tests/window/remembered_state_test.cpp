@@ -36,7 +36,7 @@ class RememberedStateTest : public WindowTest {
     EXPECT_EQ(main->pos(), place);
   }
 
-  void ExpectDesignedStart() { ExpectStartOn("COM1", "1", false, QPoint(178, 125)); }
+  void ExpectStartOnTheDefaults() { ExpectStartOn("COM1", "1", false, QPoint(178, 125)); }
 
  private:
   std::optional<QSettings> settings;
@@ -44,7 +44,7 @@ class RememberedStateTest : public WindowTest {
 
 TEST_F(RememberedStateTest, ARestartKeepsThePortTheAddressTheTrafficViewAndThePlace) {
   Restart();
-  ExpectDesignedStart();
+  ExpectStartOnTheDefaults();
   ui().ComCombo->setCurrentIndex(1);
   emit ui().ComCombo->activated(1);
   Reactivate(*main);
@@ -79,14 +79,14 @@ TEST_F(RememberedStateTest, ABrokenOrStrangeFileNeverStopsTheStart) {
     SCOPED_TRACE(text.toStdString());
     WriteFile(text);
     Restart();
-    ExpectDesignedStart();
+    ExpectStartOnTheDefaults();
     EXPECT_TRUE(Boxes().isEmpty());
   }
 }
 
 TEST_F(RememberedStateTest, AMissingFileIsWrittenAtTheFirstClose) {
   Restart();
-  ExpectDesignedStart();
+  ExpectStartOnTheDefaults();
   main->close();
   EXPECT_TRUE(QFile::exists(file));
 }

@@ -17,8 +17,8 @@ TEST_F(WindowTest, StartsDisconnectedWithTheFirstPortChosen) {
   EXPECT_EQ(ui().Labelfirmware->text(), "x:xx");
   EXPECT_FALSE(ui().Grouptrm->isVisible());
   EXPECT_EQ(port.open_calls, 0);
-  // The disconnected state's one-second wait, in 100 ms slices.
-  EXPECT_EQ(desktop.events, QStringList(10, "sleep 100"));
+  EXPECT_EQ(port.close_calls, 0);
+  EXPECT_TRUE(desktop.events.isEmpty());
   port.Open();
   EXPECT_EQ(AddressOnTheWire(), 1);
 }
@@ -81,6 +81,7 @@ TEST_F(WindowTest, StartOnAWorkingPortConnectsAndAsksForTheVersion) {
 TEST_F(WindowTest, StartPressedAgainWhileConnectedAsksAgainWithoutReopening) {
   Start();
   Click(ui().Button_polacz);
+  port.Receive(Wire(kVersionAnswer));
   // Any reported failure enables START although the window stays connected.
   Guard(*main, [] { throw std::runtime_error("Something failed"); })();
   ASSERT_TRUE(ui().Button_polacz->isEnabled());
@@ -92,11 +93,11 @@ TEST_F(WindowTest, StartPressedAgainWhileConnectedAsksAgainWithoutReopening) {
   ExpectConnected();
 }
 
-TEST_F(WindowTest, StopWhileDisconnectedStillWaitsOneSecond) {
+TEST_F(WindowTest, StopWhileDisconnectedShowsDisconnectedAndClosesNothing) {
   Start();
   desktop.events.clear();
   Click(ui().Button_rozlacz);
-  EXPECT_EQ(desktop.events, QStringList(10, "sleep 100"));
+  EXPECT_TRUE(desktop.events.isEmpty());
   EXPECT_EQ(port.close_calls, 0);
   ExpectDisconnected();
 }
@@ -105,45 +106,37 @@ TEST_F(WindowTest, StopWhileConnectedDisablesAtOnceAndClosesAfterTheWait) {
   Start();
   Connect();
   ui().AutoBox->setChecked(true);
-  Tick(*main);
-  Tick(*main);
-  ASSERT_EQ(port.written.size(), 1);  // the automatic reading runs
+  ASSERT_TRUE(WaitForWritten(1));  // the automatic reading runs
+  port.Receive(Wire("01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00 E1 57"));
   port.written.clear();
 
-  int slices_with_port_open = 0;
-  desktop.on_sleep = [&] {
-    EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
-    EXPECT_TRUE(ui().Button_polacz->isEnabled());
-    if (port.Connected()) ++slices_with_port_open;
-  };
   Click(ui().Button_rozlacz);
-  EXPECT_EQ(slices_with_port_open, 10);
-  EXPECT_FALSE(port.Connected());
-  EXPECT_EQ(port.close_calls, 1);
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_TRUE(ui().Button_polacz->isEnabled());
   EXPECT_FALSE(ui().AutoBox->isChecked());
+  EXPECT_TRUE(port.Connected());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
+  EXPECT_EQ(port.close_calls, 1);
   ExpectDisconnected();
-  // The automatic reading is over: ticks send nothing.
-  for (int tick = 0; tick < 4; ++tick) Tick(*main);
+  // The automatic reading ended with STOP: the second with the port still
+  // open brought no read.
   EXPECT_TRUE(port.written.isEmpty());
   EXPECT_TRUE(Boxes().isEmpty());
 }
 
 TEST_F(WindowTest, AnswerArrivingDuringTheCloseWaitIsStillApplied) {
   Start();
-  Connect();  // its version read is the request the answer fits
-  bool answered = false;
-  desktop.on_sleep = [&] {
-    if (!answered) {
-      answered = true;
-      port.Receive(Wire("01 03 02 0C 01 7C 84"));
-    }
-  };
+  Click(ui().Button_polacz);  // its version read is the request the answer fits
   Click(ui().Button_rozlacz);
+  ASSERT_TRUE(port.Connected());
+  port.Receive(Wire(kVersionAnswer));
   EXPECT_EQ(ui().Labelfirmware->text(), "0.12");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
 }
 
 TEST_F(WindowTest, ConversionErrorGivesBoxThenBeepThenPortMessage) {
   Start();
+  Reactivate(*main);
   Connect();
   // Typing is filtered; only pasting puts such a text into the box.
   ui().EditAdr->setFocus();
@@ -185,26 +178,46 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowTest, ClosingWhileConnectedWaitsWithThePortOpenThenCloses) {
   Start();
   Connect();
-  int slices_with_port_open = 0;
-  desktop.on_sleep = [&] { slices_with_port_open += port.Connected() ? 1 : 0; };
   bool closed = false;
   QObject::connect(main.get(), &TMain::Closed, [&] { closed = true; });
 
   main->close();
-  EXPECT_EQ(slices_with_port_open, 10);
-  EXPECT_FALSE(port.Connected());
   EXPECT_TRUE(closed);
+  EXPECT_TRUE(port.Connected());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
+  EXPECT_EQ(port.close_calls, 1);
   EXPECT_EQ(desktop.Count("terminate"), 0);
 }
 
-TEST_F(WindowTest, FailureWhileClosingIsReportedAndEndsTheProgram) {
+struct ClosingFailureCase {
+  const char* name;
+  void (*fail)(TMain&, FakeComPort&);
+  QStringList boxes;
+};
+
+class FailureWhileClosingTest : public WindowTest, public testing::WithParamInterface<ClosingFailureCase> {};
+
+// A failure while the port stays open after the window closed.
+TEST_P(FailureWhileClosingTest, IsReportedAndEndsTheProgram) {
   Start();
   Connect();
-  desktop.on_sleep = [] { throw EConvertError("'?' is not a valid integer value"); };
   main->close();
-  EXPECT_EQ(Boxes(), (QStringList{"error: '?' is not a valid integer value.", "beep",
-                                  "message: Port COM niedostępny", "terminate"}));
+  ASSERT_TRUE(port.Connected());
+  GetParam().fail(*main, port);
+  EXPECT_EQ(Boxes(), GetParam().boxes + QStringList{"terminate"});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailureWhileClosingTest,
+    testing::Values(
+        ClosingFailureCase{"conversion_error",
+                           [](TMain& main, FakeComPort&) {
+                             Guard(main, [] { throw EConvertError("'?' is not a valid integer value"); })();
+                           },
+                           {"error: '?' is not a valid integer value.", "beep", "message: Port COM niedostępny"}},
+        ClosingFailureCase{"lost_line", [](TMain&, FakeComPort& port) { port.LoseLine("Input/output error"); },
+                           {"error: Input/output error."}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kvx

@@ -1,13 +1,15 @@
 // Whether the unit answers, shown in the status box, and the window
 // following the unit to a new address once the unit acknowledges it.
-#include "link/answer_watch.h"
 #include "tests/window/panel_test_helpers.h"
 
 namespace kvx {
 namespace {
 
-constexpr const char* kReadMode = "01 03 00 64 00 01 C5 D5";
+using std::chrono_literals::operator""ms;
+
 constexpr const char* kModeAnswer = "01 03 02 01 02 38 15";
+constexpr const char* kAutoRead = "01 03 00 01 00 07 55 C8";
+constexpr const char* kAutoReadAnswer = "01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00 E1 57";
 
 class UnitAnswersTest : public ConnectedWindowTest {
  protected:
@@ -50,32 +52,56 @@ TEST_F(UnitAnswersTest, TheLogShowsOneLinePerUnansweredRequest) {
             "BRAK ODPOWIEDZI NA: 01,03,00,64,00,01,C5,D5,");
 }
 
+// A read of the automatic reading goes out only once the one before it is
+// answered or its answer time is up, so the status is read as each goes out.
 TEST_F(UnitAnswersTest, AutomaticReadingIsSilentAfterThreeUnansweredReadsInARow) {
-  main->timer().stop();
   Click(ui().AutoBox);
-  const auto next_read = [this] {
-    Tick(*main);
-    Tick(*main);
-  };
   // Two reads unanswered, the third answered: the count starts again.
-  next_read();
-  next_read();
-  next_read();
-  port.Receive(Wire("01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00 E1 57"));
+  ASSERT_TRUE(WaitForWritten(3));
+  EXPECT_EQ(Status(), QStringLiteral("POŁĄCZONY"));
+  port.Receive(Wire(kAutoReadAnswer));
   EXPECT_EQ(Status(), QStringLiteral("POŁĄCZONY"));
 
-  next_read();
-  next_read();
-  next_read();
+  // Two more unanswered are not yet three in a row.
+  ASSERT_TRUE(WaitForWritten(6));
+  EXPECT_EQ(Status(), QStringLiteral("POŁĄCZONY"));
   ExpectSilent();
   EXPECT_TRUE(ui().AutoBox->isChecked());
+  EXPECT_EQ(Written(), std::vector<std::string>(static_cast<size_t>(port.written.size()), kAutoRead));
 }
 
 TEST_F(UnitAnswersTest, ABroadcastExpectsNoAnswer) {
   TypeInto(ui().EditAdr, "0");
   Click(ui().Button13);
   ASSERT_EQ(Written().back(), "00 03 00 64 00 01 C4 04");
-  QTest::qWait(static_cast<int>(AnswerWatch::kAnswerTime.count()) * 2);
+  // Nothing waits for it: the next request goes out at once.
+  Click(ui().Button9);
+  EXPECT_EQ(Written().back(), "00 03 00 04 00 01 C4 1A");
+  QTest::qWait(static_cast<int>(Session::kAnswerTime.count()) * 2);
+  ExpectConnected();
+}
+
+// The unit answers 250 ms after each request, within the answer time. The
+// inputs are clicked right after the display: their read goes out only
+// once the display's answer came, and both answers are shown.
+TEST_F(UnitAnswersTest, ASlowUnitAnswersTwoReadsClickedBackToBackInTurn) {
+  const std::string display_read = "01 03 00 01 00 01 D5 CA";
+  const std::string inputs_read = "01 03 00 04 00 01 C5 CB";
+  SlowUnit unit(port, 250ms, {{display_read, "01 03 02 05 07 FA D6"}, {inputs_read, "01 03 02 01 81 79 B4"}});
+  Click(ui().ButtonCoLed);
+  Click(ui().Button9);
+  EXPECT_EQ(Written(), std::vector<std::string>{display_read});
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return unit.answers.size() == 2; }, kWaitMs));
+  EXPECT_EQ(unit.answers[0].written_before, std::vector<std::string>{display_read});
+  EXPECT_EQ(unit.answers[0].written_after, (std::vector<std::string>{display_read, inputs_read}));
+  EXPECT_EQ(unit.answers[1].written_after, (std::vector<std::string>{display_read, inputs_read}));
+  EXPECT_EQ(ui().EditCyfra->text(), "263");
+  EXPECT_EQ(ui().Combo1cyfra->currentIndex(), 1);
+  EXPECT_EQ(ColorOf(ui().PanelFAB, ColorRole::Panel), clRed);
+  EXPECT_EQ(ColorOf(ui().IN1, ColorRole::Panel), clRed);
+  EXPECT_EQ(ColorOf(ui().IN2, ColorRole::Panel), clLime);
+  EXPECT_EQ(ColorOf(ui().IN8, ColorRole::Panel), clRed);
   ExpectConnected();
 }
 

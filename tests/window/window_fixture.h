@@ -14,6 +14,9 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "link/crc16.h"
+#include "link/function_codes.h"
+#include "link/request_frame.h"
 #include "registers/register_map.h"
 #include "tests/support/fake_com_port.h"
 #include "tests/support/fake_desktop.h"
@@ -25,8 +28,57 @@
 
 namespace kvx {
 
+// Generous: the longest wait of the window is its one-second close.
+constexpr int kWaitMs = 10000;
+
+// Version 0.12, "Odkurzacz", from address 1.
+inline constexpr const char* kVersionAnswer = "01 03 02 0C 01 7C 84";
+
 inline std::string Hex(const QByteArray& bytes) {
   return ToHex(Bytes(bytes.begin(), bytes.end()));
+}
+
+inline std::vector<std::string> Frames(const QList<QByteArray>& written) {
+  std::vector<std::string> frames;
+  for (const QByteArray& frame : written) frames.push_back(Hex(frame));
+  return frames;
+}
+
+// The unit's answer to a request frame: a read gives its registers as
+// zeros, a write its echo.
+inline QByteArray AnswerTo(const QByteArray& request) {
+  const Bytes frame = ToBytes(request);
+  const uint16_t register_address = static_cast<uint16_t>(frame.at(2) << 8 | frame.at(3));
+  const Bytes quantity = {frame.at(4), frame.at(5)};
+  if (frame.at(1) == kWriteMultipleRegisters) {
+    // The echo is laid out as a request whose payload is the quantity.
+    return ToQByteArray(BuildRequestFrame(frame.at(0), frame.at(1), register_address, quantity));
+  }
+  const uint8_t byte_count = static_cast<uint8_t>(2 * (quantity[0] << 8 | quantity[1]));
+  Bytes answer = {frame.at(0), frame.at(1), byte_count};
+  answer.resize(answer.size() + byte_count, 0);
+  AppendCrc(answer);
+  return ToQByteArray(answer);
+}
+
+// The read of the version, as START sends it to any address.
+inline bool IsVersionRead(const QByteArray& frame) {
+  return frame.size() == 8 && frame.mid(1, 5) == Wire("03 00 64 00 01");
+}
+
+// Version 0.12, "Odkurzacz", from the address the read went to.
+inline QByteArray VersionAnswerTo(const QByteArray& read) {
+  Bytes answer = {static_cast<uint8_t>(read.at(0)), kReadHoldingRegisters, 0x02, 0x0C, 0x01};
+  AppendCrc(answer);
+  return ToQByteArray(answer);
+}
+
+// The unit's refusal of a request (illegal data address): an answer that
+// changes nothing in the window.
+inline QByteArray RefusalOf(const QByteArray& request) {
+  Bytes refusal = {static_cast<uint8_t>(request.at(0)), static_cast<uint8_t>(request.at(1) | kExceptionBit), 0x02};
+  AppendCrc(refusal);
+  return ToQByteArray(refusal);
 }
 
 // The main window with a fake port, a fake port list and a recording desktop.
@@ -51,27 +103,46 @@ class WindowTest : public testing::Test {
 
   void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-  // START on a working port, with the version request taken off the record.
+  // START on a working port, the version request answered and taken off
+  // the record, so that the line is free for what the test sends. The
+  // request waits its turn behind one still on the line.
   void Connect() {
+    const qsizetype before = port.written.size();
     Click(ui().Button_polacz);
     ASSERT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() > before && IsVersionRead(port.written.back()); },
+                                kWaitMs));
+    port.Receive(VersionAnswerTo(port.written.back()));
     port.written.clear();
     desktop.events.clear();
   }
 
-  std::vector<std::string> Written() const {
-    std::vector<std::string> frames;
-    for (const QByteArray& frame : port.written) frames.push_back(Hex(frame));
-    return frames;
+  std::vector<std::string> Written() const { return Frames(port.written); }
+
+  // The unit answers the last request written, so that the next one goes
+  // out at once.
+  void AnswerLast() {
+    ASSERT_FALSE(port.written.isEmpty());
+    port.Receive(AnswerTo(port.written.back()));
+  }
+
+  // Spins the event loop until `frames` frames are on the record.
+  bool WaitForWritten(qsizetype frames) {
+    return QTest::qWaitFor([&] { return port.written.size() >= frames; }, kWaitMs);
   }
 
   QStringList Boxes() const { return desktop.Boxes(); }
 
   // The bus address requests go to now, as the unit sees it on the wire.
+  // The probe is refused at once (a broadcast needs no answer), so that it
+  // shows nothing and leaves the line free; it needs a free line itself.
   int AddressOnTheWire() {
     const qsizetype before = port.written.size();
     main->session().SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
-    return before < port.written.size() ? static_cast<uint8_t>(port.written.at(before).at(0)) : -1;
+    if (before >= port.written.size()) return -1;
+    const QByteArray probe = port.written.at(before);
+    if (probe.at(0) != 0) port.Receive(RefusalOf(probe));
+    return static_cast<uint8_t>(probe.at(0));
   }
 
   std::vector<QGroupBox*> DeviceGroups() {
@@ -84,7 +155,6 @@ class WindowTest : public testing::Test {
     EXPECT_EQ(ColorOf(ui().Edit_logon, ColorRole::Box), clRed);
     for (QGroupBox* group : DeviceGroups()) EXPECT_FALSE(group->isEnabled()) << group->objectName().toStdString();
     EXPECT_TRUE(ui().Button_polacz->isEnabled());
-    EXPECT_TRUE(main->timer().isActive());
   }
 
   void ExpectConnected() {

@@ -1,4 +1,4 @@
-#include "connection/port_list.h"
+#include "session/port_list.h"
 
 #include <QFileInfo>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "connection/rx_char_pump.h"
+#include "session/rx_char_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(RxCharPump, AnnouncesBytesThatArriveDuringTheHandlerOnceItReturns) {
   std::function<void(int)> handler = [&](int count) {
     deepest = std::max(deepest, ++depth);
     line.Take(count);
-    if (line.events.size() == 1) line.Arrive(3, handler);  // as from processEvents inside it
+    if (line.events.size() == 1) line.Arrive(3, handler);  // as from a modal box's event loop inside it
     --depth;
   };
   line.Arrive(5, handler);

@@ -12,9 +12,9 @@
 #include <functional>
 #include <memory>
 
-#include "connection/com_port.h"
+#include "session/com_port.h"
 #include "sim/pseudo_terminal.h"
-#include "tests/connection/try_pseudo_terminal.h"
+#include "tests/session/try_pseudo_terminal.h"
 #include "tests/support/qt_bytes.h"
 
 namespace kvx {

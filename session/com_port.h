@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "connection/rx_char_pump.h"
+#include "session/rx_char_pump.h"
 
 namespace kvx {
 

@@ -1,4 +1,4 @@
-#include "connection/open_error_number.h"
+#include "session/open_error_number.h"
 
 #include <gtest/gtest.h>
 

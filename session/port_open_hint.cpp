@@ -1,4 +1,4 @@
-#include "connection/port_open_hint.h"
+#include "session/port_open_hint.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

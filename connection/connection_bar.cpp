@@ -1,15 +1,12 @@
-#include "ports/connection_bar.h"
+#include "connection/connection_bar.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
-#include "connection/com_port.h"
-#include "connection/port_list.h"
-#include "connection/session.h"
-#include "ports/port_list_dialog.h"
+#include "session/port_list.h"
+#include "session/session.h"
+#include "connection/port_list_dialog.h"
 #include "registers/register_map.h"
 #include "widgets/colors.h"
 #include "widgets/desktop.h"
@@ -33,11 +30,11 @@ ConnectionBar::ConnectionBar(GroupHost& host, const PortListSource& port_source,
 ConnectionBar::~ConnectionBar() = default;
 
 void ConnectionBar::Connect() {
-  ComPort& port = host_.session().port();
-  if (c_.ComCombo->currentIndex() >= 0 && !port.Connected()) port.Open();
-  if (!port.Connected()) return;
+  Session& session = host_.session();
+  if (c_.ComCombo->currentIndex() >= 0) session.Open();
+  if (!session.IsOpen()) return;
   ShowConnected();
-  host_.session().SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
+  session.SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
 }
 
 void ConnectionBar::Disconnect() {
@@ -46,35 +43,18 @@ void ConnectionBar::Disconnect() {
   ShowDisconnected();
 }
 
-void ConnectionBar::ShowConnected() {
-  host_.timer().start();
-  ApplyConnectionState(true);
-}
+void ConnectionBar::ShowConnected() { ApplyConnectionState(true); }
 
 void ConnectionBar::ShowDisconnected() {
-  host_.timer().stop();
-  host_.StopAutoRead();
   ApplyConnectionState(false);
   ClosePort();
-  QCoreApplication::processEvents();
 }
 
-void ConnectionBar::ClosePort() {
-  host_.timer().start();
-  // Answers still on their way are received and applied during the wait.
-  for (int slice = 0; slice < 10; ++slice) {
-    host_.desktop().Sleep(100);
-    QCoreApplication::processEvents();
-  }
-  // A START during the wait has taken the port over: the close is off, so
-  // that the window never shows "POŁĄCZONY" on a closed port.
-  if (shown_connected_) return;
-  ComPort& port = host_.session().port();
-  if (port.Connected()) port.Close();
-}
+// Answers still on their way are received and applied while the port stays
+// open a second longer; a START meanwhile takes the port over.
+void ConnectionBar::ClosePort() { host_.session().Close(); }
 
 void ConnectionBar::ApplyConnectionState(bool connected) {
-  host_.session().ResetAnswerWatch();
   shown_connected_ = connected;
   c_.Edit_logon->setText(connected ? tr("POŁĄCZONY") : tr("ROZŁĄCZONY"));
   SetColor(c_.Edit_logon, ColorRole::Box, connected ? clLime : clRed);
@@ -93,7 +73,7 @@ void ConnectionBar::EnableStart() { c_.Button_polacz->setEnabled(true); }
 void ConnectionBar::ShowDisconnectedIfPortLost() {
   // A failure that took the port away (a port switch that could not open
   // the new port, a line that was lost) must not leave "POŁĄCZONY" shown.
-  if (shown_connected_ && !host_.session().port().Connected()) ShowDisconnected();
+  if (shown_connected_ && !host_.session().IsOpen()) ShowDisconnected();
 }
 
 void ConnectionBar::ListSerialPorts(QComboBox* target) {
@@ -117,7 +97,7 @@ void ConnectionBar::RefreshPorts() {
   const QString first = c_.ComCombo->count() > 0 ? c_.ComCombo->itemText(0) : QString();
   if (first.isEmpty()) return;
   c_.ComCombo->setCurrentIndex(0);
-  host_.session().port().SetPortName(first);
+  host_.session().SwitchPort(first);
   c_.Button_polacz->setEnabled(true);
 }
 
@@ -143,7 +123,7 @@ void ConnectionBar::ShowPortList() {
 void ConnectionBar::ChoosePort() {
   if (c_.ComCombo->currentIndex() < 0) return;
   c_.Button_polacz->setEnabled(true);
-  host_.session().port().SetPortName(c_.ComCombo->currentText());
+  host_.session().SwitchPort(c_.ComCombo->currentText());
 }
 
 }  // namespace kvx

@@ -1,4 +1,4 @@
-#include "connection/port_list.h"
+#include "session/port_list.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "sim/pseudo_terminal.h"
-#include "tests/connection/try_pseudo_terminal.h"
+#include "tests/session/try_pseudo_terminal.h"
 
 namespace kvx {
 namespace {

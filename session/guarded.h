@@ -12,6 +12,15 @@ class ExceptionSink {
   virtual void HandleException(std::exception_ptr failure) = 0;
 };
 
+// Hands a failure to the sink; a sink that fails as well leaves nobody to
+// tell.
+inline void ReportTo(ExceptionSink& sink, std::exception_ptr failure) noexcept {
+  try {
+    sink.HandleException(failure);
+  } catch (...) {
+  }
+}
+
 // The one wrapper for every handler connected to a Qt signal: no exception
 // may leave a slot, so whatever escapes the handler goes to the sink.
 // Args are the signal's arguments, spelled out so that Qt can match them.
@@ -21,11 +30,7 @@ auto Guarded(ExceptionSink& sink, Handler handler) {
     try {
       handler(args...);
     } catch (...) {
-      try {
-        sink.HandleException(std::current_exception());
-      } catch (...) {
-        // Reporting failed as well; there is nobody left to tell.
-      }
+      ReportTo(sink, std::current_exception());
     }
   };
 }

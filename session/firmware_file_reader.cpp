@@ -1,4 +1,4 @@
-#include "connection/firmware_file_reader.h"
+#include "session/firmware_file_reader.h"
 
 #include <QFile>
 #include <algorithm>

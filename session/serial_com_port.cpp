@@ -1,7 +1,7 @@
 #include <QtGlobal>
 
-#include "connection/com_port.h"
-#include "connection/open_error_number.h"
+#include "session/com_port.h"
+#include "session/open_error_number.h"
 
 namespace kvx {
 namespace {

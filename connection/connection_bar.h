@@ -44,8 +44,8 @@ class ConnectionBar : public QObject {
   const QStringList& DeviceNames() const { return device_names_; }
 
   void ShowConnected();
-  // The disconnected state: no timer ticks, no automatic reading, the groups
-  // disabled, then the port closed after a one-second wait.
+  // The disconnected state: no automatic reading, the groups disabled, and
+  // the port closed a second later.
   void ShowDisconnected();
   // What STOP does: the status first, then ShowDisconnected.
   void Disconnect();

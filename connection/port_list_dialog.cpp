@@ -1,6 +1,6 @@
-#include "ports/port_list_dialog.h"
+#include "connection/port_list_dialog.h"
 
-#include "ports/connection_bar.h"
+#include "connection/connection_bar.h"
 #include "ui_port_list_dialog.h"
 #include "widgets/group_host.h"
 

@@ -1,0 +1,54 @@
+#include "app/launch.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTimer>
+#include <QTranslator>
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/main_window.h"
+#include "app/qt_desktop.h"
+#include "app/remembered_state.h"
+#include "session/com_port.h"
+#include "session/port_list.h"
+
+namespace kvx {
+
+int RunWindow(int argc, char* argv[], const std::function<void(TMain&)>& shown) {
+  if (AsksOnlyForText(argc, argv)) {
+    const QCoreApplication text_only(argc, argv);
+    ReadCommandLine(text_only);
+    return 0;
+  }
+  QApplication app(argc, argv);
+  const CommandLine options = ReadCommandLine(app);
+  // Closing the main window ends the program, also while "Porty COM" is open.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  QtDesktop desktop;
+  SerialComPort com_port;
+  SystemPortList port_source;
+  // The user's own settings: the last port, address, traffic view and window
+  // position, and the language (~/.config/kvx/kvx.conf on Linux).
+  QSettings settings(QStringLiteral("kvx"), QStringLiteral("kvx"));
+
+  // The command line wins over the language kept, and is kept in its place.
+  std::optional<Language> language = LoadRememberedState(settings).language;
+  if (options.language) {
+    language = options.language;
+    SaveLanguage(settings, *language);
+  }
+  // Installed before the window is built, whose forms take their texts then.
+  QTranslator translator;
+  if (!InstallLanguage(translator, language.value_or(Language::kPolish))) {
+    std::fputs("kvx: the English translation could not be loaded; the window stays Polish\n", stderr);
+  }
+  TMain main_window(com_port, port_source, desktop, &settings);
+  QObject::connect(&main_window, &TMain::Closed, &app, &QCoreApplication::quit);
+  main_window.show();
+  if (shown) QTimer::singleShot(0, &main_window, [&main_window, shown] { shown(main_window); });
+  return app.exec();
+}
+
+}  // namespace kvx

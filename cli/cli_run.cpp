@@ -1,0 +1,35 @@
+#include "cli/cli_run.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "cli/unit_link.h"
+
+namespace kvx {
+
+CliRun::CliRun() = default;
+CliRun::~CliRun() = default;
+
+void CliRun::Succeed() { Finish(kExitDone); }
+
+void CliRun::Fail(const CliFailure& failure) {
+  if (finished_) return;
+  std::fprintf(stderr, "kvxctl: %s\n", failure.what());
+  Finish(failure.code());
+}
+
+UnitLink& CliRun::Link(const UnitOptions& unit) {
+  links_.push_back(std::make_unique<UnitLink>(unit));
+  UnitLink& link = *links_.back();
+  QObject::connect(&link, &UnitLink::Failed, &link, [this](const CliFailure& failure) { Fail(failure); });
+  return link;
+}
+
+void CliRun::Finish(int exit_code) {
+  if (finished_) return;
+  finished_ = true;
+  exit_code_ = exit_code;
+  QCoreApplication::exit(exit_code);
+}
+
+}  // namespace kvx

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "link/bytes.h"
+
+namespace kvx {
+
+class BootTransfer;
+class ExceptionSink;
+class Session;
+
+// Where an update stands, for the window's gauge and kvxctl's bar alike.
+struct UpdateProgress {
+  size_t blocks_acknowledged = 0;
+  size_t blocks = 0;
+  unsigned resends = 0;
+  // Over the blocks so far; nullopt until one is acknowledged.
+  std::optional<double> bytes_per_second;
+  std::optional<double> seconds_left;
+  int gauge = 0;  // 0 to 100
+};
+
+// How an update ended.
+enum class UpdateEnd {
+  kDone,      // every block acknowledged and the end frame sent
+  kNoAnswer,  // a block stayed unacknowledged after its resends
+  kLineLost,  // the port failed; it was reported where it failed
+};
+
+// One firmware update through the unit's bootloader, on the session's line:
+// the restart request, a pause while the unit restarts, the blocks one at a
+// time with their resends, a pause, the end frame, and a last pause before
+// the line may be let go. Every wait is a timer; nothing else is sent
+// meanwhile. The window's dialog and kvxctl both drive it.
+class FirmwareUpdater : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr std::chrono::milliseconds kRestartPause{1000};
+  static constexpr std::chrono::milliseconds kEndPause{2000};
+  static constexpr std::chrono::milliseconds kReleasePause{1000};
+
+  // A write that fails goes to failures, and the update ends as kLineLost.
+  FirmwareUpdater(Session& session, ExceptionSink& failures);
+  ~FirmwareUpdater() override;
+
+  // file: the whole firmware file, 5 to 65,535 bytes (std::invalid_argument
+  // otherwise, before anything is sent). Throws ComPortError when the
+  // restart request cannot be written.
+  void Start(std::span<const uint8_t> file);
+  bool Running() const { return phase_ != Phase::kIdle; }
+
+ signals:
+  // The blocks begin (nothing acknowledged yet), after each block's wait,
+  // after each resend, and at 100 once every block is in.
+  void Progressed(const kvx::UpdateProgress& progress);
+  // The end frame went out, or the update failed.
+  void Finished(kvx::UpdateEnd end);
+  // kReleasePause after Finished (not after a lost line): the line may go.
+  void Released();
+
+ private:
+  enum class Phase { kIdle, kRestarting, kRestartPause, kBlocks, kEndPause, kReleasePause };
+
+  void Step(bool time_up, bool ack_seen);
+  void TimerRanOut();
+  void SendBlock(std::span<const uint8_t> payload);
+  void ReportProgress(int gauge);
+  void Finish(UpdateEnd end);
+  void Fail(std::exception_ptr failure);
+
+  Session& session_;
+  ExceptionSink& failures_;
+  std::unique_ptr<BootTransfer> transfer_;
+  Phase phase_ = Phase::kIdle;
+  Bytes restart_frame_;
+  QTimer timer_;
+  QElapsedTimer clock_;  // from the first block
+  unsigned resends_ = 0;
+};
+
+}  // namespace kvx

@@ -1,0 +1,201 @@
+#include "session/session.h"
+
+#include "link/answer_check.h"
+#include "link/request_frame.h"
+#include "registers/register_map.h"
+#include "session/com_port.h"
+#include "session/guarded.h"
+#include "session/qt_bytes.h"
+
+namespace kvx {
+namespace {
+
+void MakePrecise(QTimer& timer, bool single_shot) {
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.setSingleShot(single_shot);
+}
+
+}  // namespace
+
+Session::Session(ComPort& port, ExceptionSink& failures) : port_(port), failures_(failures) {
+  MakePrecise(answer_timer_, true);
+  MakePrecise(close_timer_, true);
+  MakePrecise(auto_read_timer_, false);
+  close_timer_.setInterval(kCloseWait);
+  auto_read_timer_.setInterval(kAutoReadPeriod);
+  connect(&port_, &ComPort::RxChar, this, Guarded<int>(failures_, [this](int count) { ReceiveBytes(count); }));
+  connect(&port_, &ComPort::LineLost, this, [this](const QString& message) { LoseLine(message); });
+  connect(&answer_timer_, &QTimer::timeout, this, Guarded(failures_, [this] { AnswerTimeUp(); }));
+  connect(&close_timer_, &QTimer::timeout, this, [this] { CloseNow(); });
+  connect(&auto_read_timer_, &QTimer::timeout, this, Guarded(failures_, [this] { AutoReadTick(); }));
+}
+
+// A close still waiting happens now: the port outlives the session, and
+// whoever opens it next must find it closed.
+Session::~Session() {
+  if (state_ == State::kClosing && port_.Connected()) port_.Close();
+}
+
+QString Session::PortName() const { return port_.PortName(); }
+
+void Session::SwitchPort(const QString& name) {
+  if (name == port_.PortName()) return;
+  // Nothing said on the old line can be answered on the new one.
+  DropRequests();
+  receiver_.Reset();
+  try {
+    port_.SetPortName(name);
+  } catch (...) {
+    // The old port is closed and the new one would not open.
+    if (!port_.Connected()) CloseNow();
+    throw;
+  }
+}
+
+void Session::Open() {
+  if (state_ == State::kClosed || !port_.Connected()) {
+    port_.Open();
+    receiver_.Reset();
+  }
+  close_timer_.stop();
+  state_ = State::kOpen;
+  answer_watch_.Reset();
+}
+
+void Session::Close() {
+  StopAutoRead();
+  answer_watch_.Reset();
+  if (!port_.Connected()) {
+    CloseNow();
+    return;
+  }
+  if (state_ == State::kClosing) return;
+  state_ = State::kClosing;
+  close_timer_.start();
+}
+
+void Session::CloseNow() {
+  close_timer_.stop();
+  StopAutoRead();
+  DropRequests();
+  state_ = State::kClosed;
+  if (port_.Connected()) port_.Close();
+}
+
+void Session::LoseLine(const QString& message) {
+  CloseNow();
+  answer_watch_.Reset();
+  emit LineLost(message);
+}
+
+void Session::DropRequests() {
+  queue_.clear();
+  answerable_.reset();
+  answer_timer_.stop();
+}
+
+bool Session::Idle() const { return queue_.empty() && !answer_timer_.isActive(); }
+
+void Session::SendRequest(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload,
+                          RequestKind kind) {
+  if (kind == RequestKind::kCommand) StopAutoRead();
+  if (slave_address_ == kBroadcastAddress) kind = RequestKind::kBroadcast;
+  queue_.push_back({BuildRequestFrame(slave_address_, function_code, register_address, payload), slave_address_,
+                    function_code, register_address, Bytes(payload.begin(), payload.end()),
+                    LatestRequestOf(function_code, register_address, payload), kind});
+  SendQueued();
+}
+
+void Session::SendQueued() {
+  while (!answer_timer_.isActive() && !queue_.empty()) {
+    const Request request = std::move(queue_.front());
+    queue_.pop_front();
+    attempts_left_ = attempts_;
+    Write(request);
+  }
+}
+
+void Session::Write(const Request& request) {
+  // Whatever was held belongs to an older answer.
+  receiver_.Reset();
+  answerable_.reset();
+  port_.WriteStr(ToQByteArray(request.frame));
+  emit FrameSent(request.frame);
+  // Nobody answers a broadcast, nor a unit that restarts: the line is free.
+  if (request.kind == RequestKind::kBroadcast || request.kind == RequestKind::kRestart) return;
+  answerable_ = request;
+  answer_timer_.start(answer_time_);
+}
+
+void Session::SendFrame(std::span<const uint8_t> frame) {
+  port_.WriteStr(ToQByteArray(frame));
+  emit FrameSent(Bytes(frame.begin(), frame.end()));
+}
+
+void Session::ReceiveBytes(int count) {
+  const QByteArray read = port_.ReadStr(count);
+  const std::span<const uint8_t> bytes = AsBytes(read);
+  const Bytes chunk(bytes.begin(), bytes.end());
+  emit ChunkReceived(chunk);
+  receiver_.Append(chunk);
+  emit BytesReceived(receiver_.RxBuffer());
+  TakeAnswers();
+}
+
+void Session::TakeAnswers() {
+  // One chunk may bring more than one frame; what does not answer the
+  // request (another unit's, a stray late one) is dropped.
+  const uint8_t address = answerable_ ? answerable_->address : slave_address_;
+  while (std::optional<Response> response = receiver_.ParseResponse(address)) {
+    if (!answerable_) continue;
+    const Request& request = *answerable_;
+    if (CheckAnswer(request.function_code, request.register_address, request.payload, *response).kind ==
+        AnswerCheck::Kind::kMismatch) {
+      continue;
+    }
+    const LatestRequest answered = request.latest;
+    answerable_.reset();
+    answer_timer_.stop();
+    Report(answer_watch_.Answered());
+    emit Answered(response->function_code, response->data, answered);
+    SendQueued();
+    return;
+  }
+}
+
+void Session::AnswerTimeUp() {
+  if (!answerable_) return;
+  const Request request = *answerable_;
+  const bool given_up = --attempts_left_ <= 0;
+  Report(answer_watch_.Unanswered(request.kind));
+  emit Unanswered(request.frame, given_up);
+  if (!given_up && port_.Connected()) {
+    Write(request);
+    return;
+  }
+  // The request stays answerable until the next one goes out.
+  SendQueued();
+}
+
+void Session::StartAutoRead() {
+  if (auto_read_timer_.isActive()) return;
+  auto_read_timer_.start();
+}
+
+void Session::StopAutoRead() {
+  if (!auto_read_timer_.isActive()) return;
+  auto_read_timer_.stop();
+  emit AutoReadStopped();
+}
+
+void Session::AutoReadTick() {
+  // A read whose turn comes while the line is busy is skipped, not queued.
+  if (state_ != State::kOpen || !Idle()) return;
+  SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kAutoReadQuantity), RequestKind::kPolling);
+}
+
+void Session::Report(const AnswerWatch::Finding& finding) {
+  if (finding.silent) emit SilenceChanged(*finding.silent);
+}
+
+}  // namespace kvx

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+
+#include "link/answer_watch.h"
+#include "link/bytes.h"
+#include "link/latest_request.h"
+#include "link/response_receiver.h"
+
+namespace kvx {
+
+class ComPort;
+class ExceptionSink;
+
+// One unit on one port, the whole conversation: opening and closing the
+// line, one request on it at a time with its answer matched and timed, the
+// automatic reading, and every byte reported. The window and kvxctl share it;
+// it shows nothing itself. Every wait is a timer: nothing here blocks.
+class Session : public QObject {
+  Q_OBJECT
+
+ public:
+  // How long a request waits for its answer, in the window and in kvxctl.
+  static constexpr std::chrono::milliseconds kAnswerTime{300};
+  // After STOP the port stays open this long, so that answers on their way
+  // are still taken.
+  static constexpr std::chrono::milliseconds kCloseWait{1000};
+  static constexpr std::chrono::milliseconds kAutoReadPeriod{200};
+
+  // Failures of work that no caller waits on (a queued request that cannot
+  // be written, a read that fails) go to failures.
+  Session(ComPort& port, ExceptionSink& failures);
+  ~Session() override;
+
+  // The line.
+  QString PortName() const;
+  // The port to use. While open it is switched at once; when the new port
+  // will not open, the session is closed and ComPortError is thrown.
+  void SwitchPort(const QString& name);
+  // START: opens the port (throws ComPortError, PortOpenError), or takes it
+  // back from a close still waiting. The unit counts as answering.
+  void Open();
+  // STOP: automatic reading ends now, the port closes kCloseWait later.
+  // Requests already given still go out and their answers are taken.
+  void Close();
+  // Open, and no close waiting.
+  bool IsOpen() const { return state_ == State::kOpen; }
+  // How long STOP keeps the port open; kCloseWait unless a test that counts
+  // resources over many connections has no second to wait for each.
+  void SetCloseWait(std::chrono::milliseconds wait) { close_timer_.setInterval(wait); }
+
+  // How requests are judged: the answer time and how often a request is
+  // sent before it is given up (1: the window; kvxctl tries again).
+  void SetAnswerTime(std::chrono::milliseconds time) { answer_time_ = time; }
+  void SetAttempts(int attempts) { attempts_ = attempts < 1 ? 1 : attempts; }
+  // The slave every request goes to.
+  uint8_t SlaveAddress() const { return slave_address_; }
+  void SetSlaveAddress(uint8_t address) { slave_address_ = address; }
+
+  // Writes a request to SlaveAddress() once the line is free: at once when
+  // nothing is waiting for an answer, else after the requests before it.
+  // A command stops the automatic reading first. Throws ComPortError when
+  // it is written at once and the port refuses it; a request written later
+  // reports that to failures. A request to address 0 is a broadcast.
+  void SendRequest(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload,
+                   RequestKind kind = RequestKind::kCommand);
+  // A frame of another protocol (the bootloader's), written at once as it
+  // stands. Its caller owns the line meanwhile.
+  void SendFrame(std::span<const uint8_t> frame);
+  // No request on the line and none waiting for it.
+  bool Idle() const;
+
+  // Automatic reading: seven registers from the display every
+  // kAutoReadPeriod, skipped while another request has the line.
+  void StartAutoRead();
+  // Reports AutoReadStopped when it was running.
+  void StopAutoRead();
+  bool AutoReading() const { return auto_read_timer_.isActive(); }
+
+ signals:
+  // Every frame written.
+  void FrameSent(const kvx::Bytes& frame);
+  // Each receive event's bytes as they came (the bootloader's "!").
+  void ChunkReceived(const kvx::Bytes& chunk);
+  // After each receive event: everything held for the answer being collected.
+  void BytesReceived(const kvx::Bytes& held);
+  // The answer to a request, or the unit's refusal of it (function code
+  // with the top bit), with the request it answers.
+  void Answered(uint8_t function_code, const kvx::Bytes& data, const kvx::LatestRequest& request);
+  // A request got no answer in time; given_up when it is not sent again.
+  void Unanswered(const kvx::Bytes& request, bool given_up);
+  // The unit stopped answering (true) or answers again (false).
+  void SilenceChanged(bool silent);
+  // The line failed while open: the port is already closed. Once per loss.
+  void LineLost(const QString& message);
+  // Automatic reading ended: by a command, STOP, a lost line or on request.
+  void AutoReadStopped();
+
+ private:
+  enum class State { kClosed, kOpen, kClosing };
+  struct Request {
+    Bytes frame;
+    uint8_t address;
+    uint8_t function_code;
+    uint16_t register_address;
+    Bytes payload;
+    LatestRequest latest;
+    RequestKind kind;
+  };
+
+  void SendQueued();
+  void Write(const Request& request);
+  void ReceiveBytes(int count);
+  void TakeAnswers();
+  void AnswerTimeUp();
+  void AutoReadTick();
+  void CloseNow();
+  void LoseLine(const QString& message);
+  void DropRequests();
+  void Report(const AnswerWatch::Finding& finding);
+
+  ComPort& port_;
+  ExceptionSink& failures_;
+  State state_ = State::kClosed;
+  ResponseReceiver receiver_;
+  AnswerWatch answer_watch_;
+  uint8_t slave_address_ = 1;
+  std::chrono::milliseconds answer_time_ = kAnswerTime;
+  int attempts_ = 1;
+
+  std::deque<Request> queue_;
+  // The request that answers are matched to: the one on the line, or the
+  // last one written while nothing newer went out, so that a late answer is
+  // still taken. None after a broadcast or a restart.
+  std::optional<Request> answerable_;
+  int attempts_left_ = 0;
+
+  QTimer answer_timer_;  // running while a request has the line
+  QTimer close_timer_;
+  QTimer auto_read_timer_;
+};
+
+}  // namespace kvx

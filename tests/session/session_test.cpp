@@ -1,0 +1,295 @@
+// The conversation with one unit, as the line sees it: what is written when,
+// which answers are taken, and what the session reports. The port is the
+// fake one, answered by the test byte for byte.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "link/crc16.h"
+#include "registers/register_map.h"
+#include "session/guarded.h"
+#include "session/session.h"
+#include "tests/support/fake_com_port.h"
+#include "tests/support/hex.h"
+
+namespace kvx {
+namespace {
+
+constexpr int kPatienceMs = 5000;
+
+// Keeps what the session reports to nobody in particular.
+class FailureLog : public ExceptionSink {
+ public:
+  std::vector<std::string> failures;
+  void HandleException(std::exception_ptr failure) override {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      failures.emplace_back(e.what());
+    }
+  }
+};
+
+QByteArray WithCrc(std::string_view hex) {
+  Bytes frame = FromHex(hex);
+  AppendCrc(frame);
+  return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
+}
+
+// The frames a read of the device register and of the inputs put on the wire.
+const char* const kReadDevice = "01 03 00 64 00 01 C5 D5";
+const char* const kReadInputs = "01 03 00 04 00 01 C5 CB";
+
+class SessionTest : public testing::Test {
+ protected:
+  FakeComPort port;
+  FailureLog log;
+  Session session{port, log};
+  QSignalSpy answered{&session, &Session::Answered};
+  QSignalSpy unanswered{&session, &Session::Unanswered};
+  QSignalSpy silence{&session, &Session::SilenceChanged};
+
+  void SetUp() override { session.Open(); }
+
+  std::vector<std::string> Written() const {
+    std::vector<std::string> frames;
+    for (const QByteArray& frame : port.written) frames.push_back(ToHex(Bytes(frame.begin(), frame.end())));
+    return frames;
+  }
+
+  void ReadDevice(RequestKind kind = RequestKind::kCommand) {
+    session.SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister), kind);
+  }
+  void ReadInputs() { session.SendRequest(kReadHoldingRegisters, InputRegister, ReadPayload(kOneRegister)); }
+
+  bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kPatienceMs); }
+  bool WaitForFrames(qsizetype count) { return WaitFor([&] { return port.written.size() >= count; }); }
+};
+
+TEST_F(SessionTest, SecondRequestWaitsForTheFirstAnswer) {
+  ReadDevice();
+  ReadInputs();
+  EXPECT_EQ(Written(), std::vector<std::string>{kReadDevice});
+  EXPECT_FALSE(session.Idle());
+
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  EXPECT_EQ(Written(), (std::vector<std::string>{kReadDevice, kReadInputs}));
+  ASSERT_EQ(answered.size(), 1);
+  EXPECT_EQ(answered[0][2].value<LatestRequest>().register_address, DeviceRegister);
+}
+
+TEST_F(SessionTest, SecondRequestGoesOutOnceTheFirstIsGivenUp) {
+  ReadDevice();
+  ReadInputs();
+  ASSERT_TRUE(WaitForFrames(2));
+  EXPECT_EQ(Written(), (std::vector<std::string>{kReadDevice, kReadInputs}));
+  ASSERT_EQ(unanswered.size(), 1);
+  EXPECT_EQ(ToHex(unanswered[0][0].value<Bytes>()), kReadDevice);
+  EXPECT_TRUE(unanswered[0][1].toBool());  // the window sends once
+}
+
+// Only an answer that fits the request on the line is taken; the rest is
+// dropped and the request keeps waiting for its own.
+struct StrayCase {
+  const char* name;
+  const char* frame;  // without its CRC
+};
+
+class StrayAnswerTest : public SessionTest, public testing::WithParamInterface<StrayCase> {};
+
+TEST_P(StrayAnswerTest, IsDroppedAndTheRealAnswerStillTaken) {
+  ReadDevice();
+  port.Receive(WithCrc(GetParam().frame));
+  EXPECT_EQ(answered.size(), 0);
+  EXPECT_FALSE(session.Idle());
+
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  ASSERT_EQ(answered.size(), 1);
+  EXPECT_EQ(answered[0][1].value<Bytes>(), FromHex("02 01 0C"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, StrayAnswerTest,
+    testing::Values(StrayCase{"another_units_answer", "07 03 02 00 0C"},
+                    StrayCase{"write_echo_to_a_read", "01 10 00 64 00 01"},
+                    StrayCase{"byte_count_of_a_longer_read", "01 03 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+                    StrayCase{"refusal_of_another_function", "01 90 02"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, RefusalAnswersTheRequest) {
+  ReadDevice();
+  ReadInputs();
+  port.Receive(WithCrc("01 83 02"));
+  ASSERT_EQ(answered.size(), 1);
+  EXPECT_EQ(answered[0][0].toUInt(), 0x83u);
+  EXPECT_EQ(Written().back(), kReadInputs);
+}
+
+TEST_F(SessionTest, WriteIsAnsweredOnlyByItsOwnEcho) {
+  session.SendRequest(kWriteMultipleRegisters, LedRegister, WritePayload(0x8009));
+  port.Receive(WithCrc("01 10 00 03 00 01"));  // echo of another register
+  EXPECT_EQ(answered.size(), 0);
+  port.Receive(WithCrc("01 10 00 02 00 01"));
+  EXPECT_EQ(answered.size(), 1);
+}
+
+TEST_F(SessionTest, LateAnswerIsTakenWhileNothingNewerWentOut) {
+  ReadDevice();
+  ASSERT_TRUE(WaitFor([&] { return unanswered.size() == 1; }));
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  EXPECT_EQ(answered.size(), 1);
+  // It also shows the unit answers again.
+  ASSERT_EQ(silence.size(), 2);
+  EXPECT_FALSE(silence[1][0].toBool());
+}
+
+TEST_F(SessionTest, AnswerSplitAcrossReceiveEventsIsTaken) {
+  ReadDevice();
+  const QByteArray answer = WithCrc("01 03 02 01 0C");
+  for (char byte : answer) port.Receive(QByteArray(1, byte));
+  EXPECT_EQ(answered.size(), 1);
+}
+
+TEST_F(SessionTest, RetriesSendTheSameFrameUntilGivenUp) {
+  session.SetAttempts(3);
+  session.SetAnswerTime(std::chrono::milliseconds(50));
+  ReadDevice();
+  ASSERT_TRUE(WaitFor([&] { return unanswered.size() == 3; }));
+  EXPECT_EQ(Written(), std::vector<std::string>(3, kReadDevice));
+  EXPECT_FALSE(unanswered[0][1].toBool());
+  EXPECT_FALSE(unanswered[1][1].toBool());
+  EXPECT_TRUE(unanswered[2][1].toBool());
+  EXPECT_TRUE(session.Idle());
+}
+
+TEST_F(SessionTest, RetryIsAnsweredLikeTheFirstSending) {
+  session.SetAttempts(3);
+  session.SetAnswerTime(std::chrono::milliseconds(50));
+  ReadDevice();
+  ASSERT_TRUE(WaitForFrames(2));
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  EXPECT_EQ(answered.size(), 1);
+  EXPECT_TRUE(session.Idle());
+}
+
+// Requests no answer can follow free the line at once and never make the
+// unit look silent.
+struct UnansweredKindCase {
+  const char* name;
+  uint8_t address;
+  RequestKind kind;
+};
+
+class NoAnswerExpectedTest : public SessionTest, public testing::WithParamInterface<UnansweredKindCase> {};
+
+TEST_P(NoAnswerExpectedTest, FreesTheLineAndNeverCountsAsUnanswered) {
+  session.SetSlaveAddress(GetParam().address);
+  session.SendRequest(kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()), GetParam().kind);
+  EXPECT_TRUE(session.Idle());
+  QTest::qWait(static_cast<int>(Session::kAnswerTime.count()) + 100);
+  EXPECT_EQ(unanswered.size(), 0);
+  EXPECT_EQ(silence.size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NoAnswerExpectedTest,
+                         testing::Values(UnansweredKindCase{"broadcast", 0, RequestKind::kCommand},
+                                         UnansweredKindCase{"restart_into_the_bootloader", 1, RequestKind::kRestart}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, UnansweredCommandMakesTheUnitSilent) {
+  ReadDevice();
+  ASSERT_TRUE(WaitFor([&] { return silence.size() == 1; }));
+  EXPECT_TRUE(silence[0][0].toBool());
+}
+
+TEST_F(SessionTest, AutomaticReadingPollsAndThreeMissesMakeTheUnitSilent) {
+  session.StartAutoRead();
+  ASSERT_TRUE(WaitFor([&] { return silence.size() == 1; }));
+  EXPECT_EQ(unanswered.size(), 3);
+  for (const std::string& frame : Written()) EXPECT_EQ(frame, "01 03 00 01 00 07 55 C8");
+}
+
+TEST_F(SessionTest, AutomaticReadSkipsItsTurnWhileAnAnswerIsDue) {
+  session.SetAnswerTime(std::chrono::milliseconds(1000));
+  ReadDevice(RequestKind::kSideRead);
+  session.StartAutoRead();
+  // Several turns pass while the read waits: none is queued behind it.
+  QTest::qWait(3 * static_cast<int>(Session::kAutoReadPeriod.count()));
+  EXPECT_EQ(Written(), std::vector<std::string>{kReadDevice});
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  ASSERT_TRUE(WaitForFrames(2));
+  EXPECT_EQ(Written().back(), "01 03 00 01 00 07 55 C8");
+}
+
+TEST_F(SessionTest, CommandStopsAutomaticReadingAndSideReadDoesNot) {
+  QSignalSpy stopped(&session, &Session::AutoReadStopped);
+  session.StartAutoRead();
+  ReadDevice(RequestKind::kSideRead);
+  EXPECT_TRUE(session.AutoReading());
+  EXPECT_EQ(stopped.size(), 0);
+  ReadDevice(RequestKind::kCommand);
+  EXPECT_FALSE(session.AutoReading());
+  EXPECT_EQ(stopped.size(), 1);
+}
+
+TEST_F(SessionTest, CloseWaitsThenClosesAndQueuedRequestsStillGoOut) {
+  ReadDevice();
+  ReadInputs();
+  session.Close();
+  EXPECT_FALSE(session.IsOpen());
+  EXPECT_TRUE(port.Connected());
+  // The answer on its way is taken, and the request behind it goes out.
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  EXPECT_EQ(answered.size(), 1);
+  EXPECT_EQ(Written().back(), kReadInputs);
+  ASSERT_TRUE(WaitFor([&] { return !port.Connected(); }));
+  EXPECT_EQ(port.close_calls, 1);
+}
+
+TEST_F(SessionTest, OpenDuringTheCloseWaitKeepsThePort) {
+  session.Close();
+  session.Open();
+  EXPECT_TRUE(session.IsOpen());
+  QTest::qWait(static_cast<int>(Session::kCloseWait.count()) + 200);
+  EXPECT_TRUE(port.Connected());
+  EXPECT_EQ(port.close_calls, 0);
+  EXPECT_EQ(port.open_calls, 1);
+}
+
+TEST_F(SessionTest, LostLineDropsWhatWaitedAndIsReportedOnce) {
+  QSignalSpy lost(&session, &Session::LineLost);
+  QSignalSpy stopped(&session, &Session::AutoReadStopped);
+  session.StartAutoRead();
+  ReadDevice(RequestKind::kSideRead);
+  ReadInputs();
+  port.LoseLine("Connection lost on com port COM1");
+  EXPECT_EQ(lost.size(), 1);
+  EXPECT_EQ(stopped.size(), 1);
+  EXPECT_FALSE(session.IsOpen());
+  EXPECT_TRUE(session.Idle());
+  QTest::qWait(static_cast<int>(Session::kAnswerTime.count()) + 100);
+  EXPECT_EQ(Written(), std::vector<std::string>{kReadDevice});
+  EXPECT_TRUE(log.failures.empty());
+}
+
+TEST_F(SessionTest, QueuedRequestThatCannotBeWrittenIsReported) {
+  ReadDevice();
+  ReadInputs();
+  port.Close();  // the adapter refuses writes from now on, without a word
+  ASSERT_TRUE(WaitFor([&] { return !log.failures.empty(); }));
+  EXPECT_NE(log.failures[0].find("Unable to write"), std::string::npos) << log.failures[0];
+}
+
+TEST_F(SessionTest, RequestOnAClosedPortThrowsAtOnce) {
+  session.Close();
+  ASSERT_TRUE(WaitFor([&] { return !port.Connected(); }));
+  EXPECT_THROW(ReadDevice(), ComPortError);
+  EXPECT_TRUE(session.Idle());
+}
+
+}  // namespace
+}  // namespace kvx
