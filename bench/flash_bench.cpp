@@ -303,13 +303,16 @@ std::optional<Update> FlashByWindowUnderXvfb() {
 
 const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 
-void PrintSpan(const char* label, const Update& u, double floor, bool targeted = true) {
+// loop: the blocking loop's time, for what the machine allowed meanwhile.
+void PrintSpan(const char* label, const Update& u, double floor, const Update& loop, bool targeted = true) {
   if (!u.done) {
     std::printf("  %-36s failed: %s\n", label, u.failure.c_str());
     return;
   }
   const double of_floor = u.seconds / floor;
-  std::printf("  %-36s %7.3f s  %6.4f  %5ld   %s%s\n", label, u.seconds, of_floor, u.slow_turns,
+  char of_loop[16] = "-";
+  if (loop.done) std::snprintf(of_loop, sizeof of_loop, "%.4f", u.seconds / loop.seconds);
+  std::printf("  %-36s %7.3f s  %6.4f  %6s  %5ld   %s%s\n", label, u.seconds, of_floor, of_loop, u.slow_turns,
               targeted ? "at most 1.02: " : "-", targeted ? Verdict(of_floor <= kTargetOfFloor) : "");
 }
 
@@ -410,14 +413,15 @@ int main(int argc, char* argv[]) {
   std::printf("floor %.3f s: the blocks of %zu bytes, each with its \"!\", and the end frame on the wire (%.3f s),"
               " and the pauses of 1 s and 2 s\n",
               floor, kDataFrameBytes, Seconds(WireTime(kBlocks * (kDataFrameBytes + 1) + kEndFrameBytes)).count());
-  std::printf("slow turns: blocks that followed their \"!\" more than %lld ms later than the wire allows\n",
+  std::printf("loop: the time as a multiple of the blocking loop's; slow: blocks that followed their \"!\" more"
+              " than %lld ms later than the wire allows\n",
               static_cast<long long>(kSlowTurn.count()));
-  std::printf("  %-36s %9s  %6s  %5s   %s\n", "", "time", "floor", "slow", "target (x floor)");
-  PrintSpan("(ref) a blocking loop, no event loop", loop, floor, false);
-  PrintSpan("(a) kvxctl, one unit", alone, floor);
-  PrintSpan("(b) the window, offscreen", window, floor);
+  std::printf("  %-36s %9s  %6s  %6s  %5s   %s\n", "", "time", "floor", "loop", "slow", "target (x floor)");
+  PrintSpan("(ref) a blocking loop, no event loop", loop, floor, loop, false);
+  PrintSpan("(a) kvxctl, one unit", alone, floor, loop);
+  PrintSpan("(b) the window, offscreen", window, floor, loop);
   if (xvfb) {
-    PrintSpan("(c) the window under Xvfb", *xvfb, floor);
+    PrintSpan("(c) the window under Xvfb", *xvfb, floor, loop);
   } else {
     std::printf("  %-36s skipped: xvfb-run is not installed\n", "(c) the window under Xvfb");
   }

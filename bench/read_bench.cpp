@@ -1,8 +1,9 @@
 // Round trips of one display read over a pseudo-terminal against the virtual
 // unit on its 115200-baud line model: READS through the session layer the
 // window and kvxctl share (the request sent, the event loop run until the
-// session reports the answer), then READS by libmodbus on the same unit and
-// line. Prints the median and the 99th percentile of each, and their ratio.
+// session reports the answer), and READS by libmodbus on the same unit and
+// line, the two taking turns of 100. Prints the median and the 99th
+// percentile of each, and their ratio.
 //
 //   read_bench [READS]   (default 1000)
 #include <modbus.h>
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr double kTargetRatio = 1.0;
+constexpr int kTurn = 100;
 
 struct Figures {
   double median_us;
@@ -67,54 +69,59 @@ int main(int argc, char* argv[]) {
     model.SetFaults(faults);
   });
 
+  // In turns of kTurn reads each, so that both see the same machine as its
+  // load comes and goes.
   std::vector<double> ours;
-  {
-    Failures failures;
-    kvx::SerialComPort port;
-    kvx::Session session(port, failures);
-    session.SwitchPort(QString::fromStdString(unit.port_path()));
-    session.Open();
-    const kvx::Bytes payload = kvx::ReadPayload(kvx::kOneRegister);
-    QElapsedTimer clock;
-    QEventLoop loop;
-    bool answered = false;
-    QObject::connect(&session, &kvx::Session::Answered, &loop, [&] {
-      ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
-      answered = true;
-      loop.quit();
-    });
-    QObject::connect(&session, &kvx::Session::Unanswered, &loop, [&] { loop.quit(); });
-    for (int n = 0; n < reads; ++n) {
-      answered = false;
-      clock.start();
-      session.SendRequest(kvx::kReadHoldingRegisters, kvx::DisplayRegister, payload);
-      loop.exec();
-      if (!answered) {
-        std::fprintf(stderr, "session read %d got no answer\n", n);
-        return 1;
-      }
-    }
-    session.Close();
-  }
-
   std::vector<double> theirs;
-  modbus_t* ctx = modbus_new_rtu(unit.port_path().c_str(), 115200, 'N', 8, 1);
-  if (ctx == nullptr || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
-    std::fprintf(stderr, "libmodbus could not open %s\n", unit.port_path().c_str());
-    return 1;
-  }
-  for (int n = 0; n < reads; ++n) {
-    uint16_t value = 0;
-    QElapsedTimer clock;
-    clock.start();
-    if (modbus_read_registers(ctx, kvx::DisplayRegister, 1, &value) != 1) {
-      std::fprintf(stderr, "libmodbus read %d failed: %s\n", n, modbus_strerror(errno));
+  const kvx::Bytes payload = kvx::ReadPayload(kvx::kOneRegister);
+  for (int done = 0; done < reads; done += kTurn) {
+    const int turn = std::min(kTurn, reads - done);
+    {
+      Failures failures;
+      kvx::SerialComPort port;
+      kvx::Session session(port, failures);
+      session.SwitchPort(QString::fromStdString(unit.port_path()));
+      session.Open();
+      QElapsedTimer clock;
+      QEventLoop loop;
+      bool answered = false;
+      QObject::connect(&session, &kvx::Session::Answered, &loop, [&] {
+        ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
+        answered = true;
+        loop.quit();
+      });
+      QObject::connect(&session, &kvx::Session::Unanswered, &loop, [&] { loop.quit(); });
+      for (int n = 0; n < turn; ++n) {
+        answered = false;
+        clock.start();
+        session.SendRequest(kvx::kReadHoldingRegisters, kvx::DisplayRegister, payload);
+        loop.exec();
+        if (!answered) {
+          std::fprintf(stderr, "session read %d got no answer\n", done + n);
+          return 1;
+        }
+      }
+      // The port closes with it, at once.
+    }
+
+    modbus_t* ctx = modbus_new_rtu(unit.port_path().c_str(), 115200, 'N', 8, 1);
+    if (ctx == nullptr || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
+      std::fprintf(stderr, "libmodbus could not open %s\n", unit.port_path().c_str());
       return 1;
     }
-    theirs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
+    for (int n = 0; n < turn; ++n) {
+      uint16_t value = 0;
+      QElapsedTimer clock;
+      clock.start();
+      if (modbus_read_registers(ctx, kvx::DisplayRegister, 1, &value) != 1) {
+        std::fprintf(stderr, "libmodbus read %d failed: %s\n", done + n, modbus_strerror(errno));
+        return 1;
+      }
+      theirs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
   }
-  modbus_close(ctx);
-  modbus_free(ctx);
 
   const Figures a = Of(ours);
   const Figures b = Of(theirs);

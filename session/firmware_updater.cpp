@@ -5,6 +5,7 @@
 
 #include "bootloader/boot_frame.h"
 #include "bootloader/boot_transfer.h"
+#include "link/line_speed.h"
 #include "link/request_frame.h"
 #include "registers/register_map.h"
 #include "session/guarded.h"
@@ -21,7 +22,8 @@ FirmwareUpdater::FirmwareUpdater(Session& session, ExceptionSink& failures)
     // The unit restarts once the request is out, whatever waited before it.
     if (phase_ != Phase::kRestarting || frame != restart_frame_) return;
     phase_ = Phase::kRestartPause;
-    timer_.start(kRestartPause);
+    // The unit restarts once the request's last byte is in.
+    timer_.start(kRestartPause + WireTime(frame.size()));
   });
   connect(&session_, &Session::ChunkReceived, this, [this](const Bytes& chunk) {
     if (phase_ == Phase::kBlocks && IsBootAck(chunk)) Step(false, true);
@@ -38,6 +40,7 @@ void FirmwareUpdater::Start(std::span<const uint8_t> file) {
   if (Running()) throw std::logic_error("an update is already running");
   transfer_ = std::make_unique<BootTransfer>(file);
   resends_ = 0;
+  release_pause_ = kReleasePause;
   const Bytes restart = WritePayload(ResetCommand());
   restart_frame_ = BuildRequestFrame(session_.SlaveAddress(), kWriteMultipleRegisters, DeviceRegister, restart);
   phase_ = Phase::kRestarting;
@@ -64,10 +67,13 @@ void FirmwareUpdater::TimerRanOut() {
       case Phase::kBlocks:
         Step(true, false);
         break;
-      case Phase::kEndPause:
-        session_.SendFrame(BuildBootFrame(kBootEnd, EndFramePayload()));
+      case Phase::kEndPause: {
+        const Bytes end = BuildBootFrame(kBootEnd, EndFramePayload());
+        session_.SendFrame(end);
+        release_pause_ = kReleasePause + WireTime(end.size());
         Finish(UpdateEnd::kDone);
         break;
+      }
       case Phase::kReleasePause:
         phase_ = Phase::kIdle;
         emit Released();
@@ -138,7 +144,7 @@ void FirmwareUpdater::Finish(UpdateEnd end) {
   emit Finished(end);
   // Started only once Finished is handled: a box shown there comes before
   // the pause, as the technician expects.
-  if (phase_ == Phase::kReleasePause) timer_.start(kReleasePause);
+  if (phase_ == Phase::kReleasePause) timer_.start(release_pause_);
 }
 
 void FirmwareUpdater::Fail(std::exception_ptr failure) {

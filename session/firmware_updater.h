@@ -86,6 +86,8 @@ class FirmwareUpdater : public QObject {
   QTimer timer_;
   QElapsedTimer clock_;  // from the first block
   unsigned resends_ = 0;
+  // From the end frame, or from the failure, to Released.
+  std::chrono::milliseconds release_pause_ = kReleasePause;
 };
 
 }  // namespace kvx

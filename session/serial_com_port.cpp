@@ -1,12 +1,11 @@
 #include <QtGlobal>
 
+#include "link/line_speed.h"
 #include "session/com_port.h"
 #include "session/open_error_number.h"
 
 namespace kvx {
 namespace {
-
-constexpr qint32 kBaudRate = 115200;
 
 // Errors that mean the device is gone. Qt 6.4 reports an unplugged adapter or
 // a hung-up pseudo-terminal as ReadError, over and over, with a stale text.
@@ -42,7 +41,7 @@ QString SerialComPort::PortName() const { return name_; }
 void SerialComPort::Open() {
   if (port_.isOpen()) return;
   port_.setPortName(name_);
-  port_.setBaudRate(kBaudRate);
+  port_.setBaudRate(static_cast<qint32>(kBaudRate));
   port_.setDataBits(QSerialPort::Data8);
   port_.setParity(QSerialPort::NoParity);
   port_.setStopBits(QSerialPort::OneStop);

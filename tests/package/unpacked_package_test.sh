@@ -34,11 +34,18 @@ prints_version() {
   [[ $got == "$name $version" ]] || { echo "       $name --version printed: $got"; return 1; }
 }
 
-# The window, offscreen: it says "shown" once it is on the screen, then ends.
+# The window on a virtual screen: the X server lists it by its title once it
+# is mapped; then the program is ended.
 window_shown() {
   local out
   # Its settings go to the temporary root, never to the user's own.
-  out=$(XDG_CONFIG_HOME="$root/config" QT_QPA_PLATFORM=offscreen KVX_BENCH_STARTUP=1 timeout 60 "$root/usr/bin/kvx" 2>&1) || true
+  out=$(XDG_CONFIG_HOME="$root/config" timeout 60 xvfb-run -a sh -c '
+    "$1" & program=$!
+    for _ in $(seq 300); do
+      if xwininfo -root -tree | grep -q "Quorvi Wyswietlacz"; then echo shown; kill $program; exit 0; fi
+      sleep 0.1
+    done
+    kill $program' sh "$root/usr/bin/kvx" 2>&1) || true
   grep -qx shown <<<"$out" || { echo "       kvx printed: $out"; return 1; }
 }
 
@@ -54,7 +61,7 @@ entry_resolves() {
 
 check "kvxctl --version prints kvxctl $version" prints_version kvxctl
 check "kvx --version prints kvx $version" prints_version kvx
-check "kvx shows its window offscreen" window_shown
+check "kvx shows its window on a virtual screen" window_shown
 check "desktop entry usr/share/applications/kvx.desktop" installed usr/share/applications/kvx.desktop
 check "desktop entry's Exec and Icon are in the package" entry_resolves
 check "icon usr/share/icons/hicolor/scalable/apps/kvx.svg" installed usr/share/icons/hicolor/scalable/apps/kvx.svg
