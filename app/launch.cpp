@@ -10,7 +10,7 @@
 #include "app/main_window.h"
 #include "app/qt_desktop.h"
 #include "app/remembered_state.h"
-#include "session/com_port.h"
+#include "session/any_com_port.h"
 #include "session/port_list.h"
 
 namespace kvx {
@@ -27,7 +27,7 @@ int RunWindow(int argc, char* argv[], const std::function<void(TMain&)>& shown) 
   QApplication::setQuitOnLastWindowClosed(false);
 
   QtDesktop desktop;
-  SerialComPort com_port;
+  AnyComPort com_port;
   SystemPortList port_source;
   // The user's own settings: the last port, address, traffic view and window
   // position, and the language (~/.config/kvx/kvx.conf on Linux).

@@ -7,15 +7,15 @@
 #include <variant>
 
 #include "app/remembered_state.h"
-#include "session/com_port.h"
-#include "session/port_open_hint.h"
+#include "connection/connection_bar.h"
 #include "firmware/firmware_update.h"
 #include "panel/display_digits.h"
 #include "panel/inputs.h"
 #include "panel/leds_outputs.h"
 #include "panel/options.h"
-#include "connection/connection_bar.h"
 #include "registers/response_decision.h"
+#include "session/com_port.h"
+#include "session/port_open_hint.h"
 #include "trafficlog/traffic_log.h"
 #include "ui_main_window.h"
 #include "widgets/convert_error.h"
@@ -85,6 +85,9 @@ void TMain::BuildGroups() {
   traffic_log_ = std::make_unique<TrafficLog>(*this, TrafficLog::Controls{ui.BoxSerwis, ui.Grouptrm, ui.trm, ui.Button2});
   firmware_update_ = std::make_unique<FirmwareUpdate>(*this, FirmwareUpdate::Controls{ui.ButtonFirmware});
 
+  connect(connection_bar_.get(), &ConnectionBar::AddedPortsChanged, this, [this](const QStringList& port_names) {
+    if (settings_ != nullptr) SaveNetworkPorts(*settings_, port_names);
+  });
   connect(connection_bar_.get(), &ConnectionBar::ConnectionShown, this,
           [this](bool connected) { EnableDeviceGroups(connected); });
   connect(&session_, &Session::Answered, this,
@@ -117,6 +120,7 @@ void TMain::FormClose() {
 void TMain::RestoreState() {
   if (settings_ == nullptr) return;
   const RememberedState state = LoadRememberedState(*settings_);
+  connection_bar_->SetAddedPorts(LoadNetworkPorts(*settings_));
   connection_bar_->SelectPort(state.port);
   if (state.address) options_->UseAddress(*state.address);
   if (state.traffic_view_shown) traffic_log_->ShowTrafficView(true);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace kvx {
@@ -35,5 +37,9 @@ QString QtDesktop::ChooseSaveFile(QWidget* parent, const QString& filter) {
 }
 
 void QtDesktop::Terminate() { QCoreApplication::exit(0); }
+
+QString QtDesktop::AskText(QWidget* parent, const QString& label, const QString& text) {
+  return QInputDialog::getText(parent, kApplicationTitle, label, QLineEdit::Normal, text).trimmed();
+}
 
 }  // namespace kvx

@@ -8,6 +8,7 @@ const QString kAddress = QStringLiteral("connection/address");
 const QString kTrafficView = QStringLiteral("window/traffic_view");
 const QString kPosition = QStringLiteral("window/position");
 const QString kLanguage = QStringLiteral("window/language");
+const QString kNetworkPorts = QStringLiteral("connection/network_ports");
 
 constexpr int kHighestAddress = 255;
 
@@ -36,6 +37,13 @@ void SaveRememberedState(QSettings& settings, const RememberedState& state) {
 
 void SaveLanguage(QSettings& settings, Language language) {
   settings.setValue(kLanguage, LanguageCode(language));
+  settings.sync();
+}
+
+QStringList LoadNetworkPorts(const QSettings& settings) { return settings.value(kNetworkPorts).toStringList(); }
+
+void SaveNetworkPorts(QSettings& settings, const QStringList& port_names) {
+  settings.setValue(kNetworkPorts, port_names);
   settings.sync();
 }
 

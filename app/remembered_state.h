@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -26,5 +27,8 @@ RememberedState LoadRememberedState(const QSettings& settings);
 // Writes all but the language.
 void SaveRememberedState(QSettings& settings, const RememberedState& state);
 void SaveLanguage(QSettings& settings, Language language);
+// The network ports the technician added, listed again at the next start.
+QStringList LoadNetworkPorts(const QSettings& settings);
+void SaveNetworkPorts(QSettings& settings, const QStringList& port_names);
 
 }  // namespace kvx

@@ -46,7 +46,7 @@
 #include "link/function_codes.h"
 #include "link/request_frame.h"
 #include "registers/register_map.h"
-#include "session/com_port.h"
+#include "session/any_com_port.h"
 #include "session/firmware_updater.h"
 #include "session/port_list.h"
 #include "tests/bootloader/firmware_maker.h"
@@ -234,7 +234,7 @@ Update FlashByWindow(const QString& file) {
   kvx::QuietDesktop desktop;
   desktop.quiet = true;
   desktop.file_to_choose = file;
-  kvx::SerialComPort port;
+  kvx::AnyComPort port;
   kvx::SystemPortList ports;
   kvx::TMain window(port, ports, desktop);
   window.show();
@@ -447,7 +447,7 @@ int main(int argc, char* argv[]) {
   }
   std::printf("(f) pauses in ms, on the line           restart to      last \"!\" to     end frame to\n");
   std::printf("                                         first block     end frame       release\n");
-  std::printf("  %-36s %8d       %8d       %8d       (at least)\n", "designed", 1000, 2000, 1000);
+  std::printf("  %-36s %8d       %8d       %8d       (at least)\n", "minimum", 1000, 2000, 1000);
   PrintPauses("(ref) a blocking loop", loop, "the loop's end");
   PrintPauses("(a) kvxctl, one unit", alone, "kvxctl's exit");
   PrintPauses("(b) the window, offscreen", window, "the window shows ROZŁĄCZONY");

@@ -20,7 +20,7 @@
 
 #include "link/function_codes.h"
 #include "registers/register_map.h"
-#include "session/com_port.h"
+#include "session/any_com_port.h"
 #include "session/guarded.h"
 #include "session/session.h"
 #include "tests/support/virtual_unit.h"
@@ -78,7 +78,7 @@ int main(int argc, char* argv[]) {
     const int turn = std::min(kTurn, reads - done);
     {
       Failures failures;
-      kvx::SerialComPort port;
+      kvx::AnyComPort port;
       kvx::Session session(port, failures);
       session.SwitchPort(QString::fromStdString(unit.port_path()));
       session.Open();

@@ -22,7 +22,7 @@
 
 #include "app/main_window.h"
 #include "bench/quiet_desktop.h"
-#include "session/com_port.h"
+#include "session/any_com_port.h"
 #include "session/port_list.h"
 #include "tests/support/virtual_unit.h"
 #include "ui_main_window.h"
@@ -100,7 +100,7 @@ int SoakWindow(int seconds) {
   });
   qputenv("KVX_PORTS", QByteArray::fromStdString(unit.port_path()));
   QuietDesktop desktop;
-  SerialComPort port;
+  AnyComPort port;
   SystemPortList ports;
   TMain window(port, ports, desktop);
   window.show();

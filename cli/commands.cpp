@@ -12,9 +12,9 @@
 #include "cli/cli_run.h"
 #include "cli/output.h"
 #include "cli/unit_link.h"
-#include "session/port_list.h"
 #include "registers/register_map.h"
 #include "registers/response_decision.h"
+#include "session/port_list.h"
 
 namespace kvx {
 namespace {
@@ -63,12 +63,12 @@ void PrintDisplay(const DisplayReading& reading, Output& out) {
               {"codes", QJsonArray{reading.digit_codes[0], reading.digit_codes[1], reading.digit_codes[2]}}});
 }
 
+}  // namespace
+
 QString ModeName(int index) {
   return index >= 0 && index < static_cast<int>(kModes.size()) ? kModes[static_cast<size_t>(index)]
                                                                : QStringLiteral("unknown (%1)").arg(index);
 }
-
-}  // namespace
 
 int NumberArgument(const QString& text, int min, int max, const char* what) {
   bool ok = false;

@@ -16,6 +16,8 @@ struct UnitOptions {
   QString port;
   uint8_t address = 1;
   std::chrono::milliseconds timeout = Session::kAnswerTime;
+  // Tells on standard error what the port was granted (low latency).
+  bool verbose = false;
 };
 
 // Each command checks its arguments (CliFailure when they are bad), starts
@@ -32,6 +34,12 @@ void ResetUnit(CliRun& run, const UnitOptions& unit, Output& out);
 // Reads the display every 200 ms and prints it when it changes, for ever
 // or, when given, for that many readings.
 void Monitor(CliRun& run, const UnitOptions& unit, Output& out, long readings);
+
+// Looks for units at the addresses from..to, one read each; prints each that
+// answers. Ends with kExitNoAnswer when none did.
+void Scan(CliRun& run, const UnitOptions& unit, int from, int to, Output& out);
+// The operating mode by its index in the unit, as the window names it.
+QString ModeName(int index);
 
 // A whole number in [min, max], or CliFailure(kExitUsage) naming what.
 int NumberArgument(const QString& text, int min, int max, const char* what);

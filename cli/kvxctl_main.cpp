@@ -30,6 +30,8 @@ const char* const kUsage = R"(Commands:
                                  several times, one unit per port at once
   monitor                        the display every 200 ms, a line per change,
                                  until Ctrl+C
+  scan [--from N] [--to N]       asks every address from N to N (default 1 to
+                                 247) once; a line per unit that answers
 
 Exit codes:
   0  done
@@ -46,7 +48,10 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, std::optional<Output>
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do; see the commands above."));
-  const QCommandLineOption port({"p", "port"}, "The serial port (repeat it for flash).", "PORT");
+  const QCommandLineOption port({"p", "port"},
+                               "The serial port, or tcp://HOST:PORT or rfc2217://HOST:PORT for one served over the "
+                               "network (repeat it for flash).",
+                               "PORT");
   const QCommandLineOption address({"a", "address"}, "The unit's bus address (default 1).", "N", "1");
   const QString answer_time = QString::number(Session::kAnswerTime.count());
   const QCommandLineOption timeout({"t", "timeout"}, "How long to wait for each answer (default " + answer_time + ").",
@@ -54,7 +59,10 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, std::optional<Output>
   const QCommandLineOption json("json", "One JSON object per result line.");
   const QCommandLineOption codes("codes", "write display: the three digit codes, 0 to 3 each.", "C1,C2,C3");
   const QCommandLineOption readings("readings", "monitor: stop after this many readings.", "N", "0");
-  parser.addOptions({port, address, timeout, json, codes, readings});
+  const QCommandLineOption verbose("verbose", "Tell on standard error whether each port was granted low latency.");
+  const QCommandLineOption from("from", "scan: the first address (default 1).", "N", "1");
+  const QCommandLineOption to("to", "scan: the last address (default 247).", "N", "247");
+  parser.addOptions({port, address, timeout, json, codes, readings, verbose, from, to});
   if (!parser.parse(QCoreApplication::arguments())) throw CliFailure(kExitUsage, parser.errorText().toStdString());
   if (parser.isSet("help")) {
     std::fputs(parser.helpText().toUtf8().constData(), stdout);
@@ -89,6 +97,7 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, std::optional<Output>
   unit.port = ports.front();
   unit.address = static_cast<uint8_t>(NumberArgument(parser.value(address), 1, 247, "--address"));
   unit.timeout = std::chrono::milliseconds(NumberArgument(parser.value(timeout), 1, 600000, "--timeout"));
+  unit.verbose = parser.isSet(verbose);
 
   if (command == "read") {
     expect_args(1);
@@ -114,6 +123,10 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, std::optional<Output>
   } else if (command == "flash") {
     expect_args(1);
     Flash(run, unit, ports, rest[0], out);
+  } else if (command == "scan") {
+    expect_args(0);
+    Scan(run, unit, NumberArgument(parser.value(from), 1, 247, "--from"),
+         NumberArgument(parser.value(to), 1, 247, "--to"), out);
   } else if (command == "monitor") {
     expect_args(0);
     Monitor(run, unit, out, NumberArgument(parser.value(readings), 0, 1 << 30, "--readings"));

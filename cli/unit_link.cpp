@@ -1,5 +1,6 @@
 #include "cli/unit_link.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "link/function_codes.h"
@@ -12,6 +13,11 @@ std::string PortOpenFailureText(const QString& port_name, const PortOpenError& e
   const QString hint = PortOpenHint(port_name, error.error_number());
   if (!hint.isEmpty()) text += "\n" + hint.toStdString();
   return text;
+}
+
+void TellLowLatency(const QString& port_name, std::optional<bool> granted) {
+  const char* said = !granted ? "not asked for" : *granted ? "granted" : "not granted";
+  std::fprintf(stderr, "kvxctl: %s: low latency %s\n", qPrintable(port_name), said);
 }
 
 UnitLink::UnitLink(const UnitOptions& unit) : port_name_(unit.port), session_(port_, *this) {
@@ -36,6 +42,7 @@ UnitLink::UnitLink(const UnitOptions& unit) : port_name_(unit.port), session_(po
   } catch (const PortOpenError& e) {
     throw CliFailure(kExitPort, PortOpenFailureText(port_name_, e));
   }
+  if (unit.verbose) TellLowLatency(port_name_, port_.LowLatencyGranted());
 }
 
 UnitLink::~UnitLink() {

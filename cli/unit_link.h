@@ -10,6 +10,7 @@
 #include "cli/cli_failure.h"
 #include "cli/commands.h"
 #include "link/response_receiver.h"
+#include "session/any_com_port.h"
 #include "session/com_port.h"
 #include "session/guarded.h"
 #include "session/session.h"
@@ -47,7 +48,7 @@ class UnitLink : public QObject, public ExceptionSink {
   void TakeAnswer(uint8_t function_code, const Bytes& data);
 
   QString port_name_;
-  SerialComPort port_;
+  AnyComPort port_;
   Session session_;
   std::function<void(const Response&)> answered_;
   bool failed_ = false;
@@ -56,5 +57,8 @@ class UnitLink : public QObject, public ExceptionSink {
 // The failure for a port that cannot be opened, and on a second line what to
 // do about it, the same hint the window gives.
 std::string PortOpenFailureText(const QString& port_name, const PortOpenError& error);
+
+// For --verbose: whether the port's driver hands on received bytes at once.
+void TellLowLatency(const QString& port_name, std::optional<bool> granted);
 
 }  // namespace kvx

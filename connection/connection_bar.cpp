@@ -1,13 +1,15 @@
 #include "connection/connection_bar.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "session/port_list.h"
-#include "session/session.h"
 #include "connection/port_list_dialog.h"
 #include "registers/register_map.h"
+#include "session/network_com_port.h"
+#include "session/port_list.h"
+#include "session/session.h"
 #include "widgets/colors.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
@@ -25,6 +27,11 @@ ConnectionBar::ConnectionBar(GroupHost& host, const PortListSource& port_source,
   connect(c_.ComCombo, &QComboBox::activated, this, Guard<int>(host_, [this](int) { ChoosePort(); }));
   connect(&host_.session(), &Session::SilenceChanged, this,
           Guard<bool>(host_, [this](bool silent) { ShowSilence(silent); }));
+  // The box's own context menu: the bar keeps its controls where they are.
+  auto* add_network_port = new QAction(tr("Dodaj port sieciowy..."), c_.ComCombo);
+  c_.ComCombo->addAction(add_network_port);
+  c_.ComCombo->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(add_network_port, &QAction::triggered, this, Guard(host_, [this] { AddNetworkPort(); }));
 }
 
 ConnectionBar::~ConnectionBar() = default;
@@ -86,6 +93,11 @@ void ConnectionBar::ListSerialPorts(QComboBox* target) {
     device_names_ << port.device_name;
     port_names_ << port.port_name;
   }
+  for (const QString& added : added_ports_) {
+    if (port_names_.contains(added)) continue;
+    device_names_ << added;
+    port_names_ << added;
+  }
   target->clear();
   target->addItems(port_names_);
   target->setCurrentIndex(-1);
@@ -110,6 +122,38 @@ void ConnectionBar::SelectPort(const QString& port_name) {
 
 QString ConnectionBar::ChosenPort() const {
   return c_.ComCombo->currentIndex() >= 0 ? c_.ComCombo->currentText() : QString();
+}
+
+void ConnectionBar::SetAddedPorts(const QStringList& port_names) {
+  added_ports_ = port_names;
+  const QString chosen = ChosenPort();
+  ListSerialPorts(c_.ComCombo);
+  c_.ComCombo->setCurrentIndex(static_cast<int>(port_names_.indexOf(chosen)));
+}
+
+void ConnectionBar::AddNetworkPort() {
+  QWidget* window = c_.ComCombo->window();
+  const QString name =
+      host_.desktop()
+          .AskText(window, tr("Adres portu sieciowego (tcp://HOST:PORT albo rfc2217://HOST:PORT):"),
+                   QStringLiteral("tcp://"))
+          .trimmed();
+  if (name.isEmpty()) return;
+  if (!ParseNetworkPortName(name)) {
+    host_.desktop().ErrorBox(
+        window, tr("Nieprawidłowy adres portu sieciowego: %1. Wpisz tcp://HOST:PORT albo rfc2217://HOST:PORT.")
+                    .arg(name));
+    return;
+  }
+  if (!added_ports_.contains(name)) {
+    added_ports_ << name;
+    emit AddedPortsChanged(added_ports_);
+  }
+  const QString chosen = ChosenPort();
+  ListSerialPorts(c_.ComCombo);
+  c_.ComCombo->setCurrentIndex(static_cast<int>(port_names_.indexOf(chosen)));
+  // Chosen as a click in the box would.
+  SelectPort(name);
 }
 
 void ConnectionBar::ShowPortList() {

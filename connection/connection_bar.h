@@ -42,6 +42,11 @@ class ConnectionBar : public QObject {
   // The port chosen in the box; empty when none is.
   QString ChosenPort() const;
   const QStringList& DeviceNames() const { return device_names_; }
+  // Network ports the technician added (the port box's context menu),
+  // listed after the system's. Setting them lists them at once and keeps the
+  // port chosen.
+  const QStringList& AddedPorts() const { return added_ports_; }
+  void SetAddedPorts(const QStringList& port_names);
 
   void ShowConnected();
   // The disconnected state: no automatic reading, the groups disabled, and
@@ -57,6 +62,8 @@ class ConnectionBar : public QObject {
  signals:
   // The one state switch has run: the groups follow it.
   void ConnectionShown(bool connected);
+  // A network port was added: the list to keep for the next start.
+  void AddedPortsChanged(const QStringList& port_names);
 
  private:
   void ApplyConnectionState(bool connected);
@@ -66,6 +73,7 @@ class ConnectionBar : public QObject {
   void ShowPortList();
   void ChoosePort();
   void ListSerialPorts(QComboBox* target);
+  void AddNetworkPort();
 
   GroupHost& host_;
   const PortListSource& port_source_;
@@ -73,6 +81,7 @@ class ConnectionBar : public QObject {
   std::unique_ptr<TFormJakieCOM> port_list_dialog_;
   QStringList port_names_;
   QStringList device_names_;
+  QStringList added_ports_;
   bool shown_connected_ = false;
 };
 

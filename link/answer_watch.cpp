@@ -22,6 +22,7 @@ AnswerWatch::Finding AnswerWatch::Unanswered(RequestKind kind) {
       return BecomeSilent();
     case RequestKind::kBroadcast:
     case RequestKind::kRestart:
+    case RequestKind::kProbe:
       return {};
   }
   return {};

@@ -11,6 +11,7 @@ enum class RequestKind {
   kPolling,    // automatic reading: three unanswered in a row make the unit silent
   kBroadcast,  // address 0: no unit answers; never judged
   kRestart,    // the unit restarts (into its bootloader, say): no answer can follow; never judged
+  kProbe,      // a scan's read of an address that may hold no unit: never judged, either way
 };
 
 // Whether the unit answers, from the outcome of each request. The caller

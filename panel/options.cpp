@@ -4,19 +4,24 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QStringList>
 
-#include "session/session.h"
 #include "panel/address_dialog.h"
 #include "registers/register_map.h"
+#include "session/session.h"
 #include "widgets/convert_error.h"
+#include "widgets/desktop.h"
 #include "widgets/group_host.h"
 #include "widgets/item_index.h"
 #include "widgets/number_box.h"
 
 namespace kvx {
 
-Options::Options(GroupHost& host, const Controls& controls) : host_(host), c_(controls) {
+Options::Options(GroupHost& host, const Controls& controls)
+    : host_(host), c_(controls), scanner_(host.session()) {
   WatchNumberBox(host_, c_.EditAdr, [this] { TakeAddress(); });
   connect(c_.Button4, &QPushButton::clicked, this, Guard(host_, [this] { ChangeAddress(); }));
   connect(c_.Button3, &QPushButton::clicked, this, Guard(host_, [this] { ResetUnit(); }));
@@ -29,6 +34,13 @@ Options::Options(GroupHost& host, const Controls& controls) : host_(host), c_(co
   // The session stops the reading for a command, STOP or a lost line: the
   // box follows.
   connect(&host_.session(), &Session::AutoReadStopped, this, [this] { c_.AutoBox->setChecked(false); });
+  // The box's own menu, with the search for a unit added.
+  c_.EditAdr->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(c_.EditAdr, &QWidget::customContextMenuRequested, this,
+          Guard<const QPoint&>(host_, [this](const QPoint& at) { ShowAddressMenu(at); }));
+  connect(&scanner_, &UnitScanner::Progressed, this,
+          [this](int asked, int total, int) { ShowScanProgress(asked, total); });
+  connect(&scanner_, &UnitScanner::Finished, this, Guard<ScanEnd>(host_, [this](ScanEnd end) { EndScan(end); }));
 }
 
 void Options::TakeAddress() {
@@ -75,6 +87,72 @@ void Options::ShowDevice(const DeviceReading& reading) {
   c_.Labelfirmware->setText(QString::fromStdString(reading.firmware_version));
   // A mode the list does not have leaves the box with no item.
   c_.ComboTryb->setCurrentIndex(reading.mode_index < c_.ComboTryb->count() ? reading.mode_index : -1);
+}
+
+void Options::ShowAddressMenu(const QPoint& at) {
+  QMenu* menu = c_.EditAdr->createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addSeparator();
+  QAction* find = menu->addAction(tr("Znajdź urządzenie"));
+  find->setObjectName(QStringLiteral("FindUnit"));
+  find->setEnabled(host_.session().IsOpen() && !scanner_.Running());
+  connect(find, &QAction::triggered, this, Guard(host_, [this] { FindUnit(); }));
+  menu->popup(c_.EditAdr->mapToGlobal(at));
+}
+
+void Options::FindUnit() {
+  if (!host_.session().IsOpen() || scanner_.Running()) return;
+  const int total = UnitScanner::kLastAddress - UnitScanner::kFirstAddress + 1;
+  auto* progress = new QProgressDialog(tr("Szukanie urządzenia..."), tr("Anuluj"), 0, total, c_.EditAdr->window());
+  progress->setObjectName(QStringLiteral("FindUnitProgress"));
+  progress->setWindowTitle(tr("Znajdź urządzenie"));
+  progress->setWindowModality(Qt::WindowModal);
+  progress->setAutoReset(false);
+  progress->setAutoClose(false);
+  progress->setMinimumDuration(0);
+  progress->setAttribute(Qt::WA_DeleteOnClose);
+  connect(progress, &QProgressDialog::canceled, &scanner_, &UnitScanner::Cancel);
+  scan_progress_ = progress;
+  scanner_.Start(UnitScanner::kFirstAddress, UnitScanner::kLastAddress);
+  if (scan_progress_) scan_progress_->show();
+}
+
+void Options::ShowScanProgress(int asked, int total) {
+  if (!scan_progress_) return;
+  scan_progress_->setLabelText(tr("Adres %1 z %2").arg(asked).arg(total));
+  scan_progress_->setValue(asked - 1);
+}
+
+void Options::EndScan(ScanEnd end) {
+  if (scan_progress_) {
+    // Closing a progress dialog reports it cancelled: not after the end.
+    disconnect(scan_progress_, nullptr, &scanner_, nullptr);
+    scan_progress_->close();
+  }
+  // A cancelled scan changes nothing; a lost line is reported by the window.
+  if (end != ScanEnd::kDone) return;
+  const std::vector<FoundUnit>& found = scanner_.found();
+  QWidget* parent = c_.EditAdr->window();
+  if (found.size() == 1) {
+    // As if typed into "Adres:" and left.
+    c_.EditAdr->setText(QString::number(found.front().address));
+    TakeAddress();
+    return;
+  }
+  if (found.empty()) {
+    host_.desktop().InformationBox(parent, tr("Żadne urządzenie nie odpowiedziało"));
+    return;
+  }
+  QStringList lines{tr("Odpowiedziały urządzenia:")};
+  for (const FoundUnit& unit : found) {
+    const QString mode = unit.mode_index >= 0 && unit.mode_index < c_.ComboTryb->count()
+                             ? c_.ComboTryb->itemText(unit.mode_index)
+                             : QStringLiteral("?");
+    lines << tr("Adres %1: wersja %2, tryb %3")
+                 .arg(unit.address)
+                 .arg(QString::fromStdString(unit.firmware_version), mode);
+  }
+  host_.desktop().InformationBox(parent, lines.join(QLatin1Char('\n')));
 }
 
 void Options::SwitchAutoRead() {

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
 
 #include "registers/response_decision.h"
+#include "session/unit_scanner.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPoint;
+class QProgressDialog;
 class QPushButton;
 
 namespace kvx {
@@ -53,9 +57,17 @@ class Options : public QObject {
   void SwitchAutoRead();
   void TakePulses();
   void ReadVacuum();
+  // "Znajdź urządzenie" in the context menu of "Adres:": asks every address
+  // once, with progress, and takes the one unit that answers.
+  void ShowAddressMenu(const QPoint& at);
+  void FindUnit();
+  void ShowScanProgress(int asked, int total);
+  void EndScan(ScanEnd end);
 
   GroupHost& host_;
   Controls c_;
+  UnitScanner scanner_;
+  QPointer<QProgressDialog> scan_progress_;
 };
 
 }  // namespace kvx

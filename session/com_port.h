@@ -4,8 +4,11 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "session/rx_char_pump.h"
 
@@ -56,6 +59,9 @@ class ComPort : public QObject {
   virtual void WriteStr(const QByteArray& bytes) = 0;
   // Returns at once with the bytes that are there, at most count.
   virtual QByteArray ReadStr(qint64 count) = 0;
+  // Whether the driver hands on received bytes at once (see SerialComPort);
+  // nullopt where it was not asked.
+  virtual std::optional<bool> LowLatencyGranted() const { return std::nullopt; }
 
  signals:
   // Bytes are waiting. Never nested: bytes that arrive while a handler runs
@@ -83,6 +89,16 @@ class SerialComPort : public ComPort {
 
   // Received bytes not yet read (0 while closed).
   qint64 BytesWaiting() const;
+
+  // Asks the driver of the open port, by its file descriptor, to hand on
+  // received bytes at once instead of after a USB adapter's latency timer;
+  // true when granted. Linux only.
+  using LowLatencyRequest = std::function<bool(int fd)>;
+  // Used instead of the driver's request from the next Open on (tests).
+  void SetLowLatencyRequest(LowLatencyRequest request) { low_latency_request_ = std::move(request); }
+  // Whether the last Open was granted low latency; nullopt where it is not
+  // asked for (closed, not Linux).
+  std::optional<bool> LowLatencyGranted() const override { return low_latency_granted_; }
   // Waits until the bytes written have left for the line, at most timeout_ms:
   // Qt hands them over only while events are processed, and a program that
   // ends right after its last write must not lose them.
@@ -98,6 +114,8 @@ class SerialComPort : public ComPort {
   // outside this span (those of opening itself among them) are no loss.
   bool line_up_ = false;
   RxCharPump pump_;
+  LowLatencyRequest low_latency_request_;
+  std::optional<bool> low_latency_granted_;
 };
 
 }  // namespace kvx

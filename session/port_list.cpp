@@ -1,8 +1,11 @@
 #include "session/port_list.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QtGlobal>
 #include <algorithm>
+
+#include "session/network_com_port.h"
 
 namespace kvx {
 
@@ -17,7 +20,17 @@ std::optional<std::vector<PortEntry>> SystemPortList::List() const {
 
 std::vector<PortEntry> PortsOfPathList(const QString& paths) {
   std::vector<PortEntry> entries;
-  for (const QString& path : paths.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+  // A network entry SCHEME://HOST:PORT is taken whole, its colons kept; every
+  // other ':' separates entries.
+  static const QRegularExpression entry(
+      QStringLiteral(R"((?:tcp|rfc2217)://(?:\[[^\]]*\]|[^:]*)(?::\d*)?|[^:]+)"),
+      QRegularExpression::CaseInsensitiveOption);
+  for (QRegularExpressionMatchIterator it = entry.globalMatch(paths); it.hasNext();) {
+    const QString path = it.next().captured(0);
+    if (IsNetworkPortName(path)) {
+      entries.push_back({path, path});
+      continue;
+    }
     const QString resolved = QFileInfo(path).canonicalFilePath();
     // A path that does not exist (yet) resolves to nothing; show it as given.
     entries.push_back({path, resolved.isEmpty() ? path : resolved});

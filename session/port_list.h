@@ -31,7 +31,9 @@ class SystemPortList : public PortListSource {
 };
 
 // Entries of a ':'-separated list of paths, in order, empty ones skipped;
-// the device name is the path that a path resolves to.
+// the device name is the path that a path resolves to. A network port
+// (tcp://HOST:PORT, rfc2217://HOST:PORT) is one entry, never cut at its
+// colons, and is its own device name.
 std::vector<PortEntry> PortsOfPathList(const QString& paths);
 
 // Entries of the system's ports sorted by port name; the device name is the

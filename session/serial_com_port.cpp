@@ -1,5 +1,10 @@
 #include <QtGlobal>
 
+#ifdef __linux__
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+
 #include "link/line_speed.h"
 #include "session/com_port.h"
 #include "session/open_error_number.h"
@@ -13,6 +18,20 @@ bool MeansLineLost(QSerialPort::SerialPortError error) {
   return error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
          error == QSerialPort::ResourceError;
 }
+
+#ifdef __linux__
+// ASYNC_LOW_LATENCY: a USB adapter (FTDI: 16 ms) otherwise holds received
+// bytes for its latency timer, and every answer waits that long. Read back,
+// as some drivers take the flag without acting on it.
+bool AskDriverForLowLatency(int fd) {
+  serial_struct serial{};
+  if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return false;
+  serial.flags |= ASYNC_LOW_LATENCY;
+  if (ioctl(fd, TIOCSSERIAL, &serial) != 0) return false;
+  if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return false;
+  return (serial.flags & ASYNC_LOW_LATENCY) != 0;
+}
+#endif
 
 }  // namespace
 
@@ -55,6 +74,12 @@ void SerialComPort::Open() {
   // both, which is no reason to refuse the port.
   port_.setDataTerminalReady(false);
   port_.setRequestToSend(false);
+#ifdef __linux__
+  // A port that refuses (a pseudo-terminal, a driver without the flag) is
+  // used as it is.
+  low_latency_granted_ = low_latency_request_ ? low_latency_request_(static_cast<int>(port_.handle()))
+                                              : AskDriverForLowLatency(static_cast<int>(port_.handle()));
+#endif
   // Bytes that waited in the driver before opening belong to nobody.
   port_.clear(QSerialPort::Input);
   line_up_ = true;
@@ -62,6 +87,7 @@ void SerialComPort::Open() {
 
 void SerialComPort::Close() {
   line_up_ = false;
+  low_latency_granted_.reset();
   if (port_.isOpen()) port_.close();
 }
 

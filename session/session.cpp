@@ -43,6 +43,7 @@ void Session::SwitchPort(const QString& name) {
   // Nothing said on the old line can be answered on the new one.
   DropRequests();
   receiver_.Reset();
+  echo_filter_.Reset();
   try {
     port_.SetPortName(name);
   } catch (...) {
@@ -56,6 +57,7 @@ void Session::Open() {
   if (state_ == State::kClosed || !port_.Connected()) {
     port_.Open();
     receiver_.Reset();
+    echo_filter_.Reset();
   }
   close_timer_.stop();
   state_ = State::kOpen;
@@ -119,6 +121,8 @@ void Session::Write(const Request& request) {
   // Whatever was held belongs to an older answer.
   receiver_.Reset();
   answerable_.reset();
+  // Expected before the write: an answer may be announced while it runs.
+  echo_filter_.Expect(request.frame);
   port_.WriteStr(ToQByteArray(request.frame));
   emit FrameSent(request.frame);
   // Nobody answers a broadcast, nor a unit that restarts: the line is free.
@@ -128,6 +132,7 @@ void Session::Write(const Request& request) {
 }
 
 void Session::SendFrame(std::span<const uint8_t> frame) {
+  echo_filter_.Expect(frame);
   port_.WriteStr(ToQByteArray(frame));
   emit FrameSent(Bytes(frame.begin(), frame.end()));
 }
@@ -135,7 +140,16 @@ void Session::SendFrame(std::span<const uint8_t> frame) {
 void Session::ReceiveBytes(int count) {
   const QByteArray read = port_.ReadStr(count);
   const std::span<const uint8_t> bytes = AsBytes(read);
-  const Bytes chunk(bytes.begin(), bytes.end());
+  EchoFilter::Split split = echo_filter_.Take(bytes);
+  if (!split.echo.empty()) emit EchoReceived(split.echo);
+  // All of it echo, or held until it shows whether it is.
+  if (split.rest.empty() && !bytes.empty()) return;
+  Take(split.rest);
+}
+
+// What is left of one receive event once the echo is off: the bootloader's
+// "!" after a block's echo in the same read is still a "!" alone.
+void Session::Take(const Bytes& chunk) {
   emit ChunkReceived(chunk);
   receiver_.Append(chunk);
   emit BytesReceived(receiver_.RxBuffer());
@@ -154,16 +168,30 @@ void Session::TakeAnswers() {
       continue;
     }
     const LatestRequest answered = request.latest;
+    const RequestKind kind = request.kind;
     answerable_.reset();
     answer_timer_.stop();
-    Report(answer_watch_.Answered());
-    emit Answered(response->function_code, response->data, answered);
+    if (kind == RequestKind::kProbe) {
+      // A scan's answer comes from whichever unit is there, not the one
+      // talked to: it shows nothing of that one, nor that it answers.
+      emit ProbeAnswered(response->function_code, response->data);
+    } else {
+      Report(answer_watch_.Answered());
+      emit Answered(response->function_code, response->data, answered);
+    }
     SendQueued();
     return;
   }
 }
 
 void Session::AnswerTimeUp() {
+  // Bytes held as a possible echo are the answer when nothing followed
+  // them: one that is a prefix of its request is still taken, late.
+  if (const Bytes held = echo_filter_.Release(); !held.empty()) {
+    Take(held);
+    // Answered: nothing to match any more, or the next request is out.
+    if (!answerable_ || answer_timer_.isActive()) return;
+  }
   if (!answerable_) return;
   const Request request = *answerable_;
   const bool given_up = --attempts_left_ <= 0;

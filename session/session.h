@@ -11,6 +11,7 @@
 
 #include "link/answer_watch.h"
 #include "link/bytes.h"
+#include "link/echo_filter.h"
 #include "link/latest_request.h"
 #include "link/response_receiver.h"
 
@@ -60,6 +61,8 @@ class Session : public QObject {
   // sent before it is given up (1: the window; kvxctl tries again).
   void SetAnswerTime(std::chrono::milliseconds time) { answer_time_ = time; }
   void SetAttempts(int attempts) { attempts_ = attempts < 1 ? 1 : attempts; }
+  std::chrono::milliseconds AnswerTime() const { return answer_time_; }
+  int Attempts() const { return attempts_; }
   // The slave every request goes to.
   uint8_t SlaveAddress() const { return slave_address_; }
   void SetSlaveAddress(uint8_t address) { slave_address_ = address; }
@@ -87,13 +90,19 @@ class Session : public QObject {
  signals:
   // Every frame written.
   void FrameSent(const kvx::Bytes& frame);
-  // Each receive event's bytes as they came (the bootloader's "!").
+  // Each receive event's bytes as they came (the bootloader's "!"), the
+  // line's echo of the frame written taken off.
   void ChunkReceived(const kvx::Bytes& chunk);
+  // An adapter that hears its own transmission gave back the frame written.
+  void EchoReceived(const kvx::Bytes& echo);
   // After each receive event: everything held for the answer being collected.
   void BytesReceived(const kvx::Bytes& held);
   // The answer to a request, or the unit's refusal of it (function code
   // with the top bit), with the request it answers.
   void Answered(uint8_t function_code, const kvx::Bytes& data, const kvx::LatestRequest& request);
+  // The answer to a scan's probe (RequestKind::kProbe), kept apart from
+  // Answered so that the window applies nothing of another unit.
+  void ProbeAnswered(uint8_t function_code, const kvx::Bytes& data);
   // A request got no answer in time; given_up when it is not sent again.
   void Unanswered(const kvx::Bytes& request, bool given_up);
   // The unit stopped answering (true) or answers again (false).
@@ -118,6 +127,7 @@ class Session : public QObject {
   void SendQueued();
   void Write(const Request& request);
   void ReceiveBytes(int count);
+  void Take(const Bytes& chunk);
   void TakeAnswers();
   void AnswerTimeUp();
   void AutoReadTick();
@@ -130,6 +140,7 @@ class Session : public QObject {
   ExceptionSink& failures_;
   State state_ = State::kClosed;
   ResponseReceiver receiver_;
+  EchoFilter echo_filter_;
   AnswerWatch answer_watch_;
   uint8_t slave_address_ = 1;
   std::chrono::milliseconds answer_time_ = kAnswerTime;

@@ -56,6 +56,11 @@ void AnswerLine::Send(std::span<const uint8_t> answer, Clock::time_point ready,
   }
 }
 
+void AnswerLine::Echo(std::span<const uint8_t> bytes, Clock::time_point heard) {
+  if (!pending_.empty()) heard = std::max(heard, pending_.back().due);
+  pending_.push_back({heard, Bytes(bytes.begin(), bytes.end())});
+}
+
 void AnswerLine::SendOutOfTurn(std::span<const uint8_t> answer, Clock::time_point due) {
   const auto later = std::upper_bound(held_.begin(), held_.end(), due,
                                       [](Clock::time_point at, const Chunk& chunk) { return at < chunk.due; });

@@ -29,6 +29,9 @@ class AnswerLine {
   void Reseed(uint32_t seed) { random_.seed(seed); }
   // ready: when the request that is answered had fully arrived.
   void Send(std::span<const uint8_t> answer, Clock::time_point ready, const Faults& faults);
+  // The line's echo of bytes written to it, heard at heard: in turn with
+  // the answers, never cut.
+  void Echo(std::span<const uint8_t> bytes, Clock::time_point heard);
   // Held on the line until due, whole, while answers sent after it overtake it.
   void SendOutOfTurn(std::span<const uint8_t> answer, Clock::time_point due);
   std::vector<Chunk> TakeDue(Clock::time_point now);

@@ -22,6 +22,13 @@ Bytes WithCrc(Bytes frame) {
 }  // namespace
 
 void DeviceModel::Feed(std::span<const uint8_t> bytes, Clock::time_point now) {
+  if (faults_.echo && !line_closed_ && !bytes.empty()) {
+    // Heard back once its last byte is on the line, so before any answer.
+    const Clock::time_point heard =
+        faults_.line_speed ? std::max(now, receive_busy_until_) + kCharTime * static_cast<long>(bytes.size()) : now;
+    Trace(now, "echo", bytes);
+    answers_.Echo(bytes, heard);
+  }
   if (faults_.line_speed) {
     Clock::time_point at = std::max(now, receive_busy_until_);
     for (uint8_t byte : bytes) {

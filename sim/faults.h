@@ -30,6 +30,9 @@ struct Faults {
   Bytes noise_before_answer;
   // Sent right after every answer, as an RS-485 driver releasing the line does.
   Bytes noise_after_answer;
+  // The line gives back every byte written to it before the unit's answer,
+  // as a two-wire RS-485 adapter that hears its own transmission does.
+  bool echo = false;
   // Modbus answers carry this address instead of the unit's own.
   std::optional<uint8_t> answer_from_address;
   // Bytes come in and go out no faster than kCharTime each.

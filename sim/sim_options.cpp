@@ -132,6 +132,9 @@ SimOptions ParseSimOptions(std::span<const std::string_view> args) {
       faults.bad_sum_data_frame = Number(option, take_value(), 1, UINT64_MAX);
     } else if (option == "--noise-after") {
       faults.noise_after_answer = HexBytes(option, take_value());
+    } else if (option == "--echo") {
+      no_value();
+      faults.echo = true;
     } else if (option == "--answer-from") {
       faults.answer_from_address = static_cast<uint8_t>(Number(option, take_value(), 0, 255));
     } else {
@@ -170,6 +173,8 @@ Faults (all off by default):
   --noise HEX            send these bytes before every answer (e.g. FF00)
   --noise-after HEX      send these bytes right after every answer
   --answer-from N        give Modbus answers the address N, not the unit's
+  --echo                 give back every byte the tool writes before the
+                         answer, as an RS-485 adapter that hears itself does
   --line-speed           take and send bytes no faster than 115200 baud
   --silent-from N        from the Nth frame on, obey but answer nothing
   --hang-up-at N         close the line on the Nth frame, like an unplugged

@@ -9,8 +9,8 @@
 #include <QSaveFile>
 #include <QTextCursor>
 
-#include "session/session.h"
 #include "link/traffic_log_line.h"
+#include "session/session.h"
 #include "widgets/colors.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
@@ -27,6 +27,10 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls) : host_(host),
           Guard<const Bytes&>(host, [this](const Bytes& frame) { LogTraffic(QStringLiteral("TX: "), clRed, frame); }));
   connect(&session, &Session::BytesReceived, this, Guard<const Bytes&>(host, [this](const Bytes& held) {
             LogTraffic(QStringLiteral("RX: "), clBlue, held);
+          }));
+  // An adapter that hears itself: the frame written, back from the line.
+  connect(&session, &Session::EchoReceived, this, Guard<const Bytes&>(host, [this](const Bytes& echo) {
+            LogTraffic(tr("ECHO: "), clEcho, echo);
           }));
   connect(&session, &Session::Unanswered, this, Guard<const Bytes&, bool>(host, [this](const Bytes& request, bool) {
             LogTraffic(tr("BRAK ODPOWIEDZI NA: "), clOrange, request);

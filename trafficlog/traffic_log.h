@@ -18,10 +18,10 @@ namespace kvx {
 
 class GroupHost;
 
-// "Okno komunikacji": while ticked, every frame sent (TX, red) and every
-// receive buffer (RX, blue) in hex, in the "Serwis" group beside the window;
-// "Wyczyść" clears it. The log is read-only; its context menu can save it as
-// a text file.
+// "Okno komunikacji": while ticked, every frame sent (TX, red), every
+// receive buffer (RX, blue) and the line's echo of a frame (ECHO, grey) in
+// hex, in the "Serwis" group beside the window; "Wyczyść" clears it. The log
+// is read-only; its context menu can save it as a text file.
 class TrafficLog : public QObject {
   Q_OBJECT
 

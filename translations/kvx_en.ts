@@ -218,6 +218,49 @@
         <source>BRAK ODPOWIEDZI</source>
         <translation>NO ANSWER</translation>
     </message>
+    <message>
+        <source>Dodaj port sieciowy...</source>
+        <translation>Add network port...</translation>
+    </message>
+    <message>
+        <source>Adres portu sieciowego (tcp://HOST:PORT albo rfc2217://HOST:PORT):</source>
+        <translation>Network port address (tcp://HOST:PORT or rfc2217://HOST:PORT):</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy adres portu sieciowego: %1. Wpisz tcp://HOST:PORT albo rfc2217://HOST:PORT.</source>
+        <translation>Invalid network port address: %1. Enter tcp://HOST:PORT or rfc2217://HOST:PORT.</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::Options</name>
+    <message>
+        <source>Znajdź urządzenie</source>
+        <translation>Find unit</translation>
+    </message>
+    <message>
+        <source>Szukanie urządzenia...</source>
+        <translation>Looking for a unit...</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Adres %1 z %2</source>
+        <translation>Address %1 of %2</translation>
+    </message>
+    <message>
+        <source>Żadne urządzenie nie odpowiedziało</source>
+        <translation>No unit answered</translation>
+    </message>
+    <message>
+        <source>Odpowiedziały urządzenia:</source>
+        <translation>Units that answered:</translation>
+    </message>
+    <message>
+        <source>Adres %1: wersja %2, tryb %3</source>
+        <translation>Address %1: version %2, mode %3</translation>
+    </message>
 </context>
 <context>
     <name>kvx::TFboot</name>
@@ -266,6 +309,10 @@
     <message>
         <source>BRAK ODPOWIEDZI NA: </source>
         <translation>NO ANSWER TO: </translation>
+    </message>
+    <message>
+        <source>ECHO: </source>
+        <translation>ECHO: </translation>
     </message>
     <message>
         <source>Zapisz...</source>

@@ -16,6 +16,9 @@ inline const QColor clSilver{0xC0, 0xC0, 0xC0};
 inline const QColor clBlue{0x00, 0x00, 0xFF};
 inline const QColor clNavy{0x00, 0x00, 0x80};
 inline const QColor clOrange{0xFF, 0xA5, 0x00};
+// The line's echo of a frame written, in the traffic log: a dark grey
+// apart from the silver of a request outstanding.
+inline const QColor clEcho{0x60, 0x60, 0x60};
 
 // Panels show their colour as the window background, edit and combo boxes
 // as the base colour.

@@ -25,6 +25,9 @@ class Desktop {
   // desktop that offers no such dialog cancels.
   virtual QString ChooseSaveFile(QWidget* /*parent*/, const QString& /*filter*/) { return {}; }
   virtual void Terminate() = 0;
+  // One line of text the technician types, starting from text; empty when
+  // they cancel. A desktop that offers no such dialog cancels.
+  virtual QString AskText(QWidget* /*parent*/, const QString& /*label*/, const QString& /*text*/) { return {}; }
 };
 
 // The caption of every message box.

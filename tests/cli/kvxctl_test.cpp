@@ -326,5 +326,51 @@ TEST_F(KvxctlFlashTest, JsonGivesALinePerBlock) {
   EXPECT_NE(ran.out.find("\"result\":\"ok\""), std::string::npos) << ran.out;
 }
 
+// A line whose adapter gives back every frame written, before the unit's
+// answer: kvxctl needs no option for it.
+class KvxctlEchoTest : public KvxctlFlashTest {
+ protected:
+  void SetUp() override {
+    KvxctlFlashTest::SetUp();
+    if (IsSkipped()) return;
+    unit->WithModel([](sim::DeviceModel& model) {
+      sim::Faults faults;
+      faults.echo = true;
+      model.SetFaults(faults);
+      model.state().display = 0x0507;
+      model.state().mode = 1;
+      // The update's pauses are timers, which a loaded machine stretches.
+      model.SetListenTime(std::chrono::seconds(10));
+    });
+  }
+};
+
+TEST_F(KvxctlEchoTest, ReadsAndWritesAreAnsweredAsOnAQuietLine) {
+  const Ran device = Run({"read", "device"});
+  EXPECT_EQ(device.exit_code, 0) << device.err;
+  EXPECT_EQ(device.out, "firmware 0.12 mode Odkurzacz\n");
+  const Ran display = Run({"read", "display"});
+  EXPECT_EQ(display.exit_code, 0) << display.err;
+  EXPECT_EQ(display.out, "display 263 codes 1,0,0\n");
+  const Ran mode = Run({"mode", "Dozownik"});
+  EXPECT_EQ(mode.exit_code, 0) << mode.err;
+  EXPECT_EQ(mode.out, "ok\n");
+  // Each frame once: no retry was needed.
+  EXPECT_EQ(FramesReceived(), (std::vector<std::string>{"01 03 00 64 00 01 C5 D5", "01 03 00 01 00 01 D5 CA",
+                                                        "01 10 00 64 00 01 02 00 08 AF B2"}));
+  EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& model) { return model.state().mode; }), 2);
+}
+
+// The largest file there is: 64 KiB less one byte, 512 blocks.
+TEST_F(KvxctlEchoTest, FlashOf64KiBArrivesWhole) {
+  const Bytes file = FirmwareFileOfSize(65535);
+  const Ran ran = Run({"flash", Write("update.kvx", file)});
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
+  Bytes image(file.begin() + 3, file.end() - 1);
+  image.resize(512 * 128, 0xFF);
+  EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& model) { return model.image(); }), image);
+}
+
 }  // namespace
 }  // namespace kvx

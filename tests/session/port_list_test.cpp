@@ -76,6 +76,14 @@ TEST_F(PortListTest, PathsAreListedInOrderWithWhatTheyResolveTo) {
        ":" + link_ + "::" + pty() + ":",
        {{link_, pty()}, {pty(), pty()}}},
       {"missing path shown as given", missing, {{missing, missing}}},
+      // A network port is one entry, its colons kept, and its own device name.
+      {"network ports whole",
+       "tcp://127.0.0.1:4001:" + pty() + ":rfc2217://unit-7.line:4002",
+       {{"tcp://127.0.0.1:4001", "tcp://127.0.0.1:4001"},
+        {pty(), pty()},
+        {"rfc2217://unit-7.line:4002", "rfc2217://unit-7.line:4002"}}},
+      {"network port with an IPv6 address", "tcp://[::1]:4001::" + link_,
+       {{"tcp://[::1]:4001", "tcp://[::1]:4001"}, {link_, pty()}}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);

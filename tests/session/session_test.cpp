@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <exception>
 #include <string>
 #include <vector>
@@ -288,6 +289,166 @@ TEST_F(SessionTest, RequestOnAClosedPortThrowsAtOnce) {
   session.Close();
   ASSERT_TRUE(WaitFor([&] { return !port.Connected(); }));
   EXPECT_THROW(ReadDevice(), ComPortError);
+  EXPECT_TRUE(session.Idle());
+}
+
+// An adapter that hears itself: the port gives back every frame written
+// before the unit's answer, and the session takes the answer as on a quiet
+// line. A chunk is "echo" or "answer", "echo<N" (the first N bytes), "echo>N"
+// (the rest; the same for the answer) or hex, joined by " + " when they come
+// in one read.
+struct EchoLineCase {
+  const char* name;
+  bool write;  // a write of the LED register, else a read of the device
+  std::vector<std::string> chunks;
+};
+
+class EchoLineTest : public SessionTest, public testing::WithParamInterface<EchoLineCase> {
+ protected:
+  QSignalSpy echoes{&session, &Session::EchoReceived};
+  QSignalSpy chunks{&session, &Session::ChunkReceived};
+
+  static QByteArray Part(const std::string& part, const QByteArray& frame, const QByteArray& answer) {
+    for (const auto& [name, whole] : {std::pair{std::string("echo"), frame}, std::pair{std::string("answer"), answer}}) {
+      if (!part.starts_with(name)) continue;
+      if (part == name) return whole;
+      const int at = std::stoi(part.substr(name.size() + 1));
+      return part[name.size()] == '<' ? whole.left(at) : whole.mid(at);
+    }
+    const Bytes bytes = FromHex(part);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  }
+
+  static QByteArray Chunk(const std::string& chunk, const QByteArray& frame, const QByteArray& answer) {
+    QByteArray bytes;
+    size_t from = 0;
+    for (;;) {
+      const size_t plus = chunk.find(" + ", from);
+      bytes += Part(chunk.substr(from, plus - from), frame, answer);
+      if (plus == std::string::npos) return bytes;
+      from = plus + 3;
+    }
+  }
+};
+
+TEST_P(EchoLineTest, AnswerIsTakenAndTheEchoReportedApart) {
+  if (GetParam().write) {
+    session.SendRequest(kWriteMultipleRegisters, LedRegister, WritePayload(0x8009));
+  } else {
+    ReadDevice();
+  }
+  const QByteArray frame = port.written.at(0);
+  const QByteArray answer = GetParam().write ? WithCrc("01 10 00 02 00 01") : WithCrc("01 03 02 01 0C");
+  for (const std::string& chunk : GetParam().chunks) port.Receive(Chunk(chunk, frame, answer));
+
+  ASSERT_EQ(answered.size(), 1);
+  EXPECT_EQ(unanswered.size(), 0);
+  EXPECT_TRUE(session.Idle());
+  ASSERT_EQ(echoes.size(), 1);
+  EXPECT_EQ(echoes[0][0].value<Bytes>(), Bytes(frame.begin(), frame.end()));
+  QByteArray passed;
+  for (const QList<QVariant>& chunk : chunks) {
+    const Bytes bytes = chunk[0].value<Bytes>();
+    passed.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  }
+  EXPECT_EQ(passed, answer) << "the echo reached the receiver";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, EchoLineTest,
+    testing::Values(EchoLineCase{"read_echo_then_answer", false, {"echo", "answer"}},
+                    EchoLineCase{"read_echo_and_answer_in_one_read", false, {"echo + answer"}},
+                    EchoLineCase{"read_echo_split_then_answer", false, {"echo<3", "echo>3", "answer"}},
+                    EchoLineCase{"read_echo_end_and_answer_in_one_read", false, {"echo<1", "echo>1 + answer"}},
+                    EchoLineCase{"read_answer_split_after_its_address_and_function",
+                                 false,
+                                 {"echo", "answer<2", "answer>2"}},
+                    EchoLineCase{"write_echo_then_answer", true, {"echo", "answer"}},
+                    EchoLineCase{"write_echo_and_answer_in_one_read", true, {"echo + answer"}},
+                    EchoLineCase{"write_echo_split_after_the_bytes_its_answer_shares",
+                                 true,
+                                 {"echo<6", "echo>6 + answer"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A port that gives back every frame as it is written.
+class EchoingPortTest : public SessionTest {
+ protected:
+  QSignalSpy echoes{&session, &Session::EchoReceived};
+  QSignalSpy chunks{&session, &Session::ChunkReceived};
+
+  void SetUp() override {
+    SessionTest::SetUp();
+    port.on_write = [this](const QByteArray& frame) { port.Receive(frame); };
+  }
+};
+
+TEST_F(EchoingPortTest, EchoAloneIsNoAnswerAndTheUnitTurnsSilent) {
+  ReadDevice();
+  ASSERT_TRUE(WaitFor([&] { return unanswered.size() == 1; }));
+  EXPECT_TRUE(unanswered[0][1].toBool());
+  EXPECT_EQ(answered.size(), 0);
+  EXPECT_EQ(echoes.size(), 1);
+  EXPECT_EQ(chunks.size(), 0);
+  ASSERT_EQ(silence.size(), 1);
+  EXPECT_TRUE(silence[0][0].toBool());
+}
+
+TEST_F(EchoingPortTest, EveryRetryIsEchoedAndTheAnswerToOneTaken) {
+  session.SetAttempts(3);
+  session.SetAnswerTime(std::chrono::milliseconds(50));
+  ReadDevice();
+  ASSERT_TRUE(WaitForFrames(2));
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  EXPECT_EQ(answered.size(), 1);
+  EXPECT_EQ(echoes.size(), 2);
+  EXPECT_TRUE(session.Idle());
+}
+
+TEST_F(EchoingPortTest, QueuedRequestsAreEachEchoedAndAnswered) {
+  // The echo at once, the unit's answer once the write has returned.
+  port.on_write = [this](const QByteArray& frame) {
+    port.Receive(frame);
+    QTimer::singleShot(0, &port, [this] { port.Receive(WithCrc("01 03 02 01 0C")); });
+  };
+  ReadDevice();
+  ReadInputs();
+  ASSERT_TRUE(WaitFor([&] { return answered.size() == 2; }));
+  EXPECT_EQ(Written(), (std::vector<std::string>{kReadDevice, kReadInputs}));
+  EXPECT_EQ(echoes.size(), 2);
+  EXPECT_EQ(unanswered.size(), 0);
+}
+
+// The bootloader's "!" after a block's echo, in the same read or in its own,
+// is still a "!" alone.
+TEST_F(EchoingPortTest, AckAfterABlockEchoArrivesAlone) {
+  const Bytes block = {0x4D, 0x65, 0x03, 0x07, 0xAA, 0xBB, 0x77};
+  port.on_write = [this](const QByteArray& frame) { port.Receive(frame + '!'); };
+  session.SendFrame(block);
+  port.on_write = [this](const QByteArray& frame) {
+    port.Receive(frame.left(2));
+    port.Receive(frame.mid(2));
+    port.Receive("!");
+  };
+  session.SendFrame(block);
+  ASSERT_TRUE(WaitFor([&] { return chunks.size() == 2; }));
+  EXPECT_EQ(chunks[0][0].value<Bytes>(), Bytes{'!'});
+  EXPECT_EQ(chunks[1][0].value<Bytes>(), Bytes{'!'});
+  ASSERT_EQ(echoes.size(), 2);
+  EXPECT_EQ(echoes[1][0].value<Bytes>(), block);
+}
+
+// The answer to this write happens to be the first 8 bytes of the request:
+// the CRC of its 6 bytes is 02 6C, the byte count and the value's high byte.
+TEST_F(SessionTest, AnswerThatBeginsItsOwnRequestIsTakenWhenTheAnswerTimeIsUp) {
+  QSignalSpy echoes{&session, &Session::EchoReceived};
+  session.SendRequest(kWriteMultipleRegisters, 0x0810, WritePayload(0x6C00));
+  const QByteArray answer = WithCrc("01 10 08 10 00 01");
+  ASSERT_TRUE(port.written.at(0).startsWith(answer));
+  port.Receive(answer);
+  EXPECT_EQ(answered.size(), 0) << "taken before it could tell it from an echo";
+  ASSERT_TRUE(WaitFor([&] { return answered.size() == 1; }));
+  EXPECT_EQ(unanswered.size(), 0);
+  EXPECT_EQ(echoes.size(), 0);
   EXPECT_TRUE(session.Idle());
 }
 

@@ -90,6 +90,21 @@ INSTANTIATE_TEST_SUITE_P(
         // 8 bytes in, then 7 bytes out, each taking one character time.
         FaultCase{"line_at_115200_baud", With([](Faults& f) { f.line_speed = true; }),
                   {{kCharTime * 15, kDeviceAnswer}}},
+        FaultCase{"echo_before_the_answer", With([](Faults& f) { f.echo = true; }),
+                  {{nanoseconds(0), kReadDevice}, {nanoseconds(0), kDeviceAnswer}}},
+        // The echo is heard as the request's last byte goes out.
+        FaultCase{"echo_on_a_line_at_115200_baud",
+                  With([](Faults& f) {
+                    f.echo = true;
+                    f.line_speed = true;
+                  }),
+                  {{kCharTime * 8, kReadDevice}, {kCharTime * 15, kDeviceAnswer}}},
+        FaultCase{"echo_of_a_silent_unit",
+                  With([](Faults& f) {
+                    f.echo = true;
+                    f.silent_from_frame = 1;
+                  }),
+                  {{nanoseconds(0), kReadDevice}}},
         FaultCase{"silent_from_the_first_frame",
                   With([](Faults& f) { f.silent_from_frame = 1; }), {}},
         FaultCase{"hang_up_at_the_first_frame",
@@ -160,6 +175,24 @@ TEST(AcknowledgementFaults, EveryThirdIsLostAndTheResentBlockStoredOnce) {
   Bytes expected;
   for (uint8_t number = 0; number <= 5; ++number) expected.insert(expected.end(), 128, number);
   EXPECT_EQ(model.image(), expected);
+}
+
+// The echo comes back in the pieces the frame came in, each before what the
+// unit answers, bootloader frames and stray bytes alike.
+TEST(LineFaults, EchoGivesBackEveryByteBeforeTheAnswer) {
+  DeviceModel model;
+  model.SetFaults(With([](Faults& f) { f.echo = true; }));
+  EXPECT_EQ(AnswerTo(model, "01 10 00 64 00 01 02 00 01 6F B4"),
+            "01 10 00 64 00 01 02 00 01 6F B4 01 10 00 64 00 01 40 16");
+  const Bytes block = BlockFrame(0, Bytes(128, 0x5A));
+  model.Feed(std::span(block).first(50), kStart);
+  model.Feed(std::span(block).subspan(50), kStart);
+  std::vector<std::string> pieces;
+  for (const Chunk& chunk : model.TakeOutput(Clock::time_point::max())) pieces.push_back(ToHex(chunk.bytes));
+  const std::vector<std::string> expected = {ToHex(Bytes(block.begin(), block.begin() + 50)),
+                                             ToHex(Bytes(block.begin() + 50, block.end())), "21"};
+  EXPECT_EQ(pieces, expected);
+  EXPECT_EQ(AnswerTo(model, "FF"), "FF");
 }
 
 // The faults that replay a late acknowledgement overtaken by the answer to a

@@ -51,7 +51,7 @@ TEST(KvxSimCommandLine, HelpListsEveryOption) {
        {"--link", "--image-out", "--verbose", "--address", "--firmware-version", "--inputs",
         "--listen-ms", "--delay-ms", "--split", "--split-seed", "--gap-ms", "--drop-ack",
         "--noise", "--line-speed", "--silent-from", "--hang-up-at", "--late-block", "--late-block-ms",
-        "--lose-block", "--bad-sum-block", "--noise-after", "--answer-from"}) {
+        "--lose-block", "--bad-sum-block", "--noise-after", "--answer-from", "--echo"}) {
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
   }
 }
@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadOptionCase{"not_a_number", "--drop-ack often", "'often' is not a number"},
                     BadOptionCase{"out_of_range", "--address 0", "--address: must be from 1"},
                     BadOptionCase{"odd_noise", "--noise F", "--noise: give whole bytes"},
-                    BadOptionCase{"value_on_a_switch", "--verbose=yes", "takes no value"}),
+                    BadOptionCase{"value_on_a_switch", "--verbose=yes", "takes no value"},
+                    BadOptionCase{"value_on_echo", "--echo=yes", "--echo: takes no value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Polls for a condition with a generous limit; the program runs on its own.
@@ -204,6 +205,15 @@ TEST_F(KvxSimServing, FaultOptionsShapeTheAnswers) {
       << "kvx-sim did not end after hanging up";
   pid_ = -1;
   EXPECT_NE(Output().find("line hung up"), std::string::npos) << Output();
+}
+
+TEST_F(KvxSimServing, EchoGivesBackTheRequestBeforeTheAnswer) {
+  const fs::path link = dir_ / "kvx";
+  Start({"--link", link.string(), "--echo"});
+  OpenPort(link);
+  Send(FromHex("01 03 00 64 00 01 C5 D5"));
+  EXPECT_EQ(ToHex(ReadBytes(port_, 15)), "01 03 00 64 00 01 C5 D5 01 03 02 0C 00 BD 44");
+  EXPECT_EQ(StopAndWait(), 0);
 }
 
 }  // namespace

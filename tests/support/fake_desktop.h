@@ -34,6 +34,12 @@ class FakeDesktop : public Desktop {
     return save_file;
   }
   void Terminate() override { events << "terminate"; }
+  // AskText answers typed_text and records "ask: LABEL".
+  QString typed_text;
+  QString AskText(QWidget*, const QString& label, const QString&) override {
+    events << "ask: " + label;
+    return typed_text;
+  }
 
   QStringList Boxes() const { return events; }
   int Count(const QString& event) const { return static_cast<int>(events.count(event)); }

@@ -1,0 +1,201 @@
+// Network ports through a real ser2net, beside the pseudo-terminal they
+// forward to, against the virtual unit on its 115200-baud line model:
+// (1) the round trip of one display read through the session (median and
+// 99th percentile), (2) a 64 KiB update by kvxctl, restart request in to end
+// frame in as the unit saw it, against the floor of that span.
+//
+//   net_bench [READS]   (default 500)
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bootloader/boot_frame.h"
+#include "link/function_codes.h"
+#include "link/request_frame.h"
+#include "registers/register_map.h"
+#include "session/any_com_port.h"
+#include "session/firmware_updater.h"
+#include "session/guarded.h"
+#include "session/session.h"
+#include "tests/bootloader/firmware_maker.h"
+#include "tests/support/ser2net.h"
+#include "tests/support/virtual_unit.h"
+
+namespace {
+
+using kvx::sim::Clock;
+using kvx::sim::VirtualUnit;
+using Seconds = std::chrono::duration<double>;
+
+constexpr size_t kFileSize = 65535;  // the largest file there is
+constexpr size_t kBlocks = (kFileSize - 4 + kvx::kBootBlockSize - 1) / kvx::kBootBlockSize;
+constexpr size_t kDataFrameBytes = 3 + 1 + kvx::kBootBlockSize + 1;  // head, block number, data, sum
+constexpr size_t kEndFrameBytes = 3 + 1 + 1;
+
+struct Figures {
+  double median_us = 0;
+  double p99_us = 0;
+};
+
+Figures Of(std::vector<double> us) {
+  std::sort(us.begin(), us.end());
+  return {us[us.size() / 2], us[us.size() * 99 / 100]};
+}
+
+class Failures : public kvx::ExceptionSink {
+ public:
+  void HandleException(std::exception_ptr failure) override {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "session failure: %s\n", e.what());
+    }
+    std::exit(1);
+  }
+};
+
+std::unique_ptr<VirtualUnit> PacedUnit() {
+  auto unit = std::make_unique<VirtualUnit>();
+  unit->WithModel([](kvx::sim::DeviceModel& model) {
+    kvx::sim::Faults faults;
+    faults.line_speed = true;
+    model.SetFaults(faults);
+    model.SetTracing(true);
+  });
+  return unit;
+}
+
+// The route to the unit: its pseudo-terminal, or ser2net in front of it.
+struct Route {
+  const char* label;
+  std::optional<kvx::Ser2net::Mode> mode;
+};
+
+struct Served {
+  std::unique_ptr<VirtualUnit> unit = PacedUnit();
+  std::unique_ptr<kvx::Ser2net> server;
+  QString port_name;
+
+  explicit Served(const Route& route) {
+    port_name = QString::fromStdString(unit->port_path());
+    if (!route.mode) return;
+    server = std::make_unique<kvx::Ser2net>(std::vector<kvx::Ser2net::Forward>{{port_name, *route.mode}});
+    port_name = server->name();
+  }
+};
+
+std::optional<Figures> RoundTrips(const Route& route, int reads) {
+  Served served(route);
+  Failures failures;
+  kvx::AnyComPort port;
+  kvx::Session session(port, failures);
+  session.SwitchPort(served.port_name);
+  session.Open();
+  QElapsedTimer clock;
+  QEventLoop loop;
+  bool answered = false;
+  std::vector<double> us;
+  QObject::connect(&session, &kvx::Session::Answered, &loop, [&] {
+    us.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
+    answered = true;
+    loop.quit();
+  });
+  QObject::connect(&session, &kvx::Session::Unanswered, &loop, [&] { loop.quit(); });
+  const kvx::Bytes payload = kvx::ReadPayload(kvx::kOneRegister);
+  for (int n = 0; n < reads; ++n) {
+    answered = false;
+    clock.start();
+    session.SendRequest(kvx::kReadHoldingRegisters, kvx::DisplayRegister, payload);
+    loop.exec();
+    if (!answered) {
+      std::fprintf(stderr, "%s: read %d got no answer\n", route.label, n);
+      return std::nullopt;
+    }
+  }
+  return Of(us);
+}
+
+// Restart request in to end frame in, as the unit saw it; nullopt on failure.
+std::optional<double> Update(const Route& route, const QString& file) {
+  Served served(route);
+  QProcess kvxctl;
+  kvxctl.setProcessChannelMode(QProcess::MergedChannels);
+  kvxctl.start(QStringLiteral(KVXCTL_PATH), {QStringLiteral("flash"), file, QStringLiteral("--port"), served.port_name});
+  if (!kvxctl.waitForFinished(10 * 60 * 1000) || kvxctl.exitCode() != 0) {
+    std::fprintf(stderr, "%s: kvxctl failed: %s\n", route.label, kvxctl.readAll().trimmed().constData());
+    return std::nullopt;
+  }
+  const kvx::Bytes restart = kvx::BuildRequestFrame(1, kvx::kWriteMultipleRegisters, kvx::DeviceRegister,
+                                                    kvx::WritePayload(kvx::ResetCommand()));
+  std::optional<Clock::time_point> restart_in, end_in;
+  for (const auto& line : served.unit->WithModel([](kvx::sim::DeviceModel& m) { return m.TakeTrace(); })) {
+    if (line.what == "RX" && line.bytes == restart && !restart_in) restart_in = line.at;
+    if (line.what.starts_with("update complete")) end_in = line.at;
+  }
+  if (!restart_in || !end_in) return std::nullopt;
+  return Seconds(*end_in - *restart_in).count();
+}
+
+double FloorSeconds() {
+  const auto wire = kvx::sim::kCharTime * static_cast<long>(kBlocks * (kDataFrameBytes + 1) + kEndFrameBytes);
+  return Seconds(wire + kvx::FirmwareUpdater::kRestartPause + kvx::FirmwareUpdater::kEndPause).count();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  const int reads = argc > 1 ? std::atoi(argv[1]) : 500;
+  if (reads <= 0) {
+    std::fprintf(stderr, "usage: net_bench [READS]\n");
+    return 2;
+  }
+  if (kvx::Ser2net::Program().isEmpty()) {
+    std::fprintf(stderr, "net_bench: ser2net is not installed (scripts/install-deps adds it)\n");
+    return 1;
+  }
+  const std::vector<Route> routes{{"pseudo-terminal", std::nullopt},
+                                  {"ser2net raw (tcp://)", kvx::Ser2net::Mode::kRaw},
+                                  {"ser2net RFC 2217 (rfc2217://)", kvx::Ser2net::Mode::kRfc2217}};
+
+  const double wire_us = 15 * 10 / 115200.0 * 1e6;
+  std::printf("reads of the display register at 115200 baud, %d each, round trip in microseconds"
+              " (the wire alone: %.0f):\n",
+              reads, wire_us);
+  for (const Route& route : routes) {
+    const std::optional<Figures> f = RoundTrips(route, reads);
+    if (!f) return 1;
+    std::printf("  %-32s median %6.0f, 99th percentile %6.0f\n", route.label, f->median_us, f->p99_us);
+  }
+
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("update.kvx"));
+  {
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return 1;
+    const kvx::Bytes bytes = kvx::FirmwareFileOfSize(kFileSize);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  }
+  const double floor = FloorSeconds();
+  std::printf("a 64 KiB update by kvxctl, restart request in to end frame in (floor %.3f s: %zu blocks and their"
+              " \"!\" on the wire, and the two pauses):\n",
+              floor, kBlocks);
+  for (const Route& route : routes) {
+    const std::optional<double> s = Update(route, file);
+    if (!s) return 1;
+    std::printf("  %-32s %7.3f s  %.4f of the floor\n", route.label, *s, *s / floor);
+  }
+  return 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QString>
+#include <QTcpSocket>
+#include <optional>
+
+#include "link/telnet_codec.h"
+#include "session/com_port.h"
+#include "session/rx_char_pump.h"
+
+namespace kvx {
+
+// A serial port served over the network (by ser2net on a production line):
+// "tcp://HOST:PORT" passes the bytes as they are, "rfc2217://HOST:PORT" speaks
+// Telnet COM-PORT-OPTION and sets the remote port to 115200 8N1.
+struct NetworkPortAddress {
+  enum class Mode { kRaw, kRfc2217 };
+  Mode mode = Mode::kRaw;
+  QString host;
+  quint16 port = 0;
+};
+
+// The address of a network port name; nullopt for any other name (a serial
+// port) and for a network name without a usable host and port.
+std::optional<NetworkPortAddress> ParseNetworkPortName(const QString& name);
+// True for a name with a network scheme, whether or not the rest is usable.
+bool IsNetworkPortName(const QString& name);
+
+// ComPort over QTcpSocket. A connection lost or reset while open is reported
+// like an adapter pulled out: closed, then one LineLost.
+class NetworkComPort : public ComPort {
+  Q_OBJECT
+
+ public:
+  // Open() waits this long for the connection: it is synchronous by contract.
+  static constexpr int kConnectTimeoutMs = 3000;
+
+  explicit NetworkComPort(QObject* parent = nullptr);
+  ~NetworkComPort() override;
+
+  void SetPortName(const QString& name) override;
+  QString PortName() const override;
+  // Throws PortOpenError with the system-like error number (ECONNREFUSED,
+  // ETIMEDOUT, ...) or ComPortError for a name that is no network address.
+  void Open() override;
+  void Close() override;
+  bool Connected() const override;
+  void WriteStr(const QByteArray& bytes) override;
+  QByteArray ReadStr(qint64 count) override;
+
+  // Waits until the bytes written have left for the network, at most
+  // timeout_ms.
+  void Drain(int timeout_ms);
+
+ private:
+  void TakeReceived();
+  void DeliverReceived();
+  void LoseLine();
+
+  QTcpSocket socket_;
+  QString name_;
+  NetworkPortAddress address_;
+  TelnetCodec codec_;
+  QByteArray received_;  // decoded line bytes not yet read
+  bool line_up_ = false;
+  RxCharPump pump_;
+};
+
+}  // namespace kvx

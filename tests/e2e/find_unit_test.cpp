@@ -1,0 +1,52 @@
+// "Znajdź urządzenie" against the virtual unit: the unit whose address
+// nobody knows is found and "Adres:" takes it.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QProgressDialog>
+
+#include "tests/e2e/unit_window_fixture.h"
+
+namespace kvx {
+namespace {
+
+// 247 addresses asked, most of them silent.
+constexpr int kScanWaitMs = 60000;
+
+TEST_F(UnitWindowTest, FindUnitSetsTheAddressToTheUnitThatAnswers) {
+  ConnectToUnit();
+  // The unit moves to an address the window does not know.
+  unit->WithModel([](sim::DeviceModel& model) {
+    model.state().address = 7;
+    model.state().firmware_version = 13;
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), ui().EditAdr->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(ui().EditAdr, &event);
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, kWaitMs));
+  QAction* find = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text() == QStringLiteral("Znajdź urządzenie")) find = action;
+  }
+  ASSERT_NE(find, nullptr);
+  menu->close();
+  find->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().EditAdr->text() == "7"; }, kScanWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* progress = main->findChild<QProgressDialog*>();
+        return progress == nullptr || !progress->isVisible();
+      },
+      kWaitMs));
+  EXPECT_TRUE(desktop.Boxes().isEmpty());
+  // A scan's answers show nothing themselves: they may come from any unit.
+  EXPECT_EQ(ui().Labelfirmware->text(), "0.12");
+  // The window talks to the unit at its new address: "Odczytaj" is answered.
+  QTest::mouseClick(ui().Button13, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.13"; }, kWaitMs));
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+}
+
+}  // namespace
+}  // namespace kvx

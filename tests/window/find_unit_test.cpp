@@ -1,0 +1,147 @@
+// "Znajdź urządzenie" in the context menu of "Adres:": every address asked
+// once, with progress, on a fake line whose units answer from the addresses
+// a test gives them.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QTimer>
+#include <set>
+
+#include "tests/window/window_fixture.h"
+
+namespace kvx {
+namespace {
+
+// A scan of 247 addresses where nearly nobody answers takes seconds.
+constexpr int kScanWaitMs = 60000;
+
+class FindUnitTest : public WindowTest {
+ protected:
+  std::set<int> units;  // addresses that answer the read of the version
+
+  void ConnectWithUnits() {
+    Start();
+    Connect();
+    port.on_write = [this](const QByteArray& frame) {
+      if (!IsVersionRead(frame) || !units.contains(static_cast<uint8_t>(frame.at(0)))) return;
+      const QByteArray answer = VersionAnswerTo(frame);
+      QTimer::singleShot(1, main.get(), [this, answer] { port.Receive(answer); });
+    };
+  }
+
+  // The right button on "Adres:", as the technician clicks it.
+  QMenu* OpenAddressMenu() {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), ui().EditAdr->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(ui().EditAdr, &event);
+    QMenu* menu = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+          menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+          return menu != nullptr;
+        },
+        kWaitMs);
+    EXPECT_TRUE(shown) << "no context menu on \"Adres:\"";
+    return menu;
+  }
+
+  QAction* FindEntry(QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+      if (action->text() == QStringLiteral("Znajdź urządzenie")) return action;
+    }
+    return nullptr;
+  }
+
+  void ChooseFindUnit() {
+    QMenu* menu = OpenAddressMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* find = FindEntry(menu);
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(find->isEnabled());
+    menu->close();
+    find->trigger();
+  }
+
+  QProgressDialog* Progress() { return main->findChild<QProgressDialog*>(); }
+
+  bool WaitForTheScanToEnd() {
+    return QTest::qWaitFor([&] { return Progress() == nullptr || !Progress()->isVisible(); }, kScanWaitMs);
+  }
+};
+
+struct FoundCase {
+  const char* name;
+  std::set<int> units;
+  QString address_after;  // "Adres:" afterwards
+  QStringList boxes;
+};
+
+class FindUnitOutcomeTest : public FindUnitTest, public testing::WithParamInterface<FoundCase> {};
+
+TEST_P(FindUnitOutcomeTest, OneAnsweringUnitIsTakenElseTheBoxSaysWhatAnswered) {
+  ConnectWithUnits();
+  units = GetParam().units;
+  ChooseFindUnit();
+  ASSERT_NE(Progress(), nullptr);
+  EXPECT_TRUE(Progress()->isVisible());
+  ASSERT_TRUE(WaitForTheScanToEnd());
+  // Every address once, in order.
+  std::vector<int> asked;
+  for (const QByteArray& frame : port.written) {
+    EXPECT_TRUE(IsVersionRead(frame));
+    asked.push_back(static_cast<uint8_t>(frame.at(0)));
+  }
+  ASSERT_EQ(asked.size(), 247u);
+  EXPECT_EQ(asked.front(), 1);
+  EXPECT_EQ(asked.back(), 247);
+  EXPECT_EQ(Boxes(), GetParam().boxes);
+  EXPECT_EQ(ui().EditAdr->text(), GetParam().address_after);
+  EXPECT_EQ(AddressOnTheWire(), GetParam().address_after.toInt());
+  // Silent addresses are no silence of the unit.
+  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, FindUnitOutcomeTest,
+    testing::Values(FoundCase{"one", {9}, "9", {}},
+                    FoundCase{"two",
+                              {3, 9},
+                              "1",
+                              {"information: Odpowiedziały urządzenia:\n"
+                               "Adres 3: wersja 0.12, tryb Odkurzacz\n"
+                               "Adres 9: wersja 0.12, tryb Odkurzacz"}},
+                    FoundCase{"none", {}, "1", {"information: Żadne urządzenie nie odpowiedziało"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FindUnitTest, CancelStopsAskingAndChangesNothing) {
+  ConnectWithUnits();
+  units = {200};
+  ChooseFindUnit();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() >= 3; }, kWaitMs));
+  ASSERT_NE(Progress(), nullptr);
+  EXPECT_TRUE(Progress()->labelText().startsWith(QStringLiteral("Adres ")));
+  EXPECT_TRUE(Progress()->labelText().endsWith(QStringLiteral(" z 247")));
+  QPushButton* cancel = Progress()->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), QStringLiteral("Anuluj"));
+  Click(cancel);
+  ASSERT_TRUE(WaitForTheScanToEnd());
+  const qsizetype written = port.written.size();
+  QTest::qWait(300);
+  EXPECT_EQ(port.written.size(), written);
+  EXPECT_TRUE(Boxes().isEmpty());
+  EXPECT_EQ(ui().EditAdr->text(), "1");
+  EXPECT_EQ(AddressOnTheWire(), 1);
+}
+
+TEST_F(FindUnitTest, TheMenuStillHasTheBoxsOwnEntries) {
+  ConnectWithUnits();
+  QMenu* menu = OpenAddressMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(FindEntry(menu), nullptr);
+  EXPECT_GT(menu->actions().size(), 2);
+  menu->close();
+}
+
+}  // namespace
+}  // namespace kvx
