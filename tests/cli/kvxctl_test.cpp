@@ -16,26 +16,12 @@
 
 #include "sim/device_model.h"
 #include "tests/bootloader/firmware_maker.h"
+#include "tests/cli/run_kvxctl.h"
 #include "tests/support/hex.h"
 #include "tests/support/virtual_unit.h"
 
 namespace kvx {
 namespace {
-
-struct Ran {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-Ran Kvxctl(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-  QProcess process;
-  process.setProcessEnvironment(env);
-  process.start(KVXCTL_PATH, args);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-          process.readAllStandardError().toStdString()};
-}
 
 class KvxctlTest : public testing::Test {
  protected:

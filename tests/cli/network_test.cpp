@@ -13,26 +13,13 @@
 
 #include "sim/device_model.h"
 #include "tests/bootloader/firmware_maker.h"
+#include "tests/cli/run_kvxctl.h"
 #include "tests/support/hex.h"
 #include "tests/support/ser2net.h"
 #include "tests/support/virtual_unit.h"
 
 namespace kvx {
 namespace {
-
-struct Ran {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-Ran Kvxctl(const QStringList& args) {
-  QProcess process;
-  process.start(KVXCTL_PATH, args);
-  EXPECT_TRUE(process.waitForFinished(120000));
-  return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-          process.readAllStandardError().toStdString()};
-}
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t count = 0;

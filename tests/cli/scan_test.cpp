@@ -6,16 +6,11 @@
 #include <string>
 
 #include "sim/device_model.h"
+#include "tests/cli/run_kvxctl.h"
 #include "tests/support/virtual_unit.h"
 
 namespace kvx {
 namespace {
-
-struct Ran {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
 
 class ScanCommandTest : public testing::Test {
  protected:
@@ -32,11 +27,7 @@ class ScanCommandTest : public testing::Test {
 
   Ran Run(QStringList args) {
     args << "--port" << QString::fromStdString(unit->port_path());
-    QProcess process;
-    process.start(KVXCTL_PATH, args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
+    return Kvxctl(args);
   }
 };
 
