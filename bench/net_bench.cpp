@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bootloader/boot_frame.h"
 #include "link/function_codes.h"
 #include "link/request_frame.h"
@@ -33,6 +34,10 @@
 #include "tests/support/ser2net.h"
 #include "tests/support/virtual_unit.h"
 
+using kvx::Failures;
+using kvx::Figures;
+using kvx::Of;
+
 namespace {
 
 using kvx::sim::Clock;
@@ -43,28 +48,6 @@ constexpr size_t kFileSize = 65535;  // the largest file there is
 constexpr size_t kBlocks = (kFileSize - 4 + kvx::kBootBlockSize - 1) / kvx::kBootBlockSize;
 constexpr size_t kDataFrameBytes = 3 + 1 + kvx::kBootBlockSize + 1;  // head, block number, data, sum
 constexpr size_t kEndFrameBytes = 3 + 1 + 1;
-
-struct Figures {
-  double median_us = 0;
-  double p99_us = 0;
-};
-
-Figures Of(std::vector<double> us) {
-  std::sort(us.begin(), us.end());
-  return {us[us.size() / 2], us[us.size() * 99 / 100]};
-}
-
-class Failures : public kvx::ExceptionSink {
- public:
-  void HandleException(std::exception_ptr failure) override {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "session failure: %s\n", e.what());
-    }
-    std::exit(1);
-  }
-};
 
 std::unique_ptr<VirtualUnit> PacedUnit() {
   auto unit = std::make_unique<VirtualUnit>();

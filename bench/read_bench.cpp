@@ -18,6 +18,7 @@
 #include <exception>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "link/function_codes.h"
 #include "registers/register_map.h"
 #include "session/any_com_port.h"
@@ -25,33 +26,14 @@
 #include "session/session.h"
 #include "tests/support/virtual_unit.h"
 
+using kvx::Failures;
+using kvx::Figures;
+using kvx::Of;
+
 namespace {
 
 constexpr double kTargetRatio = 1.0;
 constexpr int kTurn = 100;
-
-struct Figures {
-  double median_us;
-  double p99_us;
-};
-
-Figures Of(std::vector<double> us) {
-  std::sort(us.begin(), us.end());
-  return {us[us.size() / 2], us[us.size() * 99 / 100]};
-}
-
-// A failure that no request waits on ends the benchmark.
-class Failures : public kvx::ExceptionSink {
- public:
-  void HandleException(std::exception_ptr failure) override {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "session failure: %s\n", e.what());
-    }
-    std::exit(1);
-  }
-};
 
 }  // namespace
 

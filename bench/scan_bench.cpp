@@ -11,27 +11,18 @@
 #include <cstdlib>
 #include <exception>
 
+#include "bench/bench_support.h"
 #include "session/com_port.h"
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_scanner.h"
 #include "tests/support/virtual_unit.h"
 
+using kvx::Failures;
+
 namespace {
 
 constexpr double kLimitSeconds = 30.0;
-
-class Failures : public kvx::ExceptionSink {
- public:
-  void HandleException(std::exception_ptr failure) override {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "session failure: %s\n", e.what());
-    }
-    std::exit(1);
-  }
-};
 
 struct Scanned {
   double seconds;
