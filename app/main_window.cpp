@@ -8,14 +8,17 @@
 
 #include "app/remembered_state.h"
 #include "connection/connection_bar.h"
+#include "connection/port_open_text.h"
 #include "firmware/firmware_update.h"
 #include "panel/display_digits.h"
 #include "panel/inputs.h"
 #include "panel/leds_outputs.h"
 #include "panel/options.h"
+#include "registers/register_map.h"
 #include "registers/response_decision.h"
+#include "registers/state_reading.h"
 #include "session/com_port.h"
-#include "session/port_open_hint.h"
+#include "session/port_open_problem.h"
 #include "trafficlog/traffic_log.h"
 #include "ui_main_window.h"
 #include "widgets/convert_error.h"
@@ -88,8 +91,18 @@ void TMain::BuildGroups() {
   connect(connection_bar_.get(), &ConnectionBar::AddedPortsChanged, this, [this](const QStringList& port_names) {
     if (settings_ != nullptr) SaveNetworkPorts(*settings_, port_names);
   });
-  connect(connection_bar_.get(), &ConnectionBar::ConnectionShown, this,
-          [this](bool connected) { EnableDeviceGroups(connected); });
+  connect(connection_bar_.get(), &ConnectionBar::ConnectionShown, this, [this](bool connected) {
+    EnableDeviceGroups(connected);
+    if (connected) options_->ForgetFirmwareVersion();
+    // STOP, a lost line, a reset or the end of an update: what is shown is
+    // from before.
+    if (connected_shown_ && !connected) MarkValuesStale();
+    connected_shown_ = connected;
+  });
+  connect(connection_bar_.get(), &ConnectionBar::PortSwitched, this, [this] { MarkValuesStale(); });
+  connect(&session_, &Session::SilenceChanged, this, [this](bool silent) {
+    if (silent) MarkValuesStale();
+  });
   connect(&session_, &Session::Answered, this,
           Guard<uint8_t, const Bytes&, const LatestRequest&>(
               *this, [this](uint8_t function_code, const Bytes& data, const LatestRequest& request) {
@@ -151,13 +164,24 @@ void TMain::EnableDeviceGroups(bool enabled) {
   }
 }
 
+void TMain::MarkValuesStale() {
+  display_digits_->MarkStale();
+  inputs_->MarkStale();
+  leds_outputs_->MarkStale();
+  options_->MarkStale();
+}
+
 void TMain::HandleResponse(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request) {
+  ShowUnitState(function_code, data, request);
   std::visit(Overloaded{
                  [](const NoAction&) {},
                  [this](const DisplayReading& reading) { display_digits_->ShowReading(reading); },
                  [this](const InputReading& reading) { inputs_->ShowReading(reading); },
                  [this](const DeviceReading& reading) { options_->ShowDevice(reading); },
-                 [this](const DigitsDone&) { display_digits_->MarkDigitsDone(); },
+                 [this, &request](const DigitsDone&) {
+                   display_digits_->MarkDigitsDone();
+                   ShowWritten(request);
+                 },
                  [this](const AddressChanged& moved) {
                    // Still a write's echo for the digits; then the unit is
                    // followed to its new address.
@@ -166,6 +190,27 @@ void TMain::HandleResponse(uint8_t function_code, std::span<const uint8_t> data,
                  },
              },
              DecideResponse(function_code, data, request));
+}
+
+// The LEDs, outputs and inputs that came with a read. Only a read of those
+// registers on purpose replaces changes not yet written.
+void TMain::ShowUnitState(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request) {
+  const StateReading state = ReadState(function_code, data, request);
+  const bool asked = request.register_address == LedRegister;
+  if (state.leds) leds_outputs_->ShowLeds(*state.leds, asked);
+  if (state.outputs) leds_outputs_->ShowOutputs(*state.outputs, asked);
+  if (state.inputs) inputs_->ShowReading(*state.inputs);
+}
+
+// The unit echoed a write: the group written shows what the unit holds.
+void TMain::ShowWritten(const LatestRequest& request) {
+  if (!request.written_value) return;
+  switch (request.register_address) {
+    case DisplayRegister: display_digits_->DigitsWritten(); break;
+    case LedRegister: leds_outputs_->LedsWritten(*request.written_value); break;
+    case OutputRegister: leds_outputs_->OutputsWritten(*request.written_value); break;
+    default: break;
+  }
 }
 
 void TMain::HandleException(std::exception_ptr failure) {
@@ -178,8 +223,8 @@ void TMain::HandleException(std::exception_ptr failure) {
     conversion_error = true;
   } catch (const PortOpenError& e) {
     message = WithFullStop(QString::fromUtf8(e.what()));
-    const QString hint = PortOpenHint(session_.PortName(), e.error_number());
-    if (!hint.isEmpty()) message += QLatin1Char('\n') + hint;
+    const std::optional<PortOpenProblem> problem = DiagnosePortOpen(session_.PortName(), e.error_number());
+    if (problem) message += QLatin1Char('\n') + PortOpenHintLine(*problem);
   } catch (const std::exception& e) {
     message = QString::fromUtf8(e.what());
   } catch (...) {

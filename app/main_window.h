@@ -64,7 +64,10 @@ class TMain : public QWidget, public GroupHost, public ExceptionSink {
   void RestoreState();
   void RememberState();
   void HandleResponse(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request);
+  void ShowUnitState(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request);
+  void ShowWritten(const LatestRequest& request);
   void EnableDeviceGroups(bool enabled);
+  void MarkValuesStale();
 
   std::unique_ptr<Ui::TMain> ui_;
   Desktop& desktop_;
@@ -72,6 +75,7 @@ class TMain : public QWidget, public GroupHost, public ExceptionSink {
   QSettings* settings_;
   Session session_;
   bool Closing = false;
+  bool connected_shown_ = false;
 
   std::unique_ptr<ConnectionBar> connection_bar_;
   std::unique_ptr<DisplayDigits> display_digits_;

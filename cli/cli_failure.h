@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <stdexcept>
-#include <string>
+#include <utility>
 
 namespace kvx {
 
@@ -14,15 +16,47 @@ enum ExitCode : int {
   kExitPort = 4,      // the port could not be opened, or was lost
 };
 
-// A failure that ends a command: one line for standard error, and the exit
-// code it gives.
+// The stable codes a script sees under --json, beside the exit code.
+namespace error_code {
+inline constexpr char kUnknownCommand[] = "unknown_command";
+inline constexpr char kUnknownOption[] = "unknown_option";
+inline constexpr char kUsage[] = "usage";
+inline constexpr char kBadFile[] = "bad_file";
+inline constexpr char kReportFile[] = "report_file";
+inline constexpr char kRefused[] = "refused";
+inline constexpr char kBadAnswer[] = "bad_answer";
+inline constexpr char kNoAnswer[] = "no_answer";
+inline constexpr char kPortNotOpened[] = "port_not_opened";
+inline constexpr char kPortFailed[] = "port_failed";
+}  // namespace error_code
+
+// A failure that ends a command: its exit code, its stable code and the
+// message in the run's language. For a port that would not open, also the
+// port and what to do about it, a line each.
 class CliFailure : public std::runtime_error {
  public:
-  CliFailure(ExitCode code, const std::string& message) : runtime_error(message), code_(code) {}
+  CliFailure(ExitCode code, const char* error, const QString& message)
+      : runtime_error(message.toStdString()), code_(code), error_(QString::fromLatin1(error)), message_(message) {}
+  CliFailure(ExitCode code, const char* error, const QString& message, QString port, QStringList hint)
+      : CliFailure(code, error, message) {
+    port_ = std::move(port);
+    hint_ = std::move(hint);
+  }
   ExitCode code() const { return code_; }
+  const QString& error() const { return error_; }
+  const QString& message() const { return message_; }
+  const QString& port() const { return port_; }
+  const QStringList& hint() const { return hint_; }
 
  private:
   ExitCode code_;
+  QString error_;
+  QString message_;
+  QString port_;
+  QStringList hint_;
 };
+
+// Bad usage: exit 2.
+[[noreturn]] inline void BadUsage(const QString& why) { throw CliFailure(kExitUsage, error_code::kUsage, why); }
 
 }  // namespace kvx

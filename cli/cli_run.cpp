@@ -1,20 +1,20 @@
 #include "cli/cli_run.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 
+#include "cli/output.h"
 #include "cli/unit_link.h"
 
 namespace kvx {
 
-CliRun::CliRun() = default;
+CliRun::CliRun(Output& out) : out_(out) {}
 CliRun::~CliRun() = default;
 
 void CliRun::Succeed() { Finish(kExitDone); }
 
 void CliRun::Fail(const CliFailure& failure) {
   if (finished_) return;
-  std::fprintf(stderr, "kvxctl: %s\n", failure.what());
+  out_.Failure(failure);
   Finish(failure.code());
 }
 

@@ -8,6 +8,7 @@
 
 namespace kvx {
 
+class Output;
 struct UnitOptions;
 class UnitLink;
 
@@ -16,7 +17,7 @@ class UnitLink;
 // ends the loop.
 class CliRun {
  public:
-  CliRun();
+  explicit CliRun(Output& out);
   ~CliRun();
 
   bool finished() const { return finished_; }
@@ -34,6 +35,7 @@ class CliRun {
  private:
   void Finish(int exit_code);
 
+  Output& out_;
   bool finished_ = false;
   int exit_code_ = kExitDone;
   std::vector<std::unique_ptr<UnitLink>> links_;

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <algorithm>
 #include <array>
@@ -7,75 +8,156 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "cli/cli_failure.h"
 #include "cli/cli_run.h"
+#include "cli/names.h"
 #include "cli/output.h"
 #include "cli/unit_link.h"
 #include "registers/register_map.h"
 #include "registers/response_decision.h"
+#include "registers/state_reading.h"
 #include "session/port_list.h"
 
 namespace kvx {
 namespace {
 
-// The operating modes by their index in the unit, as the window names them.
-const std::array<QString, 3> kModes = {QStringLiteral("Mod Bus"), QStringLiteral("Odkurzacz"),
-                                       QStringLiteral("Dozownik")};
-const std::array<QString, 3> kLedStates = {QStringLiteral("off"), QStringLiteral("green"), QStringLiteral("red")};
+// A reading as a line of text and as JSON fields.
+struct Shown {
+  QString text;
+  QJsonObject object;
+};
 
-[[noreturn]] void BadUsage(const std::string& why) { throw CliFailure(kExitUsage, why); }
+QString OnOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
 
-// Reads and hands on what the answer shows.
-void Read(UnitLink& link, uint16_t register_address, uint16_t quantity,
-          std::function<void(const ResponseAction&)> shown) {
-  const Bytes payload = ReadPayload(quantity);
-  link.Request(kReadHoldingRegisters, register_address, payload,
-               [register_address, payload, shown = std::move(shown)](const Response& answer) {
-                 shown(DecideResponse(answer.function_code, answer.data,
-                                      LatestRequestOf(kReadHoldingRegisters, register_address, payload)));
-               });
+[[noreturn]] void NoReading() {
+  throw CliFailure(kExitRefused, error_code::kBadAnswer,
+                   QCoreApplication::translate("kvxctl", "the unit's answer holds no reading"));
 }
 
-// The reading an answer that fits its request carries.
 template <typename Reading>
 Reading ReadingOf(const ResponseAction& action) {
   if (const auto* reading = std::get_if<Reading>(&action)) return *reading;
-  throw CliFailure(kExitRefused, "the unit's answer holds no reading");
+  NoReading();
+}
+
+template <typename Reading>
+Reading Present(const std::optional<Reading>& reading) {
+  if (!reading) NoReading();
+  return *reading;
+}
+
+// What a read answer shows: what DecideResponse applies, and the registers
+// beyond the first.
+struct ReadAnswer {
+  ResponseAction action;
+  StateReading state;
+};
+
+// Reads and hands on what the answer shows.
+void Read(UnitLink& link, uint16_t register_address, uint16_t quantity, std::function<void(const ReadAnswer&)> shown) {
+  const Bytes payload = ReadPayload(quantity);
+  link.Request(kReadHoldingRegisters, register_address, payload,
+               [register_address, payload, shown = std::move(shown)](const Response& answer) {
+                 const LatestRequest request = LatestRequestOf(kReadHoldingRegisters, register_address, payload);
+                 shown({DecideResponse(answer.function_code, answer.data, request),
+                        ReadState(answer.function_code, answer.data, request)});
+               });
 }
 
 // Writes one register; "ok" once the unit has echoed it.
 void Write(CliRun& run, const UnitOptions& unit, uint16_t register_address, uint16_t value, Output& out) {
   run.Link(unit).Request(kWriteMultipleRegisters, register_address, WritePayload(value), [&run, &out](const Response&) {
-    out.Result(QStringLiteral("ok"), {{"result", "ok"}});
+    out.Result(QStringLiteral("ok"), {{"result", "done"}});
     run.Succeed();
   });
 }
 
-QString Codes(const DisplayReading& reading) {
-  return QStringLiteral("%1,%2,%3").arg(reading.digit_codes[0]).arg(reading.digit_codes[1]).arg(reading.digit_codes[2]);
+Shown DisplayShown(const DisplayReading& reading) {
+  const QString number = QString::fromStdString(reading.number_text);
+  const auto& codes = reading.digit_codes;
+  return {QStringLiteral("display %1 codes %2,%3,%4").arg(number).arg(codes[0]).arg(codes[1]).arg(codes[2]),
+          {{"display", number.toInt()}, {"codes", QJsonArray{codes[0], codes[1], codes[2]}}}};
 }
 
-void PrintDisplay(const DisplayReading& reading, Output& out) {
-  const QString number = QString::fromStdString(reading.number_text);
-  out.Result(QStringLiteral("display %1 codes %2").arg(number, Codes(reading)),
-             {{"display", number},
-              {"codes", QJsonArray{reading.digit_codes[0], reading.digit_codes[1], reading.digit_codes[2]}}});
+Shown InputsShown(const InputReading& reading) {
+  QString inputs;
+  QJsonArray active;
+  for (bool on : reading.input_active) {
+    inputs += on ? QLatin1Char('1') : QLatin1Char('0');
+    active.append(on);
+  }
+  return {QStringLiteral("fab %1 inputs %2").arg(OnOff(reading.fab_active), inputs),
+          {{"fab", reading.fab_active}, {"inputs", active}}};
+}
+
+Shown LedsShown(const LedReading& reading) {
+  QStringList states;
+  for (uint8_t state : reading.led_state) states.append(LedStateCode(state));
+  return {QStringLiteral("leds ") + states.join(QLatin1Char(',')), {{"leds", QJsonArray::fromStringList(states)}}};
+}
+
+Shown OutputsShown(const OutputReading& reading) {
+  return {QStringLiteral("pk1 %1 pk2 %2 12v %3").arg(OnOff(reading.pk1), OnOff(reading.pk2), OnOff(reading.v12)),
+          {{"pk1", reading.pk1}, {"pk2", reading.pk2}, {"12v", reading.v12}}};
+}
+
+Shown DeviceShown(const DeviceReading& reading) {
+  const QString version = QString::fromStdString(reading.firmware_version);
+  return {QStringLiteral("firmware %1 mode %2").arg(version, ModeName(reading.mode_index)),
+          {{"firmware", version}, {"mode", ModeCode(reading.mode_index)}, {"mode_index", reading.mode_index}}};
+}
+
+Shown Joined(const std::vector<Shown>& parts) {
+  Shown joined;
+  QStringList lines;
+  for (const Shown& part : parts) {
+    lines.append(part.text);
+    for (auto field = part.object.begin(); field != part.object.end(); ++field) {
+      joined.object.insert(field.key(), field.value());
+    }
+  }
+  joined.text = lines.join(QLatin1Char('\n'));
+  return joined;
+}
+
+// Reads one register and prints what it shows.
+void ReadOne(CliRun& run, UnitLink& link, uint16_t register_address, Output& out,
+             std::function<Shown(const ReadAnswer&)> show) {
+  Read(link, register_address, kOneRegister, [&run, &out, show = std::move(show)](const ReadAnswer& answer) {
+    const Shown shown = show(answer);
+    out.Result(shown.text, shown.object);
+    run.Succeed();
+  });
+}
+
+// Registers 1 to 7 in one read, then the device register.
+void ReadAll(CliRun& run, UnitLink& link, Output& out) {
+  Read(link, DisplayRegister, kAutoReadQuantity, [&run, &link, &out](const ReadAnswer& first) {
+    std::vector<Shown> parts{DisplayShown(ReadingOf<DisplayReading>(first.action)),
+                             LedsShown(Present(first.state.leds)), OutputsShown(Present(first.state.outputs)),
+                             InputsShown(Present(first.state.inputs))};
+    Read(link, DeviceRegister, kOneRegister, [&run, &out, parts](const ReadAnswer& device) mutable {
+      parts.push_back(DeviceShown(ReadingOf<DeviceReading>(device.action)));
+      const Shown all = Joined(parts);
+      out.Result(all.text, all.object);
+      run.Succeed();
+    });
+  });
 }
 
 }  // namespace
 
-QString ModeName(int index) {
-  return index >= 0 && index < static_cast<int>(kModes.size()) ? kModes[static_cast<size_t>(index)]
-                                                               : QStringLiteral("unknown (%1)").arg(index);
-}
-
-int NumberArgument(const QString& text, int min, int max, const char* what) {
+int NumberArgument(const QString& text, int min, int max, const QString& what) {
   bool ok = false;
   const int value = text.toInt(&ok, 10);
   if (!ok || value < min || value > max) {
-    BadUsage(std::string(what) + " must be a number from " + std::to_string(min) + " to " + std::to_string(max) +
-             ", not '" + text.toStdString() + "'");
+    BadUsage(QCoreApplication::translate("kvxctl", "%1 must be a number from %2 to %3, not '%4'")
+                 .arg(what)
+                 .arg(min)
+                 .arg(max)
+                 .arg(text));
   }
   return value;
 }
@@ -90,60 +172,56 @@ void ListPorts(Output& out) {
 }
 
 void ReadCommand(CliRun& run, const UnitOptions& unit, const QString& what, Output& out) {
-  if (what != "display" && what != "inputs" && what != "device") {
-    BadUsage("read what: display, inputs or device, not '" + what.toStdString() + "'");
+  const std::array<const char*, 6> known = {"display", "inputs", "leds", "outputs", "device", "all"};
+  if (std::none_of(known.begin(), known.end(), [&](const char* word) { return SameWord(what, word); })) {
+    BadUsage(QCoreApplication::translate("kvxctl", "read what: display, inputs, leds, outputs, device or all, not '%1'")
+                 .arg(what));
   }
   UnitLink& link = run.Link(unit);
-  if (what == "display") {
-    Read(link, DisplayRegister, kOneRegister, [&run, &out](const ResponseAction& action) {
-      PrintDisplay(ReadingOf<DisplayReading>(action), out);
-      run.Succeed();
-    });
-  } else if (what == "inputs") {
-    Read(link, InputRegister, kOneRegister, [&run, &out](const ResponseAction& action) {
-      const auto reading = ReadingOf<InputReading>(action);
-      QString inputs;
-      QJsonArray active;
-      for (bool on : reading.input_active) {
-        inputs += on ? QLatin1Char('1') : QLatin1Char('0');
-        active.append(on);
-      }
-      out.Result(QStringLiteral("fab %1 inputs %2").arg(reading.fab_active ? "on" : "off", inputs),
-                 {{"fab", reading.fab_active}, {"inputs", active}});
-      run.Succeed();
-    });
+  if (SameWord(what, "display")) {
+    ReadOne(run, link, DisplayRegister, out,
+            [](const ReadAnswer& answer) { return DisplayShown(ReadingOf<DisplayReading>(answer.action)); });
+  } else if (SameWord(what, "inputs")) {
+    ReadOne(run, link, InputRegister, out,
+            [](const ReadAnswer& answer) { return InputsShown(ReadingOf<InputReading>(answer.action)); });
+  } else if (SameWord(what, "leds")) {
+    ReadOne(run, link, LedRegister, out,
+            [](const ReadAnswer& answer) { return LedsShown(Present(answer.state.leds)); });
+  } else if (SameWord(what, "outputs")) {
+    ReadOne(run, link, OutputRegister, out,
+            [](const ReadAnswer& answer) { return OutputsShown(Present(answer.state.outputs)); });
+  } else if (SameWord(what, "device")) {
+    ReadOne(run, link, DeviceRegister, out,
+            [](const ReadAnswer& answer) { return DeviceShown(ReadingOf<DeviceReading>(answer.action)); });
   } else {
-    Read(link, DeviceRegister, kOneRegister, [&run, &out](const ResponseAction& action) {
-      const auto reading = ReadingOf<DeviceReading>(action);
-      const QString version = QString::fromStdString(reading.firmware_version);
-      out.Result(QStringLiteral("firmware %1 mode %2").arg(version, ModeName(reading.mode_index)),
-                 {{"firmware", version}, {"mode", ModeName(reading.mode_index)}});
-      run.Succeed();
-    });
+    ReadAll(run, link, out);
   }
 }
 
 void WriteDisplay(CliRun& run, const UnitOptions& unit, const QString& number, const QString& codes, Output& out) {
-  const int value = NumberArgument(number, 0, 1023, "the number");
+  const int value = NumberArgument(number, 0, 1023, QCoreApplication::translate("kvxctl", "the number"));
   std::array<int, 3> code{0, 0, 0};
   if (!codes.isEmpty()) {
     const QStringList parts = codes.split(QLatin1Char(','));
-    if (parts.size() != 3) BadUsage("--codes takes three codes, e.g. 1,0,0");
-    for (size_t n = 0; n < code.size(); ++n) code[n] = NumberArgument(parts[static_cast<qsizetype>(n)], 0, 3, "a code");
+    if (parts.size() != 3) BadUsage(QCoreApplication::translate("kvxctl", "--codes takes three codes, e.g. 1,0,0"));
+    for (size_t n = 0; n < code.size(); ++n) {
+      code[n] = NumberArgument(parts[static_cast<qsizetype>(n)], 0, 3, QCoreApplication::translate("kvxctl", "a code"));
+    }
   }
   Write(run, unit, DisplayRegister, DisplayWord(value, code[0], code[1], code[2]), out);
 }
 
 void SetLeds(CliRun& run, const UnitOptions& unit, const QString& states, Output& out) {
   const QStringList parts = states.split(QLatin1Char(','));
-  if (parts.size() != 8) BadUsage("leds takes eight states, e.g. off,green,red,off,off,off,off,off");
+  if (parts.size() != 8) {
+    BadUsage(QCoreApplication::translate("kvxctl", "leds takes eight states, e.g. off,green,red,off,off,off,off,off"));
+  }
   std::array<uint8_t, 8> led{};
   for (size_t n = 0; n < led.size(); ++n) {
-    const auto found = std::find(kLedStates.begin(), kLedStates.end(), parts[static_cast<qsizetype>(n)]);
-    if (found == kLedStates.end()) {
-      BadUsage("an LED is off, green or red, not '" + parts[static_cast<qsizetype>(n)].toStdString() + "'");
-    }
-    led[n] = static_cast<uint8_t>(found - kLedStates.begin());
+    const QString& word = parts[static_cast<qsizetype>(n)];
+    const std::optional<uint8_t> state = LedStateOf(word);
+    if (!state) BadUsage(QCoreApplication::translate("kvxctl", "an LED is off, green or red, not '%1'").arg(word));
+    led[n] = *state;
   }
   Write(run, unit, LedRegister, LedWord(led), out);
 }
@@ -153,22 +231,29 @@ void SetOutputs(CliRun& run, const UnitOptions& unit, const QStringList& outputs
   bool pk2 = false;
   bool v12 = false;
   for (const QString& name : outputs) {
-    if (name == "pk1") pk1 = true;
-    else if (name == "pk2") pk2 = true;
-    else if (name == "12v") v12 = true;
-    else BadUsage("the outputs are pk1, pk2 and 12v, not '" + name.toStdString() + "'");
+    if (SameWord(name, "pk1"))
+      pk1 = true;
+    else if (SameWord(name, "pk2"))
+      pk2 = true;
+    else if (SameWord(name, "12v"))
+      v12 = true;
+    else
+      BadUsage(QCoreApplication::translate("kvxctl", "the outputs are pk1, pk2 and 12v, not '%1'").arg(name));
   }
   Write(run, unit, OutputRegister, OutputWord(pk1, pk2, v12), out);
 }
 
 void SetMode(CliRun& run, const UnitOptions& unit, const QString& mode, Output& out) {
-  const auto found = std::find(kModes.begin(), kModes.end(), mode);
-  if (found == kModes.end()) BadUsage("the mode is \"Mod Bus\", Odkurzacz or Dozownik, not '" + mode.toStdString() + "'");
-  Write(run, unit, DeviceRegister, ModeCommand(static_cast<int>(found - kModes.begin())), out);
+  const std::optional<int> index = ModeIndexOf(mode);
+  if (!index) {
+    BadUsage(QCoreApplication::translate("kvxctl", "the mode is modbus, vacuum or dispenser, not '%1'").arg(mode));
+  }
+  Write(run, unit, DeviceRegister, ModeCommand(*index), out);
 }
 
 void SetAddress(CliRun& run, const UnitOptions& unit, const QString& address, Output& out) {
-  const int value = NumberArgument(address, 1, 255, "the new address");
+  const int value =
+      NumberArgument(address, kFirstAddress, kLastAddress, QCoreApplication::translate("kvxctl", "the new address"));
   Write(run, unit, DeviceRegister, AddressChangeCommand(value), out);
 }
 
@@ -176,19 +261,28 @@ void ResetUnit(CliRun& run, const UnitOptions& unit, Output& out) {
   Write(run, unit, DeviceRegister, ResetCommand(), out);
 }
 
-void Monitor(CliRun& run, const UnitOptions& unit, Output& out, long readings) {
+std::optional<Watched> WatchedOf(const QStringList& args) {
+  if (args.isEmpty() || SameWord(args.front(), "display")) return Watched::kDisplay;
+  if (SameWord(args.front(), "inputs")) return Watched::kInputs;
+  return std::nullopt;
+}
+
+void Monitor(CliRun& run, const UnitOptions& unit, Output& out, Watched watched, long readings) {
   UnitLink& link = run.Link(unit);
-  // The session's automatic reading: seven registers from the display on.
-  auto shown = std::make_shared<std::optional<DisplayReading>>();
+  // The session's automatic reading: seven registers from the display on,
+  // the inputs among them.
+  auto shown = std::make_shared<std::optional<Shown>>();
   auto taken = std::make_shared<long>(0);
   QObject::connect(&link.session(), &Session::Answered, &link,
                    Guarded<uint8_t, const Bytes&, const LatestRequest&>(
-                       link, [&run, &link, &out, shown, taken, readings](uint8_t function_code, const Bytes& data,
-                                                                  const LatestRequest& request) {
-                         const auto reading =
-                             ReadingOf<DisplayReading>(DecideResponse(function_code, data, request));
-                         if (!*shown || !(**shown == reading)) PrintDisplay(reading, out);
-                         *shown = reading;
+                       link, [&run, &link, &out, shown, taken, watched, readings](
+                                 uint8_t function_code, const Bytes& data, const LatestRequest& request) {
+                         const Shown now =
+                             watched == Watched::kDisplay
+                                 ? DisplayShown(ReadingOf<DisplayReading>(DecideResponse(function_code, data, request)))
+                                 : InputsShown(Present(ReadState(function_code, data, request).inputs));
+                         if (!*shown || (*shown)->object != now.object) out.Result(now.text, now.object);
+                         *shown = now;
                          if (readings <= 0 || ++*taken < readings) return;
                          link.session().StopAutoRead();
                          run.Succeed();

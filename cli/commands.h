@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "session/session.h"
 
@@ -10,6 +11,11 @@ namespace kvx {
 
 class CliRun;
 class Output;
+
+// The bus addresses a unit can be given and reached at; 0 is the broadcast
+// address, which no unit answers from.
+inline constexpr int kFirstAddress = 1;
+inline constexpr int kLastAddress = 255;
 
 // What every command that talks to a unit is given.
 struct UnitOptions {
@@ -24,6 +30,7 @@ struct UnitOptions {
 // talking to the unit, prints its result through out once it has it and
 // ends the run. ListPorts ends at once.
 void ListPorts(Output& out);
+// what: display, inputs, leds, outputs, device or all.
 void ReadCommand(CliRun& run, const UnitOptions& unit, const QString& what, Output& out);
 void WriteDisplay(CliRun& run, const UnitOptions& unit, const QString& number, const QString& codes, Output& out);
 void SetLeds(CliRun& run, const UnitOptions& unit, const QString& states, Output& out);
@@ -31,17 +38,20 @@ void SetOutputs(CliRun& run, const UnitOptions& unit, const QStringList& outputs
 void SetMode(CliRun& run, const UnitOptions& unit, const QString& mode, Output& out);
 void SetAddress(CliRun& run, const UnitOptions& unit, const QString& address, Output& out);
 void ResetUnit(CliRun& run, const UnitOptions& unit, Output& out);
-// Reads the display every 200 ms and prints it when it changes, for ever
-// or, when given, for that many readings.
-void Monitor(CliRun& run, const UnitOptions& unit, Output& out, long readings);
+
+// What monitor follows: the display, or the inputs and FAB.
+enum class Watched { kDisplay, kInputs };
+// From monitor's arguments: none or "display", or "inputs".
+std::optional<Watched> WatchedOf(const QStringList& args);
+// Reads the unit every 200 ms and prints what is watched when it changes,
+// for ever or, when given, for that many readings.
+void Monitor(CliRun& run, const UnitOptions& unit, Output& out, Watched watched, long readings);
 
 // Looks for units at the addresses from..to, one read each; prints each that
 // answers. Ends with kExitNoAnswer when none did.
 void Scan(CliRun& run, const UnitOptions& unit, int from, int to, Output& out);
-// The operating mode by its index in the unit, as the window names it.
-QString ModeName(int index);
 
-// A whole number in [min, max], or CliFailure(kExitUsage) naming what.
-int NumberArgument(const QString& text, int min, int max, const char* what);
+// A whole number in [min, max], or bad usage naming what.
+int NumberArgument(const QString& text, int min, int max, const QString& what);
 
 }  // namespace kvx

@@ -3,7 +3,8 @@
 // units at once, one per port.
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QJsonObject>
+#include <QTranslator>
+#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -11,6 +12,8 @@
 #include "cli/cli_run.h"
 #include "cli/commands.h"
 #include "cli/flash.h"
+#include "cli/language.h"
+#include "cli/names.h"
 #include "cli/output.h"
 
 namespace kvx {
@@ -18,18 +21,20 @@ namespace {
 
 const char* const kUsage = R"(Commands:
   ports                          the serial ports, with their device names
-  read display|inputs|device     the display, the inputs and FAB, or the
-                                 firmware version and the operating mode
+  read display|inputs|leds|outputs|device|all
+                                 the display, the inputs and FAB, the eight
+                                 LEDs, the outputs, the firmware version and
+                                 the operating mode, or all of them
   write display NUMBER [--codes C1,C2,C3]
   leds S1,S2,...,S8              each off, green or red
   outputs [pk1] [pk2] [12v]      the outputs named are switched on, the rest off
-  mode "Mod Bus"|Odkurzacz|Dozownik
-  set-address N                  gives the unit the bus address N
+  mode modbus|vacuum|dispenser   also "Mod Bus", Odkurzacz, Dozownik
+  set-address N                  gives the unit the bus address N (1 to 255)
   reset                          restarts the unit
-  flash FILE                     loads a .kvx firmware file; with --port given
+  flash FILE [--report LOG]      loads a .kvx firmware file; with --port given
                                  several times, one unit per port at once
-  monitor                        the display every 200 ms, a line per change,
-                                 until Ctrl+C
+  monitor [display|inputs]       the display (or the inputs and FAB) every
+                                 200 ms, a line per change, until Ctrl+C
   scan [--from N] [--to N]       asks every address from N to N (default 1 to
                                  247) once; a line per unit that answers
 
@@ -40,30 +45,71 @@ Exit codes:
   3  no answer
   4  the port could not be opened, or was lost)";
 
+const std::array<const char*, 11> kCommands = {"ports",       "read",  "write", "leds", "outputs", "mode",
+                                               "set-address", "reset", "flash", "scan", "monitor"};
+
+// The command as kvxctl knows it, whatever its case; empty when unknown.
+QString KnownCommand(const QString& given) {
+  for (const char* command : kCommands) {
+    if (SameWord(given, command)) return QString::fromLatin1(command);
+  }
+  return {};
+}
+
+QString Dashed(const QString& option) { return (option.size() == 1 ? "-" : "--") + option; }
+
+[[noreturn]] void ParseFailure(const QCommandLineParser& parser) {
+  const QStringList unknown = parser.unknownOptionNames();
+  if (!unknown.isEmpty()) {
+    throw CliFailure(
+        kExitUsage, error_code::kUnknownOption,
+        QCoreApplication::translate("kvxctl", "unknown option '%1'; see kvxctl --help").arg(Dashed(unknown.front())));
+  }
+  // Otherwise a value missing after an option, or given to one that takes
+  // none; Qt names the option between quotes.
+  const QString text = parser.errorText();
+  const QString option = text.section(QLatin1Char('\''), 1, 1);
+  if (text.startsWith(QLatin1String("Missing value"))) {
+    BadUsage(QCoreApplication::translate("kvxctl", "option '%1' needs a value").arg(option));
+  }
+  if (text.startsWith(QLatin1String("Unexpected value"))) {
+    BadUsage(QCoreApplication::translate("kvxctl", "option '%1' takes no value").arg(option));
+  }
+  BadUsage(text);
+}
+
 // Starts the command; what talks to a unit ends the run later, from the
 // event loop.
-std::optional<int> Run(QCoreApplication& app, CliRun& run, std::optional<Output>& output) {
+std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("The KVX unit from the command line.\n\n") + kUsage);
+  parser.setApplicationDescription(
+      QStringLiteral("The KVX unit from the command line. Commands and the words they take are matched in any "
+                     "case.\n\n") +
+      kUsage);
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do; see the commands above."));
   const QCommandLineOption port({"p", "port"},
-                               "The serial port, or tcp://HOST:PORT or rfc2217://HOST:PORT for one served over the "
-                               "network (repeat it for flash).",
-                               "PORT");
-  const QCommandLineOption address({"a", "address"}, "The unit's bus address (default 1).", "N", "1");
+                                "The serial port, or tcp://HOST:PORT or rfc2217://HOST:PORT for one served over the "
+                                "network (repeat it for flash).",
+                                "PORT");
+  const QCommandLineOption address({"a", "address"}, "The unit's bus address, 1 to 255 (default 1).", "N", "1");
   const QString answer_time = QString::number(Session::kAnswerTime.count());
   const QCommandLineOption timeout({"t", "timeout"}, "How long to wait for each answer (default " + answer_time + ").",
                                    "MS", answer_time);
-  const QCommandLineOption json("json", "One JSON object per result line.");
+  const QCommandLineOption json("json",
+                                "One JSON object per result line, stable English codes; a failure is one "
+                                "JSON object on standard error.");
+  const QCommandLineOption lang("lang", "The language of messages: en (default) or pl.", "LANG", "en");
+  const QCommandLineOption progress("progress", "Tell progress on standard error even when it is not a terminal.");
   const QCommandLineOption codes("codes", "write display: the three digit codes, 0 to 3 each.", "C1,C2,C3");
   const QCommandLineOption readings("readings", "monitor: stop after this many readings.", "N", "0");
+  const QCommandLineOption report("report", "flash: append a JSON line per unit to this file.", "FILE");
   const QCommandLineOption verbose("verbose", "Tell on standard error whether each port was granted low latency.");
   const QCommandLineOption from("from", "scan: the first address (default 1).", "N", "1");
   const QCommandLineOption to("to", "scan: the last address (default 247).", "N", "247");
-  parser.addOptions({port, address, timeout, json, codes, readings, verbose, from, to});
-  if (!parser.parse(QCoreApplication::arguments())) throw CliFailure(kExitUsage, parser.errorText().toStdString());
+  parser.addOptions({port, address, timeout, json, lang, progress, codes, readings, report, verbose, from, to});
+  if (!parser.parse(QCoreApplication::arguments())) ParseFailure(parser);
   if (parser.isSet("help")) {
     std::fputs(parser.helpText().toUtf8().constData(), stdout);
     return kExitDone;
@@ -73,65 +119,82 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, std::optional<Output>
     return kExitDone;
   }
 
-  Output& out = output.emplace(parser.isSet(json));
   const QStringList args = parser.positionalArguments();
-  const QString command = args.value(0);
+  const QString given = args.value(0);
   const QStringList rest = args.mid(1);
-  const auto expect_args = [&](qsizetype count) {
-    if (rest.size() != count) {
-      throw CliFailure(kExitUsage, command.toStdString() + " takes " + std::to_string(count) +
-                                       " argument(s); see kvxctl --help");
+  if (given.isEmpty()) BadUsage(QCoreApplication::translate("kvxctl", "no command given; see kvxctl --help"));
+  const QString command = KnownCommand(given);
+  if (command.isEmpty()) {
+    throw CliFailure(kExitUsage, error_code::kUnknownCommand,
+                     QCoreApplication::translate("kvxctl", "unknown command '%1'; see kvxctl --help").arg(given));
+  }
+  if (!LanguageNamed(parser.value(lang))) {
+    BadUsage(QCoreApplication::translate("kvxctl", "--lang takes en or pl, not '%1'").arg(parser.value(lang)));
+  }
+  out.ShowProgress(parser.isSet(progress));
+  const auto expect_args = [&](qsizetype least, qsizetype most) {
+    if (rest.size() < least || rest.size() > most) {
+      BadUsage(
+          QCoreApplication::translate("kvxctl", "wrong number of arguments for %1; see kvxctl --help").arg(command));
     }
   };
-  if (command.isEmpty()) throw CliFailure(kExitUsage, "no command given; see kvxctl --help");
+  if (parser.isSet(report) && command != "flash") {
+    BadUsage(QCoreApplication::translate("kvxctl", "only flash takes --report"));
+  }
   if (command == "ports") {
-    expect_args(0);
+    expect_args(0, 0);
     ListPorts(out);
     return kExitDone;
   }
 
   const QStringList ports = parser.values(port);
-  if (ports.isEmpty()) throw CliFailure(kExitUsage, "no port given: --port PORT (kvxctl ports lists them)");
-  if (ports.size() > 1 && command != "flash") throw CliFailure(kExitUsage, "only flash takes more than one --port");
+  if (ports.isEmpty()) {
+    BadUsage(QCoreApplication::translate("kvxctl", "no port given: --port PORT (kvxctl ports lists them)"));
+  }
+  if (ports.size() > 1 && command != "flash") {
+    BadUsage(QCoreApplication::translate("kvxctl", "only flash takes more than one --port"));
+  }
   UnitOptions unit;
   unit.port = ports.front();
-  unit.address = static_cast<uint8_t>(NumberArgument(parser.value(address), 1, 247, "--address"));
+  unit.address = static_cast<uint8_t>(NumberArgument(parser.value(address), kFirstAddress, kLastAddress, "--address"));
   unit.timeout = std::chrono::milliseconds(NumberArgument(parser.value(timeout), 1, 600000, "--timeout"));
   unit.verbose = parser.isSet(verbose);
 
   if (command == "read") {
-    expect_args(1);
+    expect_args(1, 1);
     ReadCommand(run, unit, rest[0], out);
   } else if (command == "write") {
-    expect_args(2);
-    if (rest[0] != "display") throw CliFailure(kExitUsage, "write what: display");
+    expect_args(2, 2);
+    if (!SameWord(rest[0], "display")) BadUsage(QCoreApplication::translate("kvxctl", "write what: display"));
     WriteDisplay(run, unit, rest[1], parser.value(codes), out);
   } else if (command == "leds") {
-    expect_args(1);
+    expect_args(1, 1);
     SetLeds(run, unit, rest[0], out);
   } else if (command == "outputs") {
     SetOutputs(run, unit, rest, out);
   } else if (command == "mode") {
-    expect_args(1);
+    expect_args(1, 1);
     SetMode(run, unit, rest[0], out);
   } else if (command == "set-address") {
-    expect_args(1);
+    expect_args(1, 1);
     SetAddress(run, unit, rest[0], out);
   } else if (command == "reset") {
-    expect_args(0);
+    expect_args(0, 0);
     ResetUnit(run, unit, out);
   } else if (command == "flash") {
-    expect_args(1);
-    Flash(run, unit, ports, rest[0], out);
+    expect_args(1, 1);
+    Flash(run, unit, ports, rest[0], parser.value(report), out);
   } else if (command == "scan") {
-    expect_args(0);
+    expect_args(0, 0);
     Scan(run, unit, NumberArgument(parser.value(from), 1, 247, "--from"),
          NumberArgument(parser.value(to), 1, 247, "--to"), out);
-  } else if (command == "monitor") {
-    expect_args(0);
-    Monitor(run, unit, out, NumberArgument(parser.value(readings), 0, 1 << 30, "--readings"));
   } else {
-    throw CliFailure(kExitUsage, "unknown command '" + command.toStdString() + "'; see kvxctl --help");
+    expect_args(0, 1);
+    const std::optional<Watched> watched = WatchedOf(rest);
+    if (!watched) {
+      BadUsage(QCoreApplication::translate("kvxctl", "monitor what: display or inputs, not '%1'").arg(rest.front()));
+    }
+    Monitor(run, unit, out, *watched, NumberArgument(parser.value(readings), 0, 1 << 30, "--readings"));
   }
   return std::nullopt;
 }
@@ -143,19 +206,24 @@ int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("kvxctl"));
   QCoreApplication::setApplicationVersion(QStringLiteral(KVX_VERSION));
-  // Both outlive the event loop that the commands finish in.
-  kvx::CliRun run;
-  std::optional<kvx::Output> output;
+  // Looked for before the arguments are parsed: a complaint about them is
+  // already in the language, and under --json, asked for.
+  const QStringList arguments = QCoreApplication::arguments();
+  QTranslator translator;
+  kvx::UseLanguage(kvx::LanguageNamed(kvx::LanguageArgument(arguments)).value_or(kvx::Language::kEnglish), translator);
+  // All three outlive the event loop that the commands finish in.
+  kvx::Output out(arguments.mid(1).contains(QStringLiteral("--json")));
+  kvx::CliRun run(out);
   try {
-    if (const std::optional<int> code = kvx::Run(app, run, output)) return *code;
+    if (const std::optional<int> code = kvx::Run(app, run, out)) return *code;
     // A command that talks to a unit has started; it ends the run.
     if (!run.finished()) QCoreApplication::exec();
     return run.exit_code();
   } catch (const kvx::CliFailure& e) {
-    std::fprintf(stderr, "kvxctl: %s\n", e.what());
+    out.Failure(e);
     return e.code();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "kvxctl: %s\n", e.what());
+    out.Failure(kvx::CliFailure(kvx::kExitPort, kvx::error_code::kPortFailed, QString::fromUtf8(e.what())));
     return kvx::kExitPort;
   }
 }

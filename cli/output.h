@@ -3,20 +3,41 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "cli/cli_failure.h"
+
 namespace kvx {
 
-// Where results go: one line each, as text or as one JSON object.
+// Where a run speaks: results on standard output, one line each, as text or
+// as one JSON object; progress and failures on standard error. Progress only
+// shows on a terminal, or when asked for.
 class Output {
  public:
-  explicit Output(bool json) : json_(json) {}
+  explicit Output(bool json);
   bool json() const { return json_; }
+
+  void ShowProgress(bool asked) { progress_ = asked || stderr_is_terminal_; }
+  bool progress() const { return progress_; }
+  // Whether a progress step replaces the one before it on its line.
+  bool progress_replaces_line() const { return progress_ && !json_ && stderr_is_terminal_; }
+
   void Result(const QString& text, const QJsonObject& object);
-  // A line that replaces the one before it on a terminal (a progress bar).
-  void Progress(const QString& text);
+  // A progress step: on a terminal the text replaces the line before it;
+  // elsewhere it is a line of its own, as is every JSON step.
+  void Progress(const QString& text, const QJsonObject& object);
+  // A progress step that stays on its line (units side by side).
+  void ProgressLine(const QString& text, const QJsonObject& object);
+  // Ends a replaced line, leaving it shown.
   void EndProgress();
+  // The failure's message, its hint lines (each naming its port), or one
+  // JSON object {"error", "message", "exit_code", "port", "hint"}.
+  void Failure(const CliFailure& failure);
 
  private:
+  void ClearProgress();
+
   bool json_;
+  bool stderr_is_terminal_;
+  bool progress_;
   bool progress_shown_ = false;
 };
 

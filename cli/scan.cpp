@@ -1,20 +1,15 @@
 // kvxctl scan: every address of a range asked once, for a unit whose
 // address nobody knows.
+#include <QCoreApplication>
 #include <QObject>
-#include <cstdio>
 #include <memory>
-#ifdef _WIN32
-#include <io.h>
-#define KVX_STDERR_IS_TERMINAL _isatty(_fileno(stderr))
-#else
-#include <unistd.h>
-#define KVX_STDERR_IS_TERMINAL isatty(fileno(stderr))
-#endif
 
 #include "cli/cli_failure.h"
 #include "cli/cli_run.h"
 #include "cli/commands.h"
+#include "cli/names.h"
 #include "cli/output.h"
+#include "cli/port_hint.h"
 #include "cli/unit_link.h"
 #include "session/any_com_port.h"
 #include "session/guarded.h"
@@ -34,21 +29,22 @@ class ScanJob : public QObject, public ExceptionSink {
     try {
       session_.Open();
     } catch (const PortOpenError& e) {
-      throw CliFailure(kExitPort, PortOpenFailureText(port_name_, e));
+      throw PortOpenFailure(port_name_, e);
     }
     if (unit.verbose) TellLowLatency(port_name_, port_.LowLatencyGranted());
-    // The progress line rewrites itself: only for a person at a terminal.
-    verbose_ = unit.verbose && KVX_STDERR_IS_TERMINAL;
     connect(&session_, &Session::LineLost, this, [this](const QString& message) { lost_ = message; });
     connect(&scanner_, &UnitScanner::Progressed, this, [this](int asked, int total, int address) {
-      if (verbose_) std::fprintf(stderr, "\rkvxctl: address %d (%d of %d)\x1b[K", address, asked, total);
+      out_.Progress(QCoreApplication::translate("kvxctl", "address %1 (%2 of %3)").arg(address).arg(asked).arg(total),
+                    {{"progress", "scan"}, {"address", address}, {"asked", asked}, {"total", total}});
     });
     connect(&scanner_, &UnitScanner::UnitFound, this, [this](const FoundUnit& unit) {
-      if (verbose_) std::fputs("\r\x1b[K", stderr);
       const QString version = QString::fromStdString(unit.firmware_version);
-      const QString mode = unit.mode_index < 0 ? QStringLiteral("refused") : ModeName(unit.mode_index);
+      const bool refused = unit.mode_index < 0;
+      const QString mode = refused ? QCoreApplication::translate("kvxctl", "refused") : ModeName(unit.mode_index);
       out_.Result(QStringLiteral("address %1 firmware %2 mode %3").arg(unit.address).arg(version, mode),
-                  {{"address", unit.address}, {"firmware", version}, {"mode", mode}});
+                  {{"address", unit.address},
+                   {"firmware", version},
+                   {"mode", refused ? QStringLiteral("refused") : ModeCode(unit.mode_index)}});
     });
     connect(&scanner_, &UnitScanner::Finished, this, [this](ScanEnd end) { End(end); });
   }
@@ -61,7 +57,7 @@ class ScanJob : public QObject, public ExceptionSink {
     try {
       scanner_.Start(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
     } catch (const ComPortError& e) {
-      throw CliFailure(kExitPort, port_name_.toStdString() + ": " + e.what());
+      throw PortFailure(port_name_, QString::fromUtf8(e.what()));
     }
   }
 
@@ -69,21 +65,24 @@ class ScanJob : public QObject, public ExceptionSink {
     try {
       std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-      run_.Fail(CliFailure(kExitPort, port_name_.toStdString() + ": " + e.what()));
+      run_.Fail(PortFailure(port_name_, QString::fromUtf8(e.what())));
     } catch (...) {
-      run_.Fail(CliFailure(kExitPort, port_name_.toStdString() + ": unknown failure"));
+      run_.Fail(PortFailure(port_name_, QCoreApplication::translate("kvxctl", "unknown failure")));
     }
   }
 
  private:
   void End(ScanEnd end) {
-    if (verbose_) std::fputs("\r\x1b[K", stderr);
+    out_.EndProgress();
     if (end == ScanEnd::kLineLost) {
-      run_.Fail(CliFailure(kExitPort, lost_.isEmpty() ? port_name_.toStdString() + ": the line was lost"
-                                                      : lost_.toStdString()));
+      run_.Fail(lost_.isEmpty() ? PortFailure(port_name_, QCoreApplication::translate("kvxctl", "the line was lost"))
+                                : CliFailure(kExitPort, error_code::kPortFailed, lost_));
     } else if (scanner_.found().empty()) {
-      run_.Fail(CliFailure(kExitNoAnswer, "no unit answered at addresses " + std::to_string(from_) + " to " +
-                                              std::to_string(to_) + " on " + port_name_.toStdString()));
+      run_.Fail(CliFailure(kExitNoAnswer, error_code::kNoAnswer,
+                           QCoreApplication::translate("kvxctl", "no unit answered at addresses %1 to %2 on %3")
+                               .arg(from_)
+                               .arg(to_)
+                               .arg(port_name_)));
     } else {
       run_.Succeed();
     }
@@ -95,7 +94,6 @@ class ScanJob : public QObject, public ExceptionSink {
   AnyComPort port_;
   Session session_;
   UnitScanner scanner_;
-  bool verbose_ = false;
   QString lost_;
   int from_ = 0;
   int to_ = 0;
@@ -104,7 +102,7 @@ class ScanJob : public QObject, public ExceptionSink {
 }  // namespace
 
 void Scan(CliRun& run, const UnitOptions& unit, int from, int to, Output& out) {
-  if (from > to) throw CliFailure(kExitUsage, "--from must not be above --to");
+  if (from > to) BadUsage(QCoreApplication::translate("kvxctl", "--from must not be above --to"));
   auto job = std::make_shared<ScanJob>(run, unit, out);
   run.Keep(job);
   job->Start(from, to);

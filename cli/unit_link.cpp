@@ -1,23 +1,23 @@
 #include "cli/unit_link.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <utility>
 
+#include "cli/port_hint.h"
 #include "link/function_codes.h"
-#include "session/port_open_hint.h"
 
 namespace kvx {
 
-std::string PortOpenFailureText(const QString& port_name, const PortOpenError& error) {
-  std::string text = port_name.toStdString() + ": " + error.what();
-  const QString hint = PortOpenHint(port_name, error.error_number());
-  if (!hint.isEmpty()) text += "\n" + hint.toStdString();
-  return text;
+void TellLowLatency(const QString& port_name, std::optional<bool> granted) {
+  const QString said = !granted   ? QCoreApplication::translate("kvxctl", "%1: low latency not asked for")
+                       : *granted ? QCoreApplication::translate("kvxctl", "%1: low latency granted")
+                                  : QCoreApplication::translate("kvxctl", "%1: low latency not granted");
+  std::fprintf(stderr, "kvxctl: %s\n", said.arg(port_name).toUtf8().constData());
 }
 
-void TellLowLatency(const QString& port_name, std::optional<bool> granted) {
-  const char* said = !granted ? "not asked for" : *granted ? "granted" : "not granted";
-  std::fprintf(stderr, "kvxctl: %s: low latency %s\n", qPrintable(port_name), said);
+CliFailure PortFailure(const QString& port_name, const QString& what) {
+  return CliFailure(kExitPort, error_code::kPortFailed, port_name + ": " + what);
 }
 
 UnitLink::UnitLink(const UnitOptions& unit) : port_name_(unit.port), session_(port_, *this) {
@@ -25,11 +25,13 @@ UnitLink::UnitLink(const UnitOptions& unit) : port_name_(unit.port), session_(po
   session_.SetAnswerTime(unit.timeout);
   session_.SetAttempts(kAttempts);
   connect(&session_, &Session::LineLost, this,
-          [this](const QString& message) { Fail(CliFailure(kExitPort, message.toStdString())); });
+          [this](const QString& message) { Fail(CliFailure(kExitPort, error_code::kPortFailed, message)); });
   connect(&session_, &Session::Unanswered, this, [this](const Bytes&, bool given_up) {
     if (!given_up) return;
-    Fail(CliFailure(kExitNoAnswer, "no answer from the unit at address " + std::to_string(session_.SlaveAddress()) +
-                                       " on " + port_name_.toStdString()));
+    Fail(CliFailure(kExitNoAnswer, error_code::kNoAnswer,
+                    QCoreApplication::translate("kvxctl", "no answer from the unit at address %1 on %2")
+                        .arg(session_.SlaveAddress())
+                        .arg(port_name_)));
   });
   connect(&session_, &Session::Answered, this,
           Guarded<uint8_t, const Bytes&, const LatestRequest&>(
@@ -40,7 +42,7 @@ UnitLink::UnitLink(const UnitOptions& unit) : port_name_(unit.port), session_(po
   try {
     session_.Open();
   } catch (const PortOpenError& e) {
-    throw CliFailure(kExitPort, PortOpenFailureText(port_name_, e));
+    throw PortOpenFailure(port_name_, e);
   }
   if (unit.verbose) TellLowLatency(port_name_, port_.LowLatencyGranted());
 }
@@ -57,14 +59,16 @@ void UnitLink::Request(uint8_t function_code, uint16_t register_address, std::sp
   try {
     session_.SendRequest(function_code, register_address, payload);
   } catch (const ComPortError& e) {
-    throw CliFailure(kExitPort, port_name_.toStdString() + ": " + e.what());
+    throw PortFailure(port_name_, QString::fromUtf8(e.what()));
   }
 }
 
 void UnitLink::TakeAnswer(uint8_t function_code, const Bytes& data) {
   if ((function_code & kExceptionBit) != 0) {
     const int code = data.empty() ? 0 : data[0];
-    throw CliFailure(kExitRefused, "the unit refused the request: exception code " + std::to_string(code));
+    throw CliFailure(
+        kExitRefused, error_code::kRefused,
+        QCoreApplication::translate("kvxctl", "the unit refused the request: exception code %1").arg(code));
   }
   if (!answered_) return;
   // Taken once: the handler may ask again.
@@ -78,9 +82,9 @@ void UnitLink::HandleException(std::exception_ptr failure) {
   } catch (const CliFailure& e) {
     Fail(e);
   } catch (const std::exception& e) {
-    Fail(CliFailure(kExitPort, port_name_.toStdString() + ": " + e.what()));
+    Fail(PortFailure(port_name_, QString::fromUtf8(e.what())));
   } catch (...) {
-    Fail(CliFailure(kExitPort, port_name_.toStdString() + ": unknown failure"));
+    Fail(PortFailure(port_name_, QCoreApplication::translate("kvxctl", "unknown failure")));
   }
 }
 

@@ -54,9 +54,9 @@ class UnitLink : public QObject, public ExceptionSink {
   bool failed_ = false;
 };
 
-// The failure for a port that cannot be opened, and on a second line what to
-// do about it, the same hint the window gives.
-std::string PortOpenFailureText(const QString& port_name, const PortOpenError& error);
+// A port that failed under the command (exit 4); what is mostly the
+// system's own words.
+CliFailure PortFailure(const QString& port_name, const QString& what);
 
 // For --verbose: whether the port's driver hands on received bytes at once.
 void TellLowLatency(const QString& port_name, std::optional<bool> granted);

@@ -25,6 +25,10 @@ ConnectionBar::ConnectionBar(GroupHost& host, const PortListSource& port_source,
   connect(c_.Button_rozlacz, &QPushButton::clicked, this, Guard(host_, [this] { Disconnect(); }));
   connect(c_.Button1, &QPushButton::clicked, this, Guard(host_, [this] { ShowPortList(); }));
   connect(c_.ComCombo, &QComboBox::activated, this, Guard<int>(host_, [this](int) { ChoosePort(); }));
+  // The box is narrow: a long port name is read whole from its tooltip.
+  connect(c_.ComCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+    c_.ComCombo->setToolTip(index >= 0 ? c_.ComCombo->currentText() : QString());
+  });
   connect(&host_.session(), &Session::SilenceChanged, this,
           Guard<bool>(host_, [this](bool silent) { ShowSilence(silent); }));
   // The box's own context menu: the bar keeps its controls where they are.
@@ -42,6 +46,9 @@ void ConnectionBar::Connect() {
   if (!session.IsOpen()) return;
   ShowConnected();
   session.SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
+  // The window starts from the unit's own LEDs, outputs and inputs: a write
+  // of a group then keeps what was already on.
+  session.SendRequest(kReadHoldingRegisters, LedRegister, ReadPayload(kStateReadQuantity));
 }
 
 void ConnectionBar::Disconnect() {
@@ -64,6 +71,7 @@ void ConnectionBar::ClosePort() { host_.session().Close(); }
 void ConnectionBar::ApplyConnectionState(bool connected) {
   shown_connected_ = connected;
   c_.Edit_logon->setText(connected ? tr("POŁĄCZONY") : tr("ROZŁĄCZONY"));
+  c_.Edit_logon->setToolTip(QString());
   SetColor(c_.Edit_logon, ColorRole::Box, connected ? clLime : clRed);
   emit ConnectionShown(connected);
   c_.Button_polacz->setEnabled(!connected);
@@ -71,7 +79,9 @@ void ConnectionBar::ApplyConnectionState(bool connected) {
 
 void ConnectionBar::ShowSilence(bool silent) {
   if (!shown_connected_) return;
-  c_.Edit_logon->setText(silent ? tr("BRAK ODPOWIEDZI") : tr("POŁĄCZONY"));
+  // The whole text does not fit the box: it is the short one's tooltip.
+  c_.Edit_logon->setText(silent ? tr("BRAK ODP.") : tr("POŁĄCZONY"));
+  c_.Edit_logon->setToolTip(silent ? tr("BRAK ODPOWIEDZI") : QString());
   SetColor(c_.Edit_logon, ColorRole::Box, silent ? clOrange : clLime);
 }
 
@@ -167,7 +177,10 @@ void ConnectionBar::ShowPortList() {
 void ConnectionBar::ChoosePort() {
   if (c_.ComCombo->currentIndex() < 0) return;
   c_.Button_polacz->setEnabled(true);
-  host_.session().SwitchPort(c_.ComCombo->currentText());
+  const QString port_name = c_.ComCombo->currentText();
+  // Another unit, perhaps: what the window shows is no longer its state.
+  if (shown_connected_ && port_name != host_.session().PortName()) emit PortSwitched();
+  host_.session().SwitchPort(port_name);
 }
 
 }  // namespace kvx

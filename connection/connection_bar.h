@@ -16,8 +16,9 @@ class TFormJakieCOM;
 
 // The top bar: "COM?" lists the serial ports (also in "Porty COM"), the box
 // beside it picks one, START connects, STOP disconnects, and the status shows
-// "POŁĄCZONY" on lime or "ROZŁĄCZONY" on red, and "BRAK ODPOWIEDZI" on orange
-// while connected to a unit that does not answer.
+// "POŁĄCZONY" on lime or "ROZŁĄCZONY" on red, and "BRAK ODP." on orange
+// (the whole "BRAK ODPOWIEDZI" in its tooltip) while connected to a unit that
+// does not answer. The port box's tooltip names the chosen port whole.
 class ConnectionBar : public QObject {
   Q_OBJECT
 
@@ -62,6 +63,8 @@ class ConnectionBar : public QObject {
  signals:
   // The one state switch has run: the groups follow it.
   void ConnectionShown(bool connected);
+  // Another port was chosen while connected.
+  void PortSwitched();
   // A network port was added: the list to keep for the next start.
   void AddedPortsChanged(const QStringList& port_names);
 

@@ -1,5 +1,5 @@
-// What a checked answer asks the window to apply, for any function code, data
-// and latest request.
+// What a checked answer asks the window to apply, and the LEDs, outputs and
+// inputs it carries, for any function code, data and latest request.
 //
 // Input: a flags byte, the function code, the register (2 bytes). With flag
 // bit 0 the latest request is built by LatestRequestOf from a function code
@@ -17,6 +17,7 @@
 #include "link/latest_request.h"
 #include "registers/register_map.h"
 #include "registers/response_decision.h"
+#include "registers/state_reading.h"
 
 namespace kvx::fuzz {
 namespace {
@@ -75,6 +76,30 @@ void CheckReading(const ResponseAction& action, uint16_t register_address, uint8
   }
 }
 
+// The state registers are taken from where the read put them, and only from
+// an answer that holds every byte its fitting count promises.
+void CheckState(const StateReading& state, uint8_t function_code, const Bytes& answer, const LatestRequest& latest) {
+  const bool whole = function_code == kReadHoldingRegisters && latest.read_quantity != 0 && !answer.empty() &&
+                     answer[0] == 2u * latest.read_quantity && answer.size() >= 1 + 2u * latest.read_quantity;
+  const auto covered = [&](uint16_t register_address) {
+    return whole && register_address >= latest.register_address &&
+           register_address - latest.register_address < latest.read_quantity;
+  };
+  const auto value_of = [&](uint16_t register_address) {
+    const size_t at = 1 + 2u * (register_address - latest.register_address);
+    return static_cast<uint16_t>(answer.at(at) << 8 | answer.at(at + 1));
+  };
+  KVX_FUZZ_CHECK(state.leds.has_value() == covered(LedRegister));
+  if (state.leds) KVX_FUZZ_CHECK(LedWord(state.leds->led_state) == value_of(LedRegister));
+  KVX_FUZZ_CHECK(state.outputs.has_value() == covered(OutputRegister));
+  if (state.outputs) {
+    KVX_FUZZ_CHECK(OutputWord(state.outputs->pk1, state.outputs->pk2, state.outputs->v12) ==
+                   (value_of(OutputRegister) & 7));
+  }
+  KVX_FUZZ_CHECK(state.inputs.has_value() == (covered(InputRegister) && latest.register_address != InputRegister));
+  if (state.inputs) KVX_FUZZ_CHECK(state.inputs->fab_active == (value_of(InputRegister) >> 8 == 1));
+}
+
 }  // namespace
 }  // namespace kvx::fuzz
 
@@ -96,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool address_echo = latest.register_address == DeviceRegister && latest.written_value &&
                               (*latest.written_value & 0xFF) == kChangeAddressCommand && answer.size() >= 2 &&
                               (answer[0] << 8 | answer[1]) == DeviceRegister;
-    if (address_echo) {
+    // Never to 0, the broadcast address.
+    if (address_echo && (*latest.written_value >> 8) != 0) {
       KVX_FUZZ_CHECK(std::get<AddressChanged>(action).new_address == *latest.written_value >> 8);
     } else {
       KVX_FUZZ_CHECK(std::holds_alternative<DigitsDone>(action));
@@ -110,5 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     CheckReading(action, latest.register_address, answer[1], answer[2]);
   }
+  CheckState(ReadState(function_code, answer, latest), function_code, answer, latest);
   return 0;
 }

@@ -3,9 +3,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
-#include "session/session.h"
 #include "registers/register_map.h"
+#include "session/session.h"
 #include "widgets/colors.h"
 #include "widgets/convert_error.h"
 #include "widgets/group_host.h"
@@ -13,11 +14,42 @@
 #include "widgets/number_box.h"
 
 namespace kvx {
+namespace {
 
-DisplayDigits::DisplayDigits(GroupHost& host, const Controls& controls) : host_(host), c_(controls) {
+// The number's font as the form draws it: three digits fill the box.
+constexpr int kNumberPixels = 96;
+// QLineEdit keeps this much room between its frame and its text on each side.
+constexpr int kLineEditTextMargin = 2;
+
+// The largest size, up to the form's, at which the whole number fits: "1000"
+// to "1023" are a digit wider than the box was drawn for.
+int FittingPixels(const QLineEdit* box) {
+  const int frame = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) : 0;
+  const int room = box->width() - 2 * frame - 2 * kLineEditTextMargin;
+  QFont font = box->font();
+  int pixels = kNumberPixels;
+  for (; pixels > 1; --pixels) {
+    font.setPixelSize(pixels);
+    if (QFontMetrics(font).horizontalAdvance(box->text()) <= room) break;
+  }
+  return pixels;
+}
+
+}  // namespace
+
+DisplayDigits::DisplayDigits(GroupHost& host, const Controls& controls)
+    : host_(host), c_(controls), look_({c_.Combo1cyfra, c_.Combo2cyfra, c_.Combo3cyfra, c_.EditCyfra}) {
   connect(c_.ButtonCoLed, &QPushButton::clicked, this, Guard(host_, [this] { ReadDigits(); }));
   connect(c_.ButtonUstawCyfra, &QPushButton::clicked, this, Guard(host_, [this] { WriteDigits(); }));
   WatchNumberBox(host_, c_.EditCyfra, [this] { TakeNumber(); });
+  connect(c_.EditCyfra, &QLineEdit::textChanged, this, [this] { FitNumber(); });
+}
+
+void DisplayDigits::FitNumber() {
+  const int pixels = FittingPixels(c_.EditCyfra);
+  if (pixels == number_pixels_) return;
+  number_pixels_ = pixels;
+  c_.EditCyfra->setStyleSheet(QStringLiteral("font: bold %1px \"Liberation Sans\";").arg(pixels));
 }
 
 void DisplayDigits::ReadDigits() {
@@ -45,7 +77,12 @@ void DisplayDigits::ShowReading(const DisplayReading& reading) {
   // 1000 to 1023 show four digits in a box that takes three from the keyboard.
   ShowWhole(c_.EditCyfra, QString::fromStdString(reading.number_text));
   MarkDigitsDone();
+  look_.MarkCurrent();
 }
+
+void DisplayDigits::DigitsWritten() { look_.MarkCurrent(); }
+
+void DisplayDigits::MarkStale() { look_.MarkStale(); }
 
 void DisplayDigits::MarkDigitsDone() {
   SetColor(c_.Combo1cyfra, ColorRole::Box, clWindow());

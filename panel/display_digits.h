@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "registers/response_decision.h"
+#include "widgets/stale_look.h"
 
 class QComboBox;
 class QLineEdit;
@@ -34,14 +35,20 @@ class DisplayDigits : public QObject {
   void ShowReading(const DisplayReading& reading);
   void MarkDigitsDone();
   void MarkDigitsPending();
+  // The unit echoed a write of the display: what is shown is what it holds.
+  void DigitsWritten();
+  void MarkStale();
 
  private:
   void ReadDigits();
   void WriteDigits();
   void TakeNumber();
+  void FitNumber();
 
   GroupHost& host_;
   Controls c_;
+  StaleLook look_;
+  int number_pixels_ = 0;
 };
 
 }  // namespace kvx

@@ -2,15 +2,26 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <vector>
 
-#include "session/session.h"
 #include "registers/register_map.h"
+#include "session/session.h"
 #include "widgets/colors.h"
 #include "widgets/group_host.h"
 
 namespace kvx {
 
-Inputs::Inputs(GroupHost& host, const Controls& controls) : host_(host), c_(controls) {
+namespace {
+
+std::vector<QWidget*> Panels(const Inputs::Controls& c) {
+  std::vector<QWidget*> panels{c.IN.begin(), c.IN.end()};
+  panels.push_back(c.PanelFAB);
+  return panels;
+}
+
+}  // namespace
+
+Inputs::Inputs(GroupHost& host, const Controls& controls) : host_(host), c_(controls), look_(Panels(c_)) {
   connect(c_.Button9, &QPushButton::clicked, this, Guard(host_, [this] { ReadInputs(); }));
 }
 
@@ -23,6 +34,9 @@ void Inputs::ShowReading(const InputReading& reading) {
   for (size_t n = 0; n < c_.IN.size(); ++n) {
     SetColor(c_.IN[n], ColorRole::Panel, reading.input_active[n] ? clRed : clLime);
   }
+  look_.MarkCurrent();
 }
+
+void Inputs::MarkStale() { look_.MarkStale(); }
 
 }  // namespace kvx

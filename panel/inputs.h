@@ -4,6 +4,7 @@
 #include <array>
 
 #include "registers/response_decision.h"
+#include "widgets/stale_look.h"
 
 class QLabel;
 class QPushButton;
@@ -27,12 +28,14 @@ class Inputs : public QObject {
   Inputs(GroupHost& host, const Controls& controls);
 
   void ShowReading(const InputReading& reading);
+  void MarkStale();
 
  private:
   void ReadInputs();
 
   GroupHost& host_;
   Controls c_;
+  StaleLook look_;
 };
 
 }  // namespace kvx

@@ -3,15 +3,33 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "session/session.h"
 #include "registers/register_map.h"
+#include "session/session.h"
 #include "widgets/colors.h"
 #include "widgets/group_host.h"
 #include "widgets/widget_events.h"
 
 namespace kvx {
+namespace {
 
-LedsOutputs::LedsOutputs(GroupHost& host, const Controls& controls) : host_(host), c_(controls) {
+// 3 is no state the window steps through: shown as off, written back as read.
+const QColor& LedColor(uint8_t state) {
+  switch (state) {
+    case 1: return clLime;
+    case 2: return clRed;
+    default: return clGray;
+  }
+}
+
+const QColor& OutputColor(bool on) { return on ? clRed : clLime; }
+
+}  // namespace
+
+LedsOutputs::LedsOutputs(GroupHost& host, const Controls& controls)
+    : host_(host),
+      c_(controls),
+      leds_{c_.Button7, c_.Button7->text(), StaleLook({c_.P.begin(), c_.P.end()})},
+      outputs_{c_.Button8, c_.Button8->text(), StaleLook({c_.PanelPK1, c_.PanelPK2, c_.PanelZAL})} {
   for (size_t n = 0; n < c_.P.size(); ++n) {
     new EventHook(c_.P[n], QEvent::MouseButtonRelease, Guard(host_, [this, n] { StepLed(n); }));
   }
@@ -31,19 +49,69 @@ void LedsOutputs::StepLed(size_t index) {
   if (present == clLime) SetColor(panel, ColorRole::Panel, clRed);
   else if (present == clRed) SetColor(panel, ColorRole::Panel, clGray);
   else if (present == clGray) SetColor(panel, ColorRole::Panel, clLime);
+  ShowUnwritten(leds_, true);
 }
 
 void LedsOutputs::WriteLeds() {
-  host_.session().SendRequest(kWriteMultipleRegisters, LedRegister, WritePayload(LedWord(led_state_)));
+  host_.session().SendRequest(kWriteMultipleRegisters, LedRegister, WritePayload(LedsWord()));
 }
 
 void LedsOutputs::SwitchOutput(bool& output, QLabel* panel) {
   output = !output;
-  SetColor(panel, ColorRole::Panel, output ? clRed : clLime);
+  SetColor(panel, ColorRole::Panel, OutputColor(output));
+  ShowUnwritten(outputs_, true);
 }
 
 void LedsOutputs::WriteOutputs() {
-  host_.session().SendRequest(kWriteMultipleRegisters, OutputRegister, WritePayload(OutputWord(pk1_, pk2_, v12_)));
+  host_.session().SendRequest(kWriteMultipleRegisters, OutputRegister, WritePayload(OutputsWord()));
+}
+
+uint16_t LedsOutputs::LedsWord() const { return LedWord(led_state_); }
+
+uint16_t LedsOutputs::OutputsWord() const { return OutputWord(pk1_, pk2_, v12_); }
+
+void LedsOutputs::ShowLeds(const LedReading& reading, bool asked) {
+  if (leds_.unwritten && !asked) return;
+  led_state_ = reading.led_state;
+  for (size_t n = 0; n < c_.P.size(); ++n) SetColor(c_.P[n], ColorRole::Panel, LedColor(led_state_[n]));
+  ShowUnwritten(leds_, false);
+  leds_.look.MarkCurrent();
+}
+
+void LedsOutputs::ShowOutputs(const OutputReading& reading, bool asked) {
+  if (outputs_.unwritten && !asked) return;
+  pk1_ = reading.pk1;
+  pk2_ = reading.pk2;
+  v12_ = reading.v12;
+  SetColor(c_.PanelPK1, ColorRole::Panel, OutputColor(pk1_));
+  SetColor(c_.PanelPK2, ColorRole::Panel, OutputColor(pk2_));
+  SetColor(c_.PanelZAL, ColorRole::Panel, OutputColor(v12_));
+  ShowUnwritten(outputs_, false);
+  outputs_.look.MarkCurrent();
+}
+
+// An echo of an earlier word leaves the changes made since it unwritten.
+void LedsOutputs::LedsWritten(uint16_t word) {
+  if (word != LedsWord()) return;
+  ShowUnwritten(leds_, false);
+  leds_.look.MarkCurrent();
+}
+
+void LedsOutputs::OutputsWritten(uint16_t word) {
+  if (word != OutputsWord()) return;
+  ShowUnwritten(outputs_, false);
+  outputs_.look.MarkCurrent();
+}
+
+void LedsOutputs::MarkStale() {
+  leds_.look.MarkStale();
+  outputs_.look.MarkStale();
+}
+
+void LedsOutputs::ShowUnwritten(Group& group, bool unwritten) {
+  group.unwritten = unwritten;
+  group.write_button->setText(unwritten ? group.write_text + QStringLiteral(" *") : group.write_text);
+  group.write_button->setToolTip(unwritten ? tr("Zmiany nie są jeszcze zapisane w KVX") : QString());
 }
 
 }  // namespace kvx

@@ -21,7 +21,7 @@
 namespace kvx {
 
 Options::Options(GroupHost& host, const Controls& controls)
-    : host_(host), c_(controls), scanner_(host.session()) {
+    : host_(host), c_(controls), look_({c_.Labelfirmware, c_.ComboTryb}), scanner_(host.session()) {
   WatchNumberBox(host_, c_.EditAdr, [this] { TakeAddress(); });
   connect(c_.Button4, &QPushButton::clicked, this, Guard(host_, [this] { ChangeAddress(); }));
   connect(c_.Button3, &QPushButton::clicked, this, Guard(host_, [this] { ResetUnit(); }));
@@ -87,7 +87,12 @@ void Options::ShowDevice(const DeviceReading& reading) {
   c_.Labelfirmware->setText(QString::fromStdString(reading.firmware_version));
   // A mode the list does not have leaves the box with no item.
   c_.ComboTryb->setCurrentIndex(reading.mode_index < c_.ComboTryb->count() ? reading.mode_index : -1);
+  look_.MarkCurrent();
 }
+
+void Options::ForgetFirmwareVersion() { c_.Labelfirmware->setText(QStringLiteral("x:xx")); }
+
+void Options::MarkStale() { look_.MarkStale(); }
 
 void Options::ShowAddressMenu(const QPoint& at) {
   QMenu* menu = c_.EditAdr->createStandardContextMenu();

@@ -6,6 +6,7 @@
 
 #include "registers/response_decision.h"
 #include "session/unit_scanner.h"
+#include "widgets/stale_look.h"
 
 class QCheckBox;
 class QComboBox;
@@ -47,6 +48,9 @@ class Options : public QObject {
   // unit acknowledged its new address, or the window starts on the last one.
   void UseAddress(uint8_t new_address);
   void ShowDevice(const DeviceReading& reading);
+  // A new connection: the version is not known until it is read.
+  void ForgetFirmwareVersion();
+  void MarkStale();
 
  private:
   void TakeAddress();
@@ -66,6 +70,7 @@ class Options : public QObject {
 
   GroupHost& host_;
   Controls c_;
+  StaleLook look_;
   UnitScanner scanner_;
   QPointer<QProgressDialog> scan_progress_;
 };

@@ -19,6 +19,8 @@ inline constexpr uint16_t DeviceRegister = 100;
 inline constexpr uint16_t kOneRegister = 1;
 inline constexpr uint16_t kVacuumReadQuantity = 5;
 inline constexpr uint16_t kAutoReadQuantity = 7;
+// The LEDs, the outputs and the inputs, from LedRegister on.
+inline constexpr uint16_t kStateReadQuantity = 3;
 
 // Everything between the register number and the CRC of a request.
 Bytes ReadPayload(uint16_t quantity);  // quantity, high byte first

@@ -1,6 +1,7 @@
 #include "registers/response_decision.h"
 
 #include "registers/register_map.h"
+#include "registers/state_reading.h"
 
 namespace kvx {
 namespace {
@@ -20,14 +21,6 @@ DisplayReading ReadDisplay(uint8_t high, uint8_t low) {
           std::to_string(number / 100) + TensAndUnits(number)};
 }
 
-InputReading ReadInputs(uint8_t high, uint8_t low) {
-  InputReading reading{high == 1, {}};
-  for (size_t n = 0; n < reading.input_active.size(); ++n) {
-    reading.input_active[n] = (low >> n) & 1;
-  }
-  return reading;
-}
-
 DeviceReading ReadDevice(uint8_t high, uint8_t low) {
   return {std::to_string(high / 100) + "." + TensAndUnits(high), low};
 }
@@ -40,7 +33,7 @@ ResponseAction ReadAnswer(std::span<const uint8_t> data, const LatestRequest& la
   const uint8_t low = data[2];
   switch (latest.register_address) {
     case DisplayRegister: return ReadDisplay(high, low);
-    case InputRegister: return ReadInputs(high, low);
+    case InputRegister: return InputsOf(static_cast<uint16_t>(high << 8 | low));
     case DeviceRegister: return ReadDevice(high, low);
     default: return NoAction{};
   }
@@ -53,7 +46,9 @@ ResponseAction WriteEcho(std::span<const uint8_t> data, const LatestRequest& lat
       data.size() >= 2 && (data[0] << 8 | data[1]) == DeviceRegister && latest.register_address == DeviceRegister;
   if (echoes_device_register && latest.written_value &&
       (*latest.written_value & 0xFF) == kChangeAddressCommand) {
-    return AddressChanged{static_cast<uint8_t>(*latest.written_value >> 8)};
+    const auto new_address = static_cast<uint8_t>(*latest.written_value >> 8);
+    // Address 0 is the broadcast address: no unit can be followed there.
+    if (new_address != 0) return AddressChanged{new_address};
   }
   return DigitsDone{};
 }

@@ -44,7 +44,8 @@ using ResponseAction =
 // byte count fits the quantity read: a late answer to an earlier, longer or
 // shorter read is ignored. Only the first register value is used. A write's
 // echo marks the digits done, unless it echoes the change-address command:
-// then the unit has moved to the new address (it answers from the old one).
+// then the unit has moved to the new address (it answers from the old one),
+// unless that is 0, the broadcast address, where it cannot be followed.
 ResponseAction DecideResponse(uint8_t function_code, std::span<const uint8_t> data,
                               const LatestRequest& latest);
 

@@ -1,5 +1,6 @@
 #include "trafficlog/traffic_log.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -7,17 +8,25 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTime>
 
 #include "link/traffic_log_line.h"
 #include "session/session.h"
+#include "trafficlog/line_time.h"
+#include "trafficlog/save_name.h"
 #include "widgets/colors.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
 
 namespace kvx {
 
-TrafficLog::TrafficLog(GroupHost& host, const Controls& controls) : host_(host), c_(controls) {
+TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
+    : host_(host), c_(controls), times_(new QAction(tr("Czas"), c_.trm)) {
+  times_->setCheckable(true);
+  connect(times_, &QAction::toggled, this, Guard<bool>(host, [this](bool shown) { ShowTimes(shown); }));
   connect(c_.BoxSerwis, &QCheckBox::clicked, this, Guard(host, [this] { ShowLog(); }));
   connect(c_.Button2, &QPushButton::clicked, this, Guard(host, [this] { ClearLog(); }));
   connect(c_.trm, &QPlainTextEdit::customContextMenuRequested, this,
@@ -40,16 +49,21 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls) : host_(host),
 void TrafficLog::LogTraffic(const QString& prefix, const QColor& colour, std::span<const uint8_t> bytes) {
   if (!log_enabled_) return;
   QPlainTextEdit* trm = c_.trm;
+  // A technician reading back through the log keeps his place; the focus
+  // stays where it is, so that a half-typed box is not applied.
+  QScrollBar* scroll = trm->verticalScrollBar();
+  const bool at_end = scroll->value() == scroll->maximum();
   QTextCharFormat format;
   format.setForeground(colour);
   QTextCursor cursor(trm->document());
   cursor.movePosition(QTextCursor::End);
   if (!trm->document()->isEmpty()) cursor.insertBlock();
+  const QTime logged = QTime::currentTime();
+  cursor.block().setUserData(new LineTime(logged));
+  const QString time = times_->isChecked() ? LineTimeText(logged) : QString();
   // The prefix may be a translated text; the bytes are plain ASCII.
-  cursor.insertText(prefix + QString::fromLatin1(TrafficLogLine(bytes)), format);
-  trm->setFocus();
-  trm->moveCursor(QTextCursor::End);
-  trm->ensureCursorVisible();
+  cursor.insertText(time + prefix + QString::fromLatin1(TrafficLogLine(bytes)), format);
+  if (at_end) scroll->setValue(scroll->maximum());
 }
 
 void TrafficLog::ShowLog() {
@@ -69,9 +83,29 @@ bool TrafficLog::TrafficViewShown() const { return c_.BoxSerwis->isChecked(); }
 
 void TrafficLog::ClearLog() { c_.trm->clear(); }
 
+// Every line shown gets its time, or loses it, in the line's own colour.
+void TrafficLog::ShowTimes(bool shown) {
+  QTextDocument* document = c_.trm->document();
+  QTextCursor cursor(document);
+  cursor.beginEditBlock();
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    const LineTime* time = LineTimeOf(block);
+    if (time == nullptr) continue;
+    cursor.setPosition(block.position());
+    if (shown) {
+      cursor.insertText(LineTimeText(time->Logged()), block.begin().fragment().charFormat());
+    } else {
+      cursor.setPosition(block.position() + kLineTimeLength, QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+    }
+  }
+  cursor.endEditBlock();
+}
+
 std::unique_ptr<QMenu> TrafficLog::ContextMenu() {
   std::unique_ptr<QMenu> menu(c_.trm->createStandardContextMenu());
   menu->addSeparator();
+  menu->addAction(times_);
   QAction* save = menu->addAction(tr("Zapisz..."));
   connect(save, &QAction::triggered, this, Guard(host_, [this] { SaveLog(); }));
   return menu;
@@ -84,8 +118,9 @@ void TrafficLog::ShowContextMenu(const QPoint& position) {
 
 void TrafficLog::SaveLog() {
   Desktop& desktop = host_.desktop();
-  const QString path = desktop.ChooseSaveFile(c_.trm, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"));
-  if (path.isEmpty()) return;
+  const QString chosen = desktop.ChooseSaveFile(c_.trm, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"));
+  if (chosen.isEmpty()) return;
+  const QString path = WithTextExtension(chosen);
   const QString text = c_.trm->toPlainText();
   const QByteArray bytes = text.isEmpty() ? QByteArray() : (text + QLatin1Char('\n')).toUtf8();
   // Written aside and renamed at the end: a failed save leaves an older file

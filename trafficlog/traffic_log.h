@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 
+class QAction;
 class QCheckBox;
 class QColor;
 class QGroupBox;
@@ -21,7 +22,9 @@ class GroupHost;
 // "Okno komunikacji": while ticked, every frame sent (TX, red), every
 // receive buffer (RX, blue) and the line's echo of a frame (ECHO, grey) in
 // hex, in the "Serwis" group beside the window; "Wyczyść" clears it. The log
-// is read-only; its context menu can save it as a text file.
+// is read-only and never takes the keyboard; it follows new lines while its
+// view is at the end. Its context menu shows the time of every line ("Czas")
+// and saves what is shown as a text file.
 class TrafficLog : public QObject {
   Q_OBJECT
 
@@ -43,17 +46,20 @@ class TrafficLog : public QObject {
   void ShowTrafficView(bool shown);
   bool TrafficViewShown() const;
 
-  // The log's context menu: the standard one, then "Zapisz...".
+  // The log's context menu: the standard one, then "Czas" and "Zapisz...".
   std::unique_ptr<QMenu> ContextMenu();
 
  private:
   void ShowLog();
   void ClearLog();
+  void ShowTimes(bool shown);
   void ShowContextMenu(const QPoint& position);
   void SaveLog();
 
   GroupHost& host_;
   Controls c_;
+  // Kept between menus, so that it stays ticked; owned by the log's view.
+  QAction* times_;
   bool log_enabled_ = false;
 };
 

@@ -15,6 +15,14 @@
         <source>Portu %1 nie ma w systemie. Naciśnij &quot;COM?&quot;, aby odświeżyć listę portów.</source>
         <translation>Port %1 is not in the system. Press &quot;COM?&quot; to refresh the list of ports.</translation>
     </message>
+    <message>
+        <source>Brak uprawnień do portu %1, a żadna grupa użytkownika nie może go otworzyć. Przekaż port grupie %2: zapisz regułę udev %3 w pliku %4, wykonaj &quot;sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger&quot;, a jeśli użytkownika nie ma w grupie %2, dodaj go poleceniem &quot;sudo usermod -aG %2 $USER&quot;, potem wyloguj się i zaloguj ponownie.</source>
+        <translation>No permission for port %1, and no group of the user may open it. Give the port to the group %2: put the udev rule %3 in the file %4, run &quot;sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger&quot;, and if the user is not in the group %2, add them with &quot;sudo usermod -aG %2 $USER&quot;, then log out and log in again.</translation>
+    </message>
+    <message>
+        <source>%1 nie jest portem szeregowym. Wybierz inny port: &quot;COM?&quot; pokazuje listę portów.</source>
+        <translation>%1 is not a serial port. Choose another port: &quot;COM?&quot; shows the list of ports.</translation>
+    </message>
 </context>
 <context>
     <name>TFAdres</name>
@@ -230,6 +238,17 @@
         <source>Nieprawidłowy adres portu sieciowego: %1. Wpisz tcp://HOST:PORT albo rfc2217://HOST:PORT.</source>
         <translation>Invalid network port address: %1. Enter tcp://HOST:PORT or rfc2217://HOST:PORT.</translation>
     </message>
+    <message>
+        <source>BRAK ODP.</source>
+        <translation>NO ANSWER</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::LedsOutputs</name>
+    <message>
+        <source>Zmiany nie są jeszcze zapisane w KVX</source>
+        <translation>Changes not yet written to the KVX</translation>
+    </message>
 </context>
 <context>
     <name>kvx::Options</name>
@@ -325,6 +344,10 @@
     <message>
         <source>Nie można zapisać pliku %1: %2</source>
         <translation>Cannot save the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Czas</source>
+        <translation>Time</translation>
     </message>
 </context>
 </TS>

@@ -3,77 +3,24 @@
 // pseudo-terminals.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <thread>
+#include <sstream>
 
 #include "sim/device_model.h"
 #include "tests/bootloader/firmware_maker.h"
+#include "tests/cli/kvxctl_fixture.h"
 #include "tests/cli/run_kvxctl.h"
 #include "tests/support/hex.h"
 #include "tests/support/virtual_unit.h"
 
 namespace kvx {
 namespace {
-
-class KvxctlTest : public testing::Test {
- protected:
-  std::optional<sim::VirtualUnit> unit;
-
-  void SetUp() override {
-    try {
-      unit.emplace();
-    } catch (const std::exception& e) {
-      GTEST_SKIP() << "no pseudo-terminal for the virtual unit: " << e.what();
-    }
-    unit->WithModel([](sim::DeviceModel& model) { model.SetTracing(true); });
-  }
-
-  QString Port() const { return QString::fromStdString(unit->port_path()); }
-
-  Ran Run(QStringList args) {
-    args << "--port" << Port();
-    return Kvxctl(args);
-  }
-
-  // kvxctl drains its port before it exits, but the unit reads the line in
-  // rounds of its own: wait until it has taken no frame for a while.
-  static void LetReadTheLine(sim::VirtualUnit& on) {
-    const auto frames = [&] {
-      return on.WithModel([](const sim::DeviceModel& model) { return model.frames_received(); });
-    };
-    uint64_t seen = frames();
-    for (int quiet_rounds = 0; quiet_rounds < 10;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      const uint64_t now = frames();
-      quiet_rounds = now == seen ? quiet_rounds + 1 : 0;
-      seen = now;
-    }
-  }
-
-  // The frames the unit received, in hex, one each.
-  std::vector<std::string> FramesReceived() {
-    LetReadTheLine(*unit);
-    std::vector<std::string> frames;
-    for (const sim::TraceLine& line : unit->WithModel([](sim::DeviceModel& model) { return model.TakeTrace(); })) {
-      if (line.what == "RX") frames.push_back(ToHex(line.bytes));
-    }
-    return frames;
-  }
-
-  // Frames for the unit that it took, each once however it ended.
-  uint64_t FramesTaken() {
-    LetReadTheLine(*unit);
-    return unit->WithModel([](const sim::DeviceModel& model) { return model.frames_received(); });
-  }
-};
 
 TEST_F(KvxctlTest, ReadsPrintAsTheWindowShowsThem) {
   unit->WithModel([](sim::DeviceModel& model) {
@@ -84,9 +31,9 @@ TEST_F(KvxctlTest, ReadsPrintAsTheWindowShowsThem) {
   EXPECT_EQ(Run({"read", "display"}).out, "display 007 codes 0,0,0\n");
   EXPECT_EQ(Run({"read", "inputs"}).out, "fab on inputs 10000001\n");
   const Ran device = Run({"read", "device"});
-  EXPECT_EQ(device.out, "firmware 0.12 mode Odkurzacz\n");
+  EXPECT_EQ(device.out, "firmware 0.12 mode Vacuum\n");
   EXPECT_EQ(device.exit_code, 0);
-  EXPECT_EQ(Run({"read", "device", "--json"}).out, "{\"firmware\":\"0.12\",\"mode\":\"Odkurzacz\"}\n");
+  EXPECT_EQ(Run({"read", "device", "--json"}).out, "{\"firmware\":\"0.12\",\"mode\":\"vacuum\",\"mode_index\":1}\n");
   EXPECT_EQ(FramesReceived(), (std::vector<std::string>{"01 03 00 01 00 01 D5 CA", "01 03 00 04 00 01 C5 CB",
                                                         "01 03 00 64 00 01 C5 D5", "01 03 00 64 00 01 C5 D5"}));
 }
@@ -208,18 +155,26 @@ INSTANTIATE_TEST_SUITE_P(
                     4, "Connection lost on com port", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A port that will not open: the failure, then the window's hint, two lines.
+// A port that will not open: the failure, then what to do about it in
+// kvxctl's own commands, two lines.
 TEST_F(KvxctlTest, APortThatWillNotOpenSaysWhatToDo) {
   const Ran ran = Kvxctl({"read", "device", "--port", "/nonexistent/kvx"});
   EXPECT_EQ(ran.exit_code, 4);
   EXPECT_EQ(ran.err,
             "kvxctl: /nonexistent/kvx: Unable to open com port (Error: 2)\n"
-            "Portu /nonexistent/kvx nie ma w systemie. Naciśnij \"COM?\", aby odświeżyć listę portów.\n");
+            "kvxctl: /nonexistent/kvx: the port is not there: plug the adapter in; kvxctl ports lists the ports\n");
+}
+
+// kvxctl run as a user in no group. Only root can take the unit's terminal
+// from the user's groups and run kvxctl so.
+Ran ReadDeviceAsNobody(const std::string& port) {
+  return Kvxctl({"--reuid=65534", "--regid=65534", "--clear-groups", KVXCTL_PATH, "read", "device", "--port",
+                 QString::fromStdString(port)},
+                QProcessEnvironment::systemEnvironment(), "setpriv");
 }
 
 // A real device file in a group the user is not in: the hint names the group
-// the file belongs to. Only root can hand the unit's terminal to that group
-// and run kvxctl as a user outside it.
+// the file belongs to.
 TEST_F(KvxctlTest, APortWithoutPermissionNamesTheGroupThatOwnsIt) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the port to another group and run as another user";
   const group* owner = getgrnam("uucp");
@@ -228,34 +183,40 @@ TEST_F(KvxctlTest, APortWithoutPermissionNamesTheGroupThatOwnsIt) {
   ASSERT_EQ(chown(port.c_str(), 0, owner->gr_gid), 0);
   ASSERT_EQ(chmod(port.c_str(), 0660), 0);
 
-  QProcess process;
-  process.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", KVXCTL_PATH, "read", "device",
-                            "--port", QString::fromStdString(port)});
-  ASSERT_TRUE(process.waitForFinished(60000)) << "setpriv did not run";
-  const std::string err = process.readAllStandardError().toStdString();
-  EXPECT_EQ(process.exitCode(), 4) << err;
+  const Ran ran = ReadDeviceAsNobody(port);
+  const std::string& err = ran.err;
+  EXPECT_EQ(ran.exit_code, 4) << err;
   EXPECT_NE(err.find(port + ": Unable to open com port (Error: 13)\n"), std::string::npos) << err;
-  EXPECT_NE(err.find("należy do grupy uucp"), std::string::npos) << err;
+  EXPECT_NE(err.find("belongs to group uucp"), std::string::npos) << err;
   EXPECT_NE(err.find("\"sudo usermod -aG uucp $USER\""), std::string::npos) << err;
 }
 
-class KvxctlFlashTest : public KvxctlTest {
- protected:
-  QTemporaryDir dir;
+// A port only root may open: joining root is never advised; the udev rule
+// that gives the port to a serial group is, with its file and the commands
+// that load it.
+TEST_F(KvxctlTest, APortOnlyRootMayOpenGetsAUdevRule) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to take the port from every group and run as another user";
+  const std::string& port = unit->port_path();
+  ASSERT_EQ(chown(port.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(port.c_str(), 0600), 0);
 
-  QString Write(const QString& name, const Bytes& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    return path;
-  }
-};
+  const Ran ran = ReadDeviceAsNobody(port);
+  const std::string& err = ran.err;
+  EXPECT_EQ(ran.exit_code, 4) << err;
+  EXPECT_NE(err.find("SUBSYSTEM==\"tty\""), std::string::npos) << err;
+  EXPECT_NE(err.find("/etc/udev/rules.d/"), std::string::npos) << err;
+  EXPECT_NE(err.find("sudo udevadm control --reload-rules && sudo udevadm trigger"), std::string::npos) << err;
+  EXPECT_EQ(err.find("usermod -aG root"), std::string::npos) << err;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("kvxctl: " + port + ": ", 0), 0u) << line;
+}
+
+using KvxctlFlashTest = KvxctlTest;
 
 TEST_F(KvxctlFlashTest, BadFileIsRefusedBeforeTheUnitIsTouched) {
   const Ran ran = Run({"flash", Write("bad.kvx", FromHex("4D 5A 90 00 03"))});
   EXPECT_EQ(ran.exit_code, 2);
-  EXPECT_NE(ran.err.find("Zly format pliku"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("the file's format is wrong"), std::string::npos) << ran.err;
   EXPECT_TRUE(FramesReceived().empty());
 }
 
@@ -280,7 +241,7 @@ TEST_F(KvxctlFlashTest, TwoUnitsAtOnceOneSilent) {
   const Ran ran = Kvxctl({"flash", file, "--port", Port(), "--port", QString::fromStdString(silent->port_path())});
 
   EXPECT_EQ(ran.exit_code, 3) << ran.err;
-  EXPECT_NE(ran.err.find("Brak odpowiedzi z KVX, aktualizacja nieudana"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("no answer from the unit, the update failed"), std::string::npos) << ran.err;
   ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
   Bytes image = payload;
   image.resize(4 * 128, 0xFF);
@@ -304,12 +265,15 @@ TEST_F(KvxctlFlashTest, TwoUnitsAtOnceOneSilent) {
   EXPECT_LT(quiet.front(), good.back());
 }
 
+// The block lines are progress: on standard error, asked for here as its
+// standard error is no terminal; standard output holds the result alone.
 TEST_F(KvxctlFlashTest, JsonGivesALinePerBlock) {
-  const Ran ran = Run({"flash", Write("update.kvx", FirmwareFileOf(PayloadOf(2 * 128))), "--json"});
+  const Ran ran = Run({"flash", Write("update.kvx", FirmwareFileOf(PayloadOf(2 * 128))), "--json", "--progress"});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
-  EXPECT_NE(ran.out.find("\"block\":1,\"blocks\":2"), std::string::npos) << ran.out;
-  EXPECT_NE(ran.out.find("\"block\":2,\"blocks\":2"), std::string::npos) << ran.out;
-  EXPECT_NE(ran.out.find("\"result\":\"ok\""), std::string::npos) << ran.out;
+  EXPECT_NE(ran.err.find("\"block\":1,\"blocks\":2"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("\"block\":2,\"blocks\":2"), std::string::npos) << ran.err;
+  EXPECT_EQ(std::count(ran.out.begin(), ran.out.end(), '\n'), 1) << ran.out;
+  EXPECT_NE(ran.out.find("\"result\":\"done\""), std::string::npos) << ran.out;
 }
 
 // A line whose adapter gives back every frame written, before the unit's
@@ -334,7 +298,7 @@ class KvxctlEchoTest : public KvxctlFlashTest {
 TEST_F(KvxctlEchoTest, ReadsAndWritesAreAnsweredAsOnAQuietLine) {
   const Ran device = Run({"read", "device"});
   EXPECT_EQ(device.exit_code, 0) << device.err;
-  EXPECT_EQ(device.out, "firmware 0.12 mode Odkurzacz\n");
+  EXPECT_EQ(device.out, "firmware 0.12 mode Vacuum\n");
   const Ran display = Run({"read", "display"});
   EXPECT_EQ(display.exit_code, 0) << display.err;
   EXPECT_EQ(display.out, "display 263 codes 1,0,0\n");

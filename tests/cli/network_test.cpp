@@ -67,13 +67,7 @@ class NetworkTest : public testing::TestWithParam<ModeCase> {
     return {QString::fromStdString(to.port_path()), GetParam().mode};
   }
 
-  QString Write(const QString& name, const Bytes& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    return path;
-  }
+  QString Write(const QString& name, const Bytes& bytes) { return WriteFileIn(dir, name, bytes); }
 
   // The frames the unit received, in hex, once it has taken no frame for a while.
   static std::vector<std::string> FramesReceived(sim::VirtualUnit& from) {

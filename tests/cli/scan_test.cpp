@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FoundCase{"text", {"scan", "--from", "1", "--to", "10"}, "address 7 firmware 0.12 mode Mod Bus\n"},
                     FoundCase{"json",
                               {"scan", "--from", "1", "--to", "10", "--json"},
-                              "{\"address\":7,\"firmware\":\"0.12\",\"mode\":\"Mod Bus\"}\n"},
+                              "{\"address\":7,\"firmware\":\"0.12\",\"mode\":\"modbus\"}\n"},
                     FoundCase{"range_of_one", {"scan", "--from", "7", "--to", "7"},
                               "address 7 firmware 0.12 mode Mod Bus\n"}),
     [](const auto& info) { return std::string(info.param.name); });

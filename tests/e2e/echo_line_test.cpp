@@ -125,7 +125,7 @@ TEST_F(EchoLineTest, EchoOfASilentUnitIsNoAnswer) {
     model.SetFaults(faults);
   });
   QTest::mouseClick(ui().Button13, Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == "BRAK ODPOWIEDZI"; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == "BRAK ODP."; }, kWaitMs));
   EXPECT_TRUE(ViewShows("ECHO: 01,03,00,64,00,01,C5,D5,"));
 }
 

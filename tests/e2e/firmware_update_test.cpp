@@ -53,10 +53,11 @@ TEST_P(DroppedAcknowledgementTest, IsMadeGoodByResends) {
   EXPECT_EQ(desktop.Boxes(), (QStringList{"beep", "warning: NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA", kDone}));
   ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
   EXPECT_EQ(UnitImage(), PaddedToBlocks(payload));
-  // Two Modbus requests, six blocks, the end frame, and a resend for each
+  // Three Modbus requests (the version, the LEDs, outputs and inputs, the
+  // restart), six blocks, the end frame, and a resend for each
   // acknowledgement lost.
   EXPECT_GE(unit->WithModel([](const sim::DeviceModel& model) { return model.frames_received(); }),
-            2u + 6u + 1u + GetParam().acks_lost);
+            3u + 6u + 1u + GetParam().acks_lost);
   EXPECT_TRUE(PortClosesAfterStop(port));
 }
 

@@ -135,11 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         FaultRow{"AnswersFromAnotherSlaveAddress", kAuto, [](sim::Faults& f) { f.answer_from_address = 7; }, 0,
                  false, false},
-        // The version read (frame 1) and the first automatic read are answered.
-        FaultRow{"UnitThatStopsAnswering", kAuto, [](sim::Faults& f) { f.silent_from_frame = 3; }, 0, true, false},
+        // The version read (frame 1), the read of the LEDs, outputs and inputs
+        // and the first automatic read are answered.
+        FaultRow{"UnitThatStopsAnswering", kAuto, [](sim::Faults& f) { f.silent_from_frame = 4; }, 0, true, false},
         FaultRow{"HangUpDuringAutomaticReading", kAuto, [](sim::Faults& f) { f.hang_up_at_frame = 4; }, 1, true,
                  false},
-        // Frames: the version read, the restart request, then the blocks.
+        // Frames: the version read, the read of the LEDs, outputs and inputs,
+        // the restart request, then the blocks.
         FaultRow{"HangUpInTheMiddleOfAnUpdate", kUpdate, [](sim::Faults& f) { f.hang_up_at_frame = 5; }, 1, false,
                  false},
         FaultRow{"EveryThirdAcknowledgementDropped", kUpdate, [](sim::Faults& f) { f.drop_every_nth_ack = 3; }, 0,

@@ -43,7 +43,7 @@ TEST_F(UnitAnswersEndToEndTest, AUnitThatFallsSilentIsShownSoUntilItAnswersAgain
   ConnectToUnit();
   SilentFromNextFrame();
   QTest::mouseClick(ui().Button13, Qt::LeftButton);
-  ASSERT_TRUE(WaitForStatus("BRAK ODPOWIEDZI"));
+  ASSERT_TRUE(WaitForStatus("BRAK ODP."));
   EXPECT_TRUE(desktop.Boxes().isEmpty());
 
   AnswerAgain();
@@ -55,7 +55,7 @@ TEST_F(UnitAnswersEndToEndTest, AutomaticReadingOfASilentUnitShowsSilence) {
   ConnectToUnit();
   SilentFromNextFrame();
   QTest::mouseClick(ui().AutoBox, Qt::LeftButton);
-  ASSERT_TRUE(WaitForStatus("BRAK ODPOWIEDZI"));
+  ASSERT_TRUE(WaitForStatus("BRAK ODP."));
   EXPECT_TRUE(ui().AutoBox->isChecked());
 
   AnswerAgain();
@@ -68,10 +68,11 @@ TEST_F(UnitAnswersEndToEndTest, ReadsClickedTogetherReachASlowUnitOneAfterTheOth
   constexpr std::chrono::milliseconds kSlow{250};
   unit->WithModel([](sim::DeviceModel& model) {
     model.state().display = 0x0507;  // codes 1, 0, 0 and the number 263
-    model.state().inputs = 0x0181;   // FAB, IN1 and IN8 active
   });
   ConnectToUnit();
   unit->WithModel([&](sim::DeviceModel& model) {
+    // After START's read of the inputs, so that only the click shows them.
+    model.state().inputs = 0x0181;  // FAB, IN1 and IN8 active
     sim::Faults faults;
     faults.answer_delay = kSlow;
     model.SetFaults(faults);
@@ -109,7 +110,7 @@ TEST_F(UnitAnswersEndToEndTest, AWrongAddressIsSilenceAndTheRightOneAnswers) {
   ConnectToUnit();
   Leave(ui().EditAdr, "5");
   QTest::mouseClick(ui().Button13, Qt::LeftButton);
-  ASSERT_TRUE(WaitForStatus("BRAK ODPOWIEDZI"));
+  ASSERT_TRUE(WaitForStatus("BRAK ODP."));
 
   Leave(ui().EditAdr, "1");
   QTest::mouseClick(ui().Button13, Qt::LeftButton);

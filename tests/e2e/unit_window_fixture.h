@@ -15,9 +15,9 @@
 #include <optional>
 
 #include "app/main_window.h"
+#include "firmware/firmware_dialog.h"
 #include "session/com_port.h"
 #include "session/port_list.h"
-#include "firmware/firmware_dialog.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/shown_dialog.h"
 #include "tests/support/virtual_unit.h"
@@ -69,6 +69,9 @@ class UnitWindowTest : public testing::Test {
     Start();
     QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
+    // The LEDs, outputs and inputs are read next: the line is the test's
+    // once that is answered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
   }
 
   // A firmware file, written to a folder of the test's own.

@@ -116,6 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
                      AddressChanged{7}},
         DecisionCase{"change_to_247", 16, "00 64 00 01", WriteTo(DeviceRegister, AddressChangeCommand(247)),
                      AddressChanged{247}},
+        DecisionCase{"change_to_255", 16, "00 64 00 01", WriteTo(DeviceRegister, AddressChangeCommand(255)),
+                     AddressChanged{255}},
+        // The broadcast address: still a write's echo, but nobody to follow.
+        DecisionCase{"change_to_0_is_no_move", 16, "00 64 00 01", WriteTo(DeviceRegister, AddressChangeCommand(0)),
+                     DigitsDone{}},
         DecisionCase{"mode_command_is_no_move", 16, "00 64 00 01", WriteTo(DeviceRegister, ModeCommand(1)),
                      DigitsDone{}},
         DecisionCase{"reset_command_is_no_move", 16, "00 64 00 01", WriteTo(DeviceRegister, ResetCommand()),

@@ -1,19 +1,25 @@
-// The window and its dialogs in English: every text from the translation,
-// nothing left in Polish, nothing cut off in the layout drawn for Polish.
+// The window and its dialogs in Polish and in English: in English every text
+// from the translation, nothing left in Polish; in both nothing cut off in the
+// layout drawn for Polish, the texts shown at run time included.
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QTranslator>
 #include <QXmlStreamReader>
-#include <tuple>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "app/language.h"
+#include "connection/port_list_dialog.h"
 #include "firmware/chosen_firmware.h"
 #include "firmware/firmware_dialog.h"
 #include "panel/address_dialog.h"
-#include "connection/port_list_dialog.h"
 #include "tests/support/caption_fit.h"
+#include "tests/support/type_into.h"
 #include "tests/window/window_fixture.h"
+#include "ui_address_dialog.h"
 #include "ui_firmware_dialog.h"
 
 namespace kvx {
@@ -79,64 +85,214 @@ void ExpectAllCaptionsFit(QWidget& window) {
   }
 }
 
-class EnglishWindowTest : public WindowTest {
+// A unit that answers every request at once, as it would on the line: the
+// version, the mode and the display's number from the test, zeros or the
+// echo for the rest; nothing while silent.
+class AnsweringUnit {
+ public:
+  uint8_t version = 255;   // "2.55", the longest there is
+  uint8_t mode = 0;
+  uint16_t display = 1023;  // the display's largest number
+  bool silent = false;
+
+  explicit AnsweringUnit(FakeComPort& port) : port_(port) {
+    port_.on_write = [this](const QByteArray& request) {
+      if (silent) return;
+      QTimer::singleShot(0, &timers_, [this, request] { port_.Receive(AnswerOf(request)); });
+    };
+  }
+  ~AnsweringUnit() { port_.on_write = nullptr; }
+  AnsweringUnit(const AnsweringUnit&) = delete;
+  AnsweringUnit& operator=(const AnsweringUnit&) = delete;
+
+ private:
+  QByteArray AnswerOf(const QByteArray& request) const {
+    const QByteArray answer = AnswerTo(request);
+    if (static_cast<uint8_t>(request.at(1)) != kReadHoldingRegisters) return answer;
+    const auto register_address = static_cast<uint16_t>(static_cast<uint8_t>(request.at(2)) << 8 |
+                                                        static_cast<uint8_t>(request.at(3)));
+    uint16_t first;
+    if (register_address == DeviceRegister) {
+      first = static_cast<uint16_t>(version << 8 | mode);
+    } else if (register_address == DisplayRegister) {
+      first = display;
+    } else {
+      return answer;
+    }
+    Bytes bytes = ToBytes(answer);
+    bytes.resize(bytes.size() - 2);
+    bytes[3] = static_cast<uint8_t>(first >> 8);
+    bytes[4] = static_cast<uint8_t>(first);
+    AppendCrc(bytes);
+    return ToQByteArray(bytes);
+  }
+
+  FakeComPort& port_;
+  QObject timers_;  // answers not yet given go with the unit
+};
+
+// The window in each of its languages: in English every text comes from the
+// translation, nothing is left in Polish; in both, nothing is cut off in the
+// layout drawn for Polish, also among the texts shown only at run time.
+class WindowTextTest : public WindowTest, public testing::WithParamInterface<Language> {
  protected:
   const TranslationFile translations = ReadTranslationFile(QStringLiteral(KVX_ENGLISH_TS));
   QTranslator translator;
+  AnsweringUnit unit{port};
 
-  void ExpectEnglish(QWidget& window) {
-    SCOPED_TRACE(window.objectName().toStdString());
-    static const QRegularExpression polish_letter(QStringLiteral("[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]"));
-    for (const QString& text : VisibleTexts(window)) {
-      EXPECT_FALSE(translations.english.contains(text)) << "left in Polish: " << text.toStdString();
-      EXPECT_FALSE(text.contains(polish_letter)) << "Polish letters: " << text.toStdString();
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (English()) {
+      ASSERT_TRUE(InstallLanguage(translator, Language::kEnglish));
+    }
+  }
+
+  bool English() const { return GetParam() == Language::kEnglish; }
+
+  // A Polish text of the sources as the window shows it.
+  static QString Shown(const char* context, const char* polish) {
+    return QCoreApplication::translate(context, polish);
+  }
+  static QString Status(const char* polish) { return Shown("kvx::ConnectionBar", polish); }
+
+  void ExpectShown(QWidget& window, const std::string& when) {
+    SCOPED_TRACE(window.objectName().toStdString() + ", " + when);
+    if (English()) {
+      static const QRegularExpression polish_letter(QStringLiteral("[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]"));
+      for (const QString& text : VisibleTexts(window)) {
+        EXPECT_FALSE(translations.english.contains(text)) << "left in Polish: " << text.toStdString();
+        EXPECT_FALSE(text.contains(polish_letter)) << "Polish letters: " << text.toStdString();
+      }
     }
     ExpectAllCaptionsFit(window);
   }
+
+  // START, the unit answering.
+  void Connect() {
+    Click(ui().Button_polacz);
+    ASSERT_EQ(ui().Edit_logon->text(), Status("POŁĄCZONY"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+  }
+
+  // The unit stops answering; a read finds it out.
+  void FallSilent() {
+    unit.silent = true;
+    Click(ui().ButtonCoLed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Edit_logon->text() != Status("POŁĄCZONY"); }, kWaitMs));
+  }
+
+  // A click on "Odczytaj" (mode), answered; the firmware label then shows the
+  // unit's version.
+  void ReadDevice() {
+    Click(ui().Button13);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+  }
 };
 
-TEST_F(EnglishWindowTest, EveryWindowSpeaksEnglishAndEveryCaptionFits) {
-  EXPECT_TRUE(translations.unfinished.isEmpty()) << translations.unfinished.join(", ").toStdString();
-  ASSERT_TRUE(InstallLanguage(translator, Language::kEnglish));
+TEST_P(WindowTextTest, EveryWindowIsInItsLanguageAndEveryTextFits) {
+  if (English()) {
+    EXPECT_TRUE(translations.unfinished.isEmpty()) << translations.unfinished.join(", ").toStdString();
+  }
   Start();
-  EXPECT_EQ(ui().Edit_logon->text(), "OFFLINE");
-  ExpectEnglish(*main);
+  EXPECT_EQ(ui().Edit_logon->text(), English() ? "OFFLINE" : "ROZŁĄCZONY");
+  ExpectShown(*main, "at the start");
 
   Click(ui().Button1);
   auto* port_list = main->findChild<TFormJakieCOM*>();
   ASSERT_NE(port_list, nullptr);
-  ExpectEnglish(*port_list);
+  ExpectShown(*port_list, "listing the ports");
   port_list->close();
 
   ChosenFirmware chosen;
   TFboot firmware(*main, chosen, main.get());
   firmware.show();
-  ExpectEnglish(firmware);
-  // The longest lines of a transfer, as the form's own check has them.
+  ExpectShown(firmware, "before a transfer");
+  // The line under the gauge, through the form's own text: the updater
+  // measures speed and time left on the real clock. The largest file
+  // (65,535 bytes) has 513 blocks; 115,200 baud carries 11,520 B/s; a block
+  // resent its five times gives 21 B/s, and 51 minutes to go.
   const QString line = TFboot::tr("Blok %1/%2 · %3 B/s · %4 · powt. %5");
-  for (const auto& [done, speed, left] : {std::tuple{"512", "11520", "0:00"}, std::tuple{"0", "—", "—"},
-                                          std::tuple{"1", "25", "43:40"}}) {
-    firmware.ui().LabelPostep->setText(line.arg(QString::fromUtf8(done), QStringLiteral("512"),
-                                                QString::fromUtf8(speed), QString::fromUtf8(left),
-                                                QStringLiteral("99")));
-    ExpectEnglish(firmware);
+  struct Progress {
+    const char* done;
+    const char* speed;
+    const char* left;
+    const char* resends;
+  };
+  for (const Progress& progress : {Progress{"0", "—", "—", "0"}, Progress{"1", "21", "51:06", "5"},
+                                   Progress{"512", "21", "0:06", "2560"}, Progress{"512", "11520", "0:01", "0"},
+                                   Progress{"513", "11520", "0:00", "0"}}) {
+    firmware.ui().LabelPostep->setText(line.arg(QString::fromUtf8(progress.done), QStringLiteral("513"),
+                                                QString::fromUtf8(progress.speed), QString::fromUtf8(progress.left),
+                                                QString::fromUtf8(progress.resends)));
+    ExpectShown(firmware, firmware.ui().LabelPostep->text().toStdString());
   }
   firmware.close();
 
+  Connect();
+  ExpectShown(*main, "connected");
+  for (const uint8_t mode : {0, 1, 2}) {
+    unit.mode = mode;
+    ReadDevice();
+    ASSERT_EQ(ui().ComboTryb->currentIndex(), mode);
+    ExpectShown(*main, "mode " + std::to_string(mode));
+  }
+  // Every version reads "d.dd"; 8 is the widest digit in many fonts.
+  for (const uint8_t version : {188, 255}) {
+    unit.version = version;
+    ReadDevice();
+    ExpectShown(*main, "version " + ui().Labelfirmware->text().toStdString());
+  }
+  Click(ui().ButtonCoLed);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().EditCyfra->text() == "1023"; }, kWaitMs));
+  ExpectShown(*main, "the display showing 1023");
+  // Back to a short number: each later state is checked on its own.
+  unit.display = 1;
+  Click(ui().ButtonCoLed);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().EditCyfra->text() == "001"; }, kWaitMs));
+
+  TypeInto(ui().EditAdr, "255");
+  ExpectShown(*main, "address 255");
   TFAdres address(*main, main.get());
   address.show();
-  ExpectEnglish(address);
+  ExpectShown(address, "changing address 255");
+  TypeInto(address.ui().EditNAdres, "255");
+  ExpectShown(address, "to address 255");
   address.close();
+  TypeInto(ui().EditAdr, "1");
 
-  Click(ui().Button_polacz);
-  EXPECT_EQ(ui().Edit_logon->text(), "ONLINE");
+  // The LED and output panels, and their "Zapis" buttons in each state they
+  // can show; every row is checked with the whole window.
+  struct ButtonState {
+    const char* name;
+    std::function<void()> bring;
+  };
+  const auto click_panels = [](std::initializer_list<QLabel*> panels) {
+    for (QLabel* panel : panels) QTest::mouseClick(panel, Qt::LeftButton);
+  };
+  const std::vector<ButtonState> zapis_button_states = {
+      {"LEDs stepped, not written", [&] { click_panels({ui().P1, ui().P2, ui().P3, ui().P4}); }},
+      {"LEDs written", [&] { Click(ui().Button7); }},
+      {"outputs switched, not written", [&] { click_panels({ui().PanelPK1, ui().PanelPK2, ui().PanelZAL}); }},
+      {"outputs written", [&] { Click(ui().Button8); }},
+  };
+  for (const ButtonState& state : zapis_button_states) {
+    state.bring();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+    ExpectShown(*main, state.name);
+  }
+
   Click(ui().BoxSerwis);
-  ExpectEnglish(*main);
-  ui().Edit_logon->setText(QCoreApplication::translate("kvx::ConnectionBar", "BRAK ODPOWIEDZI"));
-  ExpectEnglish(*main);
+  ExpectShown(*main, "with the traffic view");
+  FallSilent();
+  EXPECT_EQ(ui().Edit_logon->text(), English() ? "NO ANSWER" : "BRAK ODP.");
+  ExpectShown(*main, "the unit silent");
 
-  // The system's failure stays as it is; the hint under it is English.
   Click(ui().Button_rozlacz);
+  EXPECT_EQ(ui().Edit_logon->text(), English() ? "OFFLINE" : "ROZŁĄCZONY");
+  ExpectShown(*main, "disconnected");
+
+  if (!English()) return;
+  // The system's failure stays as it is; the hint under it is English.
   // A START within the second after STOP takes the open port back.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
   port.open_failure = 16;
@@ -145,6 +301,42 @@ TEST_F(EnglishWindowTest, EveryWindowSpeaksEnglishAndEveryCaptionFits) {
   EXPECT_EQ(Boxes(), QStringList{"error: Unable to open com port (Error: 16)\n"
                                  "Port COM1 is held by another program. Close that program and press START again."});
 }
+
+// A text the box is too narrow for is read whole from its tooltip: the
+// port's name, and the silent status's long form; no other state has one.
+TEST_P(WindowTextTest, TextsShortenedOrCutAreWholeInTheirTooltips) {
+  const QString long_port = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+  ports.ports = std::vector<PortEntry>{{long_port, long_port}, {"COM3", "\\Device\\Serial1"}};
+  Start();
+  EXPECT_EQ(ui().ComCombo->toolTip(), long_port);
+  ui().ComCombo->setFocus();
+  QTest::keyClick(ui().ComCombo, Qt::Key_Down);
+  ASSERT_EQ(ui().ComCombo->currentText(), "COM3");
+  EXPECT_EQ(ui().ComCombo->toolTip(), "COM3");
+  EXPECT_EQ(ui().Edit_logon->toolTip(), "");
+
+  Connect();
+  EXPECT_EQ(ui().Edit_logon->toolTip(), "");
+  FallSilent();
+  EXPECT_EQ(ui().Edit_logon->text(), Status("BRAK ODP."));
+  EXPECT_EQ(ui().Edit_logon->toolTip(), English() ? "NO ANSWER" : "BRAK ODPOWIEDZI");
+  ExpectCaptionFits(ui().Edit_logon);
+
+  unit.silent = false;
+  Click(ui().ButtonCoLed);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Edit_logon->text() == Status("POŁĄCZONY"); }, kWaitMs));
+  EXPECT_EQ(ui().Edit_logon->toolTip(), "");
+
+  FallSilent();
+  Click(ui().Button_rozlacz);
+  EXPECT_EQ(ui().Edit_logon->text(), Status("ROZŁĄCZONY"));
+  EXPECT_EQ(ui().Edit_logon->toolTip(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowTextTest, testing::Values(Language::kPolish, Language::kEnglish),
+                         [](const auto& info) {
+                           return std::string(info.param == Language::kEnglish ? "English" : "Polish");
+                         });
 
 }  // namespace
 }  // namespace kvx

@@ -37,7 +37,7 @@ const char* const kVersionAnswer = "01 03 02 0C 01 7C 84";
 const QString kWarning = QStringLiteral("warning: NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA");
 const QString kDone = QStringLiteral("information: Aktualizacja zakonczona");
 const QString kNoAnswer = QStringLiteral("error: Brak odpowiedzi z KVX, aktualizacja nieudana");
-const QString kSilence = QStringLiteral("BRAK ODPOWIEDZI");
+const QString kSilence = QStringLiteral("BRAK ODP.");
 
 // The one data block of the five-byte file 6B 76 78 12 77.
 std::string FiveByteFileBlock() {

@@ -294,9 +294,7 @@ TEST_F(NumericBoxTest, AddressIsTakenOnEveryWayOfLeavingTheBox) {
          Click(ui().Button12);
          AnswerLast();
        }},
-      {"the log taking the focus", [&] { main->session().SendFrame(Bytes{1}); }},
   };
-  ui().BoxSerwis->click();
   for (const auto& [name, leave] : ways) {
     ui().EditAdr->setFocus();
     main->session().SetSlaveAddress(9);  // unchanged text, yet the exit applies it

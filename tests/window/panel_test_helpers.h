@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <chrono>
@@ -68,6 +69,16 @@ class SlowUnit {
   FakeComPort& port_;
   QObject timers_;  // answers not yet given go with the unit
 };
+
+// 'R' red, 'L' lime, 'G' grey, for a row of panels.
+inline std::string Colours(const std::vector<QLabel*>& panels) {
+  std::string colours;
+  for (const QLabel* panel : panels) {
+    const QColor colour = ColorOf(panel, ColorRole::Panel);
+    colours += colour == clRed ? 'R' : colour == clLime ? 'L' : colour == clGray ? 'G' : '?';
+  }
+  return colours;
+}
 
 // The main window started, given the keyboard, and connected.
 class ConnectedWindowTest : public WindowTest {

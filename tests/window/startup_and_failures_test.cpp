@@ -1,7 +1,10 @@
 // Start-up, closing and the one failure handler.
 #include <QCloseEvent>
+#include <QFile>
+#include <QTemporaryDir>
 #include <stdexcept>
 
+#include "connection/port_open_text.h"
 #include "tests/window/panel_test_helpers.h"
 #include "widgets/convert_error.h"
 
@@ -40,23 +43,57 @@ TEST_F(WindowTest, StartWithNoPortListedDoesNothingAtAll) {
 // The first line is the failure itself; the second, where there is one, says
 // what to do about it.
 TEST_F(WindowTest, APortThatCannotBeOpenedShowsOneBoxWithAHintAndWithoutBeep) {
+  // A port file of the test's own that no group may open (mode 0600).
+  QTemporaryDir dir;
+  const QString closed_port = dir.filePath(QStringLiteral("ttyKVX0"));
+  QFile closed_file(closed_port);
+  ASSERT_TRUE(closed_file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(closed_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  const QString network_port = QStringLiteral("tcp://127.0.0.1:3001");
+  ports.ports = std::vector<PortEntry>{{"COM1", "\\Device\\Serial0"}, {closed_port, {}}, {network_port, {}}};
+
   const struct {
+    QString port;
     int error_number;
     QString box;
   } cases[] = {
-      {13, QStringLiteral("error: Unable to open com port (Error: 13)\n"
-                          "Brak uprawnień do portu COM1: należy do grupy dialout. Dodaj użytkownika do tej grupy "
-                          "poleceniem \"sudo usermod -aG dialout $USER\", potem wyloguj się i zaloguj ponownie.")},
-      {16, QStringLiteral("error: Unable to open com port (Error: 16)\n"
-                          "Port COM1 jest zajęty przez inny program. Zamknij ten program i naciśnij START ponownie.")},
-      {2, QStringLiteral("error: Unable to open com port (Error: 2)\n"
-                         "Portu COM1 nie ma w systemie. Naciśnij \"COM?\", aby odświeżyć listę portów.")},
+      // COM1 has no file here: the usual group is named.
+      {"COM1", 13,
+       QStringLiteral("error: Unable to open com port (Error: 13)\n"
+                      "Brak uprawnień do portu COM1: należy do grupy dialout. Dodaj użytkownika do tej grupy "
+                      "poleceniem \"sudo usermod -aG dialout $USER\", potem wyloguj się i zaloguj ponownie.")},
+      // Never the root group: the port is given to dialout by a udev rule.
+      {closed_port, 13,
+       QStringLiteral("error: Unable to open com port (Error: 13)\n"
+                      "Brak uprawnień do portu %1, a żadna grupa użytkownika nie może go otworzyć. Przekaż port "
+                      "grupie dialout: zapisz regułę udev "
+                      "SUBSYSTEM==\"tty\", KERNEL==\"ttyKVX0\", GROUP=\"dialout\", MODE=\"0660\" "
+                      "w pliku /etc/udev/rules.d/99-kvx-serial.rules, wykonaj "
+                      "\"sudo udevadm control --reload-rules && sudo udevadm trigger\", a jeśli użytkownika nie "
+                      "ma w grupie dialout, dodaj go poleceniem \"sudo usermod -aG dialout $USER\", potem "
+                      "wyloguj się i zaloguj ponownie.")
+           .arg(closed_port)},
+      {"COM1", 16,
+       QStringLiteral("error: Unable to open com port (Error: 16)\n"
+                      "Port COM1 jest zajęty przez inny program. Zamknij ten program i naciśnij START ponownie.")},
+      {"COM1", 2,
+       QStringLiteral("error: Unable to open com port (Error: 2)\n"
+                      "Portu COM1 nie ma w systemie. Naciśnij \"COM?\", aby odświeżyć listę portów.")},
+      {"COM1", 25,
+       QStringLiteral("error: Unable to open com port (Error: 25)\n"
+                      "COM1 nie jest portem szeregowym. Wybierz inny port: \"COM?\" pokazuje listę portów.")},
       // No hint for the rest; the message ends in ')', so no full stop either.
-      {25, QStringLiteral("error: Unable to open com port (Error: 25)")},
+      {"COM1", 5, QStringLiteral("error: Unable to open com port (Error: 5)")},
+      // A network port has no device file to advise about.
+      {network_port, 13, QStringLiteral("error: Unable to open com port (Error: 13)")},
   };
   Start();
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.error_number);
+    SCOPED_TRACE(qPrintable(c.port + QStringLiteral(" ") + QString::number(c.error_number)));
+    const int index = ui().ComCombo->findText(c.port);
+    ASSERT_NE(index, -1);
+    ui().ComCombo->setCurrentIndex(index);
+    emit ui().ComCombo->activated(index);
     port.open_failure = c.error_number;
     desktop.events.clear();
 
@@ -65,6 +102,24 @@ TEST_F(WindowTest, APortThatCannotBeOpenedShowsOneBoxWithAHintAndWithoutBeep) {
     EXPECT_TRUE(port.written.isEmpty());
     ExpectDisconnected();
   }
+}
+
+// A USB adapter is matched by its identifiers, which stay when it moves to
+// another socket.
+TEST(PortOpenHintText, ARootOwnedUsbAdapterIsGivenToDialoutByItsIdentifiers) {
+  const PortOpenProblem root_owned{
+      PortOpenCause::kNoGroupAccess, QStringLiteral("ttyUSB0"), QStringLiteral("dialout"),
+      QStringLiteral(R"(SUBSYSTEM=="tty", ATTRS{idVendor}=="0403", ATTRS{idProduct}=="6001", )"
+                     R"(GROUP="dialout", MODE="0660")"),
+      QStringLiteral("/etc/udev/rules.d/99-kvx-serial.rules")};
+  EXPECT_EQ(PortOpenHintLine(root_owned),
+            QStringLiteral("Brak uprawnień do portu ttyUSB0, a żadna grupa użytkownika nie może go otworzyć. "
+                           "Przekaż port grupie dialout: zapisz regułę udev SUBSYSTEM==\"tty\", "
+                           "ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6001\", GROUP=\"dialout\", MODE=\"0660\" "
+                           "w pliku "
+                           "/etc/udev/rules.d/99-kvx-serial.rules, wykonaj \"sudo udevadm control --reload-rules && "
+                           "sudo udevadm trigger\", a jeśli użytkownika nie ma w grupie dialout, dodaj go poleceniem "
+                           "\"sudo usermod -aG dialout $USER\", potem wyloguj się i zaloguj ponownie."));
 }
 
 TEST_F(WindowTest, StartOnAWorkingPortConnectsAndAsksForTheVersion) {
@@ -82,6 +137,8 @@ TEST_F(WindowTest, StartPressedAgainWhileConnectedAsksAgainWithoutReopening) {
   Start();
   Click(ui().Button_polacz);
   port.Receive(Wire(kVersionAnswer));
+  ASSERT_TRUE(WaitForWritten(2));
+  AnswerLast();
   // Any reported failure enables START although the window stays connected.
   Guard(*main, [] { throw std::runtime_error("Something failed"); })();
   ASSERT_TRUE(ui().Button_polacz->isEnabled());
@@ -89,7 +146,8 @@ TEST_F(WindowTest, StartPressedAgainWhileConnectedAsksAgainWithoutReopening) {
 
   Click(ui().Button_polacz);
   EXPECT_EQ(port.open_calls, 1);
-  EXPECT_EQ(Written(), (std::vector<std::string>{"01 03 00 64 00 01 C5 D5", "01 03 00 64 00 01 C5 D5"}));
+  ASSERT_TRUE(WaitForWritten(3));
+  EXPECT_EQ(Written().at(2), "01 03 00 64 00 01 C5 D5");
   ExpectConnected();
 }
 

@@ -1,12 +1,16 @@
 // "Serwis": the coloured hex log of every frame sent and every receive
-// buffer, read-only, and saved as text from its context menu.
+// buffer, read-only, with the times of its lines on request, and saved as
+// text from its context menu.
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTime>
 
 #include "tests/window/panel_test_helpers.h"
 
@@ -22,9 +26,10 @@ class TrafficLogTest : public ConnectedWindowTest {
     return text.isEmpty() ? QStringList{} : text.split('\n');
   }
 
-  // Right-click on the log: the captions of the menu it opens. The menu is
-  // closed again, then the action captioned `choose` is triggered, as a click
-  // on it does; no test can hang in the menu.
+  // Right-click on the log: the captions of the menu it opens, a checkable
+  // one followed by " [x]" or " [ ]". The menu is closed again, then the
+  // action captioned `choose` is triggered, as a click on it does; no test
+  // can hang in the menu.
   QStringList RightClickLog(const QString& choose = {}) {
     QStringList captions;
     QObject menu_open;
@@ -35,7 +40,8 @@ class TrafficLogTest : public ConnectedWindowTest {
         QAction* chosen = nullptr;
         for (QAction* action : menu->actions()) {
           if (action->isSeparator()) continue;
-          captions << action->text();
+          captions << (action->isCheckable() ? action->text() + (action->isChecked() ? " [x]" : " [ ]")
+                                             : action->text());
           if (action->text() == choose) chosen = action;
         }
         menu->close();
@@ -126,14 +132,63 @@ TEST_F(TrafficLogTest, ClrEmptiesTheLogAndTheNextLineIsTheFirst) {
   EXPECT_EQ(Lines(), QStringList{"TX: 01,03,00,04,00,01,C5,CB,"});
 }
 
-// Each line takes the focus, so a box that had it is left: its exit runs.
-TEST_F(TrafficLogTest, EveryLineMovesTheFocusToTheLog) {
+// The version read, as "Odczytaj" sends it, without a click taking the focus.
+constexpr const char* kVersionRead = "01 03 00 64 00 01 C5 D5";
+
+struct HalfTypedCase {
+  const char* name;
+  QLineEdit* Ui::TMain::*box;
+  const char* typed;  // the exit would make it another number, or "1"
+};
+
+class HalfTypedBoxTest : public TrafficLogTest, public testing::WithParamInterface<HalfTypedCase> {};
+
+// A line never takes the keyboard: the box keeps it, and its half-typed
+// text is not applied by the box's exit.
+TEST_P(HalfTypedBoxTest, KeepsTheFocusAndItsTextWhileLinesAreLogged) {
   SwitchLog();
-  TypeInto(ui().EditAdr, "");
-  port.Receive(Wire("01 03"));
-  EXPECT_TRUE(ui().trm->hasFocus());
-  EXPECT_EQ(ui().EditAdr->text(), "1");
-  EXPECT_EQ(ui().trm->textCursor().position(), ui().trm->document()->characterCount() - 1);
+  QLineEdit* box = ui().*GetParam().box;
+  TypeInto(box, GetParam().typed);
+  const auto read_version = [&] {
+    main->session().SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
+  };
+
+  read_version();
+  AnswerLast();
+  read_version();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Lines().size() == 4; }, kWaitMs));
+  EXPECT_TRUE(Lines().back().startsWith("BRAK ODPOWIEDZI NA: ")) << Lines().back().toStdString();
+
+  EXPECT_TRUE(box->hasFocus());
+  EXPECT_EQ(box->text(), GetParam().typed);
+  // Both reads went to address 1: nothing the box holds was taken.
+  EXPECT_EQ(Written(), (std::vector<std::string>{kVersionRead, kVersionRead}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, HalfTypedBoxTest,
+                         testing::Values(HalfTypedCase{"address", &Ui::TMain::EditAdr, "2"},
+                                         HalfTypedCase{"address_emptied", &Ui::TMain::EditAdr, ""},
+                                         HalfTypedCase{"display_number_emptied", &Ui::TMain::EditCyfra, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The view follows new lines while it shows the end; a technician reading
+// back through the log keeps his place.
+TEST_F(TrafficLogTest, FollowsNewLinesOnlyWhileTheViewIsAtTheEnd) {
+  SwitchLog();
+  QScrollBar* scroll = ui().trm->verticalScrollBar();
+  for (int n = 0; n < 100; ++n) main->session().SendFrame(Bytes{static_cast<uint8_t>(n)});
+  ASSERT_GT(scroll->maximum(), 10);
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+
+  scroll->setValue(10);
+  main->session().SendFrame(Bytes{0xAA});
+  EXPECT_EQ(scroll->value(), 10);
+  EXPECT_EQ(Lines().back(), "TX: AA,");
+
+  scroll->setValue(scroll->maximum());
+  main->session().SendFrame(Bytes{0xBB});
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+  EXPECT_EQ(Lines().back(), "TX: BB,");
 }
 
 TEST_F(TrafficLogTest, OldestLinesGoBeyondFiveThousand) {
@@ -167,6 +222,66 @@ TEST_F(TrafficLogTest, TypingAndPastingChangeNothingWhileSelectingAndCopyingWork
   EXPECT_EQ(QApplication::clipboard()->text(), logged.front());
 }
 
+// "hh:mm:ss.zzz " in front of a line.
+const QRegularExpression kTimed(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d) (.*)$"));
+
+// The lines without their times; an empty list when a line has none.
+QStringList Untimed(const QStringList& lines) {
+  QStringList untimed;
+  for (const QString& line : lines) {
+    const QRegularExpressionMatch match = kTimed.match(line);
+    if (!match.hasMatch()) return {};
+    untimed << match.captured(2);
+  }
+  return untimed;
+}
+
+TEST_F(TrafficLogTest, CzasShowsWhenEachLineWasLoggedAndTakesItAwayAgain) {
+  SwitchLog();
+  const QTime before = QTime::currentTime();
+  Click(ui().ButtonCoLed);
+  port.Receive(Wire("01 03 02 05 07 FA D6"));
+  const QTime after = QTime::currentTime();
+  const QStringList plain = Lines();
+  ASSERT_EQ(plain.size(), 2);
+  // Ticked later: the times are still those of the logging.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QTime::currentTime() != after; }, kWaitMs));
+
+  EXPECT_TRUE(RightClickLog("Czas").contains("Czas [ ]"));
+  const QStringList timed = Lines();
+  EXPECT_EQ(Untimed(timed), plain);
+  EXPECT_EQ(LineColours(), "RB");
+  for (const QString& line : timed) {
+    const QTime logged = QTime::fromString(line.left(12), QStringLiteral("hh:mm:ss.zzz"));
+    // Not across midnight.
+    if (before <= after) {
+      EXPECT_TRUE(before <= logged && logged <= after) << line.toStdString();
+    }
+  }
+
+  Click(ui().Button9);
+  EXPECT_EQ(Untimed(Lines()), QStringList(plain) << "TX: 01,03,00,04,00,01,C5,CB,");
+  EXPECT_EQ(LineColours(), "RBR");
+
+  EXPECT_TRUE(RightClickLog("Czas").contains("Czas [x]"));
+  EXPECT_EQ(Lines(), QStringList(plain) << "TX: 01,03,00,04,00,01,C5,CB,");
+  EXPECT_EQ(LineColours(), "RBR");
+  EXPECT_TRUE(RightClickLog("Czas").contains("Czas [ ]"));
+  EXPECT_EQ(Lines().mid(0, 2), timed);
+}
+
+TEST_F(TrafficLogTest, CzasIsOffAtFirstAndStaysAsSetWhileTheLogIsClearedOrHidden) {
+  EXPECT_TRUE(RightClickLog().contains("Czas [ ]"));
+  SwitchLog();
+  RightClickLog("Czas");
+  Click(ui().Button2);
+  SwitchLog();
+  SwitchLog();
+  EXPECT_TRUE(RightClickLog().contains("Czas [x]"));
+  Click(ui().ButtonCoLed);
+  EXPECT_EQ(Untimed(Lines()), QStringList{"TX: 01,03,00,01,00,01,D5,CA,"});
+}
+
 class SaveLogTest : public TrafficLogTest {
  protected:
   QTemporaryDir dir;
@@ -192,7 +307,7 @@ class SaveLogTest : public TrafficLogTest {
   }
 };
 
-TEST_F(SaveLogTest, TheMenuAddsZapiszToTheStandardOneWhichWritesTheShownLines) {
+TEST_F(SaveLogTest, TheMenuAddsCzasAndZapiszToTheStandardOneWhichWritesTheShownLines) {
   const QString path = dir.filePath("log.txt");
   // An older, longer file under the name is replaced whole.
   QFile older(path);
@@ -205,7 +320,7 @@ TEST_F(SaveLogTest, TheMenuAddsZapiszToTheStandardOneWhichWritesTheShownLines) {
     if (!action->isSeparator()) expected << action->text();
   }
 
-  EXPECT_EQ(SaveAs(path), expected << "Zapisz...");
+  EXPECT_EQ(SaveAs(path), expected << "Czas [ ]" << "Zapisz...");
 
   EXPECT_EQ(desktop.save_questions, 1);
   EXPECT_EQ(Contents(path).toStdString(), "TX: 01,03,00,01,00,01,D5,CA,\nRX: 01,03,02,05,07,FA,D6,\n");
@@ -220,6 +335,49 @@ TEST_F(SaveLogTest, CancellingWritesNothing) {
   EXPECT_TRUE(Boxes().isEmpty());
   EXPECT_EQ(Lines().size(), 2);
 }
+
+TEST_F(SaveLogTest, TimesShownAreSavedWithTheLines) {
+  RightClickLog("Czas");
+  const QString path = dir.filePath("log.txt");
+  SaveAs(path);
+  const QStringList saved = QString::fromUtf8(Contents(path)).split('\n');
+  EXPECT_EQ(saved, Lines() << "");
+  EXPECT_EQ(Untimed(saved.mid(0, 2)),
+            (QStringList{"TX: 01,03,00,01,00,01,D5,CA,", "RX: 01,03,02,05,07,FA,D6,"}));
+}
+
+struct SaveNameCase {
+  const char* name;
+  const char* chosen;   // under the test's folder, which holds the folder "zapisy.2026"
+  const char* written;
+};
+
+class SaveNameTest : public SaveLogTest, public testing::WithParamInterface<SaveNameCase> {};
+
+TEST_P(SaveNameTest, TxtIsAddedOnlyToANameWithoutAnExtension) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("zapisy.2026"));
+  SaveAs(dir.filePath(GetParam().chosen));
+
+  EXPECT_TRUE(Boxes().isEmpty());
+  const QString written = dir.filePath(GetParam().written);
+  EXPECT_EQ(Contents(written).toStdString(), "TX: 01,03,00,01,00,01,D5,CA,\nRX: 01,03,02,05,07,FA,D6,\n");
+  QStringList files;
+  for (const QString& folder : {QString(), QStringLiteral("zapisy.2026")}) {
+    for (const QString& file : QDir(dir.filePath(folder)).entryList(QDir::Files)) {
+      files << (folder.isEmpty() ? file : folder + '/' + file);
+    }
+  }
+  EXPECT_EQ(files, QStringList{GetParam().written});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SaveNameTest,
+    testing::Values(SaveNameCase{"no_extension", "log", "log.txt"},
+                    SaveNameCase{"txt", "log.txt", "log.txt"},
+                    SaveNameCase{"an_extension_of_its_own", "log.2026", "log.2026"},
+                    SaveNameCase{"a_dot_only_in_the_folder_name", "zapisy.2026/log", "zapisy.2026/log.txt"},
+                    SaveNameCase{"a_dot_at_the_end", "log.", "log.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct FailedSaveCase {
   const char* name;

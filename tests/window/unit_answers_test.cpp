@@ -17,7 +17,7 @@ class UnitAnswersTest : public ConnectedWindowTest {
   QColor StatusColour() { return ColorOf(ui().Edit_logon, ColorRole::Box); }
 
   void ExpectSilent() {
-    QTRY_COMPARE(Status(), QStringLiteral("BRAK ODPOWIEDZI"));
+    QTRY_COMPARE(Status(), QStringLiteral("BRAK ODP."));
     EXPECT_EQ(StatusColour(), clOrange);
   }
 };
@@ -33,7 +33,7 @@ TEST_F(UnitAnswersTest, AnUnansweredRequestShowsSilenceUntilTheNextValidAnswer) 
   // An answer that fails its check is no answer.
   Click(ui().Button13);
   port.Receive(Wire("01 03 02 01 02 38 16"));
-  EXPECT_EQ(Status(), QStringLiteral("BRAK ODPOWIEDZI"));
+  EXPECT_EQ(Status(), QStringLiteral("BRAK ODP."));
 
   port.Receive(Wire(kModeAnswer));
   ExpectConnected();
@@ -127,6 +127,21 @@ TEST_F(UnitAnswersTest, TheWindowFollowsTheUnitOnceItAcknowledgesItsNewAddress) 
   EXPECT_EQ(ui().EditAdr->text(), "7");
   EXPECT_EQ(AddressOnTheWire(), 7);
   EXPECT_EQ(Status(), QStringLiteral("POŁĄCZONY"));
+}
+
+// 0 is the broadcast address: following the unit there would make every
+// request a broadcast that nothing answers. The dialog still sends it.
+TEST_F(UnitAnswersTest, TheWindowStaysWhenTheUnitAcknowledgesAddress0) {
+  WhileModal([&](QDialog& dialog) {
+    TypeInto(dialog.findChild<QLineEdit*>("EditNAdres"), "0");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+  });
+  Click(ui().Button4);
+  ASSERT_EQ(Written(), std::vector<std::string>{"01 10 00 64 00 01 02 00 02 2F B5"});
+
+  port.Receive(Wire("01 10 00 64 00 01 40 16"));
+  EXPECT_EQ(ui().EditAdr->text(), "1");
+  EXPECT_EQ(AddressOnTheWire(), 1);
 }
 
 TEST_F(UnitAnswersTest, OtherWriteEchoesLeaveTheAddressAlone) {

@@ -66,6 +66,11 @@ inline bool IsVersionRead(const QByteArray& frame) {
   return frame.size() == 8 && frame.mid(1, 5) == Wire("03 00 64 00 01");
 }
 
+// The read of the LEDs, the outputs and the inputs that follows it.
+inline bool IsStateRead(const QByteArray& frame) {
+  return frame.size() == 8 && frame.mid(1, 5) == Wire("03 00 02 00 03");
+}
+
 // Version 0.12, "Odkurzacz", from the address the read went to.
 inline QByteArray VersionAnswerTo(const QByteArray& read) {
   Bytes answer = {static_cast<uint8_t>(read.at(0)), kReadHoldingRegisters, 0x02, 0x0C, 0x01};
@@ -103,9 +108,10 @@ class WindowTest : public testing::Test {
 
   void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-  // START on a working port, the version request answered and taken off
-  // the record, so that the line is free for what the test sends. The
-  // request waits its turn behind one still on the line.
+  // START on a working port, the version read and the read of the LEDs,
+  // outputs and inputs answered (all off) and taken off the record, so that
+  // the line is free for what the test sends. The request waits its turn
+  // behind one still on the line.
   void Connect() {
     const qsizetype before = port.written.size();
     Click(ui().Button_polacz);
@@ -113,6 +119,8 @@ class WindowTest : public testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() > before && IsVersionRead(port.written.back()); },
                                 kWaitMs));
     port.Receive(VersionAnswerTo(port.written.back()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsStateRead(port.written.back()); }, kWaitMs));
+    port.Receive(AnswerTo(port.written.back()));
     port.written.clear();
     desktop.events.clear();
   }

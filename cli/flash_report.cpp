@@ -1,0 +1,61 @@
+#include "cli/flash_report.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <cstdlib>
+
+#include "cli/cli_failure.h"
+
+namespace kvx {
+
+QString LocalTimeWithOffset() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const int offset = now.offsetFromUtc();
+  const int minutes = std::abs(offset) / 60;
+  return now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+         QStringLiteral("%1%2:%3")
+             .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+             .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+             .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+FlashReport::FlashReport(const QString& path, const QString& firmware_path, const Bytes& firmware)
+    : path_(path),
+      file_(path),
+      firmware_name_(QFileInfo(firmware_path).fileName()),
+      firmware_sha256_(QString::fromLatin1(
+          QCryptographicHash::hash(QByteArrayView(firmware.data(), static_cast<qsizetype>(firmware.size())),
+                                   QCryptographicHash::Sha256)
+              .toHex())),
+      firmware_size_(static_cast<qint64>(firmware.size())) {
+  // Unbuffered and appending: each line is one write at the end of the
+  // file, whoever else appends to it.
+  if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    throw CliFailure(
+        kExitUsage, error_code::kReportFile,
+        QCoreApplication::translate("kvxctl", "the report %1 cannot be opened: %2").arg(path, file_.errorString()));
+  }
+}
+
+bool FlashReport::Append(const FlashRecord& record) {
+  QJsonObject line{{"time", LocalTimeWithOffset()},
+                   {"port", record.port},
+                   {"address", record.address},
+                   {"file", firmware_name_},
+                   {"sha256", firmware_sha256_},
+                   {"size", firmware_size_},
+                   {"result", record.result},
+                   {"exit_code", record.exit_code},
+                   {"seconds", std::round(record.seconds * 1000) / 1000},
+                   {"resends", static_cast<int>(record.resends)}};
+  if (!record.message.isEmpty()) line.insert("message", record.message);
+  const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+  return file_.write(bytes) == bytes.size() && file_.flush();
+}
+
+}  // namespace kvx

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include "link/bytes.h"
+
+namespace kvx {
+
+// How one unit's update ended, for the report.
+struct FlashRecord {
+  QString port;
+  int address = 0;
+  QString result;  // done, or the failure's stable code
+  int exit_code = 0;
+  QString message;  // empty when done
+  double seconds = 0;
+  unsigned resends = 0;
+};
+
+// flash --report: a production line's record, one JSON line per unit
+// appended to a file that earlier runs wrote to as well.
+class FlashReport {
+ public:
+  // Opens the file for appending, before anything is sent: bad usage when
+  // it cannot be.
+  FlashReport(const QString& path, const QString& firmware_path, const Bytes& firmware);
+
+  // The line in one write, flushed at once; false when it could not be.
+  bool Append(const FlashRecord& record);
+  QString ErrorText() const { return file_.errorString(); }
+  const QString& path() const { return path_; }
+
+ private:
+  QString path_;
+  QFile file_;
+  QString firmware_name_;
+  QString firmware_sha256_;
+  qint64 firmware_size_;
+};
+
+// Now, as 2026-12-17T13:05:09.123+01:00.
+QString LocalTimeWithOffset();
+
+}  // namespace kvx

@@ -1,0 +1,29 @@
+#include "cli/language.h"
+
+#include <QCoreApplication>
+
+namespace kvx {
+
+std::optional<Language> LanguageNamed(const QString& name) {
+  if (name.compare(QLatin1String("en"), Qt::CaseInsensitive) == 0) return Language::kEnglish;
+  if (name.compare(QLatin1String("pl"), Qt::CaseInsensitive) == 0) return Language::kPolish;
+  return std::nullopt;
+}
+
+QString LanguageArgument(const QStringList& arguments) {
+  QString value;
+  for (qsizetype n = 1; n < arguments.size(); ++n) {
+    const QString& argument = arguments[n];
+    if (argument == QLatin1String("--")) break;
+    if (argument == QLatin1String("--lang") && n + 1 < arguments.size()) value = arguments[++n];
+    if (argument.startsWith(QLatin1String("--lang="))) value = argument.mid(7);
+  }
+  return value;
+}
+
+void UseLanguage(Language language, QTranslator& translator) {
+  if (language != Language::kPolish) return;
+  if (translator.load(QStringLiteral(":/i18n/kvxctl_pl.qm"))) QCoreApplication::installTranslator(&translator);
+}
+
+}  // namespace kvx

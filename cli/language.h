@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+#include <optional>
+
+namespace kvx {
+
+// The language of kvxctl's messages: English, or Polish with --lang pl.
+enum class Language { kEnglish, kPolish };
+
+// en or pl, whatever the case; nullopt for any other name.
+std::optional<Language> LanguageNamed(const QString& name);
+
+// The --lang value among the program's arguments, looked for before they are
+// parsed, so that even a complaint about them is in the language asked for.
+// Empty when none is given.
+QString LanguageArgument(const QStringList& arguments);
+
+// Installs the Polish texts compiled into kvxctl; English needs none.
+void UseLanguage(Language language, QTranslator& translator);
+
+}  // namespace kvx

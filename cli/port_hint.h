@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "cli/cli_failure.h"
+#include "session/com_port.h"
+#include "session/port_open_problem.h"
+
+namespace kvx {
+
+// What to do about a port that would not open, in kvxctl's words (its
+// commands, not the window's buttons), a line each.
+QStringList PortOpenHint(const PortOpenProblem& problem);
+
+// The failure for a port that will not open: the system's error, and the
+// hint when there is one.
+CliFailure PortOpenFailure(const QString& port_name, const PortOpenError& error);
+
+}  // namespace kvx

@@ -1,0 +1,168 @@
+// What kvxctl says when something is wrong: in one language per run
+// (English, or Polish with --lang pl), one JSON object under --json, and for
+// a port that will not open, what to do in kvxctl's own commands.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <algorithm>
+#include <string>
+
+#include "tests/bootloader/firmware_maker.h"
+#include "tests/cli/kvxctl_fixture.h"
+#include "tests/cli/run_kvxctl.h"
+#include "tests/support/hex.h"
+
+namespace kvx {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
+    lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return lines;
+}
+
+bool Ascii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+struct MessageCase {
+  const char* name;
+  QStringList args;  // UNIT: the virtual unit's port, BAD: a file that is no firmware
+  int exit_code;
+  std::string says;  // a part of standard error
+};
+
+class KvxctlMessageTest : public KvxctlTest, public testing::WithParamInterface<MessageCase> {
+ protected:
+  Ran RunCase() {
+    QStringList args = GetParam().args;
+    const QString bad = Write("bad.kvx", FromHex("4D 5A 90 00 03"));
+    for (QString& arg : args) arg.replace("UNIT", Port()).replace("BAD", bad);
+    return Kvxctl(args);
+  }
+};
+
+// Every line names kvxctl; an English run holds no Polish letter. Nothing is
+// sent to the unit.
+TEST_P(KvxctlMessageTest, SaysItInTheRunsLanguage) {
+  const Ran ran = RunCase();
+  EXPECT_EQ(ran.exit_code, GetParam().exit_code) << ran.err;
+  EXPECT_NE(ran.err.find(GetParam().says), std::string::npos) << ran.err;
+  EXPECT_EQ(ran.out, "");
+  for (const std::string& line : Lines(ran.err)) EXPECT_EQ(line.rfind("kvxctl: ", 0), 0u) << line;
+  if (!GetParam().args.contains("pl")) {
+    EXPECT_TRUE(Ascii(ran.err)) << ran.err;
+  }
+  EXPECT_EQ(FramesTaken(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, KvxctlMessageTest,
+    testing::Values(
+        // Named before anything else is checked: no port is given here.
+        MessageCase{"unknown_command", {"bogus"}, 2, "kvxctl: unknown command 'bogus'"},
+        MessageCase{"unknown_option", {"read", "display", "--bogus"}, 2, "kvxctl: unknown option '--bogus'"},
+        MessageCase{"unknown_command_in_polish", {"bogus", "--lang", "pl"}, 2, "nieznane polecenie 'bogus'"},
+        MessageCase{"unknown_option_in_polish", {"--lang=pl", "--bogus", "read"}, 2, "nieznana opcja '--bogus'"},
+        MessageCase{"other_language",
+                    {"read", "display", "--port", "UNIT", "--lang", "de"},
+                    2,
+                    "--lang takes en or pl, not 'de'"},
+        MessageCase{"english_asked_for",
+                    {"write", "display", "1024", "--port", "UNIT", "--lang", "en"},
+                    2,
+                    "the number must be a number from 0 to 1023, not '1024'"},
+        MessageCase{"usage_in_polish",
+                    {"write", "display", "1024", "--port", "UNIT", "--lang", "pl"},
+                    2,
+                    "liczba musi być liczbą od 0 do 1023, a nie '1024'"},
+        MessageCase{"bad_file", {"flash", "BAD", "--port", "UNIT"}, 2, "the file's format is wrong"},
+        MessageCase{"bad_file_in_polish", {"flash", "BAD", "--port", "UNIT", "--lang", "pl"}, 2, "Zły format pliku"},
+        MessageCase{"port_gone",
+                    {"read", "device", "--port", "/nonexistent/kvx"},
+                    4,
+                    "kvxctl: /nonexistent/kvx: the port is not there: plug the adapter in; kvxctl ports lists the "
+                    "ports\n"},
+        MessageCase{"port_gone_in_polish",
+                    {"read", "device", "--port", "/nonexistent/kvx", "--lang", "pl"},
+                    4,
+                    "kvxctl: /nonexistent/kvx: portu nie ma w systemie: podłącz adapter; kvxctl ports wypisuje "
+                    "porty\n"},
+        MessageCase{"not_a_serial_port",
+                    {"read", "device", "--port", "/dev/null"},
+                    4,
+                    "kvxctl: /dev/null: this is not a serial port; kvxctl ports lists the ports\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct JsonErrorCase {
+  const char* name;
+  QStringList args;
+  int exit_code;
+  const char* error;
+};
+
+class KvxctlJsonErrorTest : public KvxctlTest, public testing::WithParamInterface<JsonErrorCase> {};
+
+// One JSON object on standard error, nothing on standard output.
+TEST_P(KvxctlJsonErrorTest, IsOneObjectOnStandardError) {
+  QStringList args = GetParam().args;
+  for (QString& arg : args) arg.replace("UNIT", Port());
+  const Ran ran = Kvxctl(args << "--json");
+  EXPECT_EQ(ran.exit_code, GetParam().exit_code) << ran.err;
+  EXPECT_EQ(ran.out, "");
+  ASSERT_EQ(Lines(ran.err).size(), 1u) << ran.err;
+  const QJsonObject error = QJsonDocument::fromJson(QByteArray::fromStdString(ran.err)).object();
+  EXPECT_EQ(error.value("error").toString().toStdString(), GetParam().error) << ran.err;
+  EXPECT_EQ(error.value("exit_code").toInt(-1), GetParam().exit_code) << ran.err;
+  EXPECT_FALSE(error.value("message").toString().isEmpty()) << ran.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, KvxctlJsonErrorTest,
+    testing::Values(JsonErrorCase{"unknown_command", {"bogus"}, 2, "unknown_command"},
+                    JsonErrorCase{"unknown_option", {"read", "--bogus"}, 2, "unknown_option"},
+                    JsonErrorCase{"usage", {"read", "display"}, 2, "usage"},
+                    JsonErrorCase{"port_gone", {"read", "display", "--port", "/nonexistent/kvx"}, 4, "port_not_opened"},
+                    JsonErrorCase{"no_answer",
+                                  {"read", "device", "--port", "UNIT", "--address", "9", "--timeout", "50"},
+                                  3,
+                                  "no_answer"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KvxctlTest, APortErrorUnderJsonCarriesItsHint) {
+  const Ran ran = Kvxctl({"read", "device", "--port", "/nonexistent/kvx", "--json"});
+  const QJsonObject error = QJsonDocument::fromJson(QByteArray::fromStdString(ran.err)).object();
+  EXPECT_EQ(error.value("port").toString(), "/nonexistent/kvx");
+  EXPECT_EQ(error.value("hint").toArray().first().toString(),
+            "the port is not there: plug the adapter in; kvxctl ports lists the ports");
+}
+
+// Several ports: each row of the table stays one line, and every line of a
+// hint names the port it belongs to.
+TEST_F(KvxctlTest, HintsForSeveralPortsKeepToTheirPorts) {
+  const QString file = Write("update.kvx", FirmwareFileOf(PayloadOf(128)));
+  const Ran ran = Kvxctl({"flash", file, "--port", "/nonexistent/a", "--port", "/dev/null"});
+  EXPECT_EQ(ran.exit_code, 4) << ran.err;
+  const std::vector<std::string> rows = Lines(ran.out);
+  ASSERT_EQ(rows.size(), 2u) << ran.out;
+  EXPECT_EQ(rows[0].rfind("/nonexistent/a\t", 0), 0u) << ran.out;
+  EXPECT_EQ(rows[1].rfind("/dev/null\t", 0), 0u) << ran.out;
+  for (const std::string& row : rows) EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 2) << row;
+  const std::vector<std::string> told = Lines(ran.err);
+  ASSERT_EQ(told.size(), 4u) << ran.err;
+  for (const std::string& line : told) {
+    EXPECT_TRUE(line.rfind("kvxctl: /nonexistent/a: ", 0) == 0 || line.rfind("kvxctl: /dev/null: ", 0) == 0) << line;
+  }
+  EXPECT_NE(ran.err.find("kvxctl: /nonexistent/a: the port is not there"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("kvxctl: /dev/null: this is not a serial port"), std::string::npos) << ran.err;
+}
+
+}  // namespace
+}  // namespace kvx

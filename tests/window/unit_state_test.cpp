@@ -1,0 +1,279 @@
+// The window starts from the unit's own LEDs, outputs and inputs, keeps them
+// live through the automatic reading, never overwrites changes not yet
+// written, and draws what is no longer current as stale.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include "link/crc16.h"
+#include "tests/window/panel_test_helpers.h"
+#include "widgets/stale_look.h"
+
+namespace kvx {
+namespace {
+
+// The unit's answer to a read: its register values, from address 1.
+QByteArray ReadAnswer(std::initializer_list<uint16_t> values) {
+  Bytes answer = {0x01, kReadHoldingRegisters, static_cast<uint8_t>(2 * values.size())};
+  for (uint16_t value : values) {
+    answer.push_back(static_cast<uint8_t>(value >> 8));
+    answer.push_back(static_cast<uint8_t>(value & 0xFF));
+  }
+  AppendCrc(answer);
+  return ToQByteArray(answer);
+}
+
+// LEDs 1 green, 2 red, 8 red; PK2 and 12 V on; FAB, inputs 1 and 8 active.
+constexpr uint16_t kLeds = 0x8009;
+constexpr uint16_t kPk2And12V = 0x0006;
+constexpr uint16_t kFabAnd1And8 = 0x0181;
+
+// 's' for a widget drawn as not current (grey text, or a stippled panel),
+// 'c' for one drawn as current.
+std::string Looks(const std::vector<QWidget*>& widgets) {
+  std::string looks;
+  for (const QWidget* widget : widgets) {
+    const QPalette& palette = widget->palette();
+    const bool grey_text = palette.color(QPalette::Text) == clStaleText &&
+                           palette.color(QPalette::WindowText) == clStaleText &&
+                           palette.color(QPalette::ButtonText) == clStaleText;
+    const bool stippled = palette.brush(QPalette::Window).style() == Qt::Dense4Pattern;
+    looks += grey_text ? 's' : 'c';
+    if (widget->autoFillBackground() && stippled != grey_text) looks += '?';
+  }
+  return looks;
+}
+
+class UnitStateTest : public WindowTest {
+ public:
+  std::vector<QLabel*> Leds() { return {ui().P1, ui().P2, ui().P3, ui().P4, ui().P5, ui().P6, ui().P7, ui().P8}; }
+  std::vector<QLabel*> Outputs() { return {ui().PanelPK1, ui().PanelPK2, ui().PanelZAL}; }
+  std::vector<QLabel*> Inputs() {
+    return {ui().PanelFAB, ui().IN1, ui().IN2, ui().IN3, ui().IN4, ui().IN5, ui().IN6, ui().IN7, ui().IN8};
+  }
+
+ protected:
+
+  // START, the version and then the LEDs, outputs and inputs answered.
+  void ConnectWithState(uint16_t leds, uint16_t outputs, uint16_t inputs) {
+    Click(ui().Button_polacz);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !port.written.isEmpty() && IsVersionRead(port.written.back()); },
+                                kWaitMs));
+    port.Receive(VersionAnswerTo(port.written.back()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsStateRead(port.written.back()); }, kWaitMs));
+    port.Receive(ReadAnswer({leds, outputs, inputs}));
+    port.written.clear();
+  }
+
+  // "Odkurzacz"'s read: five registers from the display, the LEDs, outputs
+  // and inputs among them, read along with it and not on purpose.
+  void VacuumReadAnswered(uint16_t leds, uint16_t outputs, uint16_t inputs) {
+    Click(ui().Button5);
+    ASSERT_TRUE(WaitForWritten(1));
+    ASSERT_EQ(Written().back(), "01 03 00 01 00 05 D4 09");
+    port.Receive(ReadAnswer({0x0123, leds, outputs, inputs, 0}));
+    port.written.clear();
+  }
+};
+
+TEST_F(UnitStateTest, StartShowsTheUnitsLedsOutputsAndInputsAndAWriteKeepsWhatWasOn) {
+  Start();
+  // Before the first reading the inputs show neither state.
+  for (QLabel* panel : Inputs()) {
+    EXPECT_NE(ColorOf(panel, ColorRole::Panel), clRed);
+    EXPECT_NE(ColorOf(panel, ColorRole::Panel), clLime);
+  }
+  ConnectWithState(kLeds, kPk2And12V, kFabAnd1And8);
+  EXPECT_EQ(Colours(Leds()), "LRGGGGGR");
+  EXPECT_EQ(Colours(Outputs()), "LRR");
+  EXPECT_EQ(Colours(Inputs()), "RRLLLLLLR");
+  EXPECT_EQ(ui().Button8->text(), "Zapis");
+
+  QTest::mouseClick(ui().PanelPK1, Qt::LeftButton);
+  Click(ui().Button8);
+  EXPECT_EQ(Written(), std::vector<std::string>{"01 10 00 03 00 01 02 00 07 E7 A1"});
+  AnswerLast();
+  QTest::mouseClick(ui().P3, Qt::LeftButton);
+  Click(ui().Button7);
+  // LED 3 green added to what the unit had.
+  EXPECT_EQ(Written().back(), "01 10 00 02 00 01 02 80 19 07 B8");
+}
+
+TEST_F(UnitStateTest, AutomaticReadingKeepsLedsOutputsAndInputsLive) {
+  Start();
+  ConnectWithState(0, 0, 0);
+  ui().AutoBox->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !port.written.isEmpty(); }, kWaitMs));
+  ASSERT_EQ(Written().back(), "01 03 00 01 00 07 55 C8");
+  port.Receive(ReadAnswer({0x007B, kLeds, kPk2And12V, kFabAnd1And8, 0, 0, 0}));
+  EXPECT_EQ(ui().EditCyfra->text(), "123");
+  EXPECT_EQ(Colours(Leds()), "LRGGGGGR");
+  EXPECT_EQ(Colours(Outputs()), "LRR");
+  EXPECT_EQ(Colours(Inputs()), "RRLLLLLLR");
+  EXPECT_TRUE(ui().AutoBox->isChecked());
+}
+
+struct GroupCase {
+  const char* name;
+  QLabel* (*first)(Ui::TMain&);
+  QLabel* (*second)(Ui::TMain&);
+  QPushButton* (*write)(Ui::TMain&);
+  std::vector<QLabel*> (UnitStateTest::*panels)();
+  const char* first_clicked;  // the colours with the first panel clicked
+  const char* write_first;    // the write with the first panel clicked
+  const char* write_both;     // and with the second as well
+};
+
+class UnwrittenTest : public UnitStateTest, public testing::WithParamInterface<GroupCase> {};
+
+TEST_P(UnwrittenTest, ChangesAreKeptAndMarkedUntilTheUnitEchoesTheirWrite) {
+  const GroupCase& c = GetParam();
+  Start();
+  ConnectWithState(0, 0, 0);
+  QPushButton* write = c.write(ui());
+  const QString write_text = write->text();
+  QTest::mouseClick(c.first(ui()), Qt::LeftButton);
+  EXPECT_EQ(write->text(), write_text + " *");
+  EXPECT_FALSE(write->toolTip().isEmpty());
+
+  // A read that brings the group along does not undo the click.
+  VacuumReadAnswered(0, 0, 0);
+  EXPECT_EQ(Colours((this->*c.panels)()), c.first_clicked);
+  EXPECT_EQ(write->text(), write_text + " *");
+
+  // A change made while the write is on its way stays unwritten.
+  Click(write);
+  EXPECT_EQ(Written(), std::vector<std::string>{c.write_first});
+  QTest::mouseClick(c.second(ui()), Qt::LeftButton);
+  AnswerLast();
+  EXPECT_EQ(write->text(), write_text + " *");
+
+  Click(write);
+  EXPECT_EQ(Written().back(), c.write_both);
+  AnswerLast();
+  EXPECT_EQ(write->text(), write_text);
+  EXPECT_TRUE(write->toolTip().isEmpty());
+
+  // Written, the group follows the unit again.
+  port.written.clear();
+  VacuumReadAnswered(0, 0, 0);
+  const std::string all_off = c.first_clicked[0] == 'L' ? "GGGGGGGG" : "LLL";
+  EXPECT_EQ(Colours((this->*c.panels)()), all_off);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, UnwrittenTest,
+    testing::Values(GroupCase{"leds", [](Ui::TMain& ui) { return ui.P1; }, [](Ui::TMain& ui) { return ui.P2; },
+                              [](Ui::TMain& ui) { return ui.Button7; }, &UnitStateTest::Leds, "LGGGGGGG",
+                              "01 10 00 02 00 01 02 00 01 66 72", "01 10 00 02 00 01 02 00 05 67 B1"},
+                    GroupCase{"outputs", [](Ui::TMain& ui) { return ui.PanelPK1; },
+                              [](Ui::TMain& ui) { return ui.PanelPK2; }, [](Ui::TMain& ui) { return ui.Button8; },
+                              &UnitStateTest::Outputs, "RLL", "01 10 00 03 00 01 02 00 01 67 A3",
+                              "01 10 00 03 00 01 02 00 03 E6 62"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a technician loses sight of: everything the window shows of the unit.
+struct StaleCase {
+  const char* name;
+  void (*lose)(UnitStateTest&, FakeComPort&, Ui::TMain&);
+  bool reconnects;  // the window is disconnected and START is needed
+};
+
+class StaleTest : public UnitStateTest, public testing::WithParamInterface<StaleCase> {
+ protected:
+  std::vector<QWidget*> Display() { return {ui().Combo1cyfra, ui().Combo2cyfra, ui().Combo3cyfra, ui().EditCyfra}; }
+  std::vector<QWidget*> Device() { return {ui().Labelfirmware, ui().ComboTryb}; }
+  std::vector<QWidget*> States() {
+    std::vector<QWidget*> widgets;
+    for (QLabel* panel : Leds()) widgets.push_back(panel);
+    for (QLabel* panel : Outputs()) widgets.push_back(panel);
+    for (QLabel* panel : Inputs()) widgets.push_back(panel);
+    return widgets;
+  }
+
+  void ReadDisplay() {
+    Click(ui().ButtonCoLed);
+    ASSERT_TRUE(WaitForWritten(1));
+    port.Receive(ReadAnswer({0x0096}));
+    port.written.clear();
+  }
+};
+
+TEST_P(StaleTest, ValuesFromBeforeLookStaleUntilAnAnswerBringsThem) {
+  const StaleCase& c = GetParam();
+  Start();
+  ConnectWithState(kLeds, kPk2And12V, kFabAnd1And8);
+  ReadDisplay();
+  ASSERT_EQ(ui().EditCyfra->text(), "150");
+  EXPECT_EQ(Looks(Display()), "cccc");
+  EXPECT_EQ(Looks(Device()), "cc");
+  EXPECT_EQ(Looks(States()), std::string(20, 'c'));
+
+  c.lose(*this, port, ui());
+  EXPECT_EQ(Looks(Display()), "ssss");
+  EXPECT_EQ(Looks(Device()), "ss");
+  EXPECT_EQ(Looks(States()), std::string(20, 's'));
+  // The values themselves stay.
+  EXPECT_EQ(ui().EditCyfra->text(), "150");
+  EXPECT_EQ(Colours(Outputs()), "LRR");
+
+  if (c.reconnects) {
+    Click(ui().Button_polacz);
+    // A new connection knows no version until it is read.
+    EXPECT_EQ(ui().Labelfirmware->text(), "x:xx");
+    ASSERT_TRUE(WaitForWritten(1));
+    port.Receive(VersionAnswerTo(port.written.back()));
+    EXPECT_EQ(Looks(Device()), "cc");
+    EXPECT_EQ(Looks(States()), std::string(20, 's'));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsStateRead(port.written.back()); }, kWaitMs));
+    port.Receive(ReadAnswer({kLeds, kPk2And12V, kFabAnd1And8}));
+    port.written.clear();
+    EXPECT_EQ(Looks(States()), std::string(20, 'c'));
+  } else {
+    Click(ui().Button13);
+    ASSERT_TRUE(WaitForWritten(1));
+    port.Receive(VersionAnswerTo(port.written.back()));
+    port.written.clear();
+    EXPECT_EQ(Looks(Device()), "cc");
+    EXPECT_EQ(Looks(States()), std::string(20, 's'));
+  }
+  EXPECT_EQ(Looks(Display()), "ssss");
+  ReadDisplay();
+  EXPECT_EQ(Looks(Display()), "cccc");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, StaleTest,
+    testing::Values(StaleCase{"stop", [](UnitStateTest&, FakeComPort&,
+                                         Ui::TMain& ui) { QTest::mouseClick(ui.Button_rozlacz, Qt::LeftButton); },
+                              true},
+                    StaleCase{"lost_line",
+                              [](UnitStateTest&, FakeComPort& port, Ui::TMain&) {
+                                port.LoseLine(QStringLiteral("Input/output error"));
+                              },
+                              true},
+                    StaleCase{"port_switch",
+                              [](UnitStateTest&, FakeComPort&, Ui::TMain& ui) {
+                                ui.ComCombo->setCurrentIndex(1);
+                                emit ui.ComCombo->activated(1);
+                              },
+                              false},
+                    StaleCase{"silence",
+                              [](UnitStateTest&, FakeComPort&, Ui::TMain& ui) {
+                                QTest::mouseClick(ui.Button13, Qt::LeftButton);
+                                ASSERT_TRUE(QTest::qWaitFor(
+                                    [&] { return ui.Edit_logon->text() != QStringLiteral("POŁĄCZONY"); }, kWaitMs));
+                              },
+                              false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Choosing the port in use again loses nothing.
+TEST_F(UnitStateTest, ChoosingThePortInUseAgainKeepsTheValuesCurrent) {
+  Start();
+  ConnectWithState(kLeds, kPk2And12V, kFabAnd1And8);
+  emit ui().ComCombo->activated(0);
+  EXPECT_EQ(Looks({ui().P1, ui().Labelfirmware}), "cc");
+}
+
+}  // namespace
+}  // namespace kvx

@@ -1,0 +1,219 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pl_PL" sourcelanguage="en">
+<context>
+    <name>kvxctl</name>
+    <message>
+        <source>%1 must be a number from %2 to %3, not &apos;%4&apos;</source>
+        <translation>%1 musi być liczbą od %2 do %3, a nie &apos;%4&apos;</translation>
+    </message>
+    <message>
+        <source>%1: low latency granted</source>
+        <translation>%1: małe opóźnienie przyznane</translation>
+    </message>
+    <message>
+        <source>%1: low latency not asked for</source>
+        <translation>%1: nie proszono o małe opóźnienie</translation>
+    </message>
+    <message>
+        <source>%1: low latency not granted</source>
+        <translation>%1: małe opóźnienie nieprzyznane</translation>
+    </message>
+    <message>
+        <source>--codes takes three codes, e.g. 1,0,0</source>
+        <translation>--codes przyjmuje trzy kody, np. 1,0,0</translation>
+    </message>
+    <message>
+        <source>--from must not be above --to</source>
+        <translation>--from nie może być większe niż --to</translation>
+    </message>
+    <message>
+        <source>--lang takes en or pl, not &apos;%1&apos;</source>
+        <translation>--lang przyjmuje en lub pl, a nie &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>[%1%2] %3/%4 blocks, %5 B/s, %6 s left, %7 resends</source>
+        <translation>[%1%2] %3/%4 bloków, %5 B/s, zostało %6 s, powtórzeń: %7</translation>
+    </message>
+    <message>
+        <source>a code</source>
+        <translation>kod</translation>
+    </message>
+    <message>
+        <source>address %1 (%2 of %3)</source>
+        <translation>adres %1 (%2 z %3)</translation>
+    </message>
+    <message>
+        <source>an LED is off, green or red, not &apos;%1&apos;</source>
+        <translation>dioda jest off, green lub red, a nie &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>and join group %1 if you are not in it: %2</source>
+        <translation>i dołącz do grupy %1, jeśli do niej nie należysz: %2</translation>
+    </message>
+    <message>
+        <source>another program holds the port: close it and run kvxctl again</source>
+        <translation>port jest zajęty przez inny program: zamknij go i uruchom kvxctl ponownie</translation>
+    </message>
+    <message>
+        <source>Dispenser</source>
+        <translation>Dozownik</translation>
+    </message>
+    <message>
+        <source>leds takes eight states, e.g. off,green,red,off,off,off,off,off</source>
+        <translation>leds przyjmuje osiem stanów, np. off,green,red,off,off,off,off,off</translation>
+    </message>
+    <message>
+        <source>Mod Bus</source>
+        <translation>Mod Bus</translation>
+    </message>
+    <message>
+        <source>monitor what: display or inputs, not &apos;%1&apos;</source>
+        <translation>co obserwować: display lub inputs, a nie &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>no answer from the unit at address %1 on %2</source>
+        <translation>brak odpowiedzi urządzenia o adresie %1 na %2</translation>
+    </message>
+    <message>
+        <source>no answer from the unit, the update failed</source>
+        <translation>Brak odpowiedzi z KVX, aktualizacja nieudana</translation>
+    </message>
+    <message>
+        <source>no command given; see kvxctl --help</source>
+        <translation>nie podano polecenia; zobacz kvxctl --help</translation>
+    </message>
+    <message>
+        <source>no group may open the port; give it to group %1 with this line in %2:</source>
+        <translation>żadna grupa nie może otworzyć portu; przekaż go grupie %1 tym wierszem w %2:</translation>
+    </message>
+    <message>
+        <source>no permission: the port belongs to group %1; join it with &quot;%2&quot;, then log out and in again</source>
+        <translation>brak uprawnień: port należy do grupy %1; dołącz do niej poleceniem &quot;%2&quot;, potem wyloguj się i zaloguj ponownie</translation>
+    </message>
+    <message>
+        <source>no port given: --port PORT (kvxctl ports lists them)</source>
+        <translation>nie podano portu: --port PORT (kvxctl ports wypisuje porty)</translation>
+    </message>
+    <message>
+        <source>no unit answered at addresses %1 to %2 on %3</source>
+        <translation>żadne urządzenie nie odpowiedziało pod adresami od %1 do %2 na %3</translation>
+    </message>
+    <message>
+        <source>not a firmware file</source>
+        <translation>to nie jest plik oprogramowania</translation>
+    </message>
+    <message>
+        <source>only flash takes --report</source>
+        <translation>tylko flash przyjmuje --report</translation>
+    </message>
+    <message>
+        <source>only flash takes more than one --port</source>
+        <translation>tylko flash przyjmuje więcej niż jedno --port</translation>
+    </message>
+    <message>
+        <source>option &apos;%1&apos; needs a value</source>
+        <translation>opcja &apos;%1&apos; wymaga wartości</translation>
+    </message>
+    <message>
+        <source>option &apos;%1&apos; takes no value</source>
+        <translation>opcja &apos;%1&apos; nie przyjmuje wartości</translation>
+    </message>
+    <message>
+        <source>read what: display, inputs, leds, outputs, device or all, not &apos;%1&apos;</source>
+        <translation>co odczytać: display, inputs, leds, outputs, device lub all, a nie &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>refused</source>
+        <translation>odmowa</translation>
+    </message>
+    <message>
+        <source>the file&apos;s CRC is wrong</source>
+        <translation>Błąd CRC pliku</translation>
+    </message>
+    <message>
+        <source>the file&apos;s format is wrong</source>
+        <translation>Zły format pliku</translation>
+    </message>
+    <message>
+        <source>the file&apos;s size is wrong</source>
+        <translation>Nieprawidłowy rozmiar pliku</translation>
+    </message>
+    <message>
+        <source>the line was lost</source>
+        <translation>utracono połączenie</translation>
+    </message>
+    <message>
+        <source>the mode is modbus, vacuum or dispenser, not &apos;%1&apos;</source>
+        <translation>tryb to &quot;Mod Bus&quot;, Odkurzacz lub Dozownik, a nie &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>the new address</source>
+        <translation>nowy adres</translation>
+    </message>
+    <message>
+        <source>the number</source>
+        <translation>liczba</translation>
+    </message>
+    <message>
+        <source>the outputs are pk1, pk2 and 12v, not &apos;%1&apos;</source>
+        <translation>wyjścia to pk1, pk2 i 12v, a nie &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>the port is not there: plug the adapter in; kvxctl ports lists the ports</source>
+        <translation>portu nie ma w systemie: podłącz adapter; kvxctl ports wypisuje porty</translation>
+    </message>
+    <message>
+        <source>the report %1 cannot be opened: %2</source>
+        <translation>nie można otworzyć raportu %1: %2</translation>
+    </message>
+    <message>
+        <source>the report %1 cannot be written: %2</source>
+        <translation>nie można zapisać raportu %1: %2</translation>
+    </message>
+    <message>
+        <source>the unit refused the request: exception code %1</source>
+        <translation>urządzenie odrzuciło żądanie: kod wyjątku %1</translation>
+    </message>
+    <message>
+        <source>the unit&apos;s answer holds no reading</source>
+        <translation>odpowiedź urządzenia nie zawiera odczytu</translation>
+    </message>
+    <message>
+        <source>then run: %1</source>
+        <translation>potem uruchom: %1</translation>
+    </message>
+    <message>
+        <source>this is not a serial port; kvxctl ports lists the ports</source>
+        <translation>to nie jest port szeregowy; kvxctl ports wypisuje porty</translation>
+    </message>
+    <message>
+        <source>unknown (%1)</source>
+        <translation>nieznany (%1)</translation>
+    </message>
+    <message>
+        <source>unknown command &apos;%1&apos;; see kvxctl --help</source>
+        <translation>nieznane polecenie &apos;%1&apos;; zobacz kvxctl --help</translation>
+    </message>
+    <message>
+        <source>unknown failure</source>
+        <translation>nieznany błąd</translation>
+    </message>
+    <message>
+        <source>unknown option &apos;%1&apos;; see kvxctl --help</source>
+        <translation>nieznana opcja &apos;%1&apos;; zobacz kvxctl --help</translation>
+    </message>
+    <message>
+        <source>Vacuum</source>
+        <translation>Odkurzacz</translation>
+    </message>
+    <message>
+        <source>write what: display</source>
+        <translation>co zapisać: display</translation>
+    </message>
+    <message>
+        <source>wrong number of arguments for %1; see kvxctl --help</source>
+        <translation>zła liczba argumentów polecenia %1; zobacz kvxctl --help</translation>
+    </message>
+</context>
+</TS>
