@@ -33,7 +33,12 @@ QString QtDesktop::ChooseFile(QWidget* parent, const QString& filter) {
 }
 
 QString QtDesktop::ChooseSaveFile(QWidget* parent, const QString& filter) {
-  return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
+  QFileDialog dialog(parent, QString(), QString(), filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // A name typed without an extension gets ".txt" here already, so that the
+  // dialog asks before it replaces a file of that name.
+  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 void QtDesktop::Terminate() { QCoreApplication::exit(0); }
