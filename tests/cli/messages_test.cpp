@@ -34,7 +34,11 @@ bool Ascii(const std::string& text) {
 
 struct MessageCase {
   const char* name;
-  QStringList args;  // UNIT: the virtual unit's port, BAD: a file that is no firmware
+  // UNIT: the virtual unit's port, BAD: a file that is no firmware, NOTTY: a
+  // file that is no serial port. Qt locks a port by its name while it opens
+  // it: every port name here is used by one test alone, as tests run side by
+  // side.
+  QStringList args;
   int exit_code;
   std::string says;  // a part of standard error
 };
@@ -44,7 +48,8 @@ class KvxctlMessageTest : public KvxctlTest, public testing::WithParamInterface<
   Ran RunCase() {
     QStringList args = GetParam().args;
     const QString bad = Write("bad.kvx", FromHex("4D 5A 90 00 03"));
-    for (QString& arg : args) arg.replace("UNIT", Port()).replace("BAD", bad);
+    const QString no_tty = Write(QStringLiteral("notty-%1").arg(GetParam().name), {});
+    for (QString& arg : args) arg.replace("UNIT", Port()).replace("BAD", bad).replace("NOTTY", no_tty);
     return Kvxctl(args);
   }
 };
@@ -86,19 +91,19 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"bad_file", {"flash", "BAD", "--port", "UNIT"}, 2, "the file's format is wrong"},
         MessageCase{"bad_file_in_polish", {"flash", "BAD", "--port", "UNIT", "--lang", "pl"}, 2, "Zły format pliku"},
         MessageCase{"port_gone",
-                    {"read", "device", "--port", "/nonexistent/kvx"},
+                    {"read", "device", "--port", "/nonexistent/kvx-gone"},
                     4,
-                    "kvxctl: /nonexistent/kvx: the port is not there: plug the adapter in; kvxctl ports lists the "
+                    "kvxctl: /nonexistent/kvx-gone: the port is not there: plug the adapter in; kvxctl ports lists the "
                     "ports\n"},
         MessageCase{"port_gone_in_polish",
-                    {"read", "device", "--port", "/nonexistent/kvx", "--lang", "pl"},
+                    {"read", "device", "--port", "/nonexistent/kvx-gone-pl", "--lang", "pl"},
                     4,
-                    "kvxctl: /nonexistent/kvx: portu nie ma w systemie: podłącz adapter; kvxctl ports wypisuje "
+                    "kvxctl: /nonexistent/kvx-gone-pl: portu nie ma w systemie: podłącz adapter; kvxctl ports wypisuje "
                     "porty\n"},
         MessageCase{"not_a_serial_port",
-                    {"read", "device", "--port", "/dev/null"},
+                    {"read", "device", "--port", "NOTTY"},
                     4,
-                    "kvxctl: /dev/null: this is not a serial port; kvxctl ports lists the ports\n"}),
+                    ": this is not a serial port; kvxctl ports lists the ports\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct JsonErrorCase {
@@ -129,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(JsonErrorCase{"unknown_command", {"bogus"}, 2, "unknown_command"},
                     JsonErrorCase{"unknown_option", {"read", "--bogus"}, 2, "unknown_option"},
                     JsonErrorCase{"usage", {"read", "display"}, 2, "usage"},
-                    JsonErrorCase{"port_gone", {"read", "display", "--port", "/nonexistent/kvx"}, 4, "port_not_opened"},
+                    JsonErrorCase{"port_gone", {"read", "display", "--port", "/nonexistent/kvx-json"}, 4, "port_not_opened"},
                     JsonErrorCase{"no_answer",
                                   {"read", "device", "--port", "UNIT", "--address", "9", "--timeout", "50"},
                                   3,
@@ -137,9 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KvxctlTest, APortErrorUnderJsonCarriesItsHint) {
-  const Ran ran = Kvxctl({"read", "device", "--port", "/nonexistent/kvx", "--json"});
+  const Ran ran = Kvxctl({"read", "device", "--port", "/nonexistent/kvx-hint", "--json"});
   const QJsonObject error = QJsonDocument::fromJson(QByteArray::fromStdString(ran.err)).object();
-  EXPECT_EQ(error.value("port").toString(), "/nonexistent/kvx");
+  EXPECT_EQ(error.value("port").toString(), "/nonexistent/kvx-hint");
   EXPECT_EQ(error.value("hint").toArray().first().toString(),
             "the port is not there: plug the adapter in; kvxctl ports lists the ports");
 }
@@ -148,20 +153,24 @@ TEST_F(KvxctlTest, APortErrorUnderJsonCarriesItsHint) {
 // hint names the port it belongs to.
 TEST_F(KvxctlTest, HintsForSeveralPortsKeepToTheirPorts) {
   const QString file = Write("update.kvx", FirmwareFileOf(PayloadOf(128)));
-  const Ran ran = Kvxctl({"flash", file, "--port", "/nonexistent/a", "--port", "/dev/null"});
+  const QString no_tty = Write("notty-several", {});
+  const Ran ran = Kvxctl({"flash", file, "--port", "/nonexistent/a", "--port", no_tty});
   EXPECT_EQ(ran.exit_code, 4) << ran.err;
   const std::vector<std::string> rows = Lines(ran.out);
   ASSERT_EQ(rows.size(), 2u) << ran.out;
   EXPECT_EQ(rows[0].rfind("/nonexistent/a\t", 0), 0u) << ran.out;
-  EXPECT_EQ(rows[1].rfind("/dev/null\t", 0), 0u) << ran.out;
+  EXPECT_EQ(rows[1].rfind((no_tty + "\t").toStdString(), 0), 0u) << ran.out;
   for (const std::string& row : rows) EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 2) << row;
   const std::vector<std::string> told = Lines(ran.err);
   ASSERT_EQ(told.size(), 4u) << ran.err;
   for (const std::string& line : told) {
-    EXPECT_TRUE(line.rfind("kvxctl: /nonexistent/a: ", 0) == 0 || line.rfind("kvxctl: /dev/null: ", 0) == 0) << line;
+    EXPECT_TRUE(line.rfind("kvxctl: /nonexistent/a: ", 0) == 0 ||
+                line.rfind(("kvxctl: " + no_tty + ": ").toStdString(), 0) == 0)
+        << line;
   }
   EXPECT_NE(ran.err.find("kvxctl: /nonexistent/a: the port is not there"), std::string::npos) << ran.err;
-  EXPECT_NE(ran.err.find("kvxctl: /dev/null: this is not a serial port"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find(("kvxctl: " + no_tty + ": this is not a serial port").toStdString()), std::string::npos)
+      << ran.err;
 }
 
 }  // namespace

@@ -33,8 +33,16 @@ struct RunResult {
   std::string output;  // stdout and stderr together
 };
 
+// One string made once: GCC 12 warns of a copy out of bounds (a false
+// alarm) where it inlines a long literal into a string built in place.
+std::string SimPath() {
+  static const std::string path = KVX_SIM_PATH;
+  return path;
+}
+
 RunResult RunSim(const std::string& arguments) {
-  const std::string command = std::string(KVX_SIM_PATH) + " " + arguments + " 2>&1";
+  std::string command = SimPath();
+  command.append(" ").append(arguments).append(" 2>&1");
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {-1, "popen failed"};
   std::string output;
@@ -122,7 +130,7 @@ class KvxSimServing : public testing::Test {
   }
 
   void Start(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), KVX_SIM_PATH);
+    arguments.insert(arguments.begin(), SimPath());
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
