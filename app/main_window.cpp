@@ -99,10 +99,10 @@ void TMain::BuildGroups() {
     if (connected_shown_ && !connected) MarkValuesStale();
     connected_shown_ = connected;
   });
-  connect(connection_bar_.get(), &ConnectionBar::PortSwitched, this, [this] { MarkValuesStale(); });
-  connect(&session_, &Session::SilenceChanged, this, [this](bool silent) {
-    if (silent) MarkValuesStale();
-  });
+  connect(connection_bar_.get(), &ConnectionBar::PortSwitched, this, Guard(*this, [this] { MarkValuesStale(); }));
+  connect(&session_, &Session::SilenceChanged, this, Guard<bool>(*this, [this](bool silent) {
+            if (silent) MarkValuesStale();
+          }));
   connect(&session_, &Session::Answered, this,
           Guard<uint8_t, const Bytes&, const LatestRequest&>(
               *this, [this](uint8_t function_code, const Bytes& data, const LatestRequest& request) {

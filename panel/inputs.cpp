@@ -10,7 +10,6 @@
 #include "widgets/group_host.h"
 
 namespace kvx {
-
 namespace {
 
 std::vector<QWidget*> Panels(const Inputs::Controls& c) {

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Chunks, EchoFilterTest, testing::ValuesIn(Cases()),
 
 TEST(EchoFilter, PassesEverythingBeforeAnyFrameIsWritten) {
   EchoFilter filter;
-  EXPECT_EQ(Result(filter.Take(FromHex(kRead))), std::string("rest ") + kRead);
+  EXPECT_EQ(Result(filter.Take(FromHex(kRead))), "rest " + std::string(kRead));
 }
 
 TEST(EchoFilter, ANewFrameDropsWhatWasHeldForTheOneBefore) {
@@ -129,7 +129,7 @@ TEST(EchoFilter, ResetForgetsTheFrame) {
   EchoFilter filter;
   filter.Expect(FromHex(kRead));
   filter.Reset();
-  EXPECT_EQ(Result(filter.Take(FromHex(kRead))), std::string("rest ") + kRead);
+  EXPECT_EQ(Result(filter.Take(FromHex(kRead))), "rest " + std::string(kRead));
 }
 
 }  // namespace
