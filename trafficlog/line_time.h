@@ -18,11 +18,12 @@ class LineTime : public QTextBlockUserData {
   QTime logged_;
 };
 
-// The time in front of a line: "12:34:56.789 ".
-inline QString LineTimeText(QTime logged) { return logged.toString(QStringLiteral("hh:mm:ss.zzz ")); }
+// The time in front of a line: "12:34:56.789 ". Every time text is as long
+// as its format, so that it can be taken off again.
+inline constexpr char kLineTimeFormat[] = "hh:mm:ss.zzz ";
+inline constexpr int kLineTimeLength = sizeof kLineTimeFormat - 1;
 
-// Every time text has this length, so that it can be taken off again.
-inline constexpr int kLineTimeLength = 13;
+inline QString LineTimeText(QTime logged) { return logged.toString(QLatin1String(kLineTimeFormat)); }
 
 inline const LineTime* LineTimeOf(const QTextBlock& block) { return dynamic_cast<const LineTime*>(block.userData()); }
 

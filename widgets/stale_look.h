@@ -19,7 +19,6 @@ class StaleLook {
 
   void MarkStale();
   void MarkCurrent();
-  bool stale() const { return stale_; }
 
  private:
   struct Shown {
