@@ -47,13 +47,13 @@ struct Overloaded : Ts... {
 }  // namespace
 
 TMain::TMain(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings,
-             QWidget* parent)
+             const Timings& timings, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TMain>()),
       desktop_(desktop),
       port_source_(port_source),
       settings_(settings),
-      session_(com_port, *this) {
+      session_(com_port, *this, timings) {
   ui_->setupUi(this);
   // The window keeps to its visible groups: narrow while "Serwis" is hidden.
   adjustSize();

@@ -36,8 +36,9 @@ class TMain : public QWidget, public GroupHost, public ExceptionSink {
  public:
   // With settings, the window starts on the port, address, traffic view and
   // position it had when it last closed, and keeps them there again.
+  // timings: every wait of the conversation with the unit.
   TMain(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings = nullptr,
-        QWidget* parent = nullptr);
+        const Timings& timings = {}, QWidget* parent = nullptr);
   ~TMain() override;
 
   Session& session() override { return session_; }

@@ -81,7 +81,7 @@ std::chrono::nanoseconds WireTime(size_t bytes) { return kvx::sim::kCharTime * s
 // the end frame, and silent for no more than the two pauses.
 double FloorSeconds() {
   const auto wire = WireTime(kBlocks * (kDataFrameBytes + 1) + kEndFrameBytes);
-  return Seconds(wire + kvx::FirmwareUpdater::kRestartPause + kvx::FirmwareUpdater::kEndPause).count();
+  return Seconds(wire + kvx::Timings{}.restart_pause + kvx::Timings{}.end_pause).count();
 }
 
 // One update as the unit saw it.
@@ -207,7 +207,7 @@ Update FlashByBlockingLoop(const kvx::Bytes& file) {
   };
   bool ok = send(kvx::BuildRequestFrame(1, kvx::kWriteMultipleRegisters, kvx::DeviceRegister,
                                         kvx::WritePayload(kvx::ResetCommand())));
-  std::this_thread::sleep_for(kvx::FirmwareUpdater::kRestartPause);
+  std::this_thread::sleep_for(kvx::Timings{}.restart_pause);
   // The unit's answer to the restart request.
   tcflush(fd, TCIFLUSH);
   kvx::BootTransfer transfer(file);
@@ -217,9 +217,9 @@ Update FlashByBlockingLoop(const kvx::Bytes& file) {
     ok = send(kvx::BuildBootFrame(kvx::kBootDataBlock, *block)) && take_ack();
     if (ok) transfer.WaitPass(false, true);
   }
-  std::this_thread::sleep_for(kvx::FirmwareUpdater::kEndPause);
+  std::this_thread::sleep_for(kvx::Timings{}.end_pause);
   ok = ok && send(kvx::BuildBootFrame(kvx::kBootEnd, kvx::EndFramePayload()));
-  std::this_thread::sleep_for(kvx::FirmwareUpdater::kReleasePause);
+  std::this_thread::sleep_for(kvx::Timings{}.release_pause);
   const Clock::time_point released = Clock::now();
   close(fd);
   if (!ok) return Failed("the blocking loop lost its way");
@@ -322,9 +322,9 @@ void PrintPauses(const char* label, const Update& u, const char* release_by) {
     return ms >= static_cast<double>(least.count()) ? "" : " SHORT";
   };
   std::printf("  %-36s %8.1f%-6s %8.1f%-6s %8.1f%-6s %s\n", label, u.restart_pause,
-              mark(u.restart_pause, kvx::FirmwareUpdater::kRestartPause), u.end_pause,
-              mark(u.end_pause, kvx::FirmwareUpdater::kEndPause), u.release_pause,
-              mark(u.release_pause, kvx::FirmwareUpdater::kReleasePause), release_by);
+              mark(u.restart_pause, kvx::Timings{}.restart_pause), u.end_pause,
+              mark(u.end_pause, kvx::Timings{}.end_pause), u.release_pause,
+              mark(u.release_pause, kvx::Timings{}.release_pause), release_by);
 }
 
 void Progress(const char* what) {

@@ -159,7 +159,7 @@ int SoakWindow(int seconds) {
   window.ui().AutoBox->setChecked(false);
   // The last answer on its way is still taken.
   QEventLoop last_answer;
-  QTimer::singleShot(Session::kAnswerTime + Session::kAnswerTime, &last_answer, &QEventLoop::quit);
+  QTimer::singleShot(Timings{}.answer_time + Timings{}.answer_time, &last_answer, &QEventLoop::quit);
   last_answer.exec();
   close_stretch();
 

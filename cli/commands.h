@@ -21,7 +21,7 @@ inline constexpr int kLastAddress = 255;
 struct UnitOptions {
   QString port;
   uint8_t address = 1;
-  std::chrono::milliseconds timeout = Session::kAnswerTime;
+  std::chrono::milliseconds timeout = Timings{}.answer_time;
   // Tells on standard error what the port was granted (low latency).
   bool verbose = false;
 };

@@ -32,7 +32,7 @@ void UnitScanner::Start(uint8_t from, uint8_t to) {
   probe_on_line_ = false;
   saved_answer_time_ = session_.AnswerTime();
   saved_attempts_ = session_.Attempts();
-  session_.SetAnswerTime(kAnswerTime);
+  session_.SetAnswerTime(session_.timings().scan_answer_time);
   session_.SetAttempts(1);
   connections_ = {
       connect(&session_, &Session::FrameSent, this,

@@ -93,7 +93,7 @@ TEST_P(StartDuringTheCloseWaitTest, KeepsThePortOpen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, kWaitMs));
   }
   // Well past the moment the port would have closed.
-  QTest::qWait(static_cast<int>(2 * Session::kCloseWait.count()));
+  QTest::qWait(static_cast<int>(2 * Timings{}.close_wait.count()));
 
   EXPECT_TRUE(port.Connected());
   EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));

@@ -42,9 +42,9 @@ class ResourcesTest : public UnitWindowTest {
   void SetUp() override {
     UnitWindowTest::SetUp();
     if (IsSkipped()) return;
-    Start();
     // What is counted here does not depend on the one-second close wait.
-    main->session().SetCloseWait(std::chrono::milliseconds(1));
+    timings.close_wait = std::chrono::milliseconds(1);
+    Start();
   }
 
   void ConnectAndDisconnect() {

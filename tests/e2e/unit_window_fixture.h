@@ -38,6 +38,9 @@ class UnitWindowTest : public testing::Test {
   SystemPortList ports;
   FakeDesktop desktop;
   std::unique_ptr<TMain> main;
+  // The waits the window is built with: the designed ones unless a test
+  // sets its own before Start.
+  Timings timings;
 
   void SetUp() override {
     try {
@@ -57,7 +60,7 @@ class UnitWindowTest : public testing::Test {
     QString list = QString::fromStdString(unit->port_path());
     if (!extra_ports.isEmpty()) list += ':' + extra_ports;
     qputenv("KVX_PORTS", list.toUtf8());
-    main = std::make_unique<TMain>(port, ports, desktop, settings);
+    main = std::make_unique<TMain>(port, ports, desktop, settings, timings);
     main->show();
   }
 

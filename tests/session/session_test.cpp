@@ -191,7 +191,7 @@ TEST_P(NoAnswerExpectedTest, FreesTheLineAndNeverCountsAsUnanswered) {
   session.SetSlaveAddress(GetParam().address);
   session.SendRequest(kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()), GetParam().kind);
   EXPECT_TRUE(session.Idle());
-  QTest::qWait(static_cast<int>(Session::kAnswerTime.count()) + 100);
+  QTest::qWait(static_cast<int>(Timings{}.answer_time.count()) + 100);
   EXPECT_EQ(unanswered.size(), 0);
   EXPECT_EQ(silence.size(), 0);
 }
@@ -219,7 +219,7 @@ TEST_F(SessionTest, AutomaticReadSkipsItsTurnWhileAnAnswerIsDue) {
   ReadDevice(RequestKind::kSideRead);
   session.StartAutoRead();
   // Several turns pass while the read waits: none is queued behind it.
-  QTest::qWait(3 * static_cast<int>(Session::kAutoReadPeriod.count()));
+  QTest::qWait(3 * static_cast<int>(Timings{}.auto_read_period.count()));
   EXPECT_EQ(Written(), std::vector<std::string>{kReadDevice});
   port.Receive(WithCrc("01 03 02 01 0C"));
   ASSERT_TRUE(WaitForFrames(2));
@@ -255,7 +255,7 @@ TEST_F(SessionTest, OpenDuringTheCloseWaitKeepsThePort) {
   session.Close();
   session.Open();
   EXPECT_TRUE(session.IsOpen());
-  QTest::qWait(static_cast<int>(Session::kCloseWait.count()) + 200);
+  QTest::qWait(static_cast<int>(Timings{}.close_wait.count()) + 200);
   EXPECT_TRUE(port.Connected());
   EXPECT_EQ(port.close_calls, 0);
   EXPECT_EQ(port.open_calls, 1);
@@ -272,7 +272,7 @@ TEST_F(SessionTest, LostLineDropsWhatWaitedAndIsReportedOnce) {
   EXPECT_EQ(stopped.size(), 1);
   EXPECT_FALSE(session.IsOpen());
   EXPECT_TRUE(session.Idle());
-  QTest::qWait(static_cast<int>(Session::kAnswerTime.count()) + 100);
+  QTest::qWait(static_cast<int>(Timings{}.answer_time.count()) + 100);
   EXPECT_EQ(Written(), std::vector<std::string>{kReadDevice});
   EXPECT_TRUE(log.failures.empty());
 }

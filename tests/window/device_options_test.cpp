@@ -26,7 +26,7 @@ class DeviceOptionsTest : public ConnectedWindowTest {
   bool NothingWrittenForAWhile() {
     const qsizetype before = port.written.size();
     return !QTest::qWaitFor([&] { return port.written.size() > before; },
-                            static_cast<int>(Session::kAutoReadPeriod.count()) * 3);
+                            static_cast<int>(Timings{}.auto_read_period.count()) * 3);
   }
 
   // Ticking the box again starts the reading again.

@@ -615,7 +615,7 @@ TEST_P(LostLineTest, IsReportedOnceAndEndsTheUpdate) {
   const QString report = QStringLiteral("error: Input/output error.");
   // Past every pause that could still be running, so that a second report
   // or a late frame would show.
-  QTest::qWait(static_cast<int>((FirmwareUpdater::kEndPause + FirmwareUpdater::kReleasePause).count()) + 500);
+  QTest::qWait(static_cast<int>((Timings{}.end_pause + Timings{}.release_pause).count()) + 500);
   EXPECT_TRUE(SpinUntil([&] { return !dialog.transferring(); }));
 
   EXPECT_EQ(Written(), std::vector<std::string>(all.begin(), all.begin() + c.lost_after_frames));

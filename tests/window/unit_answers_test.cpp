@@ -77,7 +77,7 @@ TEST_F(UnitAnswersTest, ABroadcastExpectsNoAnswer) {
   // Nothing waits for it: the next request goes out at once.
   Click(ui().Button9);
   EXPECT_EQ(Written().back(), "00 03 00 04 00 01 C4 1A");
-  QTest::qWait(static_cast<int>(Session::kAnswerTime.count()) * 2);
+  QTest::qWait(static_cast<int>(Timings{}.answer_time.count()) * 2);
   ExpectConnected();
 }
 
