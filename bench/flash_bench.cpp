@@ -50,10 +50,9 @@
 #include "session/firmware_updater.h"
 #include "session/port_list.h"
 #include "tests/bootloader/firmware_maker.h"
+#include "tests/support/find_widget.h"
 #include "tests/support/shown_dialog.h"
 #include "tests/support/virtual_unit.h"
-#include "ui_firmware_dialog.h"
-#include "ui_main_window.h"
 
 namespace {
 
@@ -236,26 +235,26 @@ Update FlashByWindow(const QString& file) {
   desktop.file_to_choose = file;
   kvx::AnyComPort port;
   kvx::SystemPortList ports;
-  kvx::TMain window(port, ports, desktop);
+  kvx::MainWindow window(port, ports, desktop);
   window.show();
-  window.ui().Button_polacz->click();
+  Find<QPushButton>(window, "startButton")->click();
   if (!window.session().IsOpen()) return Failed("the window did not connect");
 
   std::optional<Clock::time_point> disconnected;
-  QObject::connect(window.ui().Edit_logon, &QLineEdit::textChanged, &window, [&](const QString& text) {
+  QObject::connect(Find<QLineEdit>(window, "statusBox"), &QLineEdit::textChanged, &window, [&](const QString& text) {
     if (!disconnected && text == QStringLiteral("ROZŁĄCZONY")) disconnected = Clock::now();
   });
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-    kvx::TFboot* dialog = kvx::ShownDialog<kvx::TFboot>(window);
+    kvx::FirmwareDialog* dialog = kvx::ShownDialog<kvx::FirmwareDialog>(window);
     if (dialog == nullptr) return;
     poll.stop();
-    dialog->ui().ButtonPlik->click();
-    dialog->ui().ButtonStart->click();
+    Find<QPushButton>(*dialog, "fileButton")->click();
+    Find<QPushButton>(*dialog, "startButton")->click();
   });
   poll.start(0);
   // Returns once the dialog has closed.
-  window.ui().ButtonFirmware->click();
+  Find<QPushButton>(window, "firmwareButton")->click();
   Update u = Measure(*unit, disconnected);
   if (desktop.boxes != 2) {
     u.done = false;
