@@ -18,7 +18,6 @@ class TMain;
 
 namespace kvx {
 
-class ComPort;
 class ConnectionBar;
 class DisplayDigits;
 class FirmwareUpdate;
@@ -34,9 +33,9 @@ class TMain : public QWidget, public GroupHost, public ExceptionSink {
   Q_OBJECT
 
  public:
-  // With settings, the window starts on the port, address, traffic view and
+  // The session makes its ports with make_port. With settings, the window starts on the port, address, traffic view and
   // position it had when it last closed, and keeps them there again.
-  TMain(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings = nullptr,
+  TMain(PortMaker make_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings = nullptr,
         QWidget* parent = nullptr);
   ~TMain() override;
 

@@ -160,7 +160,7 @@ TEST_F(UnitAnswersEndToEndTest, ARestartOpensOnTheRememberedPortAndTrafficView) 
   QSettings settings(file, QSettings::IniFormat);
   UnsetPorts();
   qputenv("KVX_PORTS", (missing + ':' + QString::fromStdString(unit->port_path())).toUtf8());
-  main = std::make_unique<TMain>(port, ports, desktop, &settings);
+  main = std::make_unique<TMain>(port.Maker(), ports, desktop, &settings);
   main->show();
   EXPECT_EQ(ui().ComCombo->currentText(), QString::fromStdString(unit->port_path()));
   EXPECT_TRUE(ui().BoxSerwis->isChecked());

@@ -16,11 +16,11 @@
 
 #include "app/main_window.h"
 #include "firmware/firmware_dialog.h"
-#include "session/com_port.h"
 #include "session/port_list.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/shown_dialog.h"
 #include "tests/support/virtual_unit.h"
+#include "tests/support/watched_ports.h"
 #include "ui_firmware_dialog.h"
 #include "ui_main_window.h"
 
@@ -34,7 +34,7 @@ constexpr int kWaitMs = 10000;
 class UnitWindowTest : public testing::Test {
  protected:
   std::optional<sim::VirtualUnit> unit;
-  SerialComPort port;
+  WatchedPorts port;
   SystemPortList ports;
   FakeDesktop desktop;
   std::unique_ptr<TMain> main;
@@ -57,7 +57,7 @@ class UnitWindowTest : public testing::Test {
     QString list = QString::fromStdString(unit->port_path());
     if (!extra_ports.isEmpty()) list += ':' + extra_ports;
     qputenv("KVX_PORTS", list.toUtf8());
-    main = std::make_unique<TMain>(port, ports, desktop, settings);
+    main = std::make_unique<TMain>(port.Maker(), ports, desktop, settings);
     main->show();
   }
 

@@ -69,7 +69,7 @@ TEST_F(PortListTest, EmptyFirstPortNameChoosesNothing) {
   Click(ui().Button1);
   EXPECT_EQ(ui().ComCombo->currentIndex(), -1);
   EXPECT_FALSE(ui().Button_polacz->isEnabled());
-  EXPECT_EQ(port.PortName(), "COM1");  // the name it was built with
+  EXPECT_EQ(port.PortName(), "");  // no port chosen, none made
 }
 
 TEST_F(PortListTest, ChoosingAPortEnablesStartAndNamesThePort) {

@@ -99,7 +99,7 @@ class WindowTest : public testing::Test {
   }
 
   TMain& Start(QSettings* settings = nullptr) {
-    main = std::make_unique<TMain>(port, ports, desktop, settings);
+    main = std::make_unique<TMain>(port.Maker(), ports, desktop, settings);
     main->show();
     return *main;
   }
