@@ -10,7 +10,7 @@
 #include "cli/cli_failure.h"
 #include "cli/commands.h"
 #include "link/response_receiver.h"
-#include "session/any_com_port.h"
+#include "cli/line_opener.h"
 #include "session/com_port.h"
 #include "session/guarded.h"
 #include "session/session.h"
@@ -48,7 +48,7 @@ class UnitLink : public QObject, public ExceptionSink {
   void TakeAnswer(uint8_t function_code, const Bytes& data);
 
   QString port_name_;
-  AnyComPort port_;
+  LineOpener opener_;
   Session session_;
   std::function<void(const Response&)> answered_;
   bool failed_ = false;
@@ -57,8 +57,5 @@ class UnitLink : public QObject, public ExceptionSink {
 // A port that failed under the command (exit 4); what is mostly the
 // system's own words.
 CliFailure PortFailure(const QString& port_name, const QString& what);
-
-// For --verbose: whether the port's driver hands on received bytes at once.
-void TellLowLatency(const QString& port_name, std::optional<bool> granted);
 
 }  // namespace kvx
