@@ -62,32 +62,31 @@ void Options::ChangeAddress() {
 }
 
 void Options::ResetUnit() {
-  host_.session().SendRequest(kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()));
+  host_.Send(RegisterWrite{DeviceRegister, ResetCommand()});
   // The unit restarts: talk to it again only after a new START.
   host_.Disconnect();
 }
 
 void Options::ReadMode() {
-  host_.session().SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
+  host_.Send(RegisterRead{DeviceRegister, kOneRegister});
 }
 
 void Options::WriteMode() {
-  host_.session().SendRequest(kWriteMultipleRegisters, DeviceRegister,
-                              WritePayload(ModeCommand(ItemIndex(c_.modeBox))));
+  host_.Send(RegisterWrite{DeviceRegister, ModeCommand(ItemIndex(c_.modeBox))});
 }
 
 void Options::TakePulses() { CompleteNumberBox(c_.vacuumPulseBox, QStringLiteral("1"), true); }
 
 void Options::ReadVacuum() {
   // Leaves the automatic reading running; the answer lands in the display.
-  host_.session().SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kVacuumReadQuantity),
-                              RequestKind::kSideRead);
+  host_.Send(RegisterRead{DisplayRegister, kVacuumReadQuantity}, RequestKind::kSideRead);
 }
 
-void Options::ShowDevice(const DeviceReading& reading) {
-  c_.firmwareVersionLabel->setText(QString::fromStdString(reading.firmware_version));
+void Options::ShowDevice(const DeviceInfo& reading) {
+  c_.firmwareVersionLabel->setText(FirmwareVersionText(reading.firmware_version));
   // A mode the list does not have leaves the box with no item.
-  c_.modeBox->setCurrentIndex(reading.mode_index < c_.modeBox->count() ? reading.mode_index : -1);
+  const int index = reading.mode ? static_cast<int>(*reading.mode) : -1;
+  c_.modeBox->setCurrentIndex(index < c_.modeBox->count() ? index : -1);
   look_.MarkCurrent();
 }
 

@@ -141,15 +141,6 @@ UnitReply* Session::Send(const UnitRequest& request, const Judging& judging) {
   return reply;
 }
 
-void Session::SendRequest(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload,
-                          RequestKind kind) {
-  const LatestRequest latest = LatestRequestOf(function_code, register_address, payload);
-  const BusAddress address(slave_address_);
-  Send(latest.written_value ? UnitRequest::Write(address, register_address, *latest.written_value)
-                            : UnitRequest::Read(address, register_address, latest.read_quantity),
-       {kind});
-}
-
 void Session::SendQueued() {
   while (!answer_timer_.isActive() && !queue_.empty()) {
     const Request request = std::move(queue_.front());
@@ -228,9 +219,6 @@ void Session::TakeAnswers() {
     // talked to: it shows nothing of that one, nor that it answers.
     if (request.kind != RequestKind::kProbe) {
       Report(answer_watch_.Answered());
-      emit Answered(response->function_code, response->data,
-                    LatestRequestOf(request.request.FunctionCode(), request.request.RegisterAddress(),
-                                    Bytes(request.frame.begin() + 4, request.frame.end() - 2)));
     }
     if (const auto* refused = std::get_if<Refused>(&answer)) emit RequestRefused(request.frame, refused->exception_code);
     if (late) {
@@ -239,6 +227,7 @@ void Session::TakeAnswers() {
       request.reply->End(std::holds_alternative<Refused>(answer) ? ReplyEnd::kRefused : ReplyEnd::kAnswered, answer);
     }
     Forget(request.reply);
+    emit AnswerTaken();
     SendQueued();
     return;
   }

@@ -12,7 +12,6 @@
 
 #include "link/bytes.h"
 #include "link/echo_filter.h"
-#include "link/latest_request.h"
 #include "link/response_receiver.h"
 #include "registers/unit_request.h"
 #include "session/answer_watch.h"
@@ -84,10 +83,6 @@ class Session : public QObject {
   // (then there is no reply); a request written later reports that to
   // failures and its reply ends as kLineLost.
   UnitReply* Send(const UnitRequest& request, const Judging& judging = {});
-  // The same request to SlaveAddress(), built from its function code and
-  // payload; its answer comes through Answered.
-  void SendRequest(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload,
-                   RequestKind kind = RequestKind::kCommand);
   // A frame of another protocol (the bootloader's), written at once as it
   // stands. Its caller owns the line meanwhile.
   void SendFrame(std::span<const uint8_t> frame);
@@ -112,11 +107,10 @@ class Session : public QObject {
   void EchoReceived(const kvx::Bytes& echo);
   // After each receive event: everything held for the answer being collected.
   void BytesReceived(const kvx::Bytes& held);
-  // The answer to a request, or the unit's refusal of it (function code
-  // with the top bit), with the request it answers.
-  void Answered(uint8_t function_code, const kvx::Bytes& data, const kvx::LatestRequest& request);
   // A request got no answer in time; given_up when it is not sent again.
   void Unanswered(const kvx::Bytes& request, bool given_up);
+  // An answer or a refusal was taken, after its reply said so.
+  void AnswerTaken();
   // The unit refused a request with this exception code.
   void RequestRefused(const kvx::Bytes& request, uint8_t exception_code);
   // An automatic read was given: its reply.
