@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <utility>
 #include <variant>
 
 #include "app/remembered_state.h"
@@ -45,14 +46,14 @@ struct Overloaded : Ts... {
 
 }  // namespace
 
-MainWindow::MainWindow(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings,
+MainWindow::MainWindow(PortMaker make_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings,
                        const Timings& timings, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::MainWindow>()),
       desktop_(desktop),
       port_source_(port_source),
       settings_(settings),
-      session_(com_port, *this, timings) {
+      session_(std::move(make_port), *this, timings) {
   ui_->setupUi(this);
   // The window keeps to its visible groups: narrow while "Serwis" is hidden.
   adjustSize();

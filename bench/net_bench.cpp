@@ -26,7 +26,7 @@
 #include "link/function_codes.h"
 #include "link/request_frame.h"
 #include "registers/register_map.h"
-#include "session/any_com_port.h"
+#include "session/port_maker.h"
 #include "session/firmware_updater.h"
 #include "session/guarded.h"
 #include "session/session.h"
@@ -83,8 +83,7 @@ struct Served {
 std::optional<Figures> RoundTrips(const Route& route, int reads) {
   Served served(route);
   Failures failures;
-  kvx::AnyComPort port;
-  kvx::Session session(port, failures);
+  kvx::Session session(kvx::MakePort, failures);
   session.SwitchPort(served.port_name);
   session.Open();
   QElapsedTimer clock;

@@ -21,7 +21,7 @@
 #include "bench/bench_support.h"
 #include "link/function_codes.h"
 #include "registers/register_map.h"
-#include "session/any_com_port.h"
+#include "session/port_maker.h"
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_reply.h"
@@ -60,8 +60,7 @@ int main(int argc, char* argv[]) {
     const int turn = std::min(kTurn, reads - done);
     {
       Failures failures;
-      kvx::AnyComPort port;
-      kvx::Session session(port, failures);
+      kvx::Session session(kvx::MakePort, failures);
       session.SwitchPort(QString::fromStdString(unit.port_path()));
       session.Open();
       QElapsedTimer clock;

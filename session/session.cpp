@@ -20,46 +20,68 @@ void MakePrecise(QTimer& timer, bool single_shot) {
 
 }  // namespace
 
-Session::Session(ComPort& port, ExceptionSink& failures, const Timings& timings)
-    : port_(port), failures_(failures), timings_(timings), answer_time_(timings.answer_time) {
+Session::Session(PortMaker make_port, ExceptionSink& failures, const Timings& timings)
+    : make_port_(std::move(make_port)), failures_(failures), timings_(timings), answer_time_(timings.answer_time) {
   MakePrecise(answer_timer_, true);
   MakePrecise(close_timer_, true);
   MakePrecise(auto_read_timer_, false);
   close_timer_.setInterval(timings_.close_wait);
   auto_read_timer_.setInterval(timings_.auto_read_period);
-  connect(&port_, &ComPort::RxChar, this, Guarded<int>(failures_, [this](int count) { ReceiveBytes(count); }));
-  connect(&port_, &ComPort::LineLost, this, [this](const QString& message) { LoseLine(message); });
   connect(&answer_timer_, &QTimer::timeout, this, Guarded(failures_, [this] { AnswerTimeUp(); }));
   connect(&close_timer_, &QTimer::timeout, this, [this] { CloseNow(); });
   connect(&auto_read_timer_, &QTimer::timeout, this, Guarded(failures_, [this] { AutoReadTick(); }));
 }
 
-// A close still waiting happens now: the port outlives the session, and
-// whoever opens it next must find it closed.
-Session::~Session() {
-  if (state_ == State::kClosing && port_.Connected()) port_.Close();
-}
+// A close still waiting happens now, as the port goes with the session.
+Session::~Session() = default;
 
-QString Session::PortName() const { return port_.PortName(); }
+QString Session::PortName() const { return port_name_; }
 
 void Session::SwitchPort(const QString& name) {
-  if (name == port_.PortName()) return;
+  if (name == port_name_) return;
   // Nothing said on the old line can be answered on the new one.
   DropRequests();
   receiver_.Reset();
   echo_filter_.Reset();
+  const bool was_open = PortOpen();
+  UsePort(name);
+  if (!was_open) return;
   try {
-    port_.SetPortName(name);
+    port_->Open();
   } catch (...) {
     // The old port is closed and the new one would not open.
-    if (!port_.Connected()) CloseNow();
+    CloseNow();
     throw;
   }
 }
 
+// One port at a time: the old one is closed before the new one is made, as
+// both names may lead to the same device.
+void Session::UsePort(const QString& name) {
+  if (port_) {
+    QObject::disconnect(port_.get(), nullptr, this, nullptr);
+    if (port_->IsOpen()) port_->Close();
+    // Its own signal may be what brought us here.
+    port_.release()->deleteLater();
+  }
+  port_name_ = name;
+  port_ = make_port_(name);
+  connect(port_.get(), &ComPort::Received, this,
+          Guarded<const QByteArray&>(failures_, [this](const QByteArray& bytes) { Receive(bytes); }));
+  connect(port_.get(), &ComPort::Lost, this, [this](const QString& message) { LoseLine(message); });
+}
+
+bool Session::PortOpen() const { return port_ && port_->IsOpen(); }
+
+void Session::WriteToPort(std::span<const uint8_t> bytes) {
+  if (!port_) throw ComPortError("Unable to write to com port: the port is closed");
+  port_->Write(ToQByteArray(bytes));
+}
+
 void Session::Open() {
-  if (state_ == State::kClosed || !port_.Connected()) {
-    port_.Open();
+  if (state_ == State::kClosed || !PortOpen()) {
+    if (!port_) UsePort(port_name_);
+    port_->Open();
     receiver_.Reset();
     echo_filter_.Reset();
   }
@@ -71,7 +93,7 @@ void Session::Open() {
 void Session::Close() {
   StopAutoRead();
   answer_watch_.Reset();
-  if (!port_.Connected()) {
+  if (!PortOpen()) {
     CloseNow();
     return;
   }
@@ -85,7 +107,7 @@ void Session::CloseNow() {
   StopAutoRead();
   DropRequests();
   state_ = State::kClosed;
-  if (port_.Connected()) port_.Close();
+  if (PortOpen()) port_->Close();
 }
 
 void Session::LoseLine(const QString& message) {
@@ -164,7 +186,7 @@ void Session::Write(const Request& request) {
   answerable_given_up_ = false;
   // Expected before the write: an answer may be announced while it runs.
   echo_filter_.Expect(request.frame);
-  port_.WriteStr(ToQByteArray(request.frame));
+  WriteToPort(request.frame);
   emit FrameSent(request.frame);
   // Nobody answers a broadcast, nor a unit that restarts: the line is free.
   const bool no_answer = request.kind == RequestKind::kBroadcast || request.kind == RequestKind::kRestart;
@@ -181,13 +203,12 @@ void Session::Write(const Request& request) {
 
 void Session::SendFrame(std::span<const uint8_t> frame) {
   echo_filter_.Expect(frame);
-  port_.WriteStr(ToQByteArray(frame));
+  WriteToPort(frame);
   emit FrameSent(Bytes(frame.begin(), frame.end()));
 }
 
-void Session::ReceiveBytes(int count) {
-  const QByteArray read = port_.ReadStr(count);
-  const std::span<const uint8_t> bytes = AsBytes(read);
+void Session::Receive(const QByteArray& received) {
+  const std::span<const uint8_t> bytes = AsBytes(received);
   EchoFilter::Split split = echo_filter_.Take(bytes);
   if (!split.echo.empty()) emit EchoReceived(split.echo);
   // All of it echo, or held until it shows whether it is.
@@ -246,7 +267,7 @@ void Session::AnswerTimeUp() {
   const bool given_up = --attempts_left_ <= 0;
   Report(answer_watch_.Unanswered(request.kind));
   emit Unanswered(request.frame, given_up);
-  if (!given_up && port_.Connected()) {
+  if (!given_up && PortOpen()) {
     Write(request);
     return;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -15,12 +16,12 @@
 #include "link/response_receiver.h"
 #include "registers/unit_request.h"
 #include "session/answer_watch.h"
+#include "session/port_maker.h"
 #include "session/timings.h"
 #include "session/unit_reply.h"
 
 namespace kvx {
 
-class ComPort;
 class ExceptionSink;
 
 // How a request is judged: what kind it is, and how long and how often it
@@ -43,15 +44,17 @@ class Session : public QObject {
   Q_OBJECT
 
  public:
-  // Failures of work that no caller waits on (a queued request that cannot
-  // be written, a read that fails) go to failures.
-  Session(ComPort& port, ExceptionSink& failures, const Timings& timings = {});
+  // The session makes its port with make_port, once for each name it is
+  // given. Failures of work that no caller waits on (a queued request that
+  // cannot be written, a read that fails) go to failures.
+  Session(PortMaker make_port, ExceptionSink& failures, const Timings& timings = {});
   ~Session() override;
 
   // The line.
   QString PortName() const;
-  // The port to use. While open it is switched at once; when the new port
-  // will not open, the session is closed and ComPortError is thrown.
+  // The port to use. While open it is switched at once: the old port
+  // closes, then the new one opens; when it will not, the session is closed
+  // and ComPortError is thrown, with no LineLost after it.
   void SwitchPort(const QString& name);
   // START: opens the port (throws ComPortError, PortOpenError), or takes it
   // back from a close still waiting. The unit counts as answering.
@@ -137,7 +140,10 @@ class Session : public QObject {
   void Write(const Request& request);
   void Forget(UnitReply* reply);
   void Tell(UnitReply* reply, const std::function<void()>& tell);
-  void ReceiveBytes(int count);
+  void UsePort(const QString& name);
+  bool PortOpen() const;
+  void WriteToPort(std::span<const uint8_t> bytes);
+  void Receive(const QByteArray& bytes);
   void Take(const Bytes& chunk);
   void TakeAnswers();
   void AnswerTimeUp();
@@ -147,7 +153,9 @@ class Session : public QObject {
   void DropRequests();
   void Report(const AnswerWatch::Finding& finding);
 
-  ComPort& port_;
+  PortMaker make_port_;
+  QString port_name_;
+  std::unique_ptr<ComPort> port_;  // made for port_name_; none before a name or an Open
   ExceptionSink& failures_;
   const Timings timings_;
   State state_ = State::kClosed;

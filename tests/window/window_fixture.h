@@ -100,7 +100,7 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
   }
 
   MainWindow& Start(QSettings* settings = nullptr) {
-    main = std::make_unique<MainWindow>(port, ports, desktop, settings);
+    main = std::make_unique<MainWindow>(port.Maker(), ports, desktop, settings);
     main->show();
     FindWidgets(*main);
     return *main;
