@@ -107,7 +107,7 @@ TEST_F(EchoLineTest, AutomaticReadingFollowsTheUnitAndNeverTurnsSilent) {
   unit->WithModel([](sim::DeviceModel& model) { model.state().display = 0x0400 | 42; });
   EXPECT_TRUE(QTest::qWaitFor([&] { return displayNumberBox->text() == "042"; }, kWaitMs));
   // A dozen reads more, any of which would turn a misread echo into silence.
-  QTest::qWait(2500);
+  EXPECT_TRUE(WaitForMoreFrames(12));
   EXPECT_TRUE(autoReadBox->isChecked());
   EXPECT_EQ(Status(), QStringLiteral("POŁĄCZONY"));
   EXPECT_FALSE(trafficView->toPlainText().contains("BRAK ODPOWIEDZI"));
