@@ -45,12 +45,12 @@ TEST_F(UnitWindowTest, AnswersInPiecesAndAfterNoiseAreStillApplied) {
   EXPECT_EQ(modeBox->currentText(), "Dozownik");
 }
 
-TEST_F(UnitWindowTest, StopClosesThePortAfterTheOneSecondWait) {
+TEST_F(UnitWindowTest, StopClosesThePortAfterTheCloseWait) {
   ConnectToUnit();
   // A read whose answer is still on its way when STOP is clicked.
   unit->WithModel([this](sim::DeviceModel& model) {
     sim::Faults faults;
-    faults.answer_delay = timings.close_wait / 2;
+    faults.answer_delay = timings.answer_time / 2;
     model.SetFaults(faults);
     model.state().firmware_version = 100;
   });

@@ -113,6 +113,8 @@ TEST_F(EchoLineTest, AutomaticReadingFollowsTheUnitAndNeverTurnsSilent) {
   EXPECT_FALSE(trafficView->toPlainText().contains("BRAK ODPOWIEDZI"));
   EXPECT_TRUE(desktop.Boxes().isEmpty()) << desktop.Boxes().join(" | ").toStdString();
   QTest::mouseClick(autoReadBox, Qt::LeftButton);
+  // The last read's echo and answer are in.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
   ExpectEveryFrameEchoed();
 }
 

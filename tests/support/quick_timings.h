@@ -11,12 +11,13 @@ namespace kvx {
 // answer time is still well over a virtual unit's answer on a pseudo-terminal
 // (a few ms), a block's acknowledgement still well over a block's answer (its
 // 133 bytes take 12 ms on the line), the owed answer's wait still over a
-// block's answer, and the close wait over an answer on its way.
+// block's answer, and the close wait over an answer time or two, as a
+// request may still wait its turn behind another when STOP is clicked.
 inline Timings QuickTimings() {
   using std::chrono::milliseconds;
   Timings quick;
   quick.answer_time = milliseconds(100);
-  quick.close_wait = milliseconds(100);
+  quick.close_wait = milliseconds(250);
   quick.auto_read_period = milliseconds(40);
   quick.scan_answer_time = milliseconds(10);
   quick.restart_pause = milliseconds(20);

@@ -252,7 +252,7 @@ TEST_P(ResetWhileReadingTest, TheResetIsTheLastFrameAndTheBoxIsUnticked) {
   EXPECT_FALSE(autoReadBox->isChecked());
   EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
 
-  // Until the port closes, a second later.
+  // Until the port closes, after the close wait.
   EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
   EXPECT_EQ(Written(), (std::vector<std::string>{kAutoRead, kReset}));
   EXPECT_FALSE(autoReadBox->isChecked());

@@ -215,7 +215,7 @@ class FirmwareDialogTest : public WindowTest {
     Click(Find<QPushButton>(dialog, "fileButton"));
   }
 
-  // The port closes a second after the disconnection, as after STOP.
+  // The port closes after the close wait, as after STOP.
   bool PortClosesAfterStop() {
     return QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs);
   }
