@@ -16,10 +16,9 @@
 #include "panel/leds_outputs.h"
 #include "panel/options.h"
 #include "registers/register_map.h"
-#include "registers/response_decision.h"
-#include "registers/state_reading.h"
 #include "session/com_port.h"
 #include "session/port_open_problem.h"
+#include "session/unit_reply.h"
 #include "trafficlog/traffic_log.h"
 #include "ui_main_window.h"
 #include "widgets/convert_error.h"
@@ -110,11 +109,7 @@ void MainWindow::BuildGroups() {
   connect(&session_, &Session::SilenceChanged, this, Guard<bool>(*this, [this](bool silent) {
             if (silent) MarkValuesStale();
           }));
-  connect(&session_, &Session::Answered, this,
-          Guard<uint8_t, const Bytes&, const LatestRequest&>(
-              *this, [this](uint8_t function_code, const Bytes& data, const LatestRequest& request) {
-                HandleResponse(function_code, data, request);
-              }));
+  connect(&session_, &Session::AutoReadSent, this, [this](UnitReply* reply) { Follow(reply); });
   connect(&session_, &Session::LineLost, this, Guard<const QString&>(*this, [](const QString& message) {
             // The port is already closed; the failure handler reports the
             // loss once and takes the window to the disconnected state.
@@ -178,44 +173,57 @@ void MainWindow::MarkValuesStale() {
   options_->MarkStale();
 }
 
-void MainWindow::HandleResponse(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request) {
-  ShowUnitState(function_code, data, request);
+UnitReply* MainWindow::Send(const UnitRequest::Asked& asked, RequestKind kind) {
+  UnitReply* reply = session_.Send(UnitRequest(BusAddress(session_.SlaveAddress()), asked), kind);
+  Follow(reply);
+  return reply;
+}
+
+// Whichever group asked, an answer is shown wherever it belongs: a late one
+// too.
+void MainWindow::Follow(UnitReply* reply) {
+  const auto show = Guard<const UnitAnswer&>(*this, [this, request = reply->request()](const UnitAnswer& answer) {
+    ShowAnswer(request, answer);
+  });
+  connect(reply, &UnitReply::Answered, this, show);
+  connect(reply, &UnitReply::AnsweredLate, this, show);
+}
+
+void MainWindow::ShowAnswer(const UnitRequest& request, const UnitAnswer& answer) {
   std::visit(Overloaded{
-                 [](const NoAction&) {},
-                 [this](const DisplayReading& reading) { display_digits_->ShowReading(reading); },
-                 [this](const InputReading& reading) { inputs_->ShowReading(reading); },
-                 [this](const DeviceReading& reading) { options_->ShowDevice(reading); },
-                 [this, &request](const DigitsDone&) {
+                 [](const NotAnAnswer&) {},
+                 [](const Refused&) {},
+                 [this, &request](const ReadAnswer& read) { ShowRead(*request.read(), read); },
+                 [this](const WriteAcknowledged& written) {
                    display_digits_->MarkDigitsDone();
-                   ShowWritten(request);
+                   ShowWritten(written);
                  },
-                 [this](const AddressChanged& moved) {
+                 [this](const AddressMoved& moved) {
                    // Still a write's echo for the digits; then the unit is
                    // followed to its new address.
                    display_digits_->MarkDigitsDone();
-                   options_->UseAddress(moved.new_address);
+                   options_->UseAddress(moved.new_address.value());
                  },
              },
-             DecideResponse(function_code, data, request));
+             answer);
 }
 
-// The LEDs, outputs and inputs that came with a read. Only a read of those
-// registers on purpose replaces changes not yet written.
-void MainWindow::ShowUnitState(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request) {
-  const StateReading state = ReadState(function_code, data, request);
-  const bool asked = request.register_address == LedRegister;
-  if (state.leds) leds_outputs_->ShowLeds(*state.leds, asked);
-  if (state.outputs) leds_outputs_->ShowOutputs(*state.outputs, asked);
-  if (state.inputs) inputs_->ShowReading(*state.inputs);
+// Only a read of the LEDs on purpose replaces changes not yet written.
+void MainWindow::ShowRead(const RegisterRead& read, const ReadAnswer& answer) {
+  const bool asked = read.first == LedRegister;
+  if (answer.leds) leds_outputs_->ShowLeds(*answer.leds, asked);
+  if (answer.outputs) leds_outputs_->ShowOutputs(*answer.outputs, asked);
+  if (answer.inputs) inputs_->ShowReading(*answer.inputs);
+  if (answer.display) display_digits_->ShowReading(*answer.display);
+  if (answer.device) options_->ShowDevice(*answer.device);
 }
 
 // The unit echoed a write: the group written shows what the unit holds.
-void MainWindow::ShowWritten(const LatestRequest& request) {
-  if (!request.written_value) return;
-  switch (request.register_address) {
+void MainWindow::ShowWritten(const WriteAcknowledged& written) {
+  switch (written.register_address) {
     case DisplayRegister: display_digits_->DigitsWritten(); break;
-    case LedRegister: leds_outputs_->LedsWritten(*request.written_value); break;
-    case OutputRegister: leds_outputs_->OutputsWritten(*request.written_value); break;
+    case LedRegister: leds_outputs_->LedsWritten(written.value); break;
+    case OutputRegister: leds_outputs_->OutputsWritten(written.value); break;
     default: break;
   }
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <span>
 
+#include "registers/unit_answer.h"
+#include "registers/unit_request.h"
 #include "session/guarded.h"
 #include "session/session.h"
 #include "widgets/group_host.h"
@@ -43,6 +45,7 @@ class MainWindow : public QWidget, public GroupHost, public ExceptionSink {
   Session& session() override { return session_; }
   Desktop& desktop() override { return desktop_; }
   ExceptionSink& failures() override { return *this; }
+  UnitReply* Send(const UnitRequest::Asked& asked, RequestKind kind = RequestKind::kCommand) override;
   void Disconnect() override;
 
   void HandleException(std::exception_ptr failure) override;
@@ -60,9 +63,10 @@ class MainWindow : public QWidget, public GroupHost, public ExceptionSink {
   void ShutDown();
   void RestoreState();
   void RememberState();
-  void HandleResponse(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request);
-  void ShowUnitState(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request);
-  void ShowWritten(const LatestRequest& request);
+  void Follow(UnitReply* reply);
+  void ShowAnswer(const UnitRequest& request, const UnitAnswer& answer);
+  void ShowRead(const RegisterRead& read, const ReadAnswer& answer);
+  void ShowWritten(const WriteAcknowledged& written);
   void EnableDeviceGroups(bool enabled);
   void MarkValuesStale();
 

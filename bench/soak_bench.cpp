@@ -106,7 +106,7 @@ int SoakWindow(int seconds) {
 
   Tally stretch;
   Tally total;
-  QObject::connect(&window.session(), &Session::Answered, [&] { ++stretch.applied; });
+  QObject::connect(&window.session(), &Session::AnswerTaken, [&] { ++stretch.applied; });
   QObject::connect(&window.session(), &Session::Unanswered, [&] { ++stretch.unanswered; });
   const auto count_sent = [&] {
     for (const sim::TraceLine& line : unit.WithModel([](sim::DeviceModel& model) { return model.TakeTrace(); })) {

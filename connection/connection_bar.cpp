@@ -45,10 +45,10 @@ void ConnectionBar::Connect() {
   if (c_.portBox->currentIndex() >= 0) session.Open();
   if (!session.IsOpen()) return;
   ShowConnected();
-  session.SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
+  host_.Send(RegisterRead{DeviceRegister, kOneRegister});
   // The window starts from the unit's own LEDs, outputs and inputs: a write
   // of a group then keeps what was already on.
-  session.SendRequest(kReadHoldingRegisters, LedRegister, ReadPayload(kStateReadQuantity));
+  host_.Send(RegisterRead{LedRegister, kStateReadQuantity});
 }
 
 void ConnectionBar::Disconnect() {

@@ -1,103 +1,99 @@
-// What a checked answer asks the window to apply, and the LEDs, outputs and
-// inputs it carries, for any function code, data and latest request.
+// What the one decoder reads from any answer to any request.
 //
-// Input: a flags byte, the function code, the register (2 bytes). With flag
-// bit 0 the latest request is built by LatestRequestOf from a function code
-// and a payload of up to 7 bytes (a length byte, then the bytes); otherwise
-// the read quantity follows (2 bytes). The rest is the answer's data.
+// Input: a flags byte (bit 0: a write, else a read), the slave address, the
+// register (2 bytes), then a read's quantity or a write's value (2 bytes),
+// the answer's function code, and the rest is the answer's data.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <string>
+#include <optional>
 #include <variant>
 
 #include "fuzz/fuzz_input.h"
+#include "link/crc16.h"
 #include "link/function_codes.h"
-#include "link/latest_request.h"
 #include "registers/register_map.h"
-#include "registers/response_decision.h"
-#include "registers/state_reading.h"
+#include "registers/unit_answer.h"
+#include "registers/unit_request.h"
 
 namespace kvx::fuzz {
 namespace {
 
-std::string Printed(const char* format, int a, int b = 0) {
-  char text[16];
-  std::snprintf(text, sizeof text, format, a, b);
-  return text;
+uint16_t WordAt(const Bytes& bytes, size_t at) { return static_cast<uint16_t>(bytes.at(at) << 8 | bytes.at(at + 1)); }
+
+// The request's frame: its address, function and register in front, a CRC
+// that checks at the end.
+void CheckFrame(const UnitRequest& request) {
+  const Bytes frame = request.Frame();
+  KVX_FUZZ_CHECK(frame.size() == (request.read() ? 8u : 11u));
+  KVX_FUZZ_CHECK(frame[0] == request.address().value());
+  KVX_FUZZ_CHECK(frame[1] == request.FunctionCode());
+  KVX_FUZZ_CHECK(WordAt(frame, 2) == request.RegisterAddress());
+  KVX_FUZZ_CHECK(Crc16(std::span(frame).first(frame.size() - 2)) == (frame[frame.size() - 1] << 8 | frame[frame.size() - 2]));
 }
 
-LatestRequest LatestFromARequest(FuzzInput& input, uint16_t register_address) {
-  const uint8_t function_code = input.Byte();
-  const Bytes payload = Exact(input.Take(input.Byte() % 8u));
-  const LatestRequest latest = LatestRequestOf(function_code, register_address, payload);
-  KVX_FUZZ_CHECK(latest.register_address == register_address);
-  // Only a read with its quantity tells how many registers an answer holds.
-  if (function_code != kReadHoldingRegisters || payload.size() < 2) {
-    KVX_FUZZ_CHECK(latest.read_quantity == 0);
-  } else {
-    KVX_FUZZ_CHECK(latest.read_quantity == (payload[0] << 8 | payload[1]));
+// A read answer says what the registers read hold, and only those.
+void CheckRead(const RegisterRead& read, const Bytes& data, const UnitAnswer& answer) {
+  const bool fits = !data.empty() && data[0] == 2u * read.quantity && data.size() == 1 + 2u * read.quantity;
+  if (!fits) {
+    KVX_FUZZ_CHECK(std::holds_alternative<NotAnAnswer>(answer));
+    return;
   }
-  return latest;
-}
-
-// A read answer whose byte count fits the quantity read, by its register.
-void CheckReading(const ResponseAction& action, uint16_t register_address, uint8_t high, uint8_t low) {
-  switch (register_address) {
-    case DisplayRegister: {
-      const auto* reading = std::get_if<DisplayReading>(&action);
-      KVX_FUZZ_CHECK(reading != nullptr);
-      KVX_FUZZ_CHECK(reading->digit_codes[0] == ((high >> 2) & 3));
-      KVX_FUZZ_CHECK(reading->digit_codes[1] == ((high >> 4) & 3));
-      KVX_FUZZ_CHECK(reading->digit_codes[2] == ((high >> 6) & 3));
-      KVX_FUZZ_CHECK(reading->number_text == Printed("%03d", (high & 3) * 256 + low));
-      return;
-    }
-    case InputRegister: {
-      const auto* reading = std::get_if<InputReading>(&action);
-      KVX_FUZZ_CHECK(reading != nullptr);
-      KVX_FUZZ_CHECK(reading->fab_active == (high == 1));
-      for (size_t n = 0; n < reading->input_active.size(); ++n) {
-        KVX_FUZZ_CHECK(reading->input_active[n] == (((low >> n) & 1) != 0));
-      }
-      return;
-    }
-    case DeviceRegister: {
-      const auto* reading = std::get_if<DeviceReading>(&action);
-      KVX_FUZZ_CHECK(reading != nullptr);
-      KVX_FUZZ_CHECK(reading->firmware_version == Printed("%d.%02d", high / 100, high % 100));
-      KVX_FUZZ_CHECK(reading->mode_index == low);
-      return;
-    }
-    default:
-      KVX_FUZZ_CHECK(std::holds_alternative<NoAction>(action));
-      return;
-  }
-}
-
-// The state registers are taken from where the read put them, and only from
-// an answer that holds every byte its fitting count promises.
-void CheckState(const StateReading& state, uint8_t function_code, const Bytes& answer, const LatestRequest& latest) {
-  const bool whole = function_code == kReadHoldingRegisters && latest.read_quantity != 0 && !answer.empty() &&
-                     answer[0] == 2u * latest.read_quantity && answer.size() >= 1 + 2u * latest.read_quantity;
+  const ReadAnswer& said = std::get<ReadAnswer>(answer);
   const auto covered = [&](uint16_t register_address) {
-    return whole && register_address >= latest.register_address &&
-           register_address - latest.register_address < latest.read_quantity;
+    return register_address >= read.first && register_address - read.first < read.quantity;
   };
   const auto value_of = [&](uint16_t register_address) {
-    const size_t at = 1 + 2u * (register_address - latest.register_address);
-    return static_cast<uint16_t>(answer.at(at) << 8 | answer.at(at + 1));
+    return WordAt(data, 1 + 2u * (register_address - read.first));
   };
-  KVX_FUZZ_CHECK(state.leds.has_value() == covered(LedRegister));
-  if (state.leds) KVX_FUZZ_CHECK(LedWord(state.leds->led_state) == value_of(LedRegister));
-  KVX_FUZZ_CHECK(state.outputs.has_value() == covered(OutputRegister));
-  if (state.outputs) {
-    KVX_FUZZ_CHECK(OutputWord(state.outputs->pk1, state.outputs->pk2, state.outputs->v12) ==
+  const bool display = read.first == DisplayRegister && read.quantity > 0;
+  KVX_FUZZ_CHECK(said.display.has_value() == display);
+  if (said.display) {
+    const uint16_t word = value_of(DisplayRegister);
+    KVX_FUZZ_CHECK(said.display->number == (word >> 8 & 3) * 256 + (word & 0xFF));
+    KVX_FUZZ_CHECK(said.display->number <= 1023);
+    for (size_t n = 0; n < 3; ++n) {
+      KVX_FUZZ_CHECK(static_cast<int>(said.display->digit_codes[n]) == (word >> (10 + 2 * n) & 3));
+    }
+  }
+  const bool device = read.first == DeviceRegister && read.quantity > 0;
+  KVX_FUZZ_CHECK(said.device.has_value() == device);
+  if (said.device) {
+    const uint16_t word = value_of(DeviceRegister);
+    KVX_FUZZ_CHECK(said.device->firmware_version == word >> 8);
+    KVX_FUZZ_CHECK(said.device->mode_number == (word & 0xFF));
+    KVX_FUZZ_CHECK(said.device->mode.has_value() == ((word & 0xFF) < 3));
+  }
+  KVX_FUZZ_CHECK(said.leds.has_value() == covered(LedRegister));
+  if (said.leds) KVX_FUZZ_CHECK(LedWord(said.leds->led_state) == value_of(LedRegister));
+  KVX_FUZZ_CHECK(said.outputs.has_value() == covered(OutputRegister));
+  if (said.outputs) {
+    KVX_FUZZ_CHECK(OutputWord(said.outputs->pk1, said.outputs->pk2, said.outputs->v12) ==
                    (value_of(OutputRegister) & 7));
   }
-  KVX_FUZZ_CHECK(state.inputs.has_value() == (covered(InputRegister) && latest.register_address != InputRegister));
-  if (state.inputs) KVX_FUZZ_CHECK(state.inputs->fab_active == (value_of(InputRegister) >> 8 == 1));
+  KVX_FUZZ_CHECK(said.inputs.has_value() == covered(InputRegister));
+  if (said.inputs) {
+    const uint16_t word = value_of(InputRegister);
+    KVX_FUZZ_CHECK(said.inputs->fab_active == (word >> 8 == 1));
+    for (size_t n = 0; n < 8; ++n) KVX_FUZZ_CHECK(said.inputs->input_active[n] == ((word >> n & 1) != 0));
+  }
+}
+
+// Only the echo of the register and a quantity of 1 answers a write; only
+// the echo of a change-address command to a unit address moves the unit.
+void CheckWrite(const RegisterWrite& write, const Bytes& data, const UnitAnswer& answer) {
+  const bool echo = data.size() == 4 && WordAt(data, 0) == write.register_address && WordAt(data, 2) == 1;
+  if (!echo) {
+    KVX_FUZZ_CHECK(std::holds_alternative<NotAnAnswer>(answer));
+    return;
+  }
+  const bool moves = write.register_address == DeviceRegister && (write.value & 0xFF) == kChangeAddressCommand &&
+                     (write.value >> 8) != BusAddress::kBroadcast;
+  if (moves) {
+    KVX_FUZZ_CHECK(std::get<AddressMoved>(answer).new_address.value() == write.value >> 8);
+  } else {
+    KVX_FUZZ_CHECK((std::get<WriteAcknowledged>(answer) == WriteAcknowledged{write.register_address, write.value}));
+  }
 }
 
 }  // namespace
@@ -107,35 +103,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kvx;
   using namespace kvx::fuzz;
   FuzzInput input(data, size);
-  const uint8_t flags = input.Byte();
-  const uint8_t function_code = input.Byte();
+  const bool write = (input.Byte() & 1) != 0;
+  const BusAddress address(input.Byte());
   const uint16_t register_address = input.Word();
-  const LatestRequest latest = (flags & 1) != 0 ? LatestFromARequest(input, register_address)
-                                                : LatestRequest{register_address, input.Word(), std::nullopt};
-  const Bytes answer = Exact(input.Rest());
+  const uint16_t quantity_or_value = input.Word();
+  const UnitRequest request = write ? UnitRequest::Write(address, register_address, quantity_or_value)
+                                    : UnitRequest::Read(address, register_address, quantity_or_value);
+  const uint8_t function_code = input.Byte();
+  const Bytes answer_data = Exact(input.Rest());
 
-  const ResponseAction action = DecideResponse(function_code, answer, latest);
-
-  if (function_code == kWriteMultipleRegisters) {
-    // Only the echo of a change-address command moves the unit.
-    const bool address_echo = latest.register_address == DeviceRegister && latest.written_value &&
-                              (*latest.written_value & 0xFF) == kChangeAddressCommand && answer.size() >= 2 &&
-                              (answer[0] << 8 | answer[1]) == DeviceRegister;
-    // Never to 0, the broadcast address.
-    if (address_echo && (*latest.written_value >> 8) != 0) {
-      KVX_FUZZ_CHECK(std::get<AddressChanged>(action).new_address == *latest.written_value >> 8);
+  CheckFrame(request);
+  const UnitAnswer answer = Decode(request, Response{function_code, answer_data});
+  if (function_code == (request.FunctionCode() | kExceptionBit)) {
+    // A refusal holds its exception code alone.
+    if (answer_data.size() == 1) {
+      KVX_FUZZ_CHECK(std::get<Refused>(answer).exception_code == answer_data[0]);
     } else {
-      KVX_FUZZ_CHECK(std::holds_alternative<DigitsDone>(action));
+      KVX_FUZZ_CHECK(std::holds_alternative<NotAnAnswer>(answer));
     }
-  } else if (function_code != kReadHoldingRegisters) {
-    KVX_FUZZ_CHECK(std::holds_alternative<NoAction>(action));
-  } else if (answer.size() < 3 || answer[0] != 2u * latest.read_quantity || latest.read_quantity == 0) {
-    // Too short for one register, a late answer to another read, or an
-    // answer after a write.
-    KVX_FUZZ_CHECK(std::holds_alternative<NoAction>(action));
+  } else if (function_code != request.FunctionCode()) {
+    KVX_FUZZ_CHECK(std::holds_alternative<NotAnAnswer>(answer));
+  } else if (const RegisterRead* read = request.read()) {
+    CheckRead(*read, answer_data, answer);
   } else {
-    CheckReading(action, latest.register_address, answer[1], answer[2]);
+    CheckWrite(*request.write(), answer_data, answer);
   }
-  CheckState(ReadState(function_code, answer, latest), function_code, answer, latest);
   return 0;
 }

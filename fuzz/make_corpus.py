@@ -68,28 +68,25 @@ def receiver_seeds():
     }
 
 
-def decision_seed(function, register, quantity, data, request=None):
-    out = bytearray([1 if request else 0, function, register >> 8, register & 0xFF])
-    if request:
-        code, payload = request
-        out += bytes([code, len(payload)]) + hexes(payload)
-    else:
-        out += bytes([quantity >> 8, quantity & 0xFF])
+def decision_seed(request, register, quantity_or_value, function, data):
+    out = bytearray([1 if request == "write" else 0, 1, register >> 8, register & 0xFF,
+                     quantity_or_value >> 8, quantity_or_value & 0xFF, function])
     return bytes(out) + hexes(data)
 
 
 def decision_seeds():
     return {
-        "display_263": decision_seed(3, 1, 1, "02 05 07"),
-        "auto_read": decision_seed(3, 1, 7, "0E 05 07" + " FF" * 12),
-        "inputs": decision_seed(3, 4, 1, "02 01 81"),
-        "device": decision_seed(3, 100, 1, "02 0C 01"),
-        "device_by_request": decision_seed(3, 100, 0, "02 7B 00", request=(3, "00 01")),
-        "write_answer": decision_seed(16, 2, 0, "00 02 00 01", request=(16, "00 01 02 00 01")),
-        "read_exception": decision_seed(0x83, 1, 1, "02"),
-        "unread_register": decision_seed(3, 2, 1, "02 05 07"),
-        "one_data_byte": decision_seed(3, 1, 1, "00"),
-        "odd_byte_count": decision_seed(3, 1, 1, "03 05 07 00"),
+        "display_263": decision_seed("read", 1, 1, 3, "02 05 07"),
+        "auto_read": decision_seed("read", 1, 7, 3, "0E 05 07" + " FF" * 12),
+        "inputs": decision_seed("read", 4, 1, 3, "02 01 81"),
+        "device": decision_seed("read", 100, 1, 3, "02 0C 01"),
+        "state_read": decision_seed("read", 2, 3, 3, "06 80 09 00 06 01 81"),
+        "write_answer": decision_seed("write", 2, 0x8009, 16, "00 02 00 01"),
+        "address_moved": decision_seed("write", 100, 0x0702, 16, "00 64 00 01"),
+        "read_exception": decision_seed("read", 1, 1, 0x83, "02"),
+        "unread_register": decision_seed("read", 2, 1, 3, "02 05 07"),
+        "one_data_byte": decision_seed("read", 1, 1, 3, "00"),
+        "odd_byte_count": decision_seed("read", 1, 1, 3, "03 05 07 00"),
     }
 
 

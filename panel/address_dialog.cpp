@@ -31,8 +31,7 @@ void AddressDialog::TakeNewAddress() { CompleteNumberBox(ui_->newAddressBox, QSt
 
 void AddressDialog::SendNewAddress() {
   const int new_address = ParseNumber(ui_->newAddressBox->text());
-  host_.session().SendRequest(kWriteMultipleRegisters, DeviceRegister,
-                              WritePayload(AddressChangeCommand(new_address)));
+  host_.Send(RegisterWrite{DeviceRegister, AddressChangeCommand(new_address)});
   close();
 }
 

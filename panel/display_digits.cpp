@@ -7,6 +7,8 @@
 
 #include "registers/register_map.h"
 #include "session/session.h"
+#include "session/unit_reply.h"
+#include "session/unit_texts.h"
 #include "widgets/colors.h"
 #include "widgets/convert_error.h"
 #include "widgets/group_host.h"
@@ -54,14 +56,14 @@ void DisplayDigits::FitNumber() {
 
 void DisplayDigits::ReadDigits() {
   MarkDigitsPending();
-  host_.session().SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kOneRegister));
+  FollowRefusal(host_.Send(RegisterRead{DisplayRegister, kOneRegister}));
 }
 
 void DisplayDigits::WriteDigits() {
   MarkDigitsPending();
   const int number = ParseNumber(c_.displayNumberBox->text());
   const uint16_t word = DisplayWord(number, ItemIndex(c_.digit1Box), ItemIndex(c_.digit2Box), ItemIndex(c_.digit3Box));
-  host_.session().SendRequest(kWriteMultipleRegisters, DisplayRegister, WritePayload(word));
+  FollowRefusal(host_.Send(RegisterWrite{DisplayRegister, word}));
 }
 
 void DisplayDigits::TakeNumber() {
@@ -69,12 +71,18 @@ void DisplayDigits::TakeNumber() {
   CompleteNumberBox(c_.displayNumberBox, QStringLiteral("1"), false);
 }
 
-void DisplayDigits::ShowReading(const DisplayReading& reading) {
-  c_.digit1Box->setCurrentIndex(reading.digit_codes[0]);
-  c_.digit2Box->setCurrentIndex(reading.digit_codes[1]);
-  c_.digit3Box->setCurrentIndex(reading.digit_codes[2]);
+// A refusal is an answer too: the boxes are no longer waiting.
+void DisplayDigits::FollowRefusal(UnitReply* reply) {
+  connect(reply, &UnitReply::Refused, this, [this] { MarkDigitsDone(); });
+}
+
+void DisplayDigits::ShowReading(const DisplayValue& reading) {
+  // The items are in the order of the unit's codes.
+  c_.digit1Box->setCurrentIndex(static_cast<int>(reading.digit_codes[0]));
+  c_.digit2Box->setCurrentIndex(static_cast<int>(reading.digit_codes[1]));
+  c_.digit3Box->setCurrentIndex(static_cast<int>(reading.digit_codes[2]));
   // 1000 to 1023 show four digits in a box that takes three from the keyboard.
-  ShowWhole(c_.displayNumberBox, QString::fromStdString(reading.number_text));
+  ShowWhole(c_.displayNumberBox, DisplayNumberText(reading.number));
   MarkDigitsDone();
   look_.MarkCurrent();
 }

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "registers/response_decision.h"
+#include "registers/unit_answer.h"
 #include "widgets/stale_look.h"
 
 class QComboBox;
@@ -12,6 +12,7 @@ class QPushButton;
 namespace kvx {
 
 class GroupHost;
+class UnitReply;
 
 // "Wyswietlacz": the number on the unit's display and a code for each of its
 // three digits, read with "Odczyt" and written with "Zapis". The boxes stay
@@ -32,7 +33,7 @@ class DisplayDigits : public QObject {
   DisplayDigits(GroupHost& host, const Controls& controls);
 
   // A reading of the display register, from any read that asked for it.
-  void ShowReading(const DisplayReading& reading);
+  void ShowReading(const DisplayValue& reading);
   void MarkDigitsDone();
   void MarkDigitsPending();
   // The unit echoed a write of the display: what is shown is what it holds.
@@ -41,6 +42,7 @@ class DisplayDigits : public QObject {
 
  private:
   void ReadDigits();
+  void FollowRefusal(UnitReply* reply);
   void WriteDigits();
   void TakeNumber();
   void FitNumber();

@@ -25,10 +25,10 @@ Inputs::Inputs(GroupHost& host, const Controls& controls) : host_(host), c_(cont
 }
 
 void Inputs::ReadInputs() {
-  host_.session().SendRequest(kReadHoldingRegisters, InputRegister, ReadPayload(kOneRegister));
+  host_.Send(RegisterRead{InputRegister, kOneRegister});
 }
 
-void Inputs::ShowReading(const InputReading& reading) {
+void Inputs::ShowReading(const InputStates& reading) {
   SetColor(c_.fabInputPanel, ColorRole::Panel, reading.fab_active ? kOnColor : kOffColor);
   for (size_t n = 0; n < c_.inputPanels.size(); ++n) {
     SetColor(c_.inputPanels[n], ColorRole::Panel, reading.input_active[n] ? kOnColor : kOffColor);

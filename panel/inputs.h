@@ -3,7 +3,7 @@
 #include <QObject>
 #include <array>
 
-#include "registers/response_decision.h"
+#include "registers/unit_answer.h"
 #include "widgets/stale_look.h"
 
 class QLabel;
@@ -27,7 +27,7 @@ class Inputs : public QObject {
 
   Inputs(GroupHost& host, const Controls& controls);
 
-  void ShowReading(const InputReading& reading);
+  void ShowReading(const InputStates& reading);
   void MarkStale();
 
  private:

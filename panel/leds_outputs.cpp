@@ -57,7 +57,7 @@ void LedsOutputs::StepLed(size_t index) {
 }
 
 void LedsOutputs::WriteLeds() {
-  host_.session().SendRequest(kWriteMultipleRegisters, LedRegister, WritePayload(LedsWord()));
+  host_.Send(RegisterWrite{LedRegister, LedsWord()});
 }
 
 void LedsOutputs::SwitchOutput(bool& output, QLabel* panel) {
@@ -67,14 +67,14 @@ void LedsOutputs::SwitchOutput(bool& output, QLabel* panel) {
 }
 
 void LedsOutputs::WriteOutputs() {
-  host_.session().SendRequest(kWriteMultipleRegisters, OutputRegister, WritePayload(OutputsWord()));
+  host_.Send(RegisterWrite{OutputRegister, OutputsWord()});
 }
 
 uint16_t LedsOutputs::LedsWord() const { return LedWord(led_state_); }
 
 uint16_t LedsOutputs::OutputsWord() const { return OutputWord(pk1_, pk2_, v12_); }
 
-void LedsOutputs::ShowLeds(const LedReading& reading, bool asked) {
+void LedsOutputs::ShowLeds(const LedStates& reading, bool asked) {
   if (leds_.unwritten && !asked) return;
   led_state_ = reading.led_state;
   for (size_t n = 0; n < c_.ledPanels.size(); ++n) SetColor(c_.ledPanels[n], ColorRole::Panel, LedColor(led_state_[n]));
@@ -82,7 +82,7 @@ void LedsOutputs::ShowLeds(const LedReading& reading, bool asked) {
   leds_.look.MarkCurrent();
 }
 
-void LedsOutputs::ShowOutputs(const OutputReading& reading, bool asked) {
+void LedsOutputs::ShowOutputs(const OutputStates& reading, bool asked) {
   if (outputs_.unwritten && !asked) return;
   pk1_ = reading.pk1;
   pk2_ = reading.pk2;

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "registers/state_reading.h"
+#include "registers/unit_answer.h"
 #include "widgets/stale_look.h"
 
 class QLabel;
@@ -38,8 +38,8 @@ class LedsOutputs : public QObject {
 
   // A reading asked for on purpose replaces unwritten changes; one that came
   // along with another read (the automatic reading) does not.
-  void ShowLeds(const LedReading& reading, bool asked);
-  void ShowOutputs(const OutputReading& reading, bool asked);
+  void ShowLeds(const LedStates& reading, bool asked);
+  void ShowOutputs(const OutputStates& reading, bool asked);
   // The unit echoed a write of this word to the group's register.
   void LedsWritten(uint16_t word);
   void OutputsWritten(uint16_t word);

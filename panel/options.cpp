@@ -12,6 +12,7 @@
 #include "panel/address_dialog.h"
 #include "registers/register_map.h"
 #include "session/session.h"
+#include "session/unit_texts.h"
 #include "widgets/convert_error.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
@@ -61,32 +62,31 @@ void Options::ChangeAddress() {
 }
 
 void Options::ResetUnit() {
-  host_.session().SendRequest(kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()));
+  host_.Send(RegisterWrite{DeviceRegister, ResetCommand()});
   // The unit restarts: talk to it again only after a new START.
   host_.Disconnect();
 }
 
 void Options::ReadMode() {
-  host_.session().SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
+  host_.Send(RegisterRead{DeviceRegister, kOneRegister});
 }
 
 void Options::WriteMode() {
-  host_.session().SendRequest(kWriteMultipleRegisters, DeviceRegister,
-                              WritePayload(ModeCommand(ItemIndex(c_.modeBox))));
+  host_.Send(RegisterWrite{DeviceRegister, ModeCommand(ItemIndex(c_.modeBox))});
 }
 
 void Options::TakePulses() { CompleteNumberBox(c_.vacuumPulseBox, QStringLiteral("1"), true); }
 
 void Options::ReadVacuum() {
   // Leaves the automatic reading running; the answer lands in the display.
-  host_.session().SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kVacuumReadQuantity),
-                              RequestKind::kSideRead);
+  host_.Send(RegisterRead{DisplayRegister, kVacuumReadQuantity}, RequestKind::kSideRead);
 }
 
-void Options::ShowDevice(const DeviceReading& reading) {
-  c_.firmwareVersionLabel->setText(QString::fromStdString(reading.firmware_version));
+void Options::ShowDevice(const DeviceInfo& reading) {
+  c_.firmwareVersionLabel->setText(FirmwareVersionText(reading.firmware_version));
   // A mode the list does not have leaves the box with no item.
-  c_.modeBox->setCurrentIndex(reading.mode_index < c_.modeBox->count() ? reading.mode_index : -1);
+  const int index = reading.mode ? static_cast<int>(*reading.mode) : -1;
+  c_.modeBox->setCurrentIndex(index < c_.modeBox->count() ? index : -1);
   look_.MarkCurrent();
 }
 
@@ -140,7 +140,7 @@ void Options::EndScan(ScanEnd end) {
   QWidget* parent = c_.addressBox->window();
   if (found.size() == 1) {
     // As if typed into "Adres:" and left.
-    c_.addressBox->setText(QString::number(found.front().address));
+    c_.addressBox->setText(QString::number(found.front().address.value()));
     TakeAddress();
     return;
   }
@@ -150,12 +150,12 @@ void Options::EndScan(ScanEnd end) {
   }
   QStringList lines{tr("Odpowiedziały urządzenia:")};
   for (const FoundUnit& unit : found) {
-    const QString mode = unit.mode_index >= 0 && unit.mode_index < c_.modeBox->count()
-                             ? c_.modeBox->itemText(unit.mode_index)
-                             : QStringLiteral("?");
-    lines << tr("Adres %1: wersja %2, tryb %3")
-                 .arg(unit.address)
-                 .arg(QString::fromStdString(unit.firmware_version), mode);
+    // A unit that refused the read, or holds a mode the list lacks: "?".
+    const std::optional<UnitMode> known = unit.device ? unit.device->mode : std::nullopt;
+    const int index = known ? static_cast<int>(*known) : -1;
+    const QString mode = index >= 0 && index < c_.modeBox->count() ? c_.modeBox->itemText(index) : QStringLiteral("?");
+    const QString version = unit.device ? FirmwareVersionText(unit.device->firmware_version) : QString();
+    lines << tr("Adres %1: wersja %2, tryb %3").arg(unit.address.value()).arg(version, mode);
   }
   host_.desktop().InformationBox(parent, lines.join(QLatin1Char('\n')));
 }

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <cstdint>
 
-#include "registers/response_decision.h"
+#include "registers/unit_answer.h"
 #include "session/unit_scanner.h"
 #include "widgets/stale_look.h"
 
@@ -47,7 +47,7 @@ class Options : public QObject {
   // Talks to the unit at this address from now on, shown in "Adres:": the
   // unit acknowledged its new address, or the window starts on the last one.
   void UseAddress(uint8_t new_address);
-  void ShowDevice(const DeviceReading& reading);
+  void ShowDevice(const DeviceInfo& reading);
   // A new connection: the version is not known until it is read.
   void ForgetFirmwareVersion();
   void MarkStale();

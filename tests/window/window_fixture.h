@@ -153,7 +153,7 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
   // shows nothing and leaves the line free; it needs a free line itself.
   int AddressOnTheWire() {
     const qsizetype before = port.written.size();
-    main->session().SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
+    main->Send(RegisterRead{DeviceRegister, kOneRegister});
     if (before >= port.written.size()) return -1;
     const QByteArray probe = port.written.at(before);
     if (probe.at(0) != 0) port.Receive(RefusalOf(probe));
