@@ -45,12 +45,12 @@ TEST_F(UnitWindowTest, AnswersInPiecesAndAfterNoiseAreStillApplied) {
   EXPECT_EQ(modeBox->currentText(), "Dozownik");
 }
 
-TEST_F(UnitWindowTest, StopClosesThePortAfterTheOneSecondWait) {
+TEST_F(UnitWindowTest, StopClosesThePortAfterTheCloseWait) {
   ConnectToUnit();
   // A read whose answer is still on its way when STOP is clicked.
-  unit->WithModel([](sim::DeviceModel& model) {
+  unit->WithModel([this](sim::DeviceModel& model) {
     sim::Faults faults;
-    faults.answer_delay = std::chrono::milliseconds(100);
+    faults.answer_delay = timings.answer_time / 2;
     model.SetFaults(faults);
     model.state().firmware_version = 100;
   });
@@ -89,11 +89,11 @@ TEST_P(StartDuringTheCloseWaitTest, KeepsThePortOpen) {
   if (GetParam() == 0) {
     start();
   } else {
-    QTimer::singleShot(GetParam(), start);
+    QTimer::singleShot(timings.close_wait * GetParam() / 100, start);
     ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, kWaitMs));
   }
   // Well past the moment the port would have closed.
-  QTest::qWait(static_cast<int>(2 * Timings{}.close_wait.count()));
+  QTest::qWait(static_cast<int>(2 * timings.close_wait.count()));
 
   EXPECT_TRUE(port.Connected());
   EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
@@ -112,8 +112,8 @@ TEST_P(StartDuringTheCloseWaitTest, KeepsThePortOpen) {
   EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
 }
 
-// Milliseconds after STOP that START is clicked.
-INSTANTIATE_TEST_SUITE_P(Clicks, StartDuringTheCloseWaitTest, testing::Values(0, 300),
+// When START is clicked after STOP, in hundredths of the close wait.
+INSTANTIATE_TEST_SUITE_P(Clicks, StartDuringTheCloseWaitTest, testing::Values(0, 30),
                          [](const auto& info) { return info.param == 0 ? "RightAfterStop" : "DuringTheWait"; });
 
 TEST_F(UnitWindowTest, UnitHangingUpGivesOneBoxAndTheDisconnectedState) {
@@ -125,7 +125,7 @@ TEST_F(UnitWindowTest, UnitHangingUpGivesOneBoxAndTheDisconnectedState) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.Boxes().isEmpty(); }, kWaitMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return statusBox->text() == QStringLiteral("ROZŁĄCZONY"); }, kWaitMs));
   // Let a flood show itself if there were one.
-  QTest::qWait(300);
+  QTest::qWait(static_cast<int>(3 * timings.answer_time.count()));
 
   const QStringList boxes = desktop.Boxes();
   ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();

@@ -107,12 +107,14 @@ TEST_F(EchoLineTest, AutomaticReadingFollowsTheUnitAndNeverTurnsSilent) {
   unit->WithModel([](sim::DeviceModel& model) { model.state().display = 0x0400 | 42; });
   EXPECT_TRUE(QTest::qWaitFor([&] { return displayNumberBox->text() == "042"; }, kWaitMs));
   // A dozen reads more, any of which would turn a misread echo into silence.
-  QTest::qWait(2500);
+  EXPECT_TRUE(WaitForMoreFrames(12));
   EXPECT_TRUE(autoReadBox->isChecked());
   EXPECT_EQ(Status(), QStringLiteral("POŁĄCZONY"));
   EXPECT_FALSE(trafficView->toPlainText().contains("BRAK ODPOWIEDZI"));
   EXPECT_TRUE(desktop.Boxes().isEmpty()) << desktop.Boxes().join(" | ").toStdString();
   QTest::mouseClick(autoReadBox, Qt::LeftButton);
+  // The last read's echo and answer are in.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
   ExpectEveryFrameEchoed();
 }
 

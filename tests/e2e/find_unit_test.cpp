@@ -6,6 +6,7 @@
 #include <QProgressDialog>
 
 #include "tests/e2e/unit_window_fixture.h"
+#include "tests/support/spin_until.h"
 
 namespace kvx {
 namespace {
@@ -14,6 +15,9 @@ namespace {
 constexpr int kScanWaitMs = 60000;
 
 TEST_F(UnitWindowTest, FindUnitSetsTheAddressToTheUnitThatAnswers) {
+  // Room for the unit's answer on a pseudo-terminal of a loaded machine,
+  // still far under the designed probe.
+  timings.scan_answer_time = std::chrono::milliseconds(15);
   ConnectToUnit();
   // The unit moves to an address the window does not know.
   unit->WithModel([](sim::DeviceModel& model) {
@@ -32,7 +36,7 @@ TEST_F(UnitWindowTest, FindUnitSetsTheAddressToTheUnitThatAnswers) {
   ASSERT_NE(find, nullptr);
   menu->close();
   find->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return addressBox->text() == "7"; }, kScanWaitMs));
+  ASSERT_TRUE(SpinUntil([&] { return addressBox->text() == "7"; }, kScanWaitMs));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         auto* progress = main->findChild<QProgressDialog*>();

@@ -1,6 +1,5 @@
 // A firmware update from a real file into the virtual unit, over the real
 // serial port: the unit's image is what the file carries.
-#include "bootloader/boot_transfer.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/e2e/unit_window_fixture.h"
 
@@ -9,7 +8,8 @@ namespace {
 
 const QString kDone = QStringLiteral("information: Aktualizacja zakonczona");
 
-// The window lets the line go as STOP does: the port closes a second later.
+// The window lets the line go as STOP does: the port closes after the close
+// wait.
 bool PortClosesAfterStop(const WatchedPorts& port) {
   return QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs);
 }
@@ -105,6 +105,9 @@ class LateAcknowledgementTest : public UnitWindowTest, public testing::WithParam
 
 TEST_P(LateAcknowledgementTest, UpdateEndsWithTheWholeImageOrWithoutSuccess) {
   const Bytes payload = PayloadOf(3 * 128 - 10);
+  // The late "!" that comes after the wait for answers owed still comes
+  // before the end frame.
+  timings.end_pause = 2 * timings.block_ack_timeout;
   unit->WithModel([](sim::DeviceModel& model) {
     sim::Faults faults;
     // Data frames: block 0, block 1 (answered late), block 1 again, block 2.
@@ -129,10 +132,13 @@ TEST_P(LateAcknowledgementTest, UpdateEndsWithTheWholeImageOrWithoutSuccess) {
 INSTANTIATE_TEST_SUITE_P(Faults, LateAcknowledgementTest,
                          testing::Values(
                              // After the resend's answer and the wait for answers owed.
-                             LateAnswerCase{"LateAnswerAlone", std::chrono::milliseconds(1500), std::nullopt},
+                             LateAnswerCase{"LateAnswerAlone",
+                                            QuickTimings().block_ack_timeout * 3 / 2 + QuickTimings().owed_answer_time,
+                                            std::nullopt},
                              // Between the resend and the end of the wait for answers owed.
                              LateAnswerCase{"LateAnswerThenTheNextBlockLost",
-                                            BootTransfer::kAckTimeout + BootTransfer::kOwedAnswerTime / 2, 4}),
+                                            QuickTimings().block_ack_timeout + QuickTimings().owed_answer_time / 2,
+                                            4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <functional>
 
-#include "bootloader/boot_transfer.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/e2e/unit_window_fixture.h"
 
@@ -72,8 +71,14 @@ class LineFaultTest : public UnitWindowTest, public testing::WithParamInterface<
     if (row.error_boxes > 0) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return ErrorBoxes() > 0; }, kWaitMs));
     }
-    // Long enough for a dozen reads more, and for a flood of boxes to show.
-    QTest::qWait(2500);
+    // A dozen reads more, and time for a flood of boxes to show: after a
+    // hang-up the unit takes no more, and the window would have read a
+    // dozen times meanwhile.
+    if (!unit->WithModel([](const sim::DeviceModel& model) { return model.line_closed(); })) {
+      EXPECT_TRUE(WaitForMoreFrames(12));
+    } else {
+      QTest::qWait(static_cast<int>(12 * (timings.auto_read_period + timings.answer_time).count()));
+    }
     EXPECT_EQ(displayNumberBox->text() == "263", row.shown);
   }
 
@@ -114,8 +119,12 @@ constexpr auto kUpdate = Run::kUpdate;
 INSTANTIATE_TEST_SUITE_P(
     Faults, LineFaultTest,
     testing::Values(
+        // Later than the reading period, within the answer time.
         FaultRow{"AnswersLaterThanTheReadingPeriod", kAuto,
-                 [](sim::Faults& f) { f.answer_delay = milliseconds(250); }, 0, true, false},
+                 [](sim::Faults& f) {
+                   f.answer_delay = (QuickTimings().auto_read_period + QuickTimings().answer_time) / 2;
+                 },
+                 0, true, false},
         FaultRow{"AnswersSplitAtRandom", kAuto,
                  [](sim::Faults& f) {
                    f.split = sim::SplitMode::kRandom;
@@ -154,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultRow{"LateAcknowledgementOvertakenThenABlockLost", kUpdate,
                  [](sim::Faults& f) {
                    f.late_answer_to_data_frame = 2;
-                   f.late_answer_delay = BootTransfer::kAckTimeout + BootTransfer::kOwedAnswerTime / 2;
+                   f.late_answer_delay = QuickTimings().block_ack_timeout + QuickTimings().owed_answer_time / 2;
                    f.lost_data_frame = 4;
                  },
                  0, false, true},
@@ -164,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultRow{"AcknowledgementLaterThanTheOwedAnswerTimeThenABlockLost", kUpdate,
                  [](sim::Faults& f) {
                    f.late_answer_to_data_frame = 2;
-                   f.late_answer_delay = milliseconds(1500);
+                   f.late_answer_delay = QuickTimings().block_ack_timeout * 3 / 2 + QuickTimings().owed_answer_time;
                    f.lost_data_frame = 4;
                  },
                  1, false, false}),

@@ -42,7 +42,7 @@ class ResourcesTest : public UnitWindowTest {
   void SetUp() override {
     UnitWindowTest::SetUp();
     if (IsSkipped()) return;
-    // What is counted here does not depend on the one-second close wait.
+    // What is counted here does not depend on the close wait.
     timings.close_wait = std::chrono::milliseconds(1);
     Start();
   }

@@ -62,10 +62,11 @@ TEST_F(UnitAnswersEndToEndTest, AutomaticReadingOfASilentUnitShowsSilence) {
   EXPECT_TRUE(WaitForStatus("POŁĄCZONY"));
 }
 
-// Two reads clicked together at a unit that takes its time: the second goes
-// out only once the first is answered, and both answers reach the window.
+// Two reads clicked together at a unit that takes its time (within the
+// answer time): the second goes out only once the first is answered, and
+// both answers reach the window.
 TEST_F(UnitAnswersEndToEndTest, ReadsClickedTogetherReachASlowUnitOneAfterTheOther) {
-  constexpr std::chrono::milliseconds kSlow{250};
+  const std::chrono::milliseconds kSlow = timings.answer_time / 2;
   unit->WithModel([](sim::DeviceModel& model) {
     model.state().display = 0x0507;  // codes 1, 0, 0 and the number 263
   });

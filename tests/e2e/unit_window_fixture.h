@@ -20,12 +20,14 @@
 #include "tests/support/fake_desktop.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/main_window_widgets.h"
+#include "tests/support/quick_timings.h"
 #include "tests/support/shown_dialog.h"
 #include "tests/support/virtual_unit.h"
 #include "tests/support/watched_ports.h"
 
 namespace kvx {
 
+// Generous: far over any wait of the window, even the designed ones.
 constexpr int kWaitMs = 10000;
 
 // The main window with the real serial port, the system's port list and the
@@ -38,9 +40,9 @@ class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
   SystemPortList ports;
   FakeDesktop desktop;
   std::unique_ptr<MainWindow> main;
-  // The waits the window is built with: the designed ones unless a test
-  // sets its own before Start.
-  Timings timings;
+  // The waits the window is built with: small ones, so that no test waits
+  // the designed times; a test may set its own before Start.
+  Timings timings = QuickTimings();
 
   void SetUp() override {
     try {
@@ -120,6 +122,17 @@ class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
     });
     poll.start(0);
     QTest::mouseClick(firmwareButton, Qt::LeftButton);
+  }
+
+  uint64_t FramesTheUnitTook() {
+    return unit->WithModel([](const sim::DeviceModel& model) { return model.frames_received(); });
+  }
+
+  // Spins the event loop until the unit has taken `more` frames more, as
+  // the automatic reading sends them; false if they did not come.
+  bool WaitForMoreFrames(uint64_t more) {
+    const uint64_t target = FramesTheUnitTook() + more;
+    return QTest::qWaitFor([&] { return FramesTheUnitTook() >= target; }, kWaitMs);
   }
 
   Bytes UnitImage() {

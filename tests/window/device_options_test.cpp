@@ -6,7 +6,6 @@
 namespace kvx {
 namespace {
 
-using std::chrono_literals::operator""ms;
 
 constexpr const char* kAutoRead = "01 03 00 01 00 07 55 C8";
 // 263 with the first digit code 1.
@@ -25,7 +24,7 @@ class DeviceOptionsTest : public ConnectedWindowTest {
   bool NothingWrittenForAWhile() {
     const qsizetype before = port.written.size();
     return !QTest::qWaitFor([&] { return port.written.size() > before; },
-                            static_cast<int>(Timings{}.auto_read_period.count()) * 3);
+                            static_cast<int>(timings.auto_read_period.count()) * 3);
   }
 
   // Ticking the box again starts the reading again.
@@ -181,11 +180,12 @@ TEST_F(DeviceOptionsTest, AutomaticReadingReadsTheDisplayAgainAndAgain) {
   EXPECT_TRUE(autoReadBox->isChecked());
 }
 
-// Each read answered 250 ms after it went out, within its answer time: the
+// Each read answered after a reading period, within its answer time: the
 // turn of the reading that came meanwhile wrote nothing, nor did it wait to
 // go out after the answer.
 TEST_F(DeviceOptionsTest, ATurnOfTheReadingWhileARequestIsDueWritesNothing) {
-  SlowUnit unit(port, 250ms, {{kAutoRead, kAutoReadAnswer}});
+  ASSERT_LT(timings.auto_read_period, timings.answer_time);
+  SlowUnit unit(port, (timings.auto_read_period + timings.answer_time) / 2, {{kAutoRead, kAutoReadAnswer}});
   TickAutoBox();
   ASSERT_TRUE(QTest::qWaitFor([&] { return unit.answers.size() >= 3; }, kWaitMs));
   for (size_t n = 0; n < 3; ++n) {
@@ -252,7 +252,7 @@ TEST_P(ResetWhileReadingTest, TheResetIsTheLastFrameAndTheBoxIsUnticked) {
   EXPECT_FALSE(autoReadBox->isChecked());
   EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
 
-  // Until the port closes, a second later.
+  // Until the port closes, after the close wait.
   EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
   EXPECT_EQ(Written(), (std::vector<std::string>{kAutoRead, kReset}));
   EXPECT_FALSE(autoReadBox->isChecked());

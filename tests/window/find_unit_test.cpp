@@ -8,12 +8,13 @@
 #include <QTimer>
 #include <set>
 
+#include "tests/support/spin_until.h"
 #include "tests/window/window_fixture.h"
 
 namespace kvx {
 namespace {
 
-// A scan of 247 addresses where nearly nobody answers takes seconds.
+// A scan of 247 addresses where nearly nobody answers: generous.
 constexpr int kScanWaitMs = 60000;
 
 class FindUnitTest : public WindowTest {
@@ -21,6 +22,9 @@ class FindUnitTest : public WindowTest {
   std::set<int> units;  // addresses that answer the read of the version
 
   void ConnectWithUnits() {
+    // The units here answer a millisecond after the probe, on a timer that
+    // is due before the probe's own: a few milliseconds are room enough.
+    timings.scan_answer_time = std::chrono::milliseconds(4);
     Start();
     Connect();
     port.on_write = [this](const QByteArray& frame) {
@@ -65,7 +69,7 @@ class FindUnitTest : public WindowTest {
   QProgressDialog* Progress() { return main->findChild<QProgressDialog*>(); }
 
   bool WaitForTheScanToEnd() {
-    return QTest::qWaitFor([&] { return Progress() == nullptr || !Progress()->isVisible(); }, kScanWaitMs);
+    return SpinUntil([&] { return Progress() == nullptr || !Progress()->isVisible(); }, kScanWaitMs);
   }
 };
 
@@ -127,7 +131,8 @@ TEST_F(FindUnitTest, CancelStopsAskingAndChangesNothing) {
   Click(cancel);
   ASSERT_TRUE(WaitForTheScanToEnd());
   const qsizetype written = port.written.size();
-  QTest::qWait(300);
+  // Several probes' time: a probe still going would have shown.
+  QTest::qWait(static_cast<int>(6 * timings.scan_answer_time.count()));
   EXPECT_EQ(port.written.size(), written);
   EXPECT_TRUE(Boxes().isEmpty());
   EXPECT_EQ(addressBox->text(), "1");

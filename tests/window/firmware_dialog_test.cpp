@@ -1,8 +1,8 @@
 // The firmware dialog: choosing and checking a file, and the transfer with
 // its boxes, frames, gauge, line of details and locked controls, against the
 // fake port. The test plays the unit: it watches each frame the dialog writes
-// and answers "!" when the scenario wants, while the update's real timers run
-// in the event loop.
+// and answers "!" when the scenario wants, while the update's timers (small
+// ones) run in the event loop.
 #include "firmware/firmware_dialog.h"
 
 #include <QApplication>
@@ -30,7 +30,7 @@
 namespace kvx {
 namespace {
 
-// Generous: the longest wait between two frames is the 2 s end pause.
+// Generous: far over the longest wait between two frames, the end pause.
 constexpr int kWaitMs = 10000;
 
 const char* const kResetRequest = "01 10 00 64 00 01 02 00 01 6F B4";
@@ -215,7 +215,7 @@ class FirmwareDialogTest : public WindowTest {
     Click(Find<QPushButton>(dialog, "fileButton"));
   }
 
-  // The port closes a second after the disconnection, as after STOP.
+  // The port closes after the close wait, as after STOP.
   bool PortClosesAfterStop() {
     return QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs);
   }
@@ -617,7 +617,7 @@ TEST_P(LostLineTest, IsReportedOnceAndEndsTheUpdate) {
   const QString report = QStringLiteral("error: Input/output error.");
   // Past every pause that could still be running, so that a second report
   // or a late frame would show.
-  QTest::qWait(static_cast<int>((Timings{}.end_pause + Timings{}.release_pause).count()) + 500);
+  QTest::qWait(static_cast<int>(2 * (timings.end_pause + timings.release_pause + timings.block_ack_timeout).count()));
   EXPECT_TRUE(SpinUntil([&] { return Find<QPushButton>(dialog, "fileButton")->isEnabled(); }));
 
   EXPECT_EQ(Written(), std::vector<std::string>(all.begin(), all.begin() + c.lost_after_frames));

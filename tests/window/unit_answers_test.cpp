@@ -5,7 +5,6 @@
 namespace kvx {
 namespace {
 
-using std::chrono_literals::operator""ms;
 
 constexpr const char* kModeAnswer = "01 03 02 01 02 38 15";
 constexpr const char* kAutoRead = "01 03 00 01 00 07 55 C8";
@@ -77,17 +76,18 @@ TEST_F(UnitAnswersTest, ABroadcastExpectsNoAnswer) {
   // Nothing waits for it: the next request goes out at once.
   Click(readInputsButton);
   EXPECT_EQ(Written().back(), "00 03 00 04 00 01 C4 1A");
-  QTest::qWait(static_cast<int>(Timings{}.answer_time.count()) * 2);
+  QTest::qWait(static_cast<int>(timings.answer_time.count()) * 2);
   ExpectConnected();
 }
 
-// The unit answers 250 ms after each request, within the answer time. The
+// The unit answers half its answer time after each request. The
 // inputs are clicked right after the display: their read goes out only
 // once the display's answer came, and both answers are shown.
 TEST_F(UnitAnswersTest, ASlowUnitAnswersTwoReadsClickedBackToBackInTurn) {
   const std::string display_read = "01 03 00 01 00 01 D5 CA";
   const std::string inputs_read = "01 03 00 04 00 01 C5 CB";
-  SlowUnit unit(port, 250ms, {{display_read, "01 03 02 05 07 FA D6"}, {inputs_read, "01 03 02 01 81 79 B4"}});
+  SlowUnit unit(port, timings.answer_time / 2,
+                {{display_read, "01 03 02 05 07 FA D6"}, {inputs_read, "01 03 02 01 81 79 B4"}});
   Click(readDisplayButton);
   Click(readInputsButton);
   EXPECT_EQ(Written(), std::vector<std::string>{display_read});

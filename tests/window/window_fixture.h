@@ -25,11 +25,12 @@
 #include "tests/support/hex.h"
 #include "tests/support/main_window_widgets.h"
 #include "tests/support/qt_bytes.h"
+#include "tests/support/quick_timings.h"
 #include "widgets/colors.h"
 
 namespace kvx {
 
-// Generous: the longest wait of the window is its one-second close.
+// Generous: far over any wait of the window, even the designed ones.
 constexpr int kWaitMs = 10000;
 
 // Version 0.12, "Odkurzacz", from address 1.
@@ -94,13 +95,16 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
   FakePortList ports;
   FakeDesktop desktop;
   std::unique_ptr<MainWindow> main;
+  // The waits the window is built with: small ones, so that no test waits
+  // the designed times; a test may set its own before Start.
+  Timings timings = QuickTimings();
 
   void SetUp() override {
     ports.ports = std::vector<PortEntry>{{"COM1", "\\Device\\Serial0"}, {"COM3", "\\Device\\Serial1"}};
   }
 
   MainWindow& Start(QSettings* settings = nullptr) {
-    main = std::make_unique<MainWindow>(port.Maker(), ports, desktop, settings);
+    main = std::make_unique<MainWindow>(port.Maker(), ports, desktop, settings, timings);
     main->show();
     FindWidgets(*main);
     return *main;
