@@ -20,7 +20,7 @@ UnitAnswer DecodeRefusal(std::span<const uint8_t> data) {
 
 UnitAnswer DecodeRead(const RegisterRead& read, std::span<const uint8_t> data) {
   // The byte count, then two bytes for each register read.
-  const size_t byte_count = 2u * read.quantity;
+  const size_t byte_count = 2 * static_cast<size_t>(read.quantity);
   if (data.empty() || data[0] != byte_count || data.size() != 1 + byte_count) return NotAnAnswer{};
   const auto value_of = [&](uint16_t register_address) -> std::optional<uint16_t> {
     if (register_address < read.first || register_address - read.first >= read.quantity) return std::nullopt;

@@ -128,7 +128,7 @@ void NetworkComPort::Write(const QByteArray& bytes) {
 
 // The line's bytes among those that came; Telnet's own answers go back.
 QByteArray NetworkComPort::TakeReceived() {
-  const QByteArray chunk = socket_.readAll();
+  QByteArray chunk = socket_.readAll();
   if (chunk.isEmpty() || address_->mode == NetworkPortAddress::Mode::kRaw) return chunk;
   const TelnetCodec::Decoded decoded = codec_.Decode(AsBytes(chunk));
   if (!decoded.replies.empty() && line_up_) {

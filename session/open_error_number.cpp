@@ -21,9 +21,9 @@ int NumberOfKind(QSerialPort::SerialPortError error) {
   switch (error) {
     case QSerialPort::DeviceNotFoundError:
       return ENOENT;
+    // Qt's own wording of a permission error is for the lock file that
+    // another program holds.
     case QSerialPort::PermissionError:
-      // Qt's own wording is for the lock file that another program holds.
-      return EBUSY;
     case QSerialPort::OpenError:
       return EBUSY;
     case QSerialPort::UnsupportedOperationError:

@@ -143,7 +143,7 @@ class Session : public QObject {
   void UsePort(const QString& name);
   bool PortOpen() const;
   void WriteToPort(std::span<const uint8_t> bytes);
-  void Receive(const QByteArray& bytes);
+  void Receive(const QByteArray& received);
   void Take(const Bytes& chunk);
   void TakeAnswers();
   void AnswerTimeUp();
