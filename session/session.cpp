@@ -33,13 +33,14 @@ Session::Session(ComPort& port, ExceptionSink& failures) : port_(port), failures
 // A close still waiting happens now: the port outlives the session, and
 // whoever opens it next must find it closed.
 Session::~Session() {
-  if (state_ == State::kClosing && port_.Connected()) port_.Close();
+  if (state_ == ConnectionState::kClosing && port_.Connected()) port_.Close();
 }
 
 QString Session::PortName() const { return port_.PortName(); }
 
 void Session::SwitchPort(const QString& name) {
   if (name == port_.PortName()) return;
+  if (state_ == ConnectionState::kOpen) emit PortSwitched();
   // Nothing said on the old line can be answered on the new one.
   DropRequests();
   receiver_.Reset();
@@ -54,13 +55,13 @@ void Session::SwitchPort(const QString& name) {
 }
 
 void Session::Open() {
-  if (state_ == State::kClosed || !port_.Connected()) {
+  if (state_ == ConnectionState::kClosed || !port_.Connected()) {
     port_.Open();
     receiver_.Reset();
     echo_filter_.Reset();
   }
   close_timer_.stop();
-  state_ = State::kOpen;
+  SetState(ConnectionState::kOpen);
   answer_watch_.Reset();
 }
 
@@ -71,8 +72,8 @@ void Session::Close() {
     CloseNow();
     return;
   }
-  if (state_ == State::kClosing) return;
-  state_ = State::kClosing;
+  if (state_ == ConnectionState::kClosing) return;
+  SetState(ConnectionState::kClosing);
   close_timer_.start();
 }
 
@@ -80,8 +81,14 @@ void Session::CloseNow() {
   close_timer_.stop();
   StopAutoRead();
   DropRequests();
-  state_ = State::kClosed;
+  SetState(ConnectionState::kClosed);
   if (port_.Connected()) port_.Close();
+}
+
+void Session::SetState(ConnectionState state) {
+  if (state == state_) return;
+  state_ = state;
+  emit StateChanged(state_);
 }
 
 void Session::LoseLine(const QString& message) {
@@ -218,7 +225,7 @@ void Session::StopAutoRead() {
 
 void Session::AutoReadTick() {
   // A read whose turn comes while the line is busy is skipped, not queued.
-  if (state_ != State::kOpen || !Idle()) return;
+  if (state_ != ConnectionState::kOpen || !Idle()) return;
   SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kAutoReadQuantity), RequestKind::kPolling);
 }
 

@@ -20,6 +20,10 @@ namespace kvx {
 class ComPort;
 class ExceptionSink;
 
+// Where the line stands: closing is STOP's wait, when answers on their way
+// are still taken but nothing new is asked.
+enum class ConnectionState { kClosed, kOpen, kClosing };
+
 // One unit on one port, the whole conversation: opening and closing the
 // line, one request on it at a time with its answer matched and timed, the
 // automatic reading, and every byte reported. The window and kvxctl share it;
@@ -52,7 +56,8 @@ class Session : public QObject {
   // Requests already given still go out and their answers are taken.
   void Close();
   // Open, and no close waiting.
-  bool IsOpen() const { return state_ == State::kOpen; }
+  bool IsOpen() const { return state_ == ConnectionState::kOpen; }
+  ConnectionState State() const { return state_; }
   // How long STOP keeps the port open; kCloseWait unless a test that counts
   // resources over many connections has no second to wait for each.
   void SetCloseWait(std::chrono::milliseconds wait) { close_timer_.setInterval(wait); }
@@ -111,9 +116,14 @@ class Session : public QObject {
   void LineLost(const QString& message);
   // Automatic reading ended: by a command, STOP, a lost line or on request.
   void AutoReadStopped();
+  // The line opened, began its close wait or closed: the one place the
+  // connection's state is kept, and this says each change of it.
+  void StateChanged(kvx::ConnectionState state);
+  // Another port was chosen while open: whatever is known of the unit came
+  // from the port before.
+  void PortSwitched();
 
  private:
-  enum class State { kClosed, kOpen, kClosing };
   struct Request {
     Bytes frame;
     uint8_t address;
@@ -132,13 +142,14 @@ class Session : public QObject {
   void AnswerTimeUp();
   void AutoReadTick();
   void CloseNow();
+  void SetState(ConnectionState state);
   void LoseLine(const QString& message);
   void DropRequests();
   void Report(const AnswerWatch::Finding& finding);
 
   ComPort& port_;
   ExceptionSink& failures_;
-  State state_ = State::kClosed;
+  ConnectionState state_ = ConnectionState::kClosed;
   ResponseReceiver receiver_;
   EchoFilter echo_filter_;
   AnswerWatch answer_watch_;
