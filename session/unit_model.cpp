@@ -50,7 +50,7 @@ uint16_t WordOf(const OutputStates& outputs) { return OutputWord(outputs.pk1, ou
 
 }  // namespace
 
-UnitModel::UnitModel(Session& session) : session_(session), address_(session.SlaveAddress()) {
+UnitModel::UnitModel(Session& session) : session_(session) {
   connect(&session_, &Session::StateChanged, this, [this](ConnectionState state) { FollowConnection(state); });
   connect(&session_, &Session::SilenceChanged, this, [this](bool silent) {
     if (silent) MarkAllStale();
@@ -75,21 +75,24 @@ void UnitModel::ChangeOutputs(const OutputStates& outputs) {
   Report(UnitGroup::kOutputs);
 }
 
+BusAddress UnitModel::address() const { return BusAddress(session_.SlaveAddress()); }
+
 void UnitModel::UseAddress(BusAddress address) {
+  if (address == this->address()) return;
   session_.SetSlaveAddress(address.value());
-  if (address == address_) return;
-  address_ = address;
-  emit AddressChanged(address_);
+  emit AddressChanged(address);
   // Another unit: nothing known is its own.
   if (session_.IsOpen()) MarkAllStale();
 }
 
 void UnitModel::Given(const UnitRequest& request, RequestKind kind) {
   if (kind != RequestKind::kCommand) return;
-  for (UnitGroup group : GroupsOf(request)) {
-    Mutable(group).pending = true;
-    Report(group);
-  }
+  for (UnitGroup group : GroupsOf(request)) MarkPending(group);
+}
+
+void UnitModel::MarkPending(UnitGroup group) {
+  Mutable(group).pending = true;
+  Report(group);
 }
 
 void UnitModel::Take(const UnitRequest& request, const UnitAnswer& answer) {

@@ -52,8 +52,8 @@ class UnitModel : public QObject {
   // new connection until it is read again.
   const std::optional<DeviceInfo>& device() const { return device_; }
   std::optional<uint8_t> FirmwareVersion() const;
-  // The unit talked to.
-  BusAddress address() const { return address_; }
+  // The unit talked to: the session's slave.
+  BusAddress address() const;
   const GroupState& state(UnitGroup group) const { return states_[Index(group)]; }
 
   // The technician's changes, shown at once and kept until written.
@@ -66,6 +66,9 @@ class UnitModel : public QObject {
 
   // A request for the unit goes out: a command marks its groups pending.
   void Given(const UnitRequest& request, RequestKind kind);
+  // The technician asked for the group: it waits from the click on, even
+  // when what was typed turns out to be no request at all.
+  void MarkPending(UnitGroup group);
   // What the unit answered to a request (Decode's reading of it).
   void Take(const UnitRequest& request, const UnitAnswer& answer);
 
@@ -101,7 +104,6 @@ class UnitModel : public QObject {
   std::optional<InputStates> inputs_;
   std::optional<DeviceInfo> device_;
   bool version_read_ = false;
-  BusAddress address_;
   std::array<GroupState, kUnitGroups.size()> states_{};
 };
 
