@@ -16,9 +16,9 @@
 #include "cli/output.h"
 #include "cli/unit_link.h"
 #include "registers/register_map.h"
-#include "registers/response_decision.h"
-#include "registers/state_reading.h"
+#include "registers/unit_answer.h"
 #include "session/port_list.h"
+#include "session/unit_texts.h"
 
 namespace kvx {
 namespace {
@@ -37,51 +37,45 @@ QString OnOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"
 }
 
 template <typename Reading>
-Reading ReadingOf(const ResponseAction& action) {
-  if (const auto* reading = std::get_if<Reading>(&action)) return *reading;
-  NoReading();
-}
-
-template <typename Reading>
 Reading Present(const std::optional<Reading>& reading) {
   if (!reading) NoReading();
   return *reading;
 }
 
-// What a read answer shows: what DecideResponse applies, and the registers
-// beyond the first.
-struct ReadAnswer {
-  ResponseAction action;
-  StateReading state;
-};
+const ReadAnswer& ReadOf(const UnitAnswer& answer) {
+  const auto* read = std::get_if<ReadAnswer>(&answer);
+  if (read == nullptr) NoReading();
+  return *read;
+}
 
 // Reads and hands on what the answer shows.
 void Read(UnitLink& link, uint16_t register_address, uint16_t quantity, std::function<void(const ReadAnswer&)> shown) {
-  const Bytes payload = ReadPayload(quantity);
-  link.Request(kReadHoldingRegisters, register_address, payload,
-               [register_address, payload, shown = std::move(shown)](const Response& answer) {
-                 const LatestRequest request = LatestRequestOf(kReadHoldingRegisters, register_address, payload);
-                 shown({DecideResponse(answer.function_code, answer.data, request),
-                        ReadState(answer.function_code, answer.data, request)});
-               });
+  link.Request(UnitRequest::Read(link.address(), register_address, quantity),
+               [shown = std::move(shown)](const UnitAnswer& answer) { shown(ReadOf(answer)); });
 }
 
 // Writes one register; "ok" once the unit has echoed it.
 void Write(CliRun& run, const UnitOptions& unit, uint16_t register_address, uint16_t value, Output& out) {
-  run.Link(unit).Request(kWriteMultipleRegisters, register_address, WritePayload(value), [&run, &out](const Response&) {
+  UnitLink& link = run.Link(unit);
+  link.Request(UnitRequest::Write(link.address(), register_address, value), [&run, &out](const UnitAnswer&) {
     out.Result(QStringLiteral("ok"), {{"result", "done"}});
     run.Succeed();
   });
 }
 
-Shown DisplayShown(const DisplayReading& reading) {
-  const QString number = QString::fromStdString(reading.number_text);
-  const auto& codes = reading.digit_codes;
-  return {QStringLiteral("display %1 codes %2,%3,%4").arg(number).arg(codes[0]).arg(codes[1]).arg(codes[2]),
-          {{"display", number.toInt()}, {"codes", QJsonArray{codes[0], codes[1], codes[2]}}}};
+Shown DisplayShown(const DisplayValue& display) {
+  std::array<int, 3> codes{};
+  std::transform(display.digit_codes.begin(), display.digit_codes.end(), codes.begin(),
+                 [](DigitCode code) { return static_cast<int>(code); });
+  return {QStringLiteral("display %1 codes %2,%3,%4")
+              .arg(DisplayNumberText(display.number))
+              .arg(codes[0])
+              .arg(codes[1])
+              .arg(codes[2]),
+          {{"display", display.number}, {"codes", QJsonArray{codes[0], codes[1], codes[2]}}}};
 }
 
-Shown InputsShown(const InputReading& reading) {
+Shown InputsShown(const InputStates& reading) {
   QString inputs;
   QJsonArray active;
   for (bool on : reading.input_active) {
@@ -92,21 +86,22 @@ Shown InputsShown(const InputReading& reading) {
           {{"fab", reading.fab_active}, {"inputs", active}}};
 }
 
-Shown LedsShown(const LedReading& reading) {
+Shown LedsShown(const LedStates& reading) {
   QStringList states;
   for (uint8_t state : reading.led_state) states.append(LedStateCode(state));
   return {QStringLiteral("leds ") + states.join(QLatin1Char(',')), {{"leds", QJsonArray::fromStringList(states)}}};
 }
 
-Shown OutputsShown(const OutputReading& reading) {
+Shown OutputsShown(const OutputStates& reading) {
   return {QStringLiteral("pk1 %1 pk2 %2 12v %3").arg(OnOff(reading.pk1), OnOff(reading.pk2), OnOff(reading.v12)),
           {{"pk1", reading.pk1}, {"pk2", reading.pk2}, {"12v", reading.v12}}};
 }
 
-Shown DeviceShown(const DeviceReading& reading) {
-  const QString version = QString::fromStdString(reading.firmware_version);
-  return {QStringLiteral("firmware %1 mode %2").arg(version, ModeName(reading.mode_index)),
-          {{"firmware", version}, {"mode", ModeCode(reading.mode_index)}, {"mode_index", reading.mode_index}}};
+Shown DeviceShown(const DeviceInfo& device) {
+  const QString version = FirmwareVersionText(device.firmware_version);
+  const int mode = device.mode_number;
+  return {QStringLiteral("firmware %1 mode %2").arg(version, ModeName(mode)),
+          {{"firmware", version}, {"mode", ModeCode(mode)}, {"mode_index", mode}}};
 }
 
 Shown Joined(const std::vector<Shown>& parts) {
@@ -135,11 +130,10 @@ void ReadOne(CliRun& run, UnitLink& link, uint16_t register_address, Output& out
 // Registers 1 to 7 in one read, then the device register.
 void ReadAll(CliRun& run, UnitLink& link, Output& out) {
   Read(link, DisplayRegister, kAutoReadQuantity, [&run, &link, &out](const ReadAnswer& first) {
-    std::vector<Shown> parts{DisplayShown(ReadingOf<DisplayReading>(first.action)),
-                             LedsShown(Present(first.state.leds)), OutputsShown(Present(first.state.outputs)),
-                             InputsShown(Present(first.state.inputs))};
+    std::vector<Shown> parts{DisplayShown(Present(first.display)), LedsShown(Present(first.leds)),
+                             OutputsShown(Present(first.outputs)), InputsShown(Present(first.inputs))};
     Read(link, DeviceRegister, kOneRegister, [&run, &out, parts](const ReadAnswer& device) mutable {
-      parts.push_back(DeviceShown(ReadingOf<DeviceReading>(device.action)));
+      parts.push_back(DeviceShown(Present(device.device)));
       const Shown all = Joined(parts);
       out.Result(all.text, all.object);
       run.Succeed();
@@ -180,19 +174,19 @@ void ReadCommand(CliRun& run, const UnitOptions& unit, const QString& what, Outp
   UnitLink& link = run.Link(unit);
   if (SameWord(what, "display")) {
     ReadOne(run, link, DisplayRegister, out,
-            [](const ReadAnswer& answer) { return DisplayShown(ReadingOf<DisplayReading>(answer.action)); });
+            [](const ReadAnswer& answer) { return DisplayShown(Present(answer.display)); });
   } else if (SameWord(what, "inputs")) {
     ReadOne(run, link, InputRegister, out,
-            [](const ReadAnswer& answer) { return InputsShown(ReadingOf<InputReading>(answer.action)); });
+            [](const ReadAnswer& answer) { return InputsShown(Present(answer.inputs)); });
   } else if (SameWord(what, "leds")) {
     ReadOne(run, link, LedRegister, out,
-            [](const ReadAnswer& answer) { return LedsShown(Present(answer.state.leds)); });
+            [](const ReadAnswer& answer) { return LedsShown(Present(answer.leds)); });
   } else if (SameWord(what, "outputs")) {
     ReadOne(run, link, OutputRegister, out,
-            [](const ReadAnswer& answer) { return OutputsShown(Present(answer.state.outputs)); });
+            [](const ReadAnswer& answer) { return OutputsShown(Present(answer.outputs)); });
   } else if (SameWord(what, "device")) {
     ReadOne(run, link, DeviceRegister, out,
-            [](const ReadAnswer& answer) { return DeviceShown(ReadingOf<DeviceReading>(answer.action)); });
+            [](const ReadAnswer& answer) { return DeviceShown(Present(answer.device)); });
   } else {
     ReadAll(run, link, out);
   }
@@ -273,20 +267,18 @@ void Monitor(CliRun& run, const UnitOptions& unit, Output& out, Watched watched,
   // the inputs among them.
   auto shown = std::make_shared<std::optional<Shown>>();
   auto taken = std::make_shared<long>(0);
-  QObject::connect(&link.session(), &Session::Answered, &link,
-                   Guarded<uint8_t, const Bytes&, const LatestRequest&>(
-                       link, [&run, &link, &out, shown, taken, watched, readings](
-                                 uint8_t function_code, const Bytes& data, const LatestRequest& request) {
-                         const Shown now =
-                             watched == Watched::kDisplay
-                                 ? DisplayShown(ReadingOf<DisplayReading>(DecideResponse(function_code, data, request)))
-                                 : InputsShown(Present(ReadState(function_code, data, request).inputs));
-                         if (!*shown || (*shown)->object != now.object) out.Result(now.text, now.object);
-                         *shown = now;
-                         if (readings <= 0 || ++*taken < readings) return;
-                         link.session().StopAutoRead();
-                         run.Succeed();
-                       }));
+  QObject::connect(&link.session(), &Session::AutoReadSent, &link, [&run, &link, &out, shown, taken, watched,
+                                                                     readings](UnitReply* reply) {
+    link.Follow(reply, [&run, &link, &out, shown, taken, watched, readings](const UnitAnswer& answer) {
+      const ReadAnswer& read = ReadOf(answer);
+      const Shown now = watched == Watched::kDisplay ? DisplayShown(Present(read.display)) : InputsShown(Present(read.inputs));
+      if (!*shown || (*shown)->object != now.object) out.Result(now.text, now.object);
+      *shown = now;
+      if (readings <= 0 || ++*taken < readings) return;
+      link.session().StopAutoRead();
+      run.Succeed();
+    });
+  });
   link.session().StartAutoRead();
 }
 

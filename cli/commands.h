@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "registers/bus_address.h"
 #include "session/session.h"
 
 namespace kvx {
@@ -14,8 +15,8 @@ class Output;
 
 // The bus addresses a unit can be given and reached at; 0 is the broadcast
 // address, which no unit answers from.
-inline constexpr int kFirstAddress = 1;
-inline constexpr int kLastAddress = 255;
+inline constexpr int kFirstAddress = BusAddress::kFirstUnit;
+inline constexpr int kLastAddress = BusAddress::kLastAccepted;
 
 // What every command that talks to a unit is given.
 struct UnitOptions {

@@ -186,8 +186,8 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
     Flash(run, unit, ports, rest[0], parser.value(report), out);
   } else if (command == "scan") {
     expect_args(0, 0);
-    Scan(run, unit, NumberArgument(parser.value(from), 1, 247, "--from"),
-         NumberArgument(parser.value(to), 1, 247, "--to"), out);
+    Scan(run, unit, NumberArgument(parser.value(from), BusAddress::kFirstUnit, BusAddress::kLastUnit, "--from"),
+         NumberArgument(parser.value(to), BusAddress::kFirstUnit, BusAddress::kLastUnit, "--to"), out);
   } else {
     expect_args(0, 1);
     const std::optional<Watched> watched = WatchedOf(rest);

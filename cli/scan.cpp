@@ -15,6 +15,7 @@
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_scanner.h"
+#include "session/unit_texts.h"
 
 namespace kvx {
 namespace {
@@ -38,13 +39,15 @@ class ScanJob : public QObject, public ExceptionSink {
                     {{"progress", "scan"}, {"address", address}, {"asked", asked}, {"total", total}});
     });
     connect(&scanner_, &UnitScanner::UnitFound, this, [this](const FoundUnit& unit) {
-      const QString version = QString::fromStdString(unit.firmware_version);
-      const bool refused = unit.mode_index < 0;
-      const QString mode = refused ? QCoreApplication::translate("kvxctl", "refused") : ModeName(unit.mode_index);
-      out_.Result(QStringLiteral("address %1 firmware %2 mode %3").arg(unit.address).arg(version, mode),
-                  {{"address", unit.address},
+      // A unit that refused the read tells nothing of itself.
+      const QString version = unit.device ? FirmwareVersionText(unit.device->firmware_version) : QString();
+      const QString mode = unit.device ? ModeName(unit.device->mode_number)
+                                       : QCoreApplication::translate("kvxctl", "refused");
+      const int address = unit.address.value();
+      out_.Result(QStringLiteral("address %1 firmware %2 mode %3").arg(address).arg(version, mode),
+                  {{"address", address},
                    {"firmware", version},
-                   {"mode", refused ? QStringLiteral("refused") : ModeCode(unit.mode_index)}});
+                   {"mode", unit.device ? ModeCode(unit.device->mode_number) : QStringLiteral("refused")}});
     });
     connect(&scanner_, &UnitScanner::Finished, this, [this](ScanEnd end) { End(end); });
   }

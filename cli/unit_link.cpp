@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "cli/port_hint.h"
-#include "link/function_codes.h"
+#include "session/unit_reply.h"
 
 namespace kvx {
 
@@ -26,18 +26,6 @@ UnitLink::UnitLink(const UnitOptions& unit) : port_name_(unit.port), session_(po
   session_.SetAttempts(kAttempts);
   connect(&session_, &Session::LineLost, this,
           [this](const QString& message) { Fail(CliFailure(kExitPort, error_code::kPortFailed, message)); });
-  connect(&session_, &Session::Unanswered, this, [this](const Bytes&, bool given_up) {
-    if (!given_up) return;
-    Fail(CliFailure(kExitNoAnswer, error_code::kNoAnswer,
-                    QCoreApplication::translate("kvxctl", "no answer from the unit at address %1 on %2")
-                        .arg(session_.SlaveAddress())
-                        .arg(port_name_)));
-  });
-  connect(&session_, &Session::Answered, this,
-          Guarded<uint8_t, const Bytes&, const LatestRequest&>(
-              *this, [this](uint8_t function_code, const Bytes& data, const LatestRequest&) {
-                TakeAnswer(function_code, data);
-              }));
   port_.SetPortName(port_name_);
   try {
     session_.Open();
@@ -53,27 +41,30 @@ UnitLink::~UnitLink() {
   port_.Close();
 }
 
-void UnitLink::Request(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload,
-                       std::function<void(const Response&)> answered) {
-  answered_ = std::move(answered);
+void UnitLink::Request(const UnitRequest& request, std::function<void(const UnitAnswer&)> answered) {
+  UnitReply* reply = nullptr;
   try {
-    session_.SendRequest(function_code, register_address, payload);
+    reply = session_.Send(request);
   } catch (const ComPortError& e) {
     throw PortFailure(port_name_, QString::fromUtf8(e.what()));
   }
+  Follow(reply, std::move(answered));
 }
 
-void UnitLink::TakeAnswer(uint8_t function_code, const Bytes& data) {
-  if ((function_code & kExceptionBit) != 0) {
-    const int code = data.empty() ? 0 : data[0];
-    throw CliFailure(
+void UnitLink::Follow(UnitReply* reply, std::function<void(const UnitAnswer&)> answered) {
+  // The handler may ask again.
+  connect(reply, &UnitReply::Answered, this, Guarded<const UnitAnswer&>(*this, std::move(answered)));
+  connect(reply, &UnitReply::Refused, this, [this](uint8_t code) {
+    Fail(CliFailure(
         kExitRefused, error_code::kRefused,
-        QCoreApplication::translate("kvxctl", "the unit refused the request: exception code %1").arg(code));
-  }
-  if (!answered_) return;
-  // Taken once: the handler may ask again.
-  const auto answered = std::exchange(answered_, nullptr);
-  answered(Response{function_code, data});
+        QCoreApplication::translate("kvxctl", "the unit refused the request: exception code %1").arg(code)));
+  });
+  connect(reply, &UnitReply::Unanswered, this, [this, address = reply->request().address()] {
+    Fail(CliFailure(kExitNoAnswer, error_code::kNoAnswer,
+                    QCoreApplication::translate("kvxctl", "no answer from the unit at address %1 on %2")
+                        .arg(address.value())
+                        .arg(port_name_)));
+  });
 }
 
 void UnitLink::HandleException(std::exception_ptr failure) {

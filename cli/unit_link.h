@@ -9,7 +9,8 @@
 
 #include "cli/cli_failure.h"
 #include "cli/commands.h"
-#include "link/response_receiver.h"
+#include "registers/unit_answer.h"
+#include "registers/unit_request.h"
 #include "session/any_com_port.h"
 #include "session/com_port.h"
 #include "session/guarded.h"
@@ -33,10 +34,14 @@ class UnitLink : public QObject, public ExceptionSink {
 
   const QString& port_name() const { return port_name_; }
   Session& session() { return session_; }
+  // The unit's address, as given on the command line.
+  BusAddress address() const { return BusAddress(session_.SlaveAddress()); }
 
-  // Sends the request; its checked answer goes to answered.
-  void Request(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload,
-               std::function<void(const Response&)> answered);
+  // Sends the request; what the unit answered goes to answered.
+  void Request(const UnitRequest& request, std::function<void(const UnitAnswer&)> answered);
+  // The reply's answer goes to answered; a refusal, no answer after the
+  // retries, or a lost line fail the command.
+  void Follow(UnitReply* reply, std::function<void(const UnitAnswer&)> answered);
 
   void HandleException(std::exception_ptr failure) override;
 
@@ -45,12 +50,10 @@ class UnitLink : public QObject, public ExceptionSink {
 
  private:
   void Fail(const CliFailure& failure);
-  void TakeAnswer(uint8_t function_code, const Bytes& data);
 
   QString port_name_;
   AnyComPort port_;
   Session session_;
-  std::function<void(const Response&)> answered_;
   bool failed_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include "panel/address_dialog.h"
 #include "registers/register_map.h"
 #include "session/session.h"
+#include "session/unit_texts.h"
 #include "widgets/convert_error.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
@@ -140,7 +141,7 @@ void Options::EndScan(ScanEnd end) {
   QWidget* parent = c_.EditAdr->window();
   if (found.size() == 1) {
     // As if typed into "Adres:" and left.
-    c_.EditAdr->setText(QString::number(found.front().address));
+    c_.EditAdr->setText(QString::number(found.front().address.value()));
     TakeAddress();
     return;
   }
@@ -150,12 +151,12 @@ void Options::EndScan(ScanEnd end) {
   }
   QStringList lines{tr("Odpowiedziały urządzenia:")};
   for (const FoundUnit& unit : found) {
-    const QString mode = unit.mode_index >= 0 && unit.mode_index < c_.ComboTryb->count()
-                             ? c_.ComboTryb->itemText(unit.mode_index)
-                             : QStringLiteral("?");
-    lines << tr("Adres %1: wersja %2, tryb %3")
-                 .arg(unit.address)
-                 .arg(QString::fromStdString(unit.firmware_version), mode);
+    // A unit that refused the read, or holds a mode the list lacks: "?".
+    const std::optional<UnitMode> known = unit.device ? unit.device->mode : std::nullopt;
+    const int index = known ? static_cast<int>(*known) : -1;
+    const QString mode = index >= 0 && index < c_.ComboTryb->count() ? c_.ComboTryb->itemText(index) : QStringLiteral("?");
+    const QString version = unit.device ? FirmwareVersionText(unit.device->firmware_version) : QString();
+    lines << tr("Adres %1: wersja %2, tryb %3").arg(unit.address.value()).arg(version, mode);
   }
   host_.desktop().InformationBox(parent, lines.join(QLatin1Char('\n')));
 }

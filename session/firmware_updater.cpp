@@ -6,9 +6,9 @@
 #include "bootloader/boot_frame.h"
 #include "bootloader/boot_transfer.h"
 #include "link/line_speed.h"
-#include "link/request_frame.h"
 #include "registers/register_map.h"
 #include "session/guarded.h"
+#include "registers/unit_request.h"
 #include "session/session.h"
 
 namespace kvx {
@@ -18,13 +18,6 @@ FirmwareUpdater::FirmwareUpdater(Session& session, ExceptionSink& failures)
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { TimerRanOut(); });
-  connect(&session_, &Session::FrameSent, this, [this](const Bytes& frame) {
-    // The unit restarts once the request is out, whatever waited before it.
-    if (phase_ != Phase::kRestarting || frame != restart_frame_) return;
-    phase_ = Phase::kRestartPause;
-    // The unit restarts once the request's last byte is in.
-    timer_.start(kRestartPause + WireTime(frame.size()));
-  });
   connect(&session_, &Session::ChunkReceived, this, [this](const Bytes& chunk) {
     if (phase_ == Phase::kBlocks && IsBootAck(chunk)) Step(false, true);
   });
@@ -41,16 +34,24 @@ void FirmwareUpdater::Start(std::span<const uint8_t> file) {
   transfer_ = std::make_unique<BootTransfer>(file);
   resends_ = 0;
   release_pause_ = kReleasePause;
-  const Bytes restart = WritePayload(ResetCommand());
-  restart_frame_ = BuildRequestFrame(session_.SlaveAddress(), kWriteMultipleRegisters, DeviceRegister, restart);
   phase_ = Phase::kRestarting;
+  UnitReply* restart = nullptr;
   try {
     // The unit leaves for its bootloader: no answer can follow.
-    session_.SendRequest(kWriteMultipleRegisters, DeviceRegister, restart, RequestKind::kRestart);
+    restart = session_.Send(UnitRequest::Write(BusAddress(session_.SlaveAddress()), DeviceRegister, ResetCommand()),
+                            RequestKind::kRestart);
   } catch (...) {
     phase_ = Phase::kIdle;
     throw;
   }
+  const size_t frame_size = restart->request().Frame().size();
+  // The unit restarts once the request is out, whatever waited before it.
+  connect(restart, &UnitReply::Written, this, [this, frame_size] {
+    if (phase_ != Phase::kRestarting) return;
+    phase_ = Phase::kRestartPause;
+    // The unit restarts once the request's last byte is in.
+    timer_.start(kRestartPause + WireTime(frame_size));
+  });
 }
 
 void FirmwareUpdater::TimerRanOut() {

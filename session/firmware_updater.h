@@ -82,7 +82,6 @@ class FirmwareUpdater : public QObject {
   ExceptionSink& failures_;
   std::unique_ptr<BootTransfer> transfer_;
   Phase phase_ = Phase::kIdle;
-  Bytes restart_frame_;
   QTimer timer_;
   QElapsedTimer clock_;  // from the first block
   unsigned resends_ = 0;

@@ -1,8 +1,11 @@
 #include "session/session.h"
 
-#include "link/answer_check.h"
+#include <algorithm>
+#include <utility>
+
 #include "link/request_frame.h"
 #include "registers/register_map.h"
+#include "registers/unit_answer.h"
 #include "session/com_port.h"
 #include "session/guarded.h"
 #include "session/qt_bytes.h"
@@ -97,45 +100,98 @@ void Session::LoseLine(const QString& message) {
   emit LineLost(message);
 }
 
+// Every reply still open ends: nothing can answer it any more.
 void Session::DropRequests() {
-  queue_.clear();
-  answerable_.reset();
+  std::deque<Request> dropped;
+  dropped.swap(queue_);
+  if (answerable_) dropped.push_front(*std::exchange(answerable_, std::nullopt));
   answer_timer_.stop();
+  for (const Request& request : dropped) {
+    request.reply->End(ReplyEnd::kLineLost);
+    Forget(request.reply);
+  }
+}
+
+void Session::Forget(UnitReply* reply) { reply->deleteLater(); }
+
+// The caller of Send connects to its reply only once Send returns: what the
+// reply says meanwhile is said once control is back in the event loop.
+void Session::Tell(UnitReply* reply, const std::function<void()>& tell) {
+  if (reply == sending_) {
+    QMetaObject::invokeMethod(reply, tell, Qt::QueuedConnection);
+  } else {
+    tell();
+  }
 }
 
 bool Session::Idle() const { return queue_.empty() && !answer_timer_.isActive(); }
 
+UnitReply* Session::Send(const UnitRequest& request, const Judging& judging) {
+  RequestKind kind = judging.kind;
+  if (kind == RequestKind::kCommand) StopAutoRead();
+  if (request.address().IsBroadcast()) kind = RequestKind::kBroadcast;
+  auto* reply = new UnitReply(request, kind, this);
+  queue_.push_back({request, request.Frame(), kind, judging.answer_time.value_or(answer_time_),
+                    std::max(1, judging.attempts.value_or(attempts_)), reply});
+  sending_ = reply;
+  try {
+    SendQueued();
+    sending_ = nullptr;
+  } catch (...) {
+    sending_ = nullptr;
+    // Refused by the port: the caller hears of it by the exception alone.
+    std::erase_if(queue_, [reply](const Request& queued) { return queued.reply == reply; });
+    delete reply;
+    throw;
+  }
+  return reply;
+}
+
 void Session::SendRequest(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload,
                           RequestKind kind) {
-  if (kind == RequestKind::kCommand) StopAutoRead();
-  if (slave_address_ == kBroadcastAddress) kind = RequestKind::kBroadcast;
-  queue_.push_back({BuildRequestFrame(slave_address_, function_code, register_address, payload), slave_address_,
-                    function_code, register_address, Bytes(payload.begin(), payload.end()),
-                    LatestRequestOf(function_code, register_address, payload), kind});
-  SendQueued();
+  const LatestRequest latest = LatestRequestOf(function_code, register_address, payload);
+  const BusAddress address(slave_address_);
+  Send(latest.written_value ? UnitRequest::Write(address, register_address, *latest.written_value)
+                            : UnitRequest::Read(address, register_address, latest.read_quantity),
+       {kind});
 }
 
 void Session::SendQueued() {
   while (!answer_timer_.isActive() && !queue_.empty()) {
     const Request request = std::move(queue_.front());
     queue_.pop_front();
-    attempts_left_ = attempts_;
-    Write(request);
+    attempts_left_ = request.attempts;
+    try {
+      Write(request);
+    } catch (...) {
+      request.reply->End(ReplyEnd::kLineLost);
+      Forget(request.reply);
+      throw;
+    }
   }
 }
 
 void Session::Write(const Request& request) {
   // Whatever was held belongs to an older answer.
   receiver_.Reset();
+  if (answerable_ && answerable_->reply != request.reply) Forget(answerable_->reply);
   answerable_.reset();
+  answerable_given_up_ = false;
   // Expected before the write: an answer may be announced while it runs.
   echo_filter_.Expect(request.frame);
   port_.WriteStr(ToQByteArray(request.frame));
   emit FrameSent(request.frame);
   // Nobody answers a broadcast, nor a unit that restarts: the line is free.
-  if (request.kind == RequestKind::kBroadcast || request.kind == RequestKind::kRestart) return;
+  const bool no_answer = request.kind == RequestKind::kBroadcast || request.kind == RequestKind::kRestart;
+  Tell(request.reply, [this, reply = request.reply, no_answer] {
+    emit reply->Written();
+    if (!no_answer) return;
+    reply->End(ReplyEnd::kUnanswered);
+    Forget(reply);
+  });
+  if (no_answer) return;
   answerable_ = request;
-  answer_timer_.start(answer_time_);
+  answer_timer_.start(request.answer_time);
 }
 
 void Session::SendFrame(std::span<const uint8_t> frame) {
@@ -166,26 +222,29 @@ void Session::Take(const Bytes& chunk) {
 void Session::TakeAnswers() {
   // One chunk may bring more than one frame; what does not answer the
   // request (another unit's, a stray late one) is dropped.
-  const uint8_t address = answerable_ ? answerable_->address : slave_address_;
+  const uint8_t address = answerable_ ? answerable_->request.address().value() : slave_address_;
   while (std::optional<Response> response = receiver_.ParseResponse(address)) {
     if (!answerable_) continue;
-    const Request& request = *answerable_;
-    if (CheckAnswer(request.function_code, request.register_address, request.payload, *response).kind ==
-        AnswerCheck::Kind::kMismatch) {
-      continue;
-    }
-    const LatestRequest answered = request.latest;
-    const RequestKind kind = request.kind;
-    answerable_.reset();
+    const UnitAnswer answer = Decode(answerable_->request, *response);
+    if (std::holds_alternative<NotAnAnswer>(answer)) continue;
+    const Request request = *std::exchange(answerable_, std::nullopt);
+    const bool late = std::exchange(answerable_given_up_, false);
     answer_timer_.stop();
-    if (kind == RequestKind::kProbe) {
-      // A scan's answer comes from whichever unit is there, not the one
-      // talked to: it shows nothing of that one, nor that it answers.
-      emit ProbeAnswered(response->function_code, response->data);
-    } else {
+    // A scan's answer comes from whichever unit is there, not the one
+    // talked to: it shows nothing of that one, nor that it answers.
+    if (request.kind != RequestKind::kProbe) {
       Report(answer_watch_.Answered());
-      emit Answered(response->function_code, response->data, answered);
+      emit Answered(response->function_code, response->data,
+                    LatestRequestOf(request.request.FunctionCode(), request.request.RegisterAddress(),
+                                    Bytes(request.frame.begin() + 4, request.frame.end() - 2)));
     }
+    if (const auto* refused = std::get_if<Refused>(&answer)) emit RequestRefused(request.frame, refused->exception_code);
+    if (late) {
+      request.reply->EndLate(answer);
+    } else {
+      request.reply->End(std::holds_alternative<Refused>(answer) ? ReplyEnd::kRefused : ReplyEnd::kAnswered, answer);
+    }
+    Forget(request.reply);
     SendQueued();
     return;
   }
@@ -209,6 +268,8 @@ void Session::AnswerTimeUp() {
     return;
   }
   // The request stays answerable until the next one goes out.
+  answerable_given_up_ = true;
+  request.reply->End(ReplyEnd::kUnanswered);
   SendQueued();
 }
 
@@ -226,7 +287,8 @@ void Session::StopAutoRead() {
 void Session::AutoReadTick() {
   // A read whose turn comes while the line is busy is skipped, not queued.
   if (state_ != ConnectionState::kOpen || !Idle()) return;
-  SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(kAutoReadQuantity), RequestKind::kPolling);
+  emit AutoReadSent(Send(UnitRequest::Read(BusAddress(slave_address_), DisplayRegister, kAutoReadQuantity),
+                         {RequestKind::kPolling}));
 }
 
 void Session::Report(const AnswerWatch::Finding& finding) {

@@ -6,14 +6,17 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 
-#include "link/answer_watch.h"
 #include "link/bytes.h"
 #include "link/echo_filter.h"
 #include "link/latest_request.h"
 #include "link/response_receiver.h"
+#include "registers/unit_request.h"
+#include "session/answer_watch.h"
+#include "session/unit_reply.h"
 
 namespace kvx {
 
@@ -23,6 +26,18 @@ class ExceptionSink;
 // Where the line stands: closing is STOP's wait, when answers on their way
 // are still taken but nothing new is asked.
 enum class ConnectionState { kClosed, kOpen, kClosing };
+
+// How a request is judged: what kind it is, and how long and how often it
+// waits for its answer (the session's answer time and attempts where not
+// given).
+struct Judging {
+  Judging(RequestKind kind = RequestKind::kCommand, std::optional<std::chrono::milliseconds> answer_time = {},
+          std::optional<int> attempts = {})
+      : kind(kind), answer_time(answer_time), attempts(attempts) {}
+  RequestKind kind;
+  std::optional<std::chrono::milliseconds> answer_time;
+  std::optional<int> attempts;
+};
 
 // One unit on one port, the whole conversation: opening and closing the
 // line, one request on it at a time with its answer matched and timed, the
@@ -72,11 +87,16 @@ class Session : public QObject {
   uint8_t SlaveAddress() const { return slave_address_; }
   void SetSlaveAddress(uint8_t address) { slave_address_ = address; }
 
-  // Writes a request to SlaveAddress() once the line is free: at once when
-  // nothing is waiting for an answer, else after the requests before it.
-  // A command stops the automatic reading first. Throws ComPortError when
-  // it is written at once and the port refuses it; a request written later
-  // reports that to failures. A request to address 0 is a broadcast.
+  // Writes the request once the line is free: at once when nothing is
+  // waiting for an answer, else after the requests before it. A command
+  // stops the automatic reading first; a request to the broadcast address
+  // is a broadcast whatever its kind. The reply says what became of it.
+  // Throws ComPortError when it is written at once and the port refuses it
+  // (then there is no reply); a request written later reports that to
+  // failures and its reply ends as kLineLost.
+  UnitReply* Send(const UnitRequest& request, const Judging& judging = {});
+  // The same request to SlaveAddress(), built from its function code and
+  // payload; its answer comes through Answered.
   void SendRequest(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload,
                    RequestKind kind = RequestKind::kCommand);
   // A frame of another protocol (the bootloader's), written at once as it
@@ -86,7 +106,8 @@ class Session : public QObject {
   bool Idle() const;
 
   // Automatic reading: seven registers from the display every
-  // kAutoReadPeriod, skipped while another request has the line.
+  // kAutoReadPeriod, skipped while another request has the line. Each read's
+  // reply is handed on by AutoReadSent.
   void StartAutoRead();
   // Reports AutoReadStopped when it was running.
   void StopAutoRead();
@@ -105,11 +126,12 @@ class Session : public QObject {
   // The answer to a request, or the unit's refusal of it (function code
   // with the top bit), with the request it answers.
   void Answered(uint8_t function_code, const kvx::Bytes& data, const kvx::LatestRequest& request);
-  // The answer to a scan's probe (RequestKind::kProbe), kept apart from
-  // Answered so that the window applies nothing of another unit.
-  void ProbeAnswered(uint8_t function_code, const kvx::Bytes& data);
   // A request got no answer in time; given_up when it is not sent again.
   void Unanswered(const kvx::Bytes& request, bool given_up);
+  // The unit refused a request with this exception code.
+  void RequestRefused(const kvx::Bytes& request, uint8_t exception_code);
+  // An automatic read was given: its reply.
+  void AutoReadSent(kvx::UnitReply* reply);
   // The unit stopped answering (true) or answers again (false).
   void SilenceChanged(bool silent);
   // The line failed while open: the port is already closed. Once per loss.
@@ -125,17 +147,18 @@ class Session : public QObject {
 
  private:
   struct Request {
+    UnitRequest request;
     Bytes frame;
-    uint8_t address;
-    uint8_t function_code;
-    uint16_t register_address;
-    Bytes payload;
-    LatestRequest latest;
     RequestKind kind;
+    std::chrono::milliseconds answer_time;
+    int attempts;
+    UnitReply* reply;
   };
 
   void SendQueued();
   void Write(const Request& request);
+  void Forget(UnitReply* reply);
+  void Tell(UnitReply* reply, const std::function<void()>& tell);
   void ReceiveBytes(int count);
   void Take(const Bytes& chunk);
   void TakeAnswers();
@@ -162,6 +185,9 @@ class Session : public QObject {
   // last one written while nothing newer went out, so that a late answer is
   // still taken. None after a broadcast or a restart.
   std::optional<Request> answerable_;
+  bool answerable_given_up_ = false;
+  // The reply Send is about to return.
+  UnitReply* sending_ = nullptr;
   int attempts_left_ = 0;
 
   QTimer answer_timer_;  // running while a request has the line

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "registers/register_map.h"
+#include "session/guarded.h"
 
 namespace kvx {
 namespace {
@@ -50,7 +51,8 @@ uint16_t WordOf(const OutputStates& outputs) { return OutputWord(outputs.pk1, ou
 
 }  // namespace
 
-UnitModel::UnitModel(Session& session) : session_(session) {
+UnitModel::UnitModel(Session& session, ExceptionSink& failures) : session_(session), failures_(failures) {
+  connect(&session_, &Session::AutoReadSent, this, [this](UnitReply* reply) { Follow(reply); });
   connect(&session_, &Session::StateChanged, this, [this](ConnectionState state) { FollowConnection(state); });
   connect(&session_, &Session::SilenceChanged, this, [this](bool silent) {
     if (silent) MarkAllStale();
@@ -81,8 +83,43 @@ void UnitModel::UseAddress(BusAddress address) {
   if (address == this->address()) return;
   session_.SetSlaveAddress(address.value());
   emit AddressChanged(address);
-  // Another unit: nothing known is its own.
-  if (session_.IsOpen()) MarkAllStale();
+  // Another unit: nothing known is its own until it is read.
+  if (!session_.IsOpen()) return;
+  MarkAllStale();
+  Refresh();
+}
+
+UnitReply* UnitModel::Send(const UnitRequest& request, const Judging& judging) {
+  UnitReply* reply = session_.Send(request, judging);
+  Given(request, reply->kind());
+  Follow(reply);
+  return reply;
+}
+
+std::vector<UnitReply*> UnitModel::Refresh() {
+  const BusAddress unit = address();
+  // The window starts from the unit's own LEDs, outputs and inputs: a write
+  // of a group then keeps what was already on.
+  return {Send(UnitRequest::Read(unit, DeviceRegister, kOneRegister)),
+          Send(UnitRequest::Read(unit, LedRegister, kStateReadQuantity))};
+}
+
+UnitReply* UnitModel::WriteLeds() {
+  return Send(UnitRequest::Write(address(), LedRegister, WordOf(leds_.value_or(LedStates{}))));
+}
+
+UnitReply* UnitModel::WriteOutputs() {
+  return Send(UnitRequest::Write(address(), OutputRegister, WordOf(outputs_.value_or(OutputStates{}))));
+}
+
+void UnitModel::Follow(UnitReply* reply) {
+  const auto take = Guarded<const UnitAnswer&>(
+      failures_, [this, reply](const UnitAnswer& answer) { Take(reply->request(), answer); });
+  connect(reply, &UnitReply::Answered, this, take);
+  connect(reply, &UnitReply::AnsweredLate, this, take);
+  connect(reply, &UnitReply::Refused, this, Guarded<uint8_t>(failures_, [this, reply](uint8_t exception_code) {
+            Take(reply->request(), kvx::Refused{exception_code});
+          }));
 }
 
 void UnitModel::Given(const UnitRequest& request, RequestKind kind) {

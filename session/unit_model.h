@@ -4,11 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "registers/bus_address.h"
 #include "registers/unit_answer.h"
 #include "registers/unit_request.h"
 #include "session/session.h"
+#include "session/unit_reply.h"
 
 namespace kvx {
 
@@ -40,7 +42,9 @@ class UnitModel : public QObject {
   Q_OBJECT
 
  public:
-  explicit UnitModel(Session& session);
+  // Failures of the reads the model gives itself (after following the unit
+  // to a new address) go to failures.
+  UnitModel(Session& session, ExceptionSink& failures);
 
   // What the unit said, or for the LEDs and outputs what the technician set
   // since; empty until known.
@@ -63,6 +67,18 @@ class UnitModel : public QObject {
   // followed after the unit moved. Another unit: what is known is stale, and
   // read again while connected.
   void UseAddress(BusAddress address);
+
+  // Requests go to the unit through here, each reply taken by the model.
+  // Throws as Session::Send does.
+  UnitReply* Send(const UnitRequest& request, const Judging& judging = {});
+  // What START reads, and what is read of another unit: the version and
+  // mode, then the LEDs, outputs and inputs in one read.
+  std::vector<UnitReply*> Refresh();
+  // The LEDs or the outputs as shown, written at once.
+  UnitReply* WriteLeds();
+  UnitReply* WriteOutputs();
+  // Takes what a request sent elsewhere (the automatic reading's) says.
+  void Follow(UnitReply* reply);
 
   // A request for the unit goes out: a command marks its groups pending.
   void Given(const UnitRequest& request, RequestKind kind);
@@ -98,6 +114,7 @@ class UnitModel : public QObject {
   void Report(UnitGroup group, bool value_read = false);
 
   Session& session_;
+  ExceptionSink& failures_;
   std::optional<DisplayValue> display_;
   std::optional<LedStates> leds_;
   std::optional<OutputStates> outputs_;

@@ -3,10 +3,8 @@
 #include <stdexcept>
 #include <variant>
 
-#include "link/function_codes.h"
-#include "link/request_frame.h"
 #include "registers/register_map.h"
-#include "registers/response_decision.h"
+#include "registers/unit_request.h"
 #include "session/com_port.h"
 #include "session/session.h"
 
@@ -29,19 +27,7 @@ void UnitScanner::Start(uint8_t from, uint8_t to) {
   next_ = from;
   found_.clear();
   probe_.clear();
-  probe_on_line_ = false;
-  saved_answer_time_ = session_.AnswerTime();
-  saved_attempts_ = session_.Attempts();
-  session_.SetAnswerTime(kAnswerTime);
-  session_.SetAttempts(1);
-  connections_ = {
-      connect(&session_, &Session::FrameSent, this,
-              [this](const Bytes& frame) { probe_on_line_ = !probe_.empty() && frame == probe_; }),
-      connect(&session_, &Session::ProbeAnswered, this,
-              [this](uint8_t function_code, const Bytes& data) { TakeAnswer(function_code, data); }),
-      connect(&session_, &Session::Unanswered, this, [this](const Bytes& request, bool) { TakeSilence(request); }),
-      connect(&session_, &Session::LineLost, this, [this] { End(ScanEnd::kLineLost, true); }),
-  };
+  line_lost_ = connect(&session_, &Session::LineLost, this, [this] { End(ScanEnd::kLineLost, true); });
   try {
     AskNext();
   } catch (...) {
@@ -64,43 +50,36 @@ void UnitScanner::AskNext() {
     End(ScanEnd::kDone, true);
     return;
   }
-  probe_address_ = next_++;
-  const Bytes payload = ReadPayload(kOneRegister);
-  probe_ = BuildRequestFrame(static_cast<uint8_t>(probe_address_), kReadHoldingRegisters, DeviceRegister, payload);
-  emit Progressed(probe_address_ - from_ + 1, to_ - from_ + 1, probe_address_);
-  // The request is built with the slave address at once; the session's own
-  // comes back before anything else can see the change.
-  const uint8_t own_address = session_.SlaveAddress();
-  session_.SetSlaveAddress(static_cast<uint8_t>(probe_address_));
-  try {
-    session_.SendRequest(kReadHoldingRegisters, DeviceRegister, payload, RequestKind::kProbe);
-  } catch (...) {
-    session_.SetSlaveAddress(own_address);
-    throw;
-  }
-  session_.SetSlaveAddress(own_address);
+  const int address = next_++;
+  emit Progressed(address - from_ + 1, to_ - from_ + 1, address);
+  UnitReply* probe = session_.Send(UnitRequest::Read(BusAddress(static_cast<uint8_t>(address)), DeviceRegister, kOneRegister),
+                                   {RequestKind::kProbe, kAnswerTime, 1});
+  probe_ = probe;
+  connect(probe, &UnitReply::Finished, this, [this, probe] {
+    if (probe == probe_) TakeReply(*probe);
+  });
 }
 
-void UnitScanner::TakeAnswer(uint8_t function_code, const Bytes& data) {
-  if (!probe_on_line_) return;
-  probe_on_line_ = false;
-  const ResponseAction action = DecideResponse(
-      function_code, data, LatestRequestOf(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister)));
-  // A refusal still shows that a unit sits there, though it tells nothing more.
-  FoundUnit unit{static_cast<uint8_t>(probe_address_), {}, -1};
-  if (const auto* reading = std::get_if<DeviceReading>(&action)) {
-    unit.firmware_version = reading->firmware_version;
-    unit.mode_index = reading->mode_index;
+void UnitScanner::TakeReply(const UnitReply& reply) {
+  probe_.clear();
+  switch (*reply.end()) {
+    case ReplyEnd::kAnswered:
+    case ReplyEnd::kRefused: {
+      // A refusal still shows that a unit sits there, though it tells nothing more.
+      FoundUnit unit{reply.request().address(), std::nullopt};
+      if (const auto* read = std::get_if<ReadAnswer>(&reply.answer())) unit.device = read->device;
+      found_.push_back(unit);
+      emit UnitFound(unit);
+      Continue();
+      return;
+    }
+    case ReplyEnd::kUnanswered:
+      Continue();
+      return;
+    case ReplyEnd::kLineLost:
+      End(ScanEnd::kLineLost, true);
+      return;
   }
-  found_.push_back(unit);
-  emit UnitFound(unit);
-  Continue();
-}
-
-void UnitScanner::TakeSilence(const Bytes& request) {
-  if (request != probe_) return;
-  probe_on_line_ = false;
-  Continue();
 }
 
 void UnitScanner::Continue() {
@@ -115,11 +94,8 @@ void UnitScanner::Continue() {
 void UnitScanner::End(ScanEnd end, bool tell) {
   if (!running_) return;
   running_ = false;
-  for (const QMetaObject::Connection& connection : connections_) disconnect(connection);
-  connections_.clear();
-  probe_on_line_ = false;
-  session_.SetAnswerTime(saved_answer_time_);
-  session_.SetAttempts(saved_attempts_);
+  disconnect(line_lost_);
+  probe_.clear();
   if (tell) emit Finished(end);
 }
 

@@ -2,22 +2,24 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <chrono>
 #include <cstdint>
-#include <string>
+#include <optional>
 #include <vector>
 
-#include "link/bytes.h"
+#include "registers/bus_address.h"
+#include "registers/unit_answer.h"
 
 namespace kvx {
 
 class Session;
+class UnitReply;
 
 // A unit that answered a scan.
 struct FoundUnit {
-  uint8_t address = 0;
-  std::string firmware_version;
-  int mode_index = 0;  // 0..255 as DeviceReading has it; -1 when the unit refused the read
+  BusAddress address;
+  std::optional<DeviceInfo> device;  // none when the unit refused the read
   bool operator==(const FoundUnit&) const = default;
 };
 
@@ -26,10 +28,9 @@ enum class ScanEnd { kDone, kCancelled, kLineLost };
 // Finds the units on an open session's line: asks each address of a range
 // once for its device register, one request at a time, and reports who
 // answered. Nothing waits: each answer, or its answer time running out,
-// sends the next request. The session's answer time and attempts are
-// restored at the end; its slave address is changed only while a request
-// is built, and automatic reading is left as it was (its ticks are skipped
-// while the scan has the line).
+// sends the next request. Each probe carries its own address and answer
+// time: nothing of the session is changed, and automatic reading is left as
+// it was (its ticks are skipped while the scan has the line).
 class UnitScanner : public QObject {
   Q_OBJECT
 
@@ -39,8 +40,8 @@ class UnitScanner : public QObject {
   // without low latency adds its 16 ms timer. 50 ms covers that with room
   // and still scans 1..247 in about 12 s when nobody answers.
   static constexpr std::chrono::milliseconds kAnswerTime{50};
-  static constexpr uint8_t kFirstAddress = 1;
-  static constexpr uint8_t kLastAddress = 247;
+  static constexpr uint8_t kFirstAddress = BusAddress::kFirstUnit;
+  static constexpr uint8_t kLastAddress = BusAddress::kLastUnit;
 
   explicit UnitScanner(Session& session, QObject* parent = nullptr);
   // A scan still running is cancelled (Finished is not emitted).
@@ -63,8 +64,7 @@ class UnitScanner : public QObject {
 
  private:
   void AskNext();
-  void TakeAnswer(uint8_t function_code, const Bytes& data);
-  void TakeSilence(const Bytes& request);
+  void TakeReply(const UnitReply& reply);
   void Continue();
   void End(ScanEnd end, bool tell);
 
@@ -73,15 +73,10 @@ class UnitScanner : public QObject {
   int from_ = 0;
   int to_ = 0;
   int next_ = 0;
-  // The probe written last and whether it still waits for its answer:
-  // answers to anything written before it belong to somebody else.
-  Bytes probe_;
-  int probe_address_ = 0;
-  bool probe_on_line_ = false;
+  // The probe on the line: a reply of an earlier scan is none of this one's.
+  QPointer<UnitReply> probe_;
   std::vector<FoundUnit> found_;
-  std::chrono::milliseconds saved_answer_time_{0};
-  int saved_attempts_ = 1;
-  std::vector<QMetaObject::Connection> connections_;
+  QMetaObject::Connection line_lost_;
 };
 
 }  // namespace kvx

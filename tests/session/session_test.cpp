@@ -7,13 +7,16 @@
 #include <QTest>
 #include <QTimer>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "link/crc16.h"
 #include "registers/register_map.h"
 #include "session/guarded.h"
+#include "registers/unit_answer.h"
 #include "session/session.h"
+#include "session/unit_reply.h"
 #include "tests/support/fake_com_port.h"
 #include "tests/support/hex.h"
 
@@ -41,16 +44,32 @@ QByteArray WithCrc(std::string_view hex) {
   return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
 }
 
+constexpr BusAddress kUnit{1};
+// What "01 03 02 01 0C" answers to a read of the device register: version
+// 1 (0.01), mode 12, which names no mode.
+const UnitAnswer kDeviceAnswer = [] {
+  ReadAnswer read;
+  read.device = DeviceInfo{1, 12, std::nullopt};
+  return read;
+}();
+
 // The frames a read of the device register and of the inputs put on the wire.
 const char* const kReadDevice = "01 03 00 64 00 01 C5 D5";
 const char* const kReadInputs = "01 03 00 04 00 01 C5 CB";
+
+// What a reply said: the request it belongs to and the unit's answer, or its
+// refusal.
+struct Said {
+  UnitRequest request;
+  UnitAnswer answer;
+};
 
 class SessionTest : public testing::Test {
  protected:
   FakeComPort port;
   FailureLog log;
   Session session{port, log};
-  QSignalSpy answered{&session, &Session::Answered};
+  std::vector<Said> answered;
   QSignalSpy unanswered{&session, &Session::Unanswered};
   QSignalSpy silence{&session, &Session::SilenceChanged};
 
@@ -62,10 +81,22 @@ class SessionTest : public testing::Test {
     return frames;
   }
 
-  void ReadDevice(RequestKind kind = RequestKind::kCommand) {
-    session.SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister), kind);
+  // Sends the request; what its reply says, late or not, is kept in answered.
+  UnitReply* Send(const UnitRequest& request, RequestKind kind = RequestKind::kCommand) {
+    UnitReply* reply = session.Send(request, kind);
+    const auto keep = [this, reply](const UnitAnswer& answer) { answered.push_back({reply->request(), answer}); };
+    QObject::connect(reply, &UnitReply::Answered, keep);
+    QObject::connect(reply, &UnitReply::AnsweredLate, keep);
+    QObject::connect(reply, &UnitReply::Refused, [this, reply](uint8_t code) {
+      answered.push_back({reply->request(), Refused{code}});
+    });
+    return reply;
   }
-  void ReadInputs() { session.SendRequest(kReadHoldingRegisters, InputRegister, ReadPayload(kOneRegister)); }
+  UnitReply* ReadDevice(RequestKind kind = RequestKind::kCommand) {
+    return Send(UnitRequest::Read(kUnit, DeviceRegister, kOneRegister), kind);
+  }
+  UnitReply* ReadInputs() { return Send(UnitRequest::Read(kUnit, InputRegister, kOneRegister)); }
+  UnitReply* WriteLeds(uint16_t value) { return Send(UnitRequest::Write(kUnit, LedRegister, value)); }
 
   bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kPatienceMs); }
   bool WaitForFrames(qsizetype count) { return WaitFor([&] { return port.written.size() >= count; }); }
@@ -80,7 +111,7 @@ TEST_F(SessionTest, SecondRequestWaitsForTheFirstAnswer) {
   port.Receive(WithCrc("01 03 02 01 0C"));
   EXPECT_EQ(Written(), (std::vector<std::string>{kReadDevice, kReadInputs}));
   ASSERT_EQ(answered.size(), 1);
-  EXPECT_EQ(answered[0][2].value<LatestRequest>().register_address, DeviceRegister);
+  EXPECT_EQ(answered[0].request.RegisterAddress(), DeviceRegister);
 }
 
 TEST_F(SessionTest, SecondRequestGoesOutOnceTheFirstIsGivenUp) {
@@ -110,7 +141,7 @@ TEST_P(StrayAnswerTest, IsDroppedAndTheRealAnswerStillTaken) {
 
   port.Receive(WithCrc("01 03 02 01 0C"));
   ASSERT_EQ(answered.size(), 1);
-  EXPECT_EQ(answered[0][1].value<Bytes>(), FromHex("02 01 0C"));
+  EXPECT_EQ(answered[0].answer, kDeviceAnswer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,12 +157,12 @@ TEST_F(SessionTest, RefusalAnswersTheRequest) {
   ReadInputs();
   port.Receive(WithCrc("01 83 02"));
   ASSERT_EQ(answered.size(), 1);
-  EXPECT_EQ(answered[0][0].toUInt(), 0x83u);
+  EXPECT_EQ(answered[0].answer, UnitAnswer(Refused{2}));
   EXPECT_EQ(Written().back(), kReadInputs);
 }
 
 TEST_F(SessionTest, WriteIsAnsweredOnlyByItsOwnEcho) {
-  session.SendRequest(kWriteMultipleRegisters, LedRegister, WritePayload(0x8009));
+  WriteLeds(0x8009);
   port.Receive(WithCrc("01 10 00 03 00 01"));  // echo of another register
   EXPECT_EQ(answered.size(), 0);
   port.Receive(WithCrc("01 10 00 02 00 01"));
@@ -146,6 +177,89 @@ TEST_F(SessionTest, LateAnswerIsTakenWhileNothingNewerWentOut) {
   // It also shows the unit answers again.
   ASSERT_EQ(silence.size(), 2);
   EXPECT_FALSE(silence[1][0].toBool());
+}
+
+// Each reply ends once, with the end that says what became of its request.
+class ReplyEndTest : public SessionTest {
+ protected:
+  static QSignalSpy* Watch(UnitReply* reply) { return new QSignalSpy(reply, &UnitReply::Finished); }
+  static ReplyEnd EndOf(const QSignalSpy& finished) { return finished.at(0).at(0).value<ReplyEnd>(); }
+};
+
+TEST_F(ReplyEndTest, AnsweredWithWhatTheUnitSaid) {
+  std::unique_ptr<QSignalSpy> finished(Watch(ReadDevice()));
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  ASSERT_EQ(finished->size(), 1);
+  EXPECT_EQ(EndOf(*finished), ReplyEnd::kAnswered);
+  EXPECT_EQ(answered.size(), 1);
+}
+
+TEST_F(ReplyEndTest, RefusedWithItsExceptionCodeAndTheObserversAreTold) {
+  QSignalSpy refused(&session, &Session::RequestRefused);
+  std::unique_ptr<QSignalSpy> finished(Watch(ReadDevice()));
+  port.Receive(WithCrc("01 83 02"));
+  ASSERT_EQ(finished->size(), 1);
+  EXPECT_EQ(EndOf(*finished), ReplyEnd::kRefused);
+  ASSERT_EQ(refused.size(), 1);
+  EXPECT_EQ(ToHex(refused[0][0].value<Bytes>()), kReadDevice);
+  EXPECT_EQ(refused[0][1].toUInt(), 2u);
+  EXPECT_TRUE(session.Idle());
+}
+
+TEST_F(ReplyEndTest, UnansweredOnceAfterEveryAttemptThenALateAnswerStillComes) {
+  session.SetAnswerTime(std::chrono::milliseconds(50));
+  UnitReply* reply = Send(UnitRequest::Read(kUnit, DeviceRegister, kOneRegister), RequestKind::kCommand);
+  std::unique_ptr<QSignalSpy> finished(Watch(reply));
+  QSignalSpy late(reply, &UnitReply::AnsweredLate);
+  ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
+  EXPECT_EQ(EndOf(*finished), ReplyEnd::kUnanswered);
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  EXPECT_EQ(late.size(), 1);
+  EXPECT_EQ(finished->size(), 1);
+  ASSERT_EQ(answered.size(), 1);
+  EXPECT_EQ(answered[0].answer, kDeviceAnswer);
+}
+
+// A request carries its own answer time and attempts; the session's stay
+// for the next one.
+TEST_F(ReplyEndTest, ARequestsOwnAnswerTimeAndAttemptsLeaveTheSessionsAlone) {
+  session.SetAttempts(1);
+  std::unique_ptr<QSignalSpy> finished(
+      Watch(session.Send(UnitRequest::Read(BusAddress(9), DeviceRegister, kOneRegister),
+                         {RequestKind::kProbe, std::chrono::milliseconds(20), 2})));
+  ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
+  EXPECT_EQ(Written(), std::vector<std::string>(2, "09 03 00 64 00 01 C4 9D"));
+  EXPECT_EQ(session.SlaveAddress(), 1);
+  EXPECT_EQ(session.Attempts(), 1);
+  EXPECT_EQ(session.AnswerTime(), Session::kAnswerTime);
+}
+
+TEST_F(ReplyEndTest, LineLostForEveryRequestStillOpenWhenTheLineFails) {
+  std::unique_ptr<QSignalSpy> on_line(Watch(ReadDevice()));
+  std::unique_ptr<QSignalSpy> queued(Watch(ReadInputs()));
+  port.LoseLine("gone");
+  ASSERT_EQ(on_line->size(), 1);
+  ASSERT_EQ(queued->size(), 1);
+  EXPECT_EQ(EndOf(*on_line), ReplyEnd::kLineLost);
+  EXPECT_EQ(EndOf(*queued), ReplyEnd::kLineLost);
+}
+
+TEST_F(ReplyEndTest, LineLostWhenTheSessionClosesBeforeTheAnswer) {
+  session.SetAnswerTime(std::chrono::milliseconds(5000));
+  session.SetCloseWait(std::chrono::milliseconds(50));
+  std::unique_ptr<QSignalSpy> finished(Watch(ReadDevice()));
+  session.Close();
+  ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
+  EXPECT_EQ(EndOf(*finished), ReplyEnd::kLineLost);
+}
+
+TEST_F(ReplyEndTest, BroadcastEndsUnansweredOnceWritten) {
+  std::unique_ptr<QSignalSpy> finished(Watch(Send(UnitRequest::Write(BusAddress::Broadcast(), LedRegister, 1))));
+  EXPECT_TRUE(session.Idle());
+  ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
+  EXPECT_EQ(finished->size(), 1);
+  EXPECT_EQ(EndOf(*finished), ReplyEnd::kUnanswered);
+  EXPECT_EQ(unanswered.size(), 0);
 }
 
 TEST_F(SessionTest, AnswerSplitAcrossReceiveEventsIsTaken) {
@@ -188,8 +302,7 @@ struct UnansweredKindCase {
 class NoAnswerExpectedTest : public SessionTest, public testing::WithParamInterface<UnansweredKindCase> {};
 
 TEST_P(NoAnswerExpectedTest, FreesTheLineAndNeverCountsAsUnanswered) {
-  session.SetSlaveAddress(GetParam().address);
-  session.SendRequest(kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()), GetParam().kind);
+  Send(UnitRequest::Write(BusAddress(GetParam().address), DeviceRegister, ResetCommand()), GetParam().kind);
   EXPECT_TRUE(session.Idle());
   QTest::qWait(static_cast<int>(Session::kAnswerTime.count()) + 100);
   EXPECT_EQ(unanswered.size(), 0);
@@ -333,7 +446,7 @@ class EchoLineTest : public SessionTest, public testing::WithParamInterface<Echo
 
 TEST_P(EchoLineTest, AnswerIsTakenAndTheEchoReportedApart) {
   if (GetParam().write) {
-    session.SendRequest(kWriteMultipleRegisters, LedRegister, WritePayload(0x8009));
+    WriteLeds(0x8009);
   } else {
     ReadDevice();
   }
@@ -441,7 +554,7 @@ TEST_F(EchoingPortTest, AckAfterABlockEchoArrivesAlone) {
 // the CRC of its 6 bytes is 02 6C, the byte count and the value's high byte.
 TEST_F(SessionTest, AnswerThatBeginsItsOwnRequestIsTakenWhenTheAnswerTimeIsUp) {
   QSignalSpy echoes{&session, &Session::EchoReceived};
-  session.SendRequest(kWriteMultipleRegisters, 0x0810, WritePayload(0x6C00));
+  Send(UnitRequest::Write(kUnit, 0x0810, 0x6C00));
   const QByteArray answer = WithCrc("01 10 08 10 00 01");
   ASSERT_TRUE(port.written.at(0).startsWith(answer));
   port.Receive(answer);

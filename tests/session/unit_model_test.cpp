@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "link/crc16.h"
 #include "registers/register_map.h"
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_model.h"
 #include "tests/support/fake_com_port.h"
+#include "tests/support/hex.h"
 
 namespace kvx {
 namespace {
@@ -32,6 +34,8 @@ UnitRequest Write(uint16_t register_address, uint16_t value) {
 }
 UnitRequest LedWrite(uint16_t value) { return Write(LedRegister, value); }
 UnitRequest OutputWrite(uint16_t value) { return Write(OutputRegister, value); }
+
+std::string FrameOf(const UnitRequest& request) { return ToHex(request.Frame()); }
 
 // The unit's registers 1 to 4, as a read of `quantity` from `first` answers.
 ReadAnswer Registers(uint16_t first, uint16_t quantity) {
@@ -70,6 +74,13 @@ std::string States(const UnitModel& model) {
   return all;
 }
 
+// 's' for each stale group, '.' for each current one.
+std::string StaleMarks(const UnitModel& model) {
+  std::string marks;
+  for (UnitGroup group : kUnitGroups) marks += model.state(group).stale ? 's' : '.';
+  return marks;
+}
+
 // The groups whose value the unit's answer brought, in the order of
 // kUnitGroups: D L O I V.
 std::string ValuesRead(const QSignalSpy& changes) {
@@ -82,14 +93,32 @@ std::string ValuesRead(const QSignalSpy& changes) {
   return groups;
 }
 
+constexpr uint16_t kClickedLeds = 0x0001;
+constexpr uint16_t kClickedOutputs = 0x0001;
+
 class UnitModelTest : public testing::Test {
  protected:
   FakeComPort port;
   Failures failures;
   Session session{port, failures};
-  UnitModel model{session};
+  UnitModel model{session, failures};
 
   void SetUp() override { session.Open(); }
+
+  std::vector<std::string> Written() const {
+    std::vector<std::string> frames;
+    for (const QByteArray& frame : port.written) {
+      frames.push_back(ToHex(Bytes(frame.begin(), frame.end())));
+    }
+    return frames;
+  }
+
+  // The unit's answer from `address`: its frame with the CRC.
+  void Answer(const std::string& hex) {
+    Bytes frame = FromHex(hex);
+    AppendCrc(frame);
+    port.Receive(QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size())));
+  }
 };
 
 // One request given, and what the unit said to it.
@@ -196,9 +225,6 @@ struct UnwrittenCase {
 
 class UnwrittenTest : public UnitModelTest, public testing::WithParamInterface<UnwrittenCase> {};
 
-constexpr uint16_t kClickedLeds = 0x0001;
-constexpr uint16_t kClickedOutputs = 0x0001;
-
 TEST_P(UnwrittenTest, ChangesAreKeptUntilWrittenOrReadOnPurpose) {
   const UnwrittenCase& c = GetParam();
   model.Take(Read(LedRegister, kStateReadQuantity), Registers(LedRegister, kStateReadQuantity));
@@ -250,13 +276,13 @@ TEST_P(StaleTest, WhatIsKnownIsStaleUntilAnAnswerBringsIt) {
   ASSERT_EQ(States(model), ". . . . .");
 
   GetParam().lose(*this, port, session, model);
-  EXPECT_EQ(States(model), "s s s s s");
+  EXPECT_EQ(StaleMarks(model), "sssss");
   // The values themselves stay.
   EXPECT_EQ(model.display(), DisplayValueOf(0x0096));
   EXPECT_EQ(model.leds(), LedStatesOf(0x8009));
 
   model.Take(Read(LedRegister, kStateReadQuantity), Registers(LedRegister, kStateReadQuantity));
-  EXPECT_EQ(States(model), "s . . . s");
+  EXPECT_EQ(StaleMarks(model), "s...s");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,6 +312,51 @@ INSTANTIATE_TEST_SUITE_P(
                                 model.Take(change, AddressMoved{BusAddress(9)});
                               }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// START's reads, through the session, each answer taken by the model.
+TEST_F(UnitModelTest, RefreshReadsTheVersionThenTheStatesAndShowsWhatTheyBring) {
+  model.Refresh();
+  EXPECT_EQ(States(model), ". p p p p");
+  ASSERT_EQ(Written(), std::vector<std::string>{FrameOf(Read(DeviceRegister, 1))});
+  Answer("01 03 02 0C 01");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() == 2; }, kPatienceMs));
+  EXPECT_EQ(Written().back(), FrameOf(Read(LedRegister, kStateReadQuantity)));
+  Answer("01 03 06 80 09 00 06 01 81");
+  EXPECT_EQ(States(model), ". . . . .");
+  EXPECT_EQ(model.FirmwareVersion(), 12);
+  EXPECT_EQ(model.device()->mode, UnitMode::kVacuum);
+  EXPECT_EQ(model.leds(), LedStatesOf(0x8009));
+  EXPECT_EQ(model.outputs(), OutputStatesOf(0x0006));
+  EXPECT_EQ(model.inputs(), InputStatesOf(0x0181));
+}
+
+TEST_F(UnitModelTest, ARefusalThroughTheSessionEndsTheWaitAndKeepsTheChanges) {
+  model.ChangeLeds(LedStatesOf(kClickedLeds));
+  model.WriteLeds();
+  EXPECT_EQ(Written(), std::vector<std::string>{FrameOf(LedWrite(kClickedLeds))});
+  EXPECT_EQ(States(model), ". up . . .");
+  Answer("01 90 04");
+  EXPECT_EQ(States(model), ". ur . . .");
+  EXPECT_EQ(model.state(UnitGroup::kLeds).refusal, 4);
+  EXPECT_EQ(model.leds(), LedStatesOf(kClickedLeds));
+}
+
+// The automatic reading's replies are the model's too.
+TEST_F(UnitModelTest, TheAutomaticReadingBringsTheDisplayAndTheStates) {
+  session.StartAutoRead();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !port.written.isEmpty(); }, kPatienceMs));
+  session.StopAutoRead();
+  Answer("01 03 0E 00 96 80 09 00 06 01 81 00 00 00 00 00 00");
+  EXPECT_EQ(model.display(), DisplayValueOf(0x0096));
+  EXPECT_EQ(model.inputs(), InputStatesOf(0x0181));
+}
+
+// Another unit while connected: it is read as at START, at its address.
+TEST_F(UnitModelTest, AnotherAddressWhileConnectedIsReadAgain) {
+  model.UseAddress(BusAddress(9));
+  EXPECT_EQ(Written(), std::vector<std::string>{FrameOf(UnitRequest::Read(BusAddress(9), DeviceRegister, 1))});
+  EXPECT_EQ(StaleMarks(model), "sssss");
+}
 
 TEST_F(UnitModelTest, ANewConnectionKnowsNoVersionUntilItIsRead) {
   model.Take(Read(DeviceRegister, 1), kVersion12Modbus);

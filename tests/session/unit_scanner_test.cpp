@@ -24,6 +24,8 @@ namespace kvx {
 namespace {
 
 constexpr int kPatienceMs = 20000;
+// What the units on the line say of themselves: version 0.12, mode 1.
+constexpr DeviceInfo kVersion12Vacuum{0x0C, 1, UnitMode::kVacuum};
 
 class IgnoredFailures : public ExceptionSink {
  public:
@@ -81,7 +83,7 @@ TEST_F(UnitScannerTest, AsksEachAddressOnceAndReportsThoseThatAnswer) {
   EXPECT_EQ(AddressesWritten(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
   for (const QByteArray& frame : port.written) EXPECT_TRUE(IsDeviceRead(frame));
   EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}));
-  EXPECT_EQ(found, (std::vector<FoundUnit>{{3, "0.12", 1}, {5, "0.12", 1}}));
+  EXPECT_EQ(found, (std::vector<FoundUnit>{{BusAddress(3), kVersion12Vacuum}, {BusAddress(5), kVersion12Vacuum}}));
   // Silent addresses are expected in a scan: no "BRAK ODPOWIEDZI".
   EXPECT_TRUE(silence.isEmpty());
 }
@@ -92,7 +94,7 @@ TEST_F(UnitScannerTest, ANamedRangeIsAskedFromItsFirstAddress) {
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(AddressesWritten(), (std::vector<int>{38, 39, 40, 41}));
   EXPECT_EQ(progress.front(), (std::pair<int, int>{1, 38}));
-  EXPECT_EQ(found, (std::vector<FoundUnit>{{40, "0.12", 1}}));
+  EXPECT_EQ(found, (std::vector<FoundUnit>{{BusAddress(40), kVersion12Vacuum}}));
 }
 
 // Afterwards the session talks to its own unit as before: the same address
@@ -104,7 +106,8 @@ TEST_F(UnitScannerTest, LeavesTheAddressAndAttemptsAsTheyWere) {
   scanner.Start(1, 3);
   ASSERT_TRUE(WaitForEnd());
   port.written.clear();
-  session.SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
+  EXPECT_EQ(session.SlaveAddress(), 9);
+  session.Send(UnitRequest::Read(BusAddress(session.SlaveAddress()), DeviceRegister, kOneRegister));
   ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() >= 2; }, kPatienceMs));
   EXPECT_EQ(AddressesWritten(), (std::vector<int>{9, 9}));
 }

@@ -1,4 +1,4 @@
-#include "link/answer_watch.h"
+#include "session/answer_watch.h"
 
 namespace kvx {
 

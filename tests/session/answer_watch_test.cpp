@@ -1,6 +1,6 @@
 // Whether the unit answers: one missed command makes it silent, three missed
 // polls in a row do, broadcasts and restarts expect nothing.
-#include "link/answer_watch.h"
+#include "session/answer_watch.h"
 
 #include <gtest/gtest.h>
 
