@@ -1,21 +1,15 @@
 #pragma once
 
 #include <QString>
-#include <optional>
+
+#include "session/language.h"
 
 class QTranslator;
 
 namespace kvx {
 
-// The window's languages: Polish, the texts in the sources, or
-// English from the translation built into the program.
-enum class Language { kPolish, kEnglish };
-
-// "pl" or "en"; any other code names no language.
-std::optional<Language> LanguageFromCode(const QString& code);
-QString LanguageCode(Language language);
-
-// Where the English translation is built in.
+// The window speaks Polish, the texts in its sources, or English from the
+// translation built into the program; this is where that translation is built in.
 inline const QString kEnglishTranslation = QStringLiteral(":/i18n/kvx_en.qm");
 
 // Gives the application's texts in the language from now on, through the

@@ -15,7 +15,7 @@
 
 namespace kvx {
 
-int RunWindow(int argc, char* argv[], const std::function<void(TMain&)>& shown) {
+int RunWindow(int argc, char* argv[], const std::function<void(MainWindow&)>& shown) {
   if (AsksOnlyForText(argc, argv)) {
     const QCoreApplication text_only(argc, argv);
     ReadCommandLine(text_only);
@@ -44,8 +44,8 @@ int RunWindow(int argc, char* argv[], const std::function<void(TMain&)>& shown) 
   if (!InstallLanguage(translator, language.value_or(Language::kPolish))) {
     std::fputs("kvx: the English translation could not be loaded; the window stays Polish\n", stderr);
   }
-  TMain main_window(com_port, port_source, desktop, &settings);
-  QObject::connect(&main_window, &TMain::Closed, &app, &QCoreApplication::quit);
+  MainWindow main_window(com_port, port_source, desktop, &settings);
+  QObject::connect(&main_window, &MainWindow::Closed, &app, &QCoreApplication::quit);
   main_window.show();
   if (shown) QTimer::singleShot(0, &main_window, [&main_window, shown] { shown(main_window); });
   return app.exec();

@@ -46,47 +46,53 @@ struct Overloaded : Ts... {
 
 }  // namespace
 
-TMain::TMain(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings,
-             QWidget* parent)
+MainWindow::MainWindow(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings,
+                       const Timings& timings, QWidget* parent)
     : QWidget(parent),
-      ui_(std::make_unique<Ui::TMain>()),
+      ui_(std::make_unique<Ui::MainWindow>()),
       desktop_(desktop),
       port_source_(port_source),
       settings_(settings),
-      session_(com_port, *this) {
+      session_(com_port, *this, timings) {
   ui_->setupUi(this);
   // The window keeps to its visible groups: narrow while "Serwis" is hidden.
   adjustSize();
   BuildGroups();
-  Guard(*this, [this] { FormCreate(); })();
+  Guard(*this, [this] { StartUp(); })();
 }
 
-TMain::~TMain() = default;
+MainWindow::~MainWindow() = default;
 
 // Each group gets its own controls and connects its handlers; the window
 // connects what runs between them.
-void TMain::BuildGroups() {
-  Ui::TMain& ui = *ui_;
+void MainWindow::BuildGroups() {
+  Ui::MainWindow& ui = *ui_;
   connection_bar_ = std::make_unique<ConnectionBar>(
       *this, port_source_,
-      ConnectionBar::Controls{ui.Button1, ui.ComCombo, ui.Edit_logon, ui.Button_polacz, ui.Button_rozlacz});
+      ConnectionBar::Controls{ui.portListButton, ui.portBox, ui.statusBox, ui.startButton, ui.stopButton});
   display_digits_ = std::make_unique<DisplayDigits>(
-      *this, DisplayDigits::Controls{ui.Combo1cyfra, ui.Combo2cyfra, ui.Combo3cyfra, ui.EditCyfra, ui.ButtonCoLed,
-                                     ui.ButtonUstawCyfra});
+      *this, DisplayDigits::Controls{ui.digit1Box, ui.digit2Box, ui.digit3Box, ui.displayNumberBox,
+                                     ui.readDisplayButton, ui.writeDisplayButton});
   inputs_ = std::make_unique<Inputs>(
-      *this, Inputs::Controls{ui.Button9, ui.PanelFAB, {ui.IN1, ui.IN2, ui.IN3, ui.IN4, ui.IN5, ui.IN6, ui.IN7, ui.IN8}});
+      *this, Inputs::Controls{ui.readInputsButton,
+                              ui.fabInputPanel,
+                              {ui.inputPanel1, ui.inputPanel2, ui.inputPanel3, ui.inputPanel4, ui.inputPanel5,
+                               ui.inputPanel6, ui.inputPanel7, ui.inputPanel8}});
   leds_outputs_ = std::make_unique<LedsOutputs>(
-      *this, LedsOutputs::Controls{{ui.P1, ui.P2, ui.P3, ui.P4, ui.P5, ui.P6, ui.P7, ui.P8},
-                                   ui.Button7,
-                                   ui.PanelPK1,
-                                   ui.PanelPK2,
-                                   ui.PanelZAL,
-                                   ui.Button8});
+      *this, LedsOutputs::Controls{{ui.ledPanel1, ui.ledPanel2, ui.ledPanel3, ui.ledPanel4, ui.ledPanel5, ui.ledPanel6,
+                                    ui.ledPanel7, ui.ledPanel8},
+                                   ui.writeLedsButton,
+                                   ui.outputPk1Panel,
+                                   ui.outputPk2Panel,
+                                   ui.output12vPanel,
+                                   ui.writeOutputsButton});
   options_ = std::make_unique<Options>(
-      *this, Options::Controls{ui.EditAdr, ui.Button4, ui.Button3, ui.Button13, ui.Button12, ui.ComboTryb,
-                               ui.Labelfirmware, ui.AutoBox, ui.EditImpuls, ui.Button5});
-  traffic_log_ = std::make_unique<TrafficLog>(*this, TrafficLog::Controls{ui.BoxSerwis, ui.Grouptrm, ui.trm, ui.Button2});
-  firmware_update_ = std::make_unique<FirmwareUpdate>(*this, FirmwareUpdate::Controls{ui.ButtonFirmware});
+      *this,
+      Options::Controls{ui.addressBox, ui.changeAddressButton, ui.resetButton, ui.readModeButton, ui.writeModeButton,
+                        ui.modeBox, ui.firmwareVersionLabel, ui.autoReadBox, ui.vacuumPulseBox, ui.readVacuumButton});
+  traffic_log_ = std::make_unique<TrafficLog>(
+      *this, TrafficLog::Controls{ui.trafficViewBox, ui.trafficGroup, ui.trafficView, ui.clearTrafficButton});
+  firmware_update_ = std::make_unique<FirmwareUpdate>(*this, FirmwareUpdate::Controls{ui.firmwareButton});
 
   connect(connection_bar_.get(), &ConnectionBar::AddedPortsChanged, this, [this](const QStringList& port_names) {
     if (settings_ != nullptr) SaveNetworkPorts(*settings_, port_names);
@@ -115,7 +121,7 @@ void TMain::BuildGroups() {
           }));
 }
 
-void TMain::FormCreate() {
+void MainWindow::StartUp() {
   // HandleException is in place from here on: every handler is guarded.
   move(kFirstPosition);
   connection_bar_->RefreshPorts();
@@ -124,13 +130,13 @@ void TMain::FormCreate() {
   RestoreState();
 }
 
-void TMain::FormClose() {
-  Closing = true;
+void MainWindow::ShutDown() {
+  closing_ = true;
   RememberState();
   connection_bar_->ShowDisconnected();
 }
 
-void TMain::RestoreState() {
+void MainWindow::RestoreState() {
   if (settings_ == nullptr) return;
   const RememberedState state = LoadRememberedState(*settings_);
   connection_bar_->SetAddedPorts(LoadNetworkPorts(*settings_));
@@ -143,35 +149,35 @@ void TMain::RestoreState() {
   }
 }
 
-void TMain::RememberState() {
+void MainWindow::RememberState() {
   if (settings_ == nullptr) return;
   SaveRememberedState(*settings_, {connection_bar_->ChosenPort(), session_.SlaveAddress(),
                                    traffic_log_->TrafficViewShown(), pos()});
 }
 
-void TMain::closeEvent(QCloseEvent* event) {
-  Guard(*this, [this] { FormClose(); })();
+void MainWindow::closeEvent(QCloseEvent* event) {
+  Guard(*this, [this] { ShutDown(); })();
   event->accept();
   emit Closed();
 }
 
-void TMain::Disconnect() { connection_bar_->Disconnect(); }
+void MainWindow::Disconnect() { connection_bar_->Disconnect(); }
 
-void TMain::EnableDeviceGroups(bool enabled) {
-  for (QGroupBox* group : {ui_->GroupCyfry, ui_->GroupWejscia, ui_->GroupWyjscia, ui_->GroupPk, ui_->GroupSerwis,
-                           ui_->GroupOdkurzacz, ui_->GroupDozownik}) {
+void MainWindow::EnableDeviceGroups(bool enabled) {
+  for (QGroupBox* group : {ui_->displayGroup, ui_->inputsGroup, ui_->ledsGroup, ui_->outputsGroup, ui_->optionsGroup,
+                           ui_->vacuumGroup, ui_->dispenserGroup}) {
     group->setEnabled(enabled);
   }
 }
 
-void TMain::MarkValuesStale() {
+void MainWindow::MarkValuesStale() {
   display_digits_->MarkStale();
   inputs_->MarkStale();
   leds_outputs_->MarkStale();
   options_->MarkStale();
 }
 
-void TMain::HandleResponse(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request) {
+void MainWindow::HandleResponse(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request) {
   ShowUnitState(function_code, data, request);
   std::visit(Overloaded{
                  [](const NoAction&) {},
@@ -194,7 +200,7 @@ void TMain::HandleResponse(uint8_t function_code, std::span<const uint8_t> data,
 
 // The LEDs, outputs and inputs that came with a read. Only a read of those
 // registers on purpose replaces changes not yet written.
-void TMain::ShowUnitState(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request) {
+void MainWindow::ShowUnitState(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request) {
   const StateReading state = ReadState(function_code, data, request);
   const bool asked = request.register_address == LedRegister;
   if (state.leds) leds_outputs_->ShowLeds(*state.leds, asked);
@@ -203,7 +209,7 @@ void TMain::ShowUnitState(uint8_t function_code, std::span<const uint8_t> data, 
 }
 
 // The unit echoed a write: the group written shows what the unit holds.
-void TMain::ShowWritten(const LatestRequest& request) {
+void MainWindow::ShowWritten(const LatestRequest& request) {
   if (!request.written_value) return;
   switch (request.register_address) {
     case DisplayRegister: display_digits_->DigitsWritten(); break;
@@ -213,12 +219,12 @@ void TMain::ShowWritten(const LatestRequest& request) {
   }
 }
 
-void TMain::HandleException(std::exception_ptr failure) {
+void MainWindow::HandleException(std::exception_ptr failure) {
   QString message;
   bool conversion_error = false;
   try {
     std::rethrow_exception(failure);
-  } catch (const EConvertError& e) {
+  } catch (const NumberConversionError& e) {
     message = QString::fromUtf8(e.what());
     conversion_error = true;
   } catch (const PortOpenError& e) {
@@ -237,7 +243,7 @@ void TMain::HandleException(std::exception_ptr failure) {
     desktop_.Beep();
     desktop_.NoticeBox(this, tr("Port COM niedostępny"));
   }
-  if (Closing) {
+  if (closing_) {
     desktop_.Terminate();
     return;
   }

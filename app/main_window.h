@@ -13,7 +13,7 @@
 class QSettings;
 
 namespace Ui {
-class TMain;
+class MainWindow;
 }
 
 namespace kvx {
@@ -30,15 +30,16 @@ class TrafficLog;
 
 // The main window: builds the groups of the window and wires them, owns the
 // session with the unit, and reports every failure.
-class TMain : public QWidget, public GroupHost, public ExceptionSink {
+class MainWindow : public QWidget, public GroupHost, public ExceptionSink {
   Q_OBJECT
 
  public:
   // With settings, the window starts on the port, address, traffic view and
   // position it had when it last closed, and keeps them there again.
-  TMain(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings = nullptr,
-        QWidget* parent = nullptr);
-  ~TMain() override;
+  // timings: every wait of the conversation with the unit.
+  MainWindow(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings = nullptr,
+             const Timings& timings = {}, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   Session& session() override { return session_; }
   Desktop& desktop() override { return desktop_; }
@@ -46,9 +47,6 @@ class TMain : public QWidget, public GroupHost, public ExceptionSink {
   void Disconnect() override;
 
   void HandleException(std::exception_ptr failure) override;
-
-  // The window's controls, as the form draws them.
-  Ui::TMain& ui() { return *ui_; }
 
  signals:
   // The window has closed: the program ends.
@@ -59,8 +57,8 @@ class TMain : public QWidget, public GroupHost, public ExceptionSink {
 
  private:
   void BuildGroups();
-  void FormCreate();
-  void FormClose();
+  void StartUp();
+  void ShutDown();
   void RestoreState();
   void RememberState();
   void HandleResponse(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request);
@@ -69,12 +67,12 @@ class TMain : public QWidget, public GroupHost, public ExceptionSink {
   void EnableDeviceGroups(bool enabled);
   void MarkValuesStale();
 
-  std::unique_ptr<Ui::TMain> ui_;
+  std::unique_ptr<Ui::MainWindow> ui_;
   Desktop& desktop_;
   const PortListSource& port_source_;
   QSettings* settings_;
   Session session_;
-  bool Closing = false;
+  bool closing_ = false;
   bool connected_shown_ = false;
 
   std::unique_ptr<ConnectionBar> connection_bar_;

@@ -50,10 +50,9 @@
 #include "session/firmware_updater.h"
 #include "session/port_list.h"
 #include "tests/bootloader/firmware_maker.h"
+#include "tests/support/find_widget.h"
 #include "tests/support/shown_dialog.h"
 #include "tests/support/virtual_unit.h"
-#include "ui_firmware_dialog.h"
-#include "ui_main_window.h"
 
 namespace {
 
@@ -81,7 +80,7 @@ std::chrono::nanoseconds WireTime(size_t bytes) { return kvx::sim::kCharTime * s
 // the end frame, and silent for no more than the two pauses.
 double FloorSeconds() {
   const auto wire = WireTime(kBlocks * (kDataFrameBytes + 1) + kEndFrameBytes);
-  return Seconds(wire + kvx::FirmwareUpdater::kRestartPause + kvx::FirmwareUpdater::kEndPause).count();
+  return Seconds(wire + kvx::Timings{}.restart_pause + kvx::Timings{}.end_pause).count();
 }
 
 // One update as the unit saw it.
@@ -207,7 +206,7 @@ Update FlashByBlockingLoop(const kvx::Bytes& file) {
   };
   bool ok = send(kvx::BuildRequestFrame(1, kvx::kWriteMultipleRegisters, kvx::DeviceRegister,
                                         kvx::WritePayload(kvx::ResetCommand())));
-  std::this_thread::sleep_for(kvx::FirmwareUpdater::kRestartPause);
+  std::this_thread::sleep_for(kvx::Timings{}.restart_pause);
   // The unit's answer to the restart request.
   tcflush(fd, TCIFLUSH);
   kvx::BootTransfer transfer(file);
@@ -217,9 +216,9 @@ Update FlashByBlockingLoop(const kvx::Bytes& file) {
     ok = send(kvx::BuildBootFrame(kvx::kBootDataBlock, *block)) && take_ack();
     if (ok) transfer.WaitPass(false, true);
   }
-  std::this_thread::sleep_for(kvx::FirmwareUpdater::kEndPause);
+  std::this_thread::sleep_for(kvx::Timings{}.end_pause);
   ok = ok && send(kvx::BuildBootFrame(kvx::kBootEnd, kvx::EndFramePayload()));
-  std::this_thread::sleep_for(kvx::FirmwareUpdater::kReleasePause);
+  std::this_thread::sleep_for(kvx::Timings{}.release_pause);
   const Clock::time_point released = Clock::now();
   close(fd);
   if (!ok) return Failed("the blocking loop lost its way");
@@ -236,26 +235,26 @@ Update FlashByWindow(const QString& file) {
   desktop.file_to_choose = file;
   kvx::AnyComPort port;
   kvx::SystemPortList ports;
-  kvx::TMain window(port, ports, desktop);
+  kvx::MainWindow window(port, ports, desktop);
   window.show();
-  window.ui().Button_polacz->click();
+  Find<QPushButton>(window, "startButton")->click();
   if (!window.session().IsOpen()) return Failed("the window did not connect");
 
   std::optional<Clock::time_point> disconnected;
-  QObject::connect(window.ui().Edit_logon, &QLineEdit::textChanged, &window, [&](const QString& text) {
+  QObject::connect(Find<QLineEdit>(window, "statusBox"), &QLineEdit::textChanged, &window, [&](const QString& text) {
     if (!disconnected && text == QStringLiteral("ROZŁĄCZONY")) disconnected = Clock::now();
   });
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-    kvx::TFboot* dialog = kvx::ShownDialog<kvx::TFboot>(window);
+    kvx::FirmwareDialog* dialog = kvx::ShownDialog<kvx::FirmwareDialog>(window);
     if (dialog == nullptr) return;
     poll.stop();
-    dialog->ui().ButtonPlik->click();
-    dialog->ui().ButtonStart->click();
+    Find<QPushButton>(*dialog, "fileButton")->click();
+    Find<QPushButton>(*dialog, "startButton")->click();
   });
   poll.start(0);
   // Returns once the dialog has closed.
-  window.ui().ButtonFirmware->click();
+  Find<QPushButton>(window, "firmwareButton")->click();
   Update u = Measure(*unit, disconnected);
   if (desktop.boxes != 2) {
     u.done = false;
@@ -322,9 +321,9 @@ void PrintPauses(const char* label, const Update& u, const char* release_by) {
     return ms >= static_cast<double>(least.count()) ? "" : " SHORT";
   };
   std::printf("  %-36s %8.1f%-6s %8.1f%-6s %8.1f%-6s %s\n", label, u.restart_pause,
-              mark(u.restart_pause, kvx::FirmwareUpdater::kRestartPause), u.end_pause,
-              mark(u.end_pause, kvx::FirmwareUpdater::kEndPause), u.release_pause,
-              mark(u.release_pause, kvx::FirmwareUpdater::kReleasePause), release_by);
+              mark(u.restart_pause, kvx::Timings{}.restart_pause), u.end_pause,
+              mark(u.end_pause, kvx::Timings{}.end_pause), u.release_pause,
+              mark(u.release_pause, kvx::Timings{}.release_pause), release_by);
 }
 
 void Progress(const char* what) {

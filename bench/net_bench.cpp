@@ -133,7 +133,7 @@ std::optional<double> Update(const Route& route, const QString& file) {
 
 double FloorSeconds() {
   const auto wire = kvx::sim::kCharTime * static_cast<long>(kBlocks * (kDataFrameBytes + 1) + kEndFrameBytes);
-  return Seconds(wire + kvx::FirmwareUpdater::kRestartPause + kvx::FirmwareUpdater::kEndPause).count();
+  return Seconds(wire + kvx::Timings{}.restart_pause + kvx::Timings{}.end_pause).count();
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
   const Scanned empty = ScanWithUnitAt(250);
   const Scanned one = ScanWithUnitAt(124);
   std::printf("scan of 1..247 (answer time %lld ms), nobody answering: %.2f s (limit %.0f s)\n",
-              static_cast<long long>(kvx::UnitScanner::kAnswerTime.count()), empty.seconds, kLimitSeconds);
+              static_cast<long long>(kvx::Timings{}.scan_answer_time.count()), empty.seconds, kLimitSeconds);
   std::printf("scan of 1..247, one unit at 124: %.2f s, %zu found\n", one.seconds, one.found);
   return empty.seconds < kLimitSeconds && empty.found == 0 && one.found == 1 ? 0 : 1;
 }

@@ -17,14 +17,28 @@
 
 #include "app/launch.h"
 #include "app/main_window.h"
-#include "ui_main_window.h"
 
 namespace {
+
+// The controls the walk clicks, by their names in the window's form.
+struct WalkControls {
+  explicit WalkControls(const QWidget& window)
+      : portBox(window.findChild<QComboBox*>(QStringLiteral("portBox"))),
+        startButton(window.findChild<QPushButton*>(QStringLiteral("startButton"))),
+        trafficViewBox(window.findChild<QCheckBox*>(QStringLiteral("trafficViewBox"))),
+        readDisplayButton(window.findChild<QPushButton*>(QStringLiteral("readDisplayButton"))),
+        readInputsButton(window.findChild<QPushButton*>(QStringLiteral("readInputsButton"))) {}
+  QComboBox* portBox;
+  QPushButton* startButton;
+  QCheckBox* trafficViewBox;
+  QPushButton* readDisplayButton;
+  QPushButton* readInputsButton;
+};
 
 // The clicks, each made once the session has settled the one before.
 class Walk {
  public:
-  Walk(kvx::TMain& window, QString path) : window_(window), ui_(window.ui()), path_(std::move(path)) {
+  Walk(kvx::MainWindow& window, QString path) : window_(window), ui_(window), path_(std::move(path)) {
     kvx::Session& session = window_.session();
     // Connected after the window's own handlers: the answer is on screen by then.
     QObject::connect(&session, &kvx::Session::Answered, &window_, [this] { Settled(); });
@@ -36,19 +50,19 @@ class Walk {
   }
 
   void Begin() {
-    if (ui_.ComCombo->count() == 0) {
+    if (ui_.portBox->count() == 0) {
       std::fputs("kvx-screenshot: no serial port listed\n", stderr);
       Save();
       return;
     }
     // The first port, as a click in the box picks it (a remembered port may
     // have been chosen instead).
-    if (ui_.ComCombo->currentIndex() != 0) {
-      ui_.ComCombo->setCurrentIndex(0);
-      emit ui_.ComCombo->activated(0);
+    if (ui_.portBox->currentIndex() != 0) {
+      ui_.portBox->setCurrentIndex(0);
+      emit ui_.portBox->activated(0);
     }
     // START reads the unit's version: the next step waits for its answer.
-    Click([this] { ui_.Button_polacz->click(); });
+    Click([this] { ui_.startButton->click(); });
     if (!window_.session().IsOpen()) {
       waiting_ = false;
       std::fputs("kvx-screenshot: the port did not open\n", stderr);
@@ -74,12 +88,12 @@ class Walk {
     switch (step_++) {
       case 0:
         Click([this] {
-          if (!ui_.BoxSerwis->isChecked()) ui_.BoxSerwis->click();
-          ui_.ButtonCoLed->click();
+          if (!ui_.trafficViewBox->isChecked()) ui_.trafficViewBox->click();
+          ui_.readDisplayButton->click();
         });
         break;
       case 1:
-        Click([this] { ui_.Button9->click(); });
+        Click([this] { ui_.readInputsButton->click(); });
         break;
       default:
         Save();
@@ -96,8 +110,8 @@ class Walk {
     std::fflush(stdout);
   }
 
-  kvx::TMain& window_;
-  Ui::TMain& ui_;
+  kvx::MainWindow& window_;
+  const WalkControls ui_;
   QString path_;
   bool waiting_ = false;
   int step_ = 0;
@@ -117,7 +131,7 @@ int main(int argc, char* argv[]) {
   rest.push_back(nullptr);
   int rest_count = argc - 1;
   std::unique_ptr<Walk> walk;
-  return kvx::RunWindow(rest_count, rest.data(), [&walk, path](kvx::TMain& window) {
+  return kvx::RunWindow(rest_count, rest.data(), [&walk, path](kvx::MainWindow& window) {
     walk = std::make_unique<Walk>(window, path);
     walk->Begin();
   });

@@ -24,8 +24,8 @@
 #include "bench/quiet_desktop.h"
 #include "session/any_com_port.h"
 #include "session/port_list.h"
+#include "tests/support/find_widget.h"
 #include "tests/support/virtual_unit.h"
-#include "ui_main_window.h"
 
 namespace kvx {
 namespace {
@@ -102,7 +102,7 @@ int SoakWindow(int seconds) {
   QuietDesktop desktop;
   AnyComPort port;
   SystemPortList ports;
-  TMain window(port, ports, desktop);
+  MainWindow window(port, ports, desktop);
   window.show();
 
   Tally stretch;
@@ -134,8 +134,8 @@ int SoakWindow(int seconds) {
                 qPrintable(message));
   });
 
-  window.ui().Button_polacz->click();
-  window.ui().AutoBox->setChecked(true);
+  Find<QPushButton>(window, "startButton")->click();
+  Find<QCheckBox>(window, "autoReadBox")->setChecked(true);
   clock.start();
   long memory_after_a_minute = -1;
   QTimer every_stretch;
@@ -154,12 +154,12 @@ int SoakWindow(int seconds) {
   QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &soak, &QEventLoop::quit);
   soak.exec();
 
-  const bool still_reading = window.ui().AutoBox->isChecked();
+  const bool still_reading = Find<QCheckBox>(window, "autoReadBox")->isChecked();
   ending = true;
-  window.ui().AutoBox->setChecked(false);
+  Find<QCheckBox>(window, "autoReadBox")->setChecked(false);
   // The last answer on its way is still taken.
   QEventLoop last_answer;
-  QTimer::singleShot(Session::kAnswerTime + Session::kAnswerTime, &last_answer, &QEventLoop::quit);
+  QTimer::singleShot(Timings{}.answer_time + Timings{}.answer_time, &last_answer, &QEventLoop::quit);
   last_answer.exec();
   close_stretch();
 

@@ -7,7 +7,7 @@
 #include "app/main_window.h"
 
 int main(int argc, char* argv[]) {
-  return kvx::RunWindow(argc, argv, [](kvx::TMain& window) {
+  return kvx::RunWindow(argc, argv, [](kvx::MainWindow& window) {
     std::fputs("shown\n", stdout);
     std::fflush(stdout);
     window.close();

@@ -22,7 +22,7 @@ inline constexpr int kLastAddress = BusAddress::kLastAccepted;
 struct UnitOptions {
   QString port;
   uint8_t address = 1;
-  std::chrono::milliseconds timeout = Session::kAnswerTime;
+  std::chrono::milliseconds timeout = Timings{}.answer_time;
   // Tells on standard error what the port was granted (low latency).
   bool verbose = false;
 };

@@ -94,7 +94,7 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
                                 "network (repeat it for flash).",
                                 "PORT");
   const QCommandLineOption address({"a", "address"}, "The unit's bus address, 1 to 255 (default 1).", "N", "1");
-  const QString answer_time = QString::number(Session::kAnswerTime.count());
+  const QString answer_time = QString::number(Timings{}.answer_time.count());
   const QCommandLineOption timeout({"t", "timeout"}, "How long to wait for each answer (default " + answer_time + ").",
                                    "MS", answer_time);
   const QCommandLineOption json("json",

@@ -4,12 +4,6 @@
 
 namespace kvx {
 
-std::optional<Language> LanguageNamed(const QString& name) {
-  if (name.compare(QLatin1String("en"), Qt::CaseInsensitive) == 0) return Language::kEnglish;
-  if (name.compare(QLatin1String("pl"), Qt::CaseInsensitive) == 0) return Language::kPolish;
-  return std::nullopt;
-}
-
 QString LanguageArgument(const QStringList& arguments) {
   QString value;
   for (qsizetype n = 1; n < arguments.size(); ++n) {

@@ -3,15 +3,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
-#include <optional>
+
+#include "session/language.h"
 
 namespace kvx {
-
-// The language of kvxctl's messages: English, or Polish with --lang pl.
-enum class Language { kEnglish, kPolish };
-
-// en or pl, whatever the case; nullopt for any other name.
-std::optional<Language> LanguageNamed(const QString& name);
 
 // The --lang value among the program's arguments, looked for before they are
 // parsed, so that even a complaint about them is in the language asked for.

@@ -37,7 +37,7 @@ UnitLink::UnitLink(const UnitOptions& unit) : port_name_(unit.port), session_(po
 
 UnitLink::~UnitLink() {
   // The last frame written must reach the line before the port closes.
-  port_.Drain(static_cast<int>(Session::kCloseWait.count()));
+  port_.Drain(static_cast<int>(session_.timings().close_wait.count()));
   port_.Close();
 }
 

@@ -20,21 +20,21 @@ ConnectionBar::ConnectionBar(GroupHost& host, const PortListSource& port_source,
     : host_(host),
       port_source_(port_source),
       c_(controls),
-      port_list_dialog_(std::make_unique<TFormJakieCOM>(*this, host, c_.Button1->window())) {
-  connect(c_.Button_polacz, &QPushButton::clicked, this, Guard(host_, [this] { Connect(); }));
-  connect(c_.Button_rozlacz, &QPushButton::clicked, this, Guard(host_, [this] { Disconnect(); }));
-  connect(c_.Button1, &QPushButton::clicked, this, Guard(host_, [this] { ShowPortList(); }));
-  connect(c_.ComCombo, &QComboBox::activated, this, Guard<int>(host_, [this](int) { ChoosePort(); }));
+      port_list_dialog_(std::make_unique<PortListDialog>(*this, host, c_.portListButton->window())) {
+  connect(c_.startButton, &QPushButton::clicked, this, Guard(host_, [this] { Connect(); }));
+  connect(c_.stopButton, &QPushButton::clicked, this, Guard(host_, [this] { Disconnect(); }));
+  connect(c_.portListButton, &QPushButton::clicked, this, Guard(host_, [this] { ShowPortList(); }));
+  connect(c_.portBox, &QComboBox::activated, this, Guard<int>(host_, [this](int) { ChoosePort(); }));
   // The box is narrow: a long port name is read whole from its tooltip.
-  connect(c_.ComCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
-    c_.ComCombo->setToolTip(index >= 0 ? c_.ComCombo->currentText() : QString());
+  connect(c_.portBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+    c_.portBox->setToolTip(index >= 0 ? c_.portBox->currentText() : QString());
   });
   connect(&host_.session(), &Session::SilenceChanged, this,
           Guard<bool>(host_, [this](bool silent) { ShowSilence(silent); }));
   // The box's own context menu: the bar keeps its controls where they are.
-  auto* add_network_port = new QAction(tr("Dodaj port sieciowy..."), c_.ComCombo);
-  c_.ComCombo->addAction(add_network_port);
-  c_.ComCombo->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* add_network_port = new QAction(tr("Dodaj port sieciowy..."), c_.portBox);
+  c_.portBox->addAction(add_network_port);
+  c_.portBox->setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(add_network_port, &QAction::triggered, this, Guard(host_, [this] { AddNetworkPort(); }));
 }
 
@@ -42,7 +42,7 @@ ConnectionBar::~ConnectionBar() = default;
 
 void ConnectionBar::Connect() {
   Session& session = host_.session();
-  if (c_.ComCombo->currentIndex() >= 0) session.Open();
+  if (c_.portBox->currentIndex() >= 0) session.Open();
   if (!session.IsOpen()) return;
   ShowConnected();
   session.SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
@@ -52,8 +52,8 @@ void ConnectionBar::Connect() {
 }
 
 void ConnectionBar::Disconnect() {
-  SetColor(c_.Edit_logon, ColorRole::Box, clRed);
-  c_.Edit_logon->setText(tr("ROZŁĄCZONY"));
+  SetColor(c_.statusBox, ColorRole::Box, kDisconnectedColor);
+  c_.statusBox->setText(tr("ROZŁĄCZONY"));
   ShowDisconnected();
 }
 
@@ -70,22 +70,22 @@ void ConnectionBar::ClosePort() { host_.session().Close(); }
 
 void ConnectionBar::ApplyConnectionState(bool connected) {
   shown_connected_ = connected;
-  c_.Edit_logon->setText(connected ? tr("POŁĄCZONY") : tr("ROZŁĄCZONY"));
-  c_.Edit_logon->setToolTip(QString());
-  SetColor(c_.Edit_logon, ColorRole::Box, connected ? clLime : clRed);
+  c_.statusBox->setText(connected ? tr("POŁĄCZONY") : tr("ROZŁĄCZONY"));
+  c_.statusBox->setToolTip(QString());
+  SetColor(c_.statusBox, ColorRole::Box, connected ? kConnectedColor : kDisconnectedColor);
   emit ConnectionShown(connected);
-  c_.Button_polacz->setEnabled(!connected);
+  c_.startButton->setEnabled(!connected);
 }
 
 void ConnectionBar::ShowSilence(bool silent) {
   if (!shown_connected_) return;
   // The whole text does not fit the box: it is the short one's tooltip.
-  c_.Edit_logon->setText(silent ? tr("BRAK ODP.") : tr("POŁĄCZONY"));
-  c_.Edit_logon->setToolTip(silent ? tr("BRAK ODPOWIEDZI") : QString());
-  SetColor(c_.Edit_logon, ColorRole::Box, silent ? clOrange : clLime);
+  c_.statusBox->setText(silent ? tr("BRAK ODP.") : tr("POŁĄCZONY"));
+  c_.statusBox->setToolTip(silent ? tr("BRAK ODPOWIEDZI") : QString());
+  SetColor(c_.statusBox, ColorRole::Box, silent ? kSilentColor : kConnectedColor);
 }
 
-void ConnectionBar::EnableStart() { c_.Button_polacz->setEnabled(true); }
+void ConnectionBar::EnableStart() { c_.startButton->setEnabled(true); }
 
 void ConnectionBar::ShowDisconnectedIfPortLost() {
   // A failure that took the port away (a port switch that could not open
@@ -114,35 +114,35 @@ void ConnectionBar::ListSerialPorts(QComboBox* target) {
 }
 
 void ConnectionBar::RefreshPorts() {
-  c_.Button_polacz->setEnabled(false);
-  ListSerialPorts(c_.ComCombo);
-  const QString first = c_.ComCombo->count() > 0 ? c_.ComCombo->itemText(0) : QString();
+  c_.startButton->setEnabled(false);
+  ListSerialPorts(c_.portBox);
+  const QString first = c_.portBox->count() > 0 ? c_.portBox->itemText(0) : QString();
   if (first.isEmpty()) return;
-  c_.ComCombo->setCurrentIndex(0);
+  c_.portBox->setCurrentIndex(0);
   host_.session().SwitchPort(first);
-  c_.Button_polacz->setEnabled(true);
+  c_.startButton->setEnabled(true);
 }
 
 void ConnectionBar::SelectPort(const QString& port_name) {
   const int index = static_cast<int>(port_names_.indexOf(port_name));
   if (port_name.isEmpty() || index < 0) return;
-  c_.ComCombo->setCurrentIndex(index);
+  c_.portBox->setCurrentIndex(index);
   ChoosePort();
 }
 
 QString ConnectionBar::ChosenPort() const {
-  return c_.ComCombo->currentIndex() >= 0 ? c_.ComCombo->currentText() : QString();
+  return c_.portBox->currentIndex() >= 0 ? c_.portBox->currentText() : QString();
 }
 
 void ConnectionBar::SetAddedPorts(const QStringList& port_names) {
   added_ports_ = port_names;
   const QString chosen = ChosenPort();
-  ListSerialPorts(c_.ComCombo);
-  c_.ComCombo->setCurrentIndex(static_cast<int>(port_names_.indexOf(chosen)));
+  ListSerialPorts(c_.portBox);
+  c_.portBox->setCurrentIndex(static_cast<int>(port_names_.indexOf(chosen)));
 }
 
 void ConnectionBar::AddNetworkPort() {
-  QWidget* window = c_.ComCombo->window();
+  QWidget* window = c_.portBox->window();
   const QString name =
       host_.desktop()
           .AskText(window, tr("Adres portu sieciowego (tcp://HOST:PORT albo rfc2217://HOST:PORT):"),
@@ -160,14 +160,14 @@ void ConnectionBar::AddNetworkPort() {
     emit AddedPortsChanged(added_ports_);
   }
   const QString chosen = ChosenPort();
-  ListSerialPorts(c_.ComCombo);
-  c_.ComCombo->setCurrentIndex(static_cast<int>(port_names_.indexOf(chosen)));
+  ListSerialPorts(c_.portBox);
+  c_.portBox->setCurrentIndex(static_cast<int>(port_names_.indexOf(chosen)));
   // Chosen as a click in the box would.
   SelectPort(name);
 }
 
 void ConnectionBar::ShowPortList() {
-  TFormJakieCOM& dialog = *port_list_dialog_;
+  PortListDialog& dialog = *port_list_dialog_;
   dialog.show();
   dialog.ClearLists();
   RefreshPorts();
@@ -175,9 +175,9 @@ void ConnectionBar::ShowPortList() {
 }
 
 void ConnectionBar::ChoosePort() {
-  if (c_.ComCombo->currentIndex() < 0) return;
-  c_.Button_polacz->setEnabled(true);
-  const QString port_name = c_.ComCombo->currentText();
+  if (c_.portBox->currentIndex() < 0) return;
+  c_.startButton->setEnabled(true);
+  const QString port_name = c_.portBox->currentText();
   // Another unit, perhaps: what the window shows is no longer its state.
   if (shown_connected_ && port_name != host_.session().PortName()) emit PortSwitched();
   host_.session().SwitchPort(port_name);

@@ -12,7 +12,7 @@ namespace kvx {
 
 class GroupHost;
 class PortListSource;
-class TFormJakieCOM;
+class PortListDialog;
 
 // The top bar: "COM?" lists the serial ports (also in "Porty COM"), the box
 // beside it picks one, START connects, STOP disconnects, and the status shows
@@ -24,11 +24,11 @@ class ConnectionBar : public QObject {
 
  public:
   struct Controls {
-    QPushButton* Button1;
-    QComboBox* ComCombo;
-    QLineEdit* Edit_logon;
-    QPushButton* Button_polacz;
-    QPushButton* Button_rozlacz;
+    QPushButton* portListButton;
+    QComboBox* portBox;
+    QLineEdit* statusBox;
+    QPushButton* startButton;
+    QPushButton* stopButton;
   };
 
   ConnectionBar(GroupHost& host, const PortListSource& port_source, const Controls& controls);
@@ -81,7 +81,7 @@ class ConnectionBar : public QObject {
   GroupHost& host_;
   const PortListSource& port_source_;
   Controls c_;
-  std::unique_ptr<TFormJakieCOM> port_list_dialog_;
+  std::unique_ptr<PortListDialog> port_list_dialog_;
   QStringList port_names_;
   QStringList device_names_;
   QStringList added_ports_;

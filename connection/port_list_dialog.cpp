@@ -6,30 +6,30 @@
 
 namespace kvx {
 
-TFormJakieCOM::TFormJakieCOM(ConnectionBar& bar, GroupHost& host, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TFormJakieCOM>()), bar_(bar) {
+PortListDialog::PortListDialog(ConnectionBar& bar, GroupHost& host, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::PortListDialog>()), bar_(bar) {
   ui_->setupUi(this);
   setModal(false);
-  connect(ui_->Button1, &QPushButton::clicked, this, Guard(host, [this] { Refresh(); }));
+  connect(ui_->refreshButton, &QPushButton::clicked, this, Guard(host, [this] { Refresh(); }));
 }
 
-TFormJakieCOM::~TFormJakieCOM() = default;
+PortListDialog::~PortListDialog() = default;
 
-void TFormJakieCOM::ClearLists() {
-  ui_->PortyCom->clear();
-  ui_->DevCom->clear();
+void PortListDialog::ClearLists() {
+  ui_->portNamesView->clear();
+  ui_->deviceNamesView->clear();
 }
 
-void TFormJakieCOM::FillLists(const QStringList& port_names, const QStringList& device_names) {
+void PortListDialog::FillLists(const QStringList& port_names, const QStringList& device_names) {
   for (qsizetype i = 0; i < port_names.size(); ++i) {
-    ui_->PortyCom->appendPlainText(port_names[i]);
-    ui_->DevCom->appendPlainText(device_names.value(i));
+    ui_->portNamesView->appendPlainText(port_names[i]);
+    ui_->deviceNamesView->appendPlainText(device_names.value(i));
   }
 }
 
 // "Odświerz": the list is refreshed before the memos are cleared, so a
 // refresh that fails leaves them as they were.
-void TFormJakieCOM::Refresh() {
+void PortListDialog::Refresh() {
   show();
   bar_.RefreshPorts();
   ClearLists();

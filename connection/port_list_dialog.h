@@ -5,7 +5,7 @@
 #include <memory>
 
 namespace Ui {
-class TFormJakieCOM;
+class PortListDialog;
 }
 
 namespace kvx {
@@ -15,22 +15,20 @@ class GroupHost;
 
 // "Porty COM": the system's serial ports with their device names; "Odświerz"
 // lists them again. Lives for the whole run; closing it only hides it.
-class TFormJakieCOM : public QDialog {
+class PortListDialog : public QDialog {
   Q_OBJECT
 
  public:
-  TFormJakieCOM(ConnectionBar& bar, GroupHost& host, QWidget* parent);
-  ~TFormJakieCOM() override;
+  PortListDialog(ConnectionBar& bar, GroupHost& host, QWidget* parent);
+  ~PortListDialog() override;
 
   void ClearLists();
   void FillLists(const QStringList& port_names, const QStringList& device_names);
 
-  Ui::TFormJakieCOM& ui() { return *ui_; }
-
  private:
   void Refresh();
 
-  std::unique_ptr<Ui::TFormJakieCOM> ui_;
+  std::unique_ptr<Ui::PortListDialog> ui_;
   ConnectionBar& bar_;
 };
 

@@ -21,41 +21,41 @@ QString MinutesAndSeconds(double seconds) {
 
 }  // namespace
 
-TFboot::TFboot(GroupHost& host, ChosenFirmware& chosen, QWidget* parent)
+FirmwareDialog::FirmwareDialog(GroupHost& host, ChosenFirmware& chosen, QWidget* parent)
     : QDialog(parent),
-      ui_(std::make_unique<Ui::TFboot>()),
+      ui_(std::make_unique<Ui::FirmwareDialog>()),
       host_(host),
       chosen_(chosen),
       updater_(host.session(), host.failures()) {
   ui_->setupUi(this);
-  connect(ui_->ButtonPlik, &QPushButton::clicked, this, Guard(host_, [this] { ChooseFile(); }));
-  connect(ui_->ButtonStart, &QPushButton::clicked, this, Guard(host_, [this] { StartUpdate(); }));
+  connect(ui_->fileButton, &QPushButton::clicked, this, Guard(host_, [this] { ChooseFile(); }));
+  connect(ui_->startButton, &QPushButton::clicked, this, Guard(host_, [this] { StartUpdate(); }));
   connect(&updater_, &FirmwareUpdater::Progressed, this,
           Guard<const UpdateProgress&>(host_, [this](const UpdateProgress& progress) { ShowProgress(progress); }));
   connect(&updater_, &FirmwareUpdater::Finished, this, Guard<UpdateEnd>(host_, [this](UpdateEnd end) { ShowEnd(end); }));
   connect(&updater_, &FirmwareUpdater::Released, this, Guard(host_, [this] { Release(); }));
 }
 
-TFboot::~TFboot() = default;
+FirmwareDialog::~FirmwareDialog() = default;
 
-void TFboot::reject() {
+void FirmwareDialog::reject() {
   if (transferring()) return;
   QDialog::reject();
 }
 
-void TFboot::ChooseFile() {
+void FirmwareDialog::ChooseFile() {
   Desktop& desktop = host_.desktop();
   const QString path = desktop.ChooseFile(this, tr("KVX Firmware (*.kvx)"));
   if (path.isEmpty()) return;
-  const QString shown_before = ui_->LabelNazwaPliku->text();
-  ui_->LabelNazwaPliku->setText(path);
+  const QString shown_before = ui_->fileNameLabel->text();
+  ui_->fileNameLabel->setText(path);
 
   FirmwareFileRead file;
   try {
     file = ReadFirmwareFile(path);
   } catch (const FirmwareFileError&) {
     // Start still sends the file chosen before: the label names that one.
-    ui_->LabelNazwaPliku->setText(shown_before);
+    ui_->fileNameLabel->setText(shown_before);
     throw;
   }
   chosen_.Keep(file.bytes, static_cast<uint16_t>(file.size));
@@ -67,10 +67,10 @@ void TFboot::ChooseFile() {
       desktop.ErrorBox(this, ProblemText(notice.problem));
     }
   }
-  ui_->ButtonStart->setEnabled(check.passed);
+  ui_->startButton->setEnabled(check.passed);
 }
 
-void TFboot::StartUpdate() {
+void FirmwareDialog::StartUpdate() {
   Desktop& desktop = host_.desktop();
   desktop.Beep();
   desktop.WarningBox(this, tr("NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA"));
@@ -85,29 +85,29 @@ void TFboot::StartUpdate() {
   }
 }
 
-void TFboot::LockControls(bool locked) {
+void FirmwareDialog::LockControls(bool locked) {
   if (locked) {
-    start_was_enabled_ = ui_->ButtonStart->isEnabled();
-    plik_was_enabled_ = ui_->ButtonPlik->isEnabled();
+    start_was_enabled_ = ui_->startButton->isEnabled();
+    file_was_enabled_ = ui_->fileButton->isEnabled();
   }
-  ui_->ButtonStart->setEnabled(!locked && start_was_enabled_);
-  ui_->ButtonPlik->setEnabled(!locked && plik_was_enabled_);
+  ui_->startButton->setEnabled(!locked && start_was_enabled_);
+  ui_->fileButton->setEnabled(!locked && file_was_enabled_);
 }
 
-void TFboot::ShowProgress(const UpdateProgress& progress) {
-  ui_->BarBoot->setVisible(true);
-  ui_->BarBoot->setValue(progress.gauge);
+void FirmwareDialog::ShowProgress(const UpdateProgress& progress) {
+  ui_->progressBar->setVisible(true);
+  ui_->progressBar->setValue(progress.gauge);
   const QString none = QStringLiteral("—");
   const QString speed =
       progress.bytes_per_second ? QString::number(std::llround(*progress.bytes_per_second)) : none;
   const QString left = progress.seconds_left ? MinutesAndSeconds(*progress.seconds_left) : none;
-  ui_->LabelPostep->setText(tr("Blok %1/%2 · %3 B/s · %4 · powt. %5")
-                                .arg(QString::number(progress.blocks_acknowledged),
-                                     QString::number(progress.blocks), speed, left,
-                                     QString::number(progress.resends)));
+  ui_->progressLabel->setText(tr("Blok %1/%2 · %3 B/s · %4 · powt. %5")
+                                  .arg(QString::number(progress.blocks_acknowledged),
+                                       QString::number(progress.blocks), speed, left,
+                                       QString::number(progress.resends)));
 }
 
-void TFboot::ShowEnd(UpdateEnd end) {
+void FirmwareDialog::ShowEnd(UpdateEnd end) {
   Desktop& desktop = host_.desktop();
   switch (end) {
     case UpdateEnd::kDone:
@@ -127,13 +127,13 @@ void TFboot::ShowEnd(UpdateEnd end) {
 
 // The update's last pause is over: the window disconnects as STOP does, and
 // the dialog closes.
-void TFboot::Release() {
+void FirmwareDialog::Release() {
   LockControls(false);
   host_.Disconnect();
   close();
 }
 
-QString TFboot::ProblemText(FirmwareProblem problem) const {
+QString FirmwareDialog::ProblemText(FirmwareProblem problem) const {
   switch (problem) {
     case FirmwareProblem::kBadSize: return tr("Nieprawidłowy rozmiar pliku");
     case FirmwareProblem::kBadFormat: return tr("Zly format pliku");

@@ -7,7 +7,7 @@
 #include "session/firmware_updater.h"
 
 namespace Ui {
-class TFboot;
+class FirmwareDialog;
 }
 
 namespace kvx {
@@ -19,21 +19,19 @@ class GroupHost;
 // into the unit through the session's updater, with the gauge showing how far
 // it got and the line under it the blocks, the speed, the time left and the
 // resends. The file chosen stays for the next opening.
-class TFboot : public QDialog {
+class FirmwareDialog : public QDialog {
   Q_OBJECT
 
  public:
-  TFboot(GroupHost& host, ChosenFirmware& chosen, QWidget* parent);
-  ~TFboot() override;
-
-  Ui::TFboot& ui() { return *ui_; }
-  bool transferring() const { return updater_.Running(); }
+  FirmwareDialog(GroupHost& host, ChosenFirmware& chosen, QWidget* parent);
+  ~FirmwareDialog() override;
 
  public slots:
   // The close button and Escape come here; refused while a transfer runs.
   void reject() override;
 
  private:
+  bool transferring() const { return updater_.Running(); }
   void ChooseFile();
   void StartUpdate();
   void ShowProgress(const UpdateProgress& progress);
@@ -42,13 +40,13 @@ class TFboot : public QDialog {
   void LockControls(bool locked);
   QString ProblemText(FirmwareProblem problem) const;
 
-  std::unique_ptr<Ui::TFboot> ui_;
+  std::unique_ptr<Ui::FirmwareDialog> ui_;
   GroupHost& host_;
   ChosenFirmware& chosen_;
   FirmwareUpdater updater_;
   // Start and Plik as they were before the transfer locked them.
   bool start_was_enabled_ = false;
-  bool plik_was_enabled_ = false;
+  bool file_was_enabled_ = false;
 };
 
 }  // namespace kvx

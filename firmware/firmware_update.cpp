@@ -9,13 +9,13 @@
 namespace kvx {
 
 FirmwareUpdate::FirmwareUpdate(GroupHost& host, const Controls& controls) : host_(host), c_(controls) {
-  connect(c_.ButtonFirmware, &QPushButton::clicked, this, Guard(host_, [this] { OpenDialog(); }));
+  connect(c_.firmwareButton, &QPushButton::clicked, this, Guard(host_, [this] { OpenDialog(); }));
 }
 
 void FirmwareUpdate::OpenDialog() {
   // No automatic reads may go out during an update.
   host_.session().StopAutoRead();
-  TFboot dialog(host_, chosen_, c_.ButtonFirmware->window());
+  FirmwareDialog dialog(host_, chosen_, c_.firmwareButton->window());
   dialog.exec();
 }
 

@@ -17,7 +17,7 @@ class FirmwareUpdate : public QObject {
 
  public:
   struct Controls {
-    QPushButton* ButtonFirmware;
+    QPushButton* firmwareButton;
   };
 
   FirmwareUpdate(GroupHost& host, const Controls& controls);

@@ -9,26 +9,28 @@
 
 namespace kvx {
 
-TFAdres::TFAdres(GroupHost& host, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TFAdres>()), host_(host) {
+AddressDialog::AddressDialog(GroupHost& host, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::AddressDialog>()), host_(host) {
   ui_->setupUi(this);
-  WatchNumberBox(host_, ui_->EditAdres, [this] { TakeCurrentAddress(); });
-  WatchNumberBox(host_, ui_->EditNAdres, [this] { TakeNewAddress(); });
-  connect(ui_->Button1, &QPushButton::clicked, this, Guard(host_, [this] { SendNewAddress(); }));
-  Guard(host_, [this] { FormCreate(); })();
+  WatchNumberBox(host_, ui_->currentAddressBox, [this] { TakeCurrentAddress(); });
+  WatchNumberBox(host_, ui_->newAddressBox, [this] { TakeNewAddress(); });
+  connect(ui_->changeButton, &QPushButton::clicked, this, Guard(host_, [this] { SendNewAddress(); }));
+  Guard(host_, [this] { ShowCurrentAddress(); })();
 }
 
-TFAdres::~TFAdres() = default;
+AddressDialog::~AddressDialog() = default;
 
-void TFAdres::FormCreate() { ui_->EditAdres->setText(QString::number(host_.session().SlaveAddress())); }
+void AddressDialog::ShowCurrentAddress() {
+  ui_->currentAddressBox->setText(QString::number(host_.session().SlaveAddress()));
+}
 
-// Neither box's value is used on leaving it: the request reads EditNAdres.
-void TFAdres::TakeCurrentAddress() { ApplyNumberBoxExit(ui_->EditAdres, QStringLiteral("1"), true); }
+// Neither box's value is used on leaving it: the request reads newAddressBox.
+void AddressDialog::TakeCurrentAddress() { CompleteNumberBox(ui_->currentAddressBox, QStringLiteral("1"), true); }
 
-void TFAdres::TakeNewAddress() { ApplyNumberBoxExit(ui_->EditNAdres, QStringLiteral("2"), true); }
+void AddressDialog::TakeNewAddress() { CompleteNumberBox(ui_->newAddressBox, QStringLiteral("2"), true); }
 
-void TFAdres::SendNewAddress() {
-  const int new_address = StrToInt(ui_->EditNAdres->text());
+void AddressDialog::SendNewAddress() {
+  const int new_address = ParseNumber(ui_->newAddressBox->text());
   host_.session().SendRequest(kWriteMultipleRegisters, DeviceRegister,
                               WritePayload(AddressChangeCommand(new_address)));
   close();

@@ -4,7 +4,7 @@
 #include <memory>
 
 namespace Ui {
-class TFAdres;
+class AddressDialog;
 }
 
 namespace kvx {
@@ -13,22 +13,20 @@ class GroupHost;
 
 // "Zmien Adres": sends the unit its new bus address. Requests keep going to
 // the old address until the technician enters the new one in "Adres:".
-class TFAdres : public QDialog {
+class AddressDialog : public QDialog {
   Q_OBJECT
 
  public:
-  TFAdres(GroupHost& host, QWidget* parent);
-  ~TFAdres() override;
-
-  Ui::TFAdres& ui() { return *ui_; }
+  AddressDialog(GroupHost& host, QWidget* parent);
+  ~AddressDialog() override;
 
  private:
-  void FormCreate();
+  void ShowCurrentAddress();
   void SendNewAddress();
   void TakeCurrentAddress();
   void TakeNewAddress();
 
-  std::unique_ptr<Ui::TFAdres> ui_;
+  std::unique_ptr<Ui::AddressDialog> ui_;
   GroupHost& host_;
 };
 

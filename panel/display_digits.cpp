@@ -38,18 +38,18 @@ int FittingPixels(const QLineEdit* box) {
 }  // namespace
 
 DisplayDigits::DisplayDigits(GroupHost& host, const Controls& controls)
-    : host_(host), c_(controls), look_({c_.Combo1cyfra, c_.Combo2cyfra, c_.Combo3cyfra, c_.EditCyfra}) {
-  connect(c_.ButtonCoLed, &QPushButton::clicked, this, Guard(host_, [this] { ReadDigits(); }));
-  connect(c_.ButtonUstawCyfra, &QPushButton::clicked, this, Guard(host_, [this] { WriteDigits(); }));
-  WatchNumberBox(host_, c_.EditCyfra, [this] { TakeNumber(); });
-  connect(c_.EditCyfra, &QLineEdit::textChanged, this, [this] { FitNumber(); });
+    : host_(host), c_(controls), look_({c_.digit1Box, c_.digit2Box, c_.digit3Box, c_.displayNumberBox}) {
+  connect(c_.readDisplayButton, &QPushButton::clicked, this, Guard(host_, [this] { ReadDigits(); }));
+  connect(c_.writeDisplayButton, &QPushButton::clicked, this, Guard(host_, [this] { WriteDigits(); }));
+  WatchNumberBox(host_, c_.displayNumberBox, [this] { TakeNumber(); });
+  connect(c_.displayNumberBox, &QLineEdit::textChanged, this, [this] { FitNumber(); });
 }
 
 void DisplayDigits::FitNumber() {
-  const int pixels = FittingPixels(c_.EditCyfra);
+  const int pixels = FittingPixels(c_.displayNumberBox);
   if (pixels == number_pixels_) return;
   number_pixels_ = pixels;
-  c_.EditCyfra->setStyleSheet(QStringLiteral("font: bold %1px \"Liberation Sans\";").arg(pixels));
+  c_.displayNumberBox->setStyleSheet(QStringLiteral("font: bold %1px \"Liberation Sans\";").arg(pixels));
 }
 
 void DisplayDigits::ReadDigits() {
@@ -59,23 +59,22 @@ void DisplayDigits::ReadDigits() {
 
 void DisplayDigits::WriteDigits() {
   MarkDigitsPending();
-  const int number = StrToInt(c_.EditCyfra->text());
-  const uint16_t word =
-      DisplayWord(number, ItemIndex(c_.Combo1cyfra), ItemIndex(c_.Combo2cyfra), ItemIndex(c_.Combo3cyfra));
+  const int number = ParseNumber(c_.displayNumberBox->text());
+  const uint16_t word = DisplayWord(number, ItemIndex(c_.digit1Box), ItemIndex(c_.digit2Box), ItemIndex(c_.digit3Box));
   host_.session().SendRequest(kWriteMultipleRegisters, DisplayRegister, WritePayload(word));
 }
 
 void DisplayDigits::TakeNumber() {
   // No cap here: the three-character limit keeps typed numbers at 999.
-  ApplyNumberBoxExit(c_.EditCyfra, QStringLiteral("1"), false);
+  CompleteNumberBox(c_.displayNumberBox, QStringLiteral("1"), false);
 }
 
 void DisplayDigits::ShowReading(const DisplayReading& reading) {
-  c_.Combo1cyfra->setCurrentIndex(reading.digit_codes[0]);
-  c_.Combo2cyfra->setCurrentIndex(reading.digit_codes[1]);
-  c_.Combo3cyfra->setCurrentIndex(reading.digit_codes[2]);
+  c_.digit1Box->setCurrentIndex(reading.digit_codes[0]);
+  c_.digit2Box->setCurrentIndex(reading.digit_codes[1]);
+  c_.digit3Box->setCurrentIndex(reading.digit_codes[2]);
   // 1000 to 1023 show four digits in a box that takes three from the keyboard.
-  ShowWhole(c_.EditCyfra, QString::fromStdString(reading.number_text));
+  ShowWhole(c_.displayNumberBox, QString::fromStdString(reading.number_text));
   MarkDigitsDone();
   look_.MarkCurrent();
 }
@@ -85,16 +84,16 @@ void DisplayDigits::DigitsWritten() { look_.MarkCurrent(); }
 void DisplayDigits::MarkStale() { look_.MarkStale(); }
 
 void DisplayDigits::MarkDigitsDone() {
-  SetColor(c_.Combo1cyfra, ColorRole::Box, clWindow());
-  SetColor(c_.Combo2cyfra, ColorRole::Box, clWindow());
-  SetColor(c_.Combo3cyfra, ColorRole::Box, clWindow());
-  SetColor(c_.EditCyfra, ColorRole::Box, clBtnFace());
+  SetColor(c_.digit1Box, ColorRole::Box, SystemBoxColor());
+  SetColor(c_.digit2Box, ColorRole::Box, SystemBoxColor());
+  SetColor(c_.digit3Box, ColorRole::Box, SystemBoxColor());
+  SetColor(c_.displayNumberBox, ColorRole::Box, SystemButtonColor());
 }
 
 void DisplayDigits::MarkDigitsPending() {
-  for (QWidget* box : {static_cast<QWidget*>(c_.Combo1cyfra), static_cast<QWidget*>(c_.Combo2cyfra),
-                       static_cast<QWidget*>(c_.Combo3cyfra), static_cast<QWidget*>(c_.EditCyfra)}) {
-    SetColor(box, ColorRole::Box, clSilver);
+  for (QWidget* box : {static_cast<QWidget*>(c_.digit1Box), static_cast<QWidget*>(c_.digit2Box),
+                       static_cast<QWidget*>(c_.digit3Box), static_cast<QWidget*>(c_.displayNumberBox)}) {
+    SetColor(box, ColorRole::Box, kPendingColor);
   }
 }
 

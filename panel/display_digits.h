@@ -21,12 +21,12 @@ class DisplayDigits : public QObject {
 
  public:
   struct Controls {
-    QComboBox* Combo1cyfra;
-    QComboBox* Combo2cyfra;
-    QComboBox* Combo3cyfra;
-    QLineEdit* EditCyfra;
-    QPushButton* ButtonCoLed;
-    QPushButton* ButtonUstawCyfra;
+    QComboBox* digit1Box;
+    QComboBox* digit2Box;
+    QComboBox* digit3Box;
+    QLineEdit* displayNumberBox;
+    QPushButton* readDisplayButton;
+    QPushButton* writeDisplayButton;
   };
 
   DisplayDigits(GroupHost& host, const Controls& controls);

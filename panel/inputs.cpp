@@ -13,15 +13,15 @@ namespace kvx {
 namespace {
 
 std::vector<QWidget*> Panels(const Inputs::Controls& c) {
-  std::vector<QWidget*> panels{c.IN.begin(), c.IN.end()};
-  panels.push_back(c.PanelFAB);
+  std::vector<QWidget*> panels{c.inputPanels.begin(), c.inputPanels.end()};
+  panels.push_back(c.fabInputPanel);
   return panels;
 }
 
 }  // namespace
 
 Inputs::Inputs(GroupHost& host, const Controls& controls) : host_(host), c_(controls), look_(Panels(c_)) {
-  connect(c_.Button9, &QPushButton::clicked, this, Guard(host_, [this] { ReadInputs(); }));
+  connect(c_.readInputsButton, &QPushButton::clicked, this, Guard(host_, [this] { ReadInputs(); }));
 }
 
 void Inputs::ReadInputs() {
@@ -29,9 +29,9 @@ void Inputs::ReadInputs() {
 }
 
 void Inputs::ShowReading(const InputReading& reading) {
-  SetColor(c_.PanelFAB, ColorRole::Panel, reading.fab_active ? clRed : clLime);
-  for (size_t n = 0; n < c_.IN.size(); ++n) {
-    SetColor(c_.IN[n], ColorRole::Panel, reading.input_active[n] ? clRed : clLime);
+  SetColor(c_.fabInputPanel, ColorRole::Panel, reading.fab_active ? kOnColor : kOffColor);
+  for (size_t n = 0; n < c_.inputPanels.size(); ++n) {
+    SetColor(c_.inputPanels[n], ColorRole::Panel, reading.input_active[n] ? kOnColor : kOffColor);
   }
   look_.MarkCurrent();
 }

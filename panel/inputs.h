@@ -20,9 +20,9 @@ class Inputs : public QObject {
 
  public:
   struct Controls {
-    QPushButton* Button9;
-    QLabel* PanelFAB;
-    std::array<QLabel*, 8> IN;  // IN1 to IN8
+    QPushButton* readInputsButton;
+    QLabel* fabInputPanel;
+    std::array<QLabel*, 8> inputPanels;  // inputPanel1 to inputPanel8
   };
 
   Inputs(GroupHost& host, const Controls& controls);

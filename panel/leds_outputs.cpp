@@ -15,40 +15,44 @@ namespace {
 // 3 is no state the window steps through: shown as off, written back as read.
 const QColor& LedColor(uint8_t state) {
   switch (state) {
-    case 1: return clLime;
-    case 2: return clRed;
-    default: return clGray;
+    case 1: return kLedGreenColor;
+    case 2: return kLedRedColor;
+    default: return kLedDarkColor;
   }
 }
 
-const QColor& OutputColor(bool on) { return on ? clRed : clLime; }
+const QColor& OutputColor(bool on) { return on ? kOnColor : kOffColor; }
 
 }  // namespace
 
 LedsOutputs::LedsOutputs(GroupHost& host, const Controls& controls)
     : host_(host),
       c_(controls),
-      leds_{c_.Button7, c_.Button7->text(), StaleLook({c_.P.begin(), c_.P.end()})},
-      outputs_{c_.Button8, c_.Button8->text(), StaleLook({c_.PanelPK1, c_.PanelPK2, c_.PanelZAL})} {
-  for (size_t n = 0; n < c_.P.size(); ++n) {
-    new EventHook(c_.P[n], QEvent::MouseButtonRelease, Guard(host_, [this, n] { StepLed(n); }));
+      leds_{c_.writeLedsButton, c_.writeLedsButton->text(), StaleLook({c_.ledPanels.begin(), c_.ledPanels.end()})},
+      outputs_{c_.writeOutputsButton, c_.writeOutputsButton->text(),
+               StaleLook({c_.outputPk1Panel, c_.outputPk2Panel, c_.output12vPanel})} {
+  for (size_t n = 0; n < c_.ledPanels.size(); ++n) {
+    new EventHook(c_.ledPanels[n], QEvent::MouseButtonRelease, Guard(host_, [this, n] { StepLed(n); }));
   }
-  connect(c_.Button7, &QPushButton::clicked, this, Guard(host_, [this] { WriteLeds(); }));
-  new EventHook(c_.PanelPK1, QEvent::MouseButtonRelease, Guard(host_, [this] { SwitchOutput(pk1_, c_.PanelPK1); }));
-  new EventHook(c_.PanelPK2, QEvent::MouseButtonRelease, Guard(host_, [this] { SwitchOutput(pk2_, c_.PanelPK2); }));
-  new EventHook(c_.PanelZAL, QEvent::MouseButtonRelease, Guard(host_, [this] { SwitchOutput(v12_, c_.PanelZAL); }));
-  connect(c_.Button8, &QPushButton::clicked, this, Guard(host_, [this] { WriteOutputs(); }));
+  connect(c_.writeLedsButton, &QPushButton::clicked, this, Guard(host_, [this] { WriteLeds(); }));
+  new EventHook(c_.outputPk1Panel, QEvent::MouseButtonRelease,
+                Guard(host_, [this] { SwitchOutput(pk1_, c_.outputPk1Panel); }));
+  new EventHook(c_.outputPk2Panel, QEvent::MouseButtonRelease,
+                Guard(host_, [this] { SwitchOutput(pk2_, c_.outputPk2Panel); }));
+  new EventHook(c_.output12vPanel, QEvent::MouseButtonRelease,
+                Guard(host_, [this] { SwitchOutput(v12_, c_.output12vPanel); }));
+  connect(c_.writeOutputsButton, &QPushButton::clicked, this, Guard(host_, [this] { WriteOutputs(); }));
 }
 
 void LedsOutputs::StepLed(size_t index) {
   uint8_t& state = led_state_[index];
   state = static_cast<uint8_t>((state + 1) % 3);
   // The colour steps from the colour the panel has: grey, lime, red, grey.
-  QLabel* panel = c_.P[index];
+  QLabel* panel = c_.ledPanels[index];
   const QColor present = ColorOf(panel, ColorRole::Panel);
-  if (present == clLime) SetColor(panel, ColorRole::Panel, clRed);
-  else if (present == clRed) SetColor(panel, ColorRole::Panel, clGray);
-  else if (present == clGray) SetColor(panel, ColorRole::Panel, clLime);
+  if (present == kLedGreenColor) SetColor(panel, ColorRole::Panel, kLedRedColor);
+  else if (present == kLedRedColor) SetColor(panel, ColorRole::Panel, kLedDarkColor);
+  else if (present == kLedDarkColor) SetColor(panel, ColorRole::Panel, kLedGreenColor);
   ShowUnwritten(leds_, true);
 }
 
@@ -73,7 +77,7 @@ uint16_t LedsOutputs::OutputsWord() const { return OutputWord(pk1_, pk2_, v12_);
 void LedsOutputs::ShowLeds(const LedReading& reading, bool asked) {
   if (leds_.unwritten && !asked) return;
   led_state_ = reading.led_state;
-  for (size_t n = 0; n < c_.P.size(); ++n) SetColor(c_.P[n], ColorRole::Panel, LedColor(led_state_[n]));
+  for (size_t n = 0; n < c_.ledPanels.size(); ++n) SetColor(c_.ledPanels[n], ColorRole::Panel, LedColor(led_state_[n]));
   ShowUnwritten(leds_, false);
   leds_.look.MarkCurrent();
 }
@@ -83,9 +87,9 @@ void LedsOutputs::ShowOutputs(const OutputReading& reading, bool asked) {
   pk1_ = reading.pk1;
   pk2_ = reading.pk2;
   v12_ = reading.v12;
-  SetColor(c_.PanelPK1, ColorRole::Panel, OutputColor(pk1_));
-  SetColor(c_.PanelPK2, ColorRole::Panel, OutputColor(pk2_));
-  SetColor(c_.PanelZAL, ColorRole::Panel, OutputColor(v12_));
+  SetColor(c_.outputPk1Panel, ColorRole::Panel, OutputColor(pk1_));
+  SetColor(c_.outputPk2Panel, ColorRole::Panel, OutputColor(pk2_));
+  SetColor(c_.output12vPanel, ColorRole::Panel, OutputColor(v12_));
   ShowUnwritten(outputs_, false);
   outputs_.look.MarkCurrent();
 }

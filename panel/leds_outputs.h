@@ -26,12 +26,12 @@ class LedsOutputs : public QObject {
 
  public:
   struct Controls {
-    std::array<QLabel*, 8> P;  // P1 to P8
-    QPushButton* Button7;
-    QLabel* PanelPK1;
-    QLabel* PanelPK2;
-    QLabel* PanelZAL;
-    QPushButton* Button8;
+    std::array<QLabel*, 8> ledPanels;  // ledPanel1 to ledPanel8
+    QPushButton* writeLedsButton;
+    QLabel* outputPk1Panel;
+    QLabel* outputPk2Panel;
+    QLabel* output12vPanel;
+    QPushButton* writeOutputsButton;
   };
 
   LedsOutputs(GroupHost& host, const Controls& controls);

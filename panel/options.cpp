@@ -22,22 +22,22 @@
 namespace kvx {
 
 Options::Options(GroupHost& host, const Controls& controls)
-    : host_(host), c_(controls), look_({c_.Labelfirmware, c_.ComboTryb}), scanner_(host.session()) {
-  WatchNumberBox(host_, c_.EditAdr, [this] { TakeAddress(); });
-  connect(c_.Button4, &QPushButton::clicked, this, Guard(host_, [this] { ChangeAddress(); }));
-  connect(c_.Button3, &QPushButton::clicked, this, Guard(host_, [this] { ResetUnit(); }));
-  connect(c_.Button13, &QPushButton::clicked, this, Guard(host_, [this] { ReadMode(); }));
-  connect(c_.Button12, &QPushButton::clicked, this, Guard(host_, [this] { WriteMode(); }));
+    : host_(host), c_(controls), look_({c_.firmwareVersionLabel, c_.modeBox}), scanner_(host.session()) {
+  WatchNumberBox(host_, c_.addressBox, [this] { TakeAddress(); });
+  connect(c_.changeAddressButton, &QPushButton::clicked, this, Guard(host_, [this] { ChangeAddress(); }));
+  connect(c_.resetButton, &QPushButton::clicked, this, Guard(host_, [this] { ResetUnit(); }));
+  connect(c_.readModeButton, &QPushButton::clicked, this, Guard(host_, [this] { ReadMode(); }));
+  connect(c_.writeModeButton, &QPushButton::clicked, this, Guard(host_, [this] { WriteMode(); }));
   // Unticking by code runs the handler too, as the automatic reading expects.
-  connect(c_.AutoBox, &QCheckBox::toggled, this, Guard<bool>(host_, [this](bool) { SwitchAutoRead(); }));
-  WatchNumberBox(host_, c_.EditImpuls, [this] { TakePulses(); });
-  connect(c_.Button5, &QPushButton::clicked, this, Guard(host_, [this] { ReadVacuum(); }));
+  connect(c_.autoReadBox, &QCheckBox::toggled, this, Guard<bool>(host_, [this](bool) { SwitchAutoRead(); }));
+  WatchNumberBox(host_, c_.vacuumPulseBox, [this] { TakePulses(); });
+  connect(c_.readVacuumButton, &QPushButton::clicked, this, Guard(host_, [this] { ReadVacuum(); }));
   // The session stops the reading for a command, STOP or a lost line: the
   // box follows.
-  connect(&host_.session(), &Session::AutoReadStopped, this, [this] { c_.AutoBox->setChecked(false); });
+  connect(&host_.session(), &Session::AutoReadStopped, this, [this] { c_.autoReadBox->setChecked(false); });
   // The box's own menu, with the search for a unit added.
-  c_.EditAdr->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(c_.EditAdr, &QWidget::customContextMenuRequested, this,
+  c_.addressBox->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(c_.addressBox, &QWidget::customContextMenuRequested, this,
           Guard<const QPoint&>(host_, [this](const QPoint& at) { ShowAddressMenu(at); }));
   connect(&scanner_, &UnitScanner::Progressed, this,
           [this](int asked, int total, int) { ShowScanProgress(asked, total); });
@@ -45,19 +45,19 @@ Options::Options(GroupHost& host, const Controls& controls)
 }
 
 void Options::TakeAddress() {
-  ApplyNumberBoxExit(c_.EditAdr, QStringLiteral("1"), true);
-  host_.session().SetSlaveAddress(static_cast<uint8_t>(StrToInt(c_.EditAdr->text()) & 0xFF));
+  CompleteNumberBox(c_.addressBox, QStringLiteral("1"), true);
+  host_.session().SetSlaveAddress(static_cast<uint8_t>(ParseNumber(c_.addressBox->text()) & 0xFF));
 }
 
 void Options::UseAddress(uint8_t new_address) {
-  c_.EditAdr->setText(QString::number(new_address));
+  c_.addressBox->setText(QString::number(new_address));
   host_.session().SetSlaveAddress(new_address);
 }
 
 void Options::ChangeAddress() {
   // No automatic read may slip in while the dialog is open.
   host_.session().StopAutoRead();
-  TFAdres dialog(host_, c_.Button4->window());
+  AddressDialog dialog(host_, c_.changeAddressButton->window());
   dialog.exec();
 }
 
@@ -73,10 +73,10 @@ void Options::ReadMode() {
 
 void Options::WriteMode() {
   host_.session().SendRequest(kWriteMultipleRegisters, DeviceRegister,
-                              WritePayload(ModeCommand(ItemIndex(c_.ComboTryb))));
+                              WritePayload(ModeCommand(ItemIndex(c_.modeBox))));
 }
 
-void Options::TakePulses() { ApplyNumberBoxExit(c_.EditImpuls, QStringLiteral("1"), true); }
+void Options::TakePulses() { CompleteNumberBox(c_.vacuumPulseBox, QStringLiteral("1"), true); }
 
 void Options::ReadVacuum() {
   // Leaves the automatic reading running; the answer lands in the display.
@@ -85,31 +85,31 @@ void Options::ReadVacuum() {
 }
 
 void Options::ShowDevice(const DeviceReading& reading) {
-  c_.Labelfirmware->setText(QString::fromStdString(reading.firmware_version));
+  c_.firmwareVersionLabel->setText(QString::fromStdString(reading.firmware_version));
   // A mode the list does not have leaves the box with no item.
-  c_.ComboTryb->setCurrentIndex(reading.mode_index < c_.ComboTryb->count() ? reading.mode_index : -1);
+  c_.modeBox->setCurrentIndex(reading.mode_index < c_.modeBox->count() ? reading.mode_index : -1);
   look_.MarkCurrent();
 }
 
-void Options::ForgetFirmwareVersion() { c_.Labelfirmware->setText(QStringLiteral("x:xx")); }
+void Options::ForgetFirmwareVersion() { c_.firmwareVersionLabel->setText(QStringLiteral("x:xx")); }
 
 void Options::MarkStale() { look_.MarkStale(); }
 
 void Options::ShowAddressMenu(const QPoint& at) {
-  QMenu* menu = c_.EditAdr->createStandardContextMenu();
+  QMenu* menu = c_.addressBox->createStandardContextMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->addSeparator();
   QAction* find = menu->addAction(tr("Znajdź urządzenie"));
   find->setObjectName(QStringLiteral("FindUnit"));
   find->setEnabled(host_.session().IsOpen() && !scanner_.Running());
   connect(find, &QAction::triggered, this, Guard(host_, [this] { FindUnit(); }));
-  menu->popup(c_.EditAdr->mapToGlobal(at));
+  menu->popup(c_.addressBox->mapToGlobal(at));
 }
 
 void Options::FindUnit() {
   if (!host_.session().IsOpen() || scanner_.Running()) return;
   const int total = UnitScanner::kLastAddress - UnitScanner::kFirstAddress + 1;
-  auto* progress = new QProgressDialog(tr("Szukanie urządzenia..."), tr("Anuluj"), 0, total, c_.EditAdr->window());
+  auto* progress = new QProgressDialog(tr("Szukanie urządzenia..."), tr("Anuluj"), 0, total, c_.addressBox->window());
   progress->setObjectName(QStringLiteral("FindUnitProgress"));
   progress->setWindowTitle(tr("Znajdź urządzenie"));
   progress->setWindowModality(Qt::WindowModal);
@@ -138,10 +138,10 @@ void Options::EndScan(ScanEnd end) {
   // A cancelled scan changes nothing; a lost line is reported by the window.
   if (end != ScanEnd::kDone) return;
   const std::vector<FoundUnit>& found = scanner_.found();
-  QWidget* parent = c_.EditAdr->window();
+  QWidget* parent = c_.addressBox->window();
   if (found.size() == 1) {
     // As if typed into "Adres:" and left.
-    c_.EditAdr->setText(QString::number(found.front().address.value()));
+    c_.addressBox->setText(QString::number(found.front().address.value()));
     TakeAddress();
     return;
   }
@@ -154,7 +154,7 @@ void Options::EndScan(ScanEnd end) {
     // A unit that refused the read, or holds a mode the list lacks: "?".
     const std::optional<UnitMode> known = unit.device ? unit.device->mode : std::nullopt;
     const int index = known ? static_cast<int>(*known) : -1;
-    const QString mode = index >= 0 && index < c_.ComboTryb->count() ? c_.ComboTryb->itemText(index) : QStringLiteral("?");
+    const QString mode = index >= 0 && index < c_.modeBox->count() ? c_.modeBox->itemText(index) : QStringLiteral("?");
     const QString version = unit.device ? FirmwareVersionText(unit.device->firmware_version) : QString();
     lines << tr("Adres %1: wersja %2, tryb %3").arg(unit.address.value()).arg(version, mode);
   }
@@ -162,7 +162,7 @@ void Options::EndScan(ScanEnd end) {
 }
 
 void Options::SwitchAutoRead() {
-  if (c_.AutoBox->isChecked()) {
+  if (c_.autoReadBox->isChecked()) {
     host_.session().StartAutoRead();
   } else {
     host_.session().StopAutoRead();

@@ -30,16 +30,16 @@ class Options : public QObject {
 
  public:
   struct Controls {
-    QLineEdit* EditAdr;
-    QPushButton* Button4;
-    QPushButton* Button3;
-    QPushButton* Button13;
-    QPushButton* Button12;
-    QComboBox* ComboTryb;
-    QLabel* Labelfirmware;
-    QCheckBox* AutoBox;
-    QLineEdit* EditImpuls;
-    QPushButton* Button5;
+    QLineEdit* addressBox;
+    QPushButton* changeAddressButton;
+    QPushButton* resetButton;
+    QPushButton* readModeButton;
+    QPushButton* writeModeButton;
+    QComboBox* modeBox;
+    QLabel* firmwareVersionLabel;
+    QCheckBox* autoReadBox;
+    QLineEdit* vacuumPulseBox;
+    QPushButton* readVacuumButton;
   };
 
   Options(GroupHost& host, const Controls& controls);

@@ -33,7 +33,7 @@ void FirmwareUpdater::Start(std::span<const uint8_t> file) {
   if (Running()) throw std::logic_error("an update is already running");
   transfer_ = std::make_unique<BootTransfer>(file);
   resends_ = 0;
-  release_pause_ = kReleasePause;
+  release_pause_ = session_.timings().release_pause;
   phase_ = Phase::kRestarting;
   UnitReply* restart = nullptr;
   try {
@@ -50,7 +50,7 @@ void FirmwareUpdater::Start(std::span<const uint8_t> file) {
     if (phase_ != Phase::kRestarting) return;
     phase_ = Phase::kRestartPause;
     // The unit restarts once the request's last byte is in.
-    timer_.start(kRestartPause + WireTime(frame_size));
+    timer_.start(session_.timings().restart_pause + WireTime(frame_size));
   });
 }
 
@@ -71,7 +71,7 @@ void FirmwareUpdater::TimerRanOut() {
       case Phase::kEndPause: {
         const Bytes end = BuildBootFrame(kBootEnd, EndFramePayload());
         session_.SendFrame(end);
-        release_pause_ = kReleasePause + WireTime(end.size());
+        release_pause_ = session_.timings().release_pause + WireTime(end.size());
         Finish(UpdateEnd::kDone);
         break;
       }
@@ -100,7 +100,7 @@ void FirmwareUpdater::Step(bool time_up, bool ack_seen) {
       Finish(UpdateEnd::kNoAnswer);
       return;
     }
-    if (pass.wait_owed) timer_.start(BootTransfer::kOwedAnswerTime);
+    if (pass.wait_owed) timer_.start(session_.timings().owed_answer_time);
     if (!pass.leave_wait) return;
     // The next block goes out before anything is shown.
     if (const std::optional<Bytes> block = transfer_->NextBlock()) {
@@ -111,7 +111,7 @@ void FirmwareUpdater::Step(bool time_up, bool ack_seen) {
     ReportProgress(transfer_->Progress());
     ReportProgress(100);
     phase_ = Phase::kEndPause;
-    timer_.start(kEndPause);
+    timer_.start(session_.timings().end_pause);
   } catch (...) {
     Fail(std::current_exception());
   }
@@ -119,7 +119,7 @@ void FirmwareUpdater::Step(bool time_up, bool ack_seen) {
 
 void FirmwareUpdater::SendBlock(std::span<const uint8_t> payload) {
   session_.SendFrame(BuildBootFrame(kBootDataBlock, payload));
-  timer_.start(BootTransfer::kAckTimeout);
+  timer_.start(session_.timings().block_ack_timeout);
 }
 
 void FirmwareUpdater::ReportProgress(int gauge) {

@@ -45,10 +45,6 @@ class FirmwareUpdater : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr std::chrono::milliseconds kRestartPause{1000};
-  static constexpr std::chrono::milliseconds kEndPause{2000};
-  static constexpr std::chrono::milliseconds kReleasePause{1000};
-
   // A write that fails goes to failures, and the update ends as kLineLost.
   FirmwareUpdater(Session& session, ExceptionSink& failures);
   ~FirmwareUpdater() override;
@@ -65,7 +61,7 @@ class FirmwareUpdater : public QObject {
   void Progressed(const kvx::UpdateProgress& progress);
   // The end frame went out, or the update failed.
   void Finished(kvx::UpdateEnd end);
-  // kReleasePause after Finished (not after a lost line): the line may go.
+  // The release pause after Finished (not after a lost line): the line may go.
   void Released();
 
  private:
@@ -86,7 +82,7 @@ class FirmwareUpdater : public QObject {
   QElapsedTimer clock_;  // from the first block
   unsigned resends_ = 0;
   // From the end frame, or from the failure, to Released.
-  std::chrono::milliseconds release_pause_ = kReleasePause;
+  std::chrono::milliseconds release_pause_{0};
 };
 
 }  // namespace kvx

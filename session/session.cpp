@@ -20,12 +20,13 @@ void MakePrecise(QTimer& timer, bool single_shot) {
 
 }  // namespace
 
-Session::Session(ComPort& port, ExceptionSink& failures) : port_(port), failures_(failures) {
+Session::Session(ComPort& port, ExceptionSink& failures, const Timings& timings)
+    : port_(port), failures_(failures), timings_(timings), answer_time_(timings.answer_time) {
   MakePrecise(answer_timer_, true);
   MakePrecise(close_timer_, true);
   MakePrecise(auto_read_timer_, false);
-  close_timer_.setInterval(kCloseWait);
-  auto_read_timer_.setInterval(kAutoReadPeriod);
+  close_timer_.setInterval(timings_.close_wait);
+  auto_read_timer_.setInterval(timings_.auto_read_period);
   connect(&port_, &ComPort::RxChar, this, Guarded<int>(failures_, [this](int count) { ReceiveBytes(count); }));
   connect(&port_, &ComPort::LineLost, this, [this](const QString& message) { LoseLine(message); });
   connect(&answer_timer_, &QTimer::timeout, this, Guarded(failures_, [this] { AnswerTimeUp(); }));

@@ -16,6 +16,7 @@
 #include "link/response_receiver.h"
 #include "registers/unit_request.h"
 #include "session/answer_watch.h"
+#include "session/timings.h"
 #include "session/unit_reply.h"
 
 namespace kvx {
@@ -47,16 +48,9 @@ class Session : public QObject {
   Q_OBJECT
 
  public:
-  // How long a request waits for its answer, in the window and in kvxctl.
-  static constexpr std::chrono::milliseconds kAnswerTime{300};
-  // After STOP the port stays open this long, so that answers on their way
-  // are still taken.
-  static constexpr std::chrono::milliseconds kCloseWait{1000};
-  static constexpr std::chrono::milliseconds kAutoReadPeriod{200};
-
   // Failures of work that no caller waits on (a queued request that cannot
   // be written, a read that fails) go to failures.
-  Session(ComPort& port, ExceptionSink& failures);
+  Session(ComPort& port, ExceptionSink& failures, const Timings& timings = {});
   ~Session() override;
 
   // The line.
@@ -67,15 +61,15 @@ class Session : public QObject {
   // START: opens the port (throws ComPortError, PortOpenError), or takes it
   // back from a close still waiting. The unit counts as answering.
   void Open();
-  // STOP: automatic reading ends now, the port closes kCloseWait later.
+  // STOP: automatic reading ends now, the port closes close_wait later.
   // Requests already given still go out and their answers are taken.
   void Close();
   // Open, and no close waiting.
   bool IsOpen() const { return state_ == ConnectionState::kOpen; }
   ConnectionState State() const { return state_; }
-  // How long STOP keeps the port open; kCloseWait unless a test that counts
-  // resources over many connections has no second to wait for each.
-  void SetCloseWait(std::chrono::milliseconds wait) { close_timer_.setInterval(wait); }
+  // Every wait of the conversation: the updater and the scanner take theirs
+  // from here too.
+  const Timings& timings() const { return timings_; }
 
   // How requests are judged: the answer time and how often a request is
   // sent before it is given up (1: the window; kvxctl tries again).
@@ -106,8 +100,8 @@ class Session : public QObject {
   bool Idle() const;
 
   // Automatic reading: seven registers from the display every
-  // kAutoReadPeriod, skipped while another request has the line. Each read's
-  // reply is handed on by AutoReadSent.
+  // auto_read_period, skipped while another request has the line. Each
+  // read's reply is handed on by AutoReadSent.
   void StartAutoRead();
   // Reports AutoReadStopped when it was running.
   void StopAutoRead();
@@ -172,12 +166,13 @@ class Session : public QObject {
 
   ComPort& port_;
   ExceptionSink& failures_;
+  const Timings timings_;
   ConnectionState state_ = ConnectionState::kClosed;
   ResponseReceiver receiver_;
   EchoFilter echo_filter_;
   AnswerWatch answer_watch_;
   uint8_t slave_address_ = 1;
-  std::chrono::milliseconds answer_time_ = kAnswerTime;
+  std::chrono::milliseconds answer_time_;
   int attempts_ = 1;
 
   std::deque<Request> queue_;

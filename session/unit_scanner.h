@@ -35,11 +35,6 @@ class UnitScanner : public QObject {
   Q_OBJECT
 
  public:
-  // A read of the device register is 8 bytes out and 7 back, about 1.3 ms
-  // at 115200 baud; the unit turns around in a few ms and a USB adapter
-  // without low latency adds its 16 ms timer. 50 ms covers that with room
-  // and still scans 1..247 in about 12 s when nobody answers.
-  static constexpr std::chrono::milliseconds kAnswerTime{50};
   static constexpr uint8_t kFirstAddress = BusAddress::kFirstUnit;
   static constexpr uint8_t kLastAddress = BusAddress::kLastUnit;
 

@@ -24,40 +24,40 @@
 namespace kvx {
 
 TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
-    : host_(host), c_(controls), times_(new QAction(tr("Czas"), c_.trm)) {
+    : host_(host), c_(controls), times_(new QAction(tr("Czas"), c_.trafficView)) {
   times_->setCheckable(true);
   connect(times_, &QAction::toggled, this, Guard<bool>(host, [this](bool shown) { ShowTimes(shown); }));
-  connect(c_.BoxSerwis, &QCheckBox::clicked, this, Guard(host, [this] { ShowLog(); }));
-  connect(c_.Button2, &QPushButton::clicked, this, Guard(host, [this] { ClearLog(); }));
-  connect(c_.trm, &QPlainTextEdit::customContextMenuRequested, this,
+  connect(c_.trafficViewBox, &QCheckBox::clicked, this, Guard(host, [this] { ShowLog(); }));
+  connect(c_.clearTrafficButton, &QPushButton::clicked, this, Guard(host, [this] { ClearLog(); }));
+  connect(c_.trafficView, &QPlainTextEdit::customContextMenuRequested, this,
           Guard<const QPoint&>(host, [this](const QPoint& position) { ShowContextMenu(position); }));
   Session& session = host.session();
-  connect(&session, &Session::FrameSent, this,
-          Guard<const Bytes&>(host, [this](const Bytes& frame) { LogTraffic(QStringLiteral("TX: "), clRed, frame); }));
+  connect(&session, &Session::FrameSent, this, Guard<const Bytes&>(host, [this](const Bytes& frame) {
+    LogTraffic(QStringLiteral("TX: "), kSentColor, frame);
+  }));
   connect(&session, &Session::BytesReceived, this, Guard<const Bytes&>(host, [this](const Bytes& held) {
-            LogTraffic(QStringLiteral("RX: "), clBlue, held);
-          }));
+    LogTraffic(QStringLiteral("RX: "), kReceivedColor, held);
+  }));
   // An adapter that hears itself: the frame written, back from the line.
-  connect(&session, &Session::EchoReceived, this, Guard<const Bytes&>(host, [this](const Bytes& echo) {
-            LogTraffic(tr("ECHO: "), clEcho, echo);
-          }));
+  connect(&session, &Session::EchoReceived, this,
+          Guard<const Bytes&>(host, [this](const Bytes& echo) { LogTraffic(tr("ECHO: "), kEchoColor, echo); }));
   connect(&session, &Session::Unanswered, this, Guard<const Bytes&, bool>(host, [this](const Bytes& request, bool) {
-            LogTraffic(tr("BRAK ODPOWIEDZI NA: "), clOrange, request);
-          }));
+    LogTraffic(tr("BRAK ODPOWIEDZI NA: "), kUnansweredColor, request);
+  }));
 }
 
 void TrafficLog::LogTraffic(const QString& prefix, const QColor& colour, std::span<const uint8_t> bytes) {
   if (!log_enabled_) return;
-  QPlainTextEdit* trm = c_.trm;
+  QPlainTextEdit* trafficView = c_.trafficView;
   // A technician reading back through the log keeps his place; the focus
   // stays where it is, so that a half-typed box is not applied.
-  QScrollBar* scroll = trm->verticalScrollBar();
+  QScrollBar* scroll = trafficView->verticalScrollBar();
   const bool at_end = scroll->value() == scroll->maximum();
   QTextCharFormat format;
   format.setForeground(colour);
-  QTextCursor cursor(trm->document());
+  QTextCursor cursor(trafficView->document());
   cursor.movePosition(QTextCursor::End);
-  if (!trm->document()->isEmpty()) cursor.insertBlock();
+  if (!trafficView->document()->isEmpty()) cursor.insertBlock();
   const QTime logged = QTime::currentTime();
   cursor.block().setUserData(new LineTime(logged));
   const QString time = times_->isChecked() ? LineTimeText(logged) : QString();
@@ -67,25 +67,25 @@ void TrafficLog::LogTraffic(const QString& prefix, const QColor& colour, std::sp
 }
 
 void TrafficLog::ShowLog() {
-  log_enabled_ = c_.BoxSerwis->isChecked();
-  c_.Grouptrm->setVisible(log_enabled_);
-  if (log_enabled_) c_.trm->clear();
+  log_enabled_ = c_.trafficViewBox->isChecked();
+  c_.trafficGroup->setVisible(log_enabled_);
+  if (log_enabled_) c_.trafficView->clear();
   // The window keeps to its visible groups: it widens for the log.
-  c_.Grouptrm->window()->adjustSize();
+  c_.trafficGroup->window()->adjustSize();
 }
 
 void TrafficLog::ShowTrafficView(bool shown) {
-  c_.BoxSerwis->setChecked(shown);
+  c_.trafficViewBox->setChecked(shown);
   ShowLog();
 }
 
-bool TrafficLog::TrafficViewShown() const { return c_.BoxSerwis->isChecked(); }
+bool TrafficLog::TrafficViewShown() const { return c_.trafficViewBox->isChecked(); }
 
-void TrafficLog::ClearLog() { c_.trm->clear(); }
+void TrafficLog::ClearLog() { c_.trafficView->clear(); }
 
 // Every line shown gets its time, or loses it, in the line's own colour.
 void TrafficLog::ShowTimes(bool shown) {
-  QTextDocument* document = c_.trm->document();
+  QTextDocument* document = c_.trafficView->document();
   QTextCursor cursor(document);
   cursor.beginEditBlock();
   for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
@@ -103,7 +103,7 @@ void TrafficLog::ShowTimes(bool shown) {
 }
 
 std::unique_ptr<QMenu> TrafficLog::ContextMenu() {
-  std::unique_ptr<QMenu> menu(c_.trm->createStandardContextMenu());
+  std::unique_ptr<QMenu> menu(c_.trafficView->createStandardContextMenu());
   menu->addSeparator();
   menu->addAction(times_);
   QAction* save = menu->addAction(tr("Zapisz..."));
@@ -113,21 +113,21 @@ std::unique_ptr<QMenu> TrafficLog::ContextMenu() {
 
 void TrafficLog::ShowContextMenu(const QPoint& position) {
   // A scroll area reports the position on its viewport.
-  ContextMenu()->exec(c_.trm->viewport()->mapToGlobal(position));
+  ContextMenu()->exec(c_.trafficView->viewport()->mapToGlobal(position));
 }
 
 void TrafficLog::SaveLog() {
   Desktop& desktop = host_.desktop();
-  const QString chosen = desktop.ChooseSaveFile(c_.trm, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"));
+  const QString chosen = desktop.ChooseSaveFile(c_.trafficView, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"));
   if (chosen.isEmpty()) return;
   const QString path = WithTextExtension(chosen);
-  const QString text = c_.trm->toPlainText();
+  const QString text = c_.trafficView->toPlainText();
   const QByteArray bytes = text.isEmpty() ? QByteArray() : (text + QLatin1Char('\n')).toUtf8();
   // Written aside and renamed at the end: a failed save leaves an older file
   // under the name whole.
   QSaveFile file(path);
   if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return;
-  desktop.ErrorBox(c_.trm,
+  desktop.ErrorBox(c_.trafficView,
                    tr("Nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 

@@ -30,10 +30,10 @@ class TrafficLog : public QObject {
 
  public:
   struct Controls {
-    QCheckBox* BoxSerwis;
-    QGroupBox* Grouptrm;
-    QPlainTextEdit* trm;
-    QPushButton* Button2;
+    QCheckBox* trafficViewBox;
+    QGroupBox* trafficGroup;
+    QPlainTextEdit* trafficView;
+    QPushButton* clearTrafficButton;
   };
 
   // Logs the host's session from the start; writes only while ticked.

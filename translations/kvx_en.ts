@@ -2,30 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="pl">
 <context>
-    <name>PortOpenHint</name>
-    <message>
-        <source>Brak uprawnień do portu %1: należy do grupy %2. Dodaj użytkownika do tej grupy poleceniem &quot;sudo usermod -aG %2 $USER&quot;, potem wyloguj się i zaloguj ponownie.</source>
-        <translation>No permission for port %1: it belongs to the group %2. Add the user to that group with &quot;sudo usermod -aG %2 $USER&quot;, then log out and log in again.</translation>
-    </message>
-    <message>
-        <source>Port %1 jest zajęty przez inny program. Zamknij ten program i naciśnij START ponownie.</source>
-        <translation>Port %1 is held by another program. Close that program and press START again.</translation>
-    </message>
-    <message>
-        <source>Portu %1 nie ma w systemie. Naciśnij &quot;COM?&quot;, aby odświeżyć listę portów.</source>
-        <translation>Port %1 is not in the system. Press &quot;COM?&quot; to refresh the list of ports.</translation>
-    </message>
-    <message>
-        <source>Brak uprawnień do portu %1, a żadna grupa użytkownika nie może go otworzyć. Przekaż port grupie %2: zapisz regułę udev %3 w pliku %4, wykonaj &quot;sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger&quot;, a jeśli użytkownika nie ma w grupie %2, dodaj go poleceniem &quot;sudo usermod -aG %2 $USER&quot;, potem wyloguj się i zaloguj ponownie.</source>
-        <translation>No permission for port %1, and no group of the user may open it. Give the port to the group %2: put the udev rule %3 in the file %4, run &quot;sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger&quot;, and if the user is not in the group %2, add them with &quot;sudo usermod -aG %2 $USER&quot;, then log out and log in again.</translation>
-    </message>
-    <message>
-        <source>%1 nie jest portem szeregowym. Wybierz inny port: &quot;COM?&quot; pokazuje listę portów.</source>
-        <translation>%1 is not a serial port. Choose another port: &quot;COM?&quot; shows the list of ports.</translation>
-    </message>
-</context>
-<context>
-    <name>TFAdres</name>
+    <name>AddressDialog</name>
     <message>
         <source>Zmien Adres</source>
         <translation>Change Address</translation>
@@ -44,7 +21,7 @@
     </message>
 </context>
 <context>
-    <name>TFboot</name>
+    <name>FirmwareDialog</name>
     <message>
         <source>Bootloader</source>
         <translation>Bootloader</translation>
@@ -67,22 +44,7 @@
     </message>
 </context>
 <context>
-    <name>TFormJakieCOM</name>
-    <message>
-        <source>Porty COM</source>
-        <translation>COM Ports</translation>
-    </message>
-    <message>
-        <source>Dostępne porty COM w systemie</source>
-        <translation>COM ports in the system</translation>
-    </message>
-    <message>
-        <source>Odświerz</source>
-        <translation>Refresh</translation>
-    </message>
-</context>
-<context>
-    <name>TMain</name>
+    <name>MainWindow</name>
     <message>
         <source>Wyswietlacz</source>
         <translation>Display</translation>
@@ -213,6 +175,44 @@
     </message>
 </context>
 <context>
+    <name>PortListDialog</name>
+    <message>
+        <source>Porty COM</source>
+        <translation>COM Ports</translation>
+    </message>
+    <message>
+        <source>Dostępne porty COM w systemie</source>
+        <translation>COM ports in the system</translation>
+    </message>
+    <message>
+        <source>Odświerz</source>
+        <translation>Refresh</translation>
+    </message>
+</context>
+<context>
+    <name>PortOpenHint</name>
+    <message>
+        <source>Brak uprawnień do portu %1: należy do grupy %2. Dodaj użytkownika do tej grupy poleceniem &quot;sudo usermod -aG %2 $USER&quot;, potem wyloguj się i zaloguj ponownie.</source>
+        <translation>No permission for port %1: it belongs to the group %2. Add the user to that group with &quot;sudo usermod -aG %2 $USER&quot;, then log out and log in again.</translation>
+    </message>
+    <message>
+        <source>Port %1 jest zajęty przez inny program. Zamknij ten program i naciśnij START ponownie.</source>
+        <translation>Port %1 is held by another program. Close that program and press START again.</translation>
+    </message>
+    <message>
+        <source>Portu %1 nie ma w systemie. Naciśnij &quot;COM?&quot;, aby odświeżyć listę portów.</source>
+        <translation>Port %1 is not in the system. Press &quot;COM?&quot; to refresh the list of ports.</translation>
+    </message>
+    <message>
+        <source>Brak uprawnień do portu %1, a żadna grupa użytkownika nie może go otworzyć. Przekaż port grupie %2: zapisz regułę udev %3 w pliku %4, wykonaj &quot;sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger&quot;, a jeśli użytkownika nie ma w grupie %2, dodaj go poleceniem &quot;sudo usermod -aG %2 $USER&quot;, potem wyloguj się i zaloguj ponownie.</source>
+        <translation>No permission for port %1, and no group of the user may open it. Give the port to the group %2: put the udev rule %3 in the file %4, run &quot;sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger&quot;, and if the user is not in the group %2, add them with &quot;sudo usermod -aG %2 $USER&quot;, then log out and log in again.</translation>
+    </message>
+    <message>
+        <source>%1 nie jest portem szeregowym. Wybierz inny port: &quot;COM?&quot; pokazuje listę portów.</source>
+        <translation>%1 is not a serial port. Choose another port: &quot;COM?&quot; shows the list of ports.</translation>
+    </message>
+</context>
+<context>
     <name>kvx::ConnectionBar</name>
     <message>
         <source>ROZŁĄCZONY</source>
@@ -244,45 +244,7 @@
     </message>
 </context>
 <context>
-    <name>kvx::LedsOutputs</name>
-    <message>
-        <source>Zmiany nie są jeszcze zapisane w KVX</source>
-        <translation>Changes not yet written to the KVX</translation>
-    </message>
-</context>
-<context>
-    <name>kvx::Options</name>
-    <message>
-        <source>Znajdź urządzenie</source>
-        <translation>Find unit</translation>
-    </message>
-    <message>
-        <source>Szukanie urządzenia...</source>
-        <translation>Looking for a unit...</translation>
-    </message>
-    <message>
-        <source>Anuluj</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Adres %1 z %2</source>
-        <translation>Address %1 of %2</translation>
-    </message>
-    <message>
-        <source>Żadne urządzenie nie odpowiedziało</source>
-        <translation>No unit answered</translation>
-    </message>
-    <message>
-        <source>Odpowiedziały urządzenia:</source>
-        <translation>Units that answered:</translation>
-    </message>
-    <message>
-        <source>Adres %1: wersja %2, tryb %3</source>
-        <translation>Address %1: version %2, mode %3</translation>
-    </message>
-</context>
-<context>
-    <name>kvx::TFboot</name>
+    <name>kvx::FirmwareDialog</name>
     <message>
         <source>KVX Firmware (*.kvx)</source>
         <translation>KVX Firmware (*.kvx)</translation>
@@ -317,10 +279,48 @@
     </message>
 </context>
 <context>
-    <name>kvx::TMain</name>
+    <name>kvx::LedsOutputs</name>
+    <message>
+        <source>Zmiany nie są jeszcze zapisane w KVX</source>
+        <translation>Changes not yet written to the KVX</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::MainWindow</name>
     <message>
         <source>Port COM niedostępny</source>
         <translation>COM port unavailable</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::Options</name>
+    <message>
+        <source>Znajdź urządzenie</source>
+        <translation>Find unit</translation>
+    </message>
+    <message>
+        <source>Szukanie urządzenia...</source>
+        <translation>Looking for a unit...</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Adres %1 z %2</source>
+        <translation>Address %1 of %2</translation>
+    </message>
+    <message>
+        <source>Żadne urządzenie nie odpowiedziało</source>
+        <translation>No unit answered</translation>
+    </message>
+    <message>
+        <source>Odpowiedziały urządzenia:</source>
+        <translation>Units that answered:</translation>
+    </message>
+    <message>
+        <source>Adres %1: wersja %2, tryb %3</source>
+        <translation>Address %1: version %2, mode %3</translation>
     </message>
 </context>
 <context>

@@ -6,24 +6,31 @@
 
 namespace kvx {
 
-// The colours that carry state in the window: red active or on, lime
-// inactive or off, grey/lime/red the three LED states, silver a display
-// request outstanding, orange a unit that does not answer; a value not
-// current has grey text (stale_look.h).
-inline const QColor clRed{0xFF, 0x00, 0x00};
-inline const QColor clLime{0x00, 0xFF, 0x00};
-inline const QColor clGray{0x80, 0x80, 0x80};
-inline const QColor clSilver{0xC0, 0xC0, 0xC0};
-inline const QColor clBlue{0x00, 0x00, 0xFF};
-inline const QColor clNavy{0x00, 0x00, 0x80};
-inline const QColor clOrange{0xFF, 0xA5, 0x00};
+// The colours that carry state in the window, each named by what it means.
+// An input, the FAB input or an output: on (active) or off (inactive).
+inline const QColor kOnColor{0xFF, 0x00, 0x00};
+inline const QColor kOffColor{0x00, 0xFF, 0x00};
+// The three states of a button's LED, in the order a click steps them.
+inline const QColor kLedDarkColor{0x80, 0x80, 0x80};
+inline const QColor kLedGreenColor = kOffColor;
+inline const QColor kLedRedColor = kOnColor;
+// The status box: the port open, closed, or the unit silent.
+inline const QColor kConnectedColor = kOffColor;
+inline const QColor kDisconnectedColor = kOnColor;
+inline const QColor kSilentColor{0xFF, 0xA5, 0x00};
+// A display request outstanding.
+inline const QColor kPendingColor{0xC0, 0xC0, 0xC0};
+// Traffic log lines: a frame sent, a frame received, a request unanswered.
+inline const QColor kSentColor = kOnColor;
+inline const QColor kReceivedColor{0x00, 0x00, 0xFF};
+inline const QColor kUnansweredColor = kSilentColor;
 // The text of a value shown from before the unit last answered: a mid grey,
 // darker than the silver of a request outstanding and drawn on the text,
 // not on the background.
-inline const QColor clStaleText{0x8C, 0x8C, 0x8C};
+inline const QColor kStaleTextColor{0x8C, 0x8C, 0x8C};
 // The line's echo of a frame written, in the traffic log: a dark grey
 // apart from the silver of a request outstanding.
-inline const QColor clEcho{0x60, 0x60, 0x60};
+inline const QColor kEchoColor{0x60, 0x60, 0x60};
 
 // Panels show their colour as the window background, edit and combo boxes
 // as the base colour.
@@ -44,7 +51,7 @@ inline QColor ColorOf(const QWidget* widget, ColorRole role) {
 }
 
 // The system's own colours, as the widget had them before anything was set.
-inline QColor clWindow() { return QPalette().color(QPalette::Base); }
-inline QColor clBtnFace() { return QPalette().color(QPalette::Button); }
+inline QColor SystemBoxColor() { return QPalette().color(QPalette::Base); }
+inline QColor SystemButtonColor() { return QPalette().color(QPalette::Button); }
 
 }  // namespace kvx

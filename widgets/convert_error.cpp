@@ -2,11 +2,11 @@
 
 namespace kvx {
 
-int StrToInt(const QString& text) {
+int ParseNumber(const QString& text) {
   bool ok = false;
   const int value = text.trimmed().toInt(&ok, 10);
   if (!ok || value < 0) {
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    throw NumberConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
   }
   return value;
 }

@@ -26,15 +26,15 @@ class TypingLimit : public QValidator {
 
 }  // namespace
 
-void WatchNumberBox(GroupHost& host, QLineEdit* box, std::function<void()> exit_handler) {
+void WatchNumberBox(GroupHost& host, QLineEdit* box, std::function<void()> leave_handler) {
   box->installEventFilter(new NumericKeyFilter(box));
   LimitTypingOnly(box);
-  new EventHook(box, QEvent::FocusOut, Guard(host, std::move(exit_handler)));
+  new EventHook(box, QEvent::FocusOut, Guard(host, std::move(leave_handler)));
 }
 
-void ApplyNumberBoxExit(QLineEdit* box, const QString& empty_text, bool cap_at_255) {
+void CompleteNumberBox(QLineEdit* box, const QString& empty_text, bool cap_at_255) {
   if (box->text().isEmpty()) box->setText(empty_text);
-  if (cap_at_255 && StrToInt(box->text()) > 255) box->setText(QStringLiteral("255"));
+  if (cap_at_255 && ParseNumber(box->text()) > 255) box->setText(QStringLiteral("255"));
 }
 
 // QLineEdit's own default: no limit of its own beyond the typing limit.

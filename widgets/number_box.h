@@ -10,13 +10,13 @@ namespace kvx {
 class GroupHost;
 
 // Makes a box numeric: the one key filter, the typing limit below, and its
-// exit handler run, guarded, whenever the focus leaves the box.
-void WatchNumberBox(GroupHost& host, QLineEdit* box, std::function<void()> exit_handler);
+// leave handler run, guarded, whenever the focus leaves the box.
+void WatchNumberBox(GroupHost& host, QLineEdit* box, std::function<void()> leave_handler);
 
 // Leaving a numeric box: an empty text becomes the box's default and, where
 // the box is capped, a value above 255 becomes "255". A text that is no
-// number (only pasting gets one there) raises EConvertError.
-void ApplyNumberBoxExit(QLineEdit* box, const QString& empty_text, bool cap_at_255);
+// number (only pasting gets one there) raises NumberConversionError.
+void CompleteNumberBox(QLineEdit* box, const QString& empty_text, bool cap_at_255);
 
 // The box's maximum length limits what is typed or pasted, not what the
 // program puts in: a display reading of 1000 to 1023 shows all four digits

@@ -33,7 +33,7 @@ void StaleLook::Apply(const Shown& shown) const {
   QPalette palette = shown.widget->palette();
   for (QPalette::ColorGroup group : kGroups) {
     for (QPalette::ColorRole role : kTextRoles) {
-      palette.setColor(group, role, stale_ ? clStaleText : shown.current.color(group, role));
+      palette.setColor(group, role, stale_ ? kStaleTextColor : shown.current.color(group, role));
     }
     if (shown.widget->autoFillBackground()) {
       QBrush background = palette.brush(group, QPalette::Window);

@@ -10,13 +10,13 @@ namespace {
 
 TEST_F(UnitWindowTest, StartReadsTheVersionAndModeOfTheUnit) {
   Start();
-  ASSERT_EQ(ui().ComCombo->currentText().toStdString(), unit->port_path());
-  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+  ASSERT_EQ(portBox->currentText().toStdString(), unit->port_path());
+  QTest::mouseClick(startButton, Qt::LeftButton);
   ASSERT_TRUE(port.Connected());
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+  EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
-  EXPECT_EQ(ui().ComboTryb->currentText(), "Mod Bus");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return firmwareVersionLabel->text() == "0.12"; }, kWaitMs));
+  EXPECT_EQ(modeBox->currentText(), "Mod Bus");
   EXPECT_TRUE(desktop.Boxes().isEmpty());
 
   // A picture of the connected window, to check that every caption is whole.
@@ -40,9 +40,9 @@ TEST_F(UnitWindowTest, AnswersInPiecesAndAfterNoiseAreStillApplied) {
     model.state().mode = 2;
   });
   Start();
-  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "2.55"; }, kWaitMs));
-  EXPECT_EQ(ui().ComboTryb->currentText(), "Dozownik");
+  QTest::mouseClick(startButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return firmwareVersionLabel->text() == "2.55"; }, kWaitMs));
+  EXPECT_EQ(modeBox->currentText(), "Dozownik");
 }
 
 TEST_F(UnitWindowTest, StopClosesThePortAfterTheOneSecondWait) {
@@ -54,19 +54,19 @@ TEST_F(UnitWindowTest, StopClosesThePortAfterTheOneSecondWait) {
     model.SetFaults(faults);
     model.state().firmware_version = 100;
   });
-  QTest::mouseClick(ui().Button13, Qt::LeftButton);
+  QTest::mouseClick(readModeButton, Qt::LeftButton);
 
-  QTest::mouseClick(ui().Button_rozlacz, Qt::LeftButton);
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  QTest::mouseClick(stopButton, Qt::LeftButton);
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
   EXPECT_TRUE(port.Connected());
   // The port stays open long enough for the answer to be taken and shown.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "1.00"; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return firmwareVersionLabel->text() == "1.00"; }, kWaitMs));
   ASSERT_TRUE(WaitForPortClosed());
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
   EXPECT_TRUE(desktop.Boxes().isEmpty()) << desktop.Boxes().join(" | ").toStdString();
 
   // The unit is free again: a new START connects at once.
-  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+  QTest::mouseClick(startButton, Qt::LeftButton);
   EXPECT_TRUE(port.Connected());
 }
 
@@ -79,11 +79,11 @@ TEST_P(StartDuringTheCloseWaitTest, KeepsThePortOpen) {
   ConnectToUnit();
   unit->WithModel([](sim::DeviceModel& model) { model.state().firmware_version = 100; });
 
-  QTest::mouseClick(ui().Button_rozlacz, Qt::LeftButton);
+  QTest::mouseClick(stopButton, Qt::LeftButton);
   ASSERT_TRUE(port.Connected());
   bool started = false;
   const auto start = [&] {
-    QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+    QTest::mouseClick(startButton, Qt::LeftButton);
     started = true;
   };
   if (GetParam() == 0) {
@@ -93,23 +93,23 @@ TEST_P(StartDuringTheCloseWaitTest, KeepsThePortOpen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, kWaitMs));
   }
   // Well past the moment the port would have closed.
-  QTest::qWait(static_cast<int>(2 * Session::kCloseWait.count()));
+  QTest::qWait(static_cast<int>(2 * Timings{}.close_wait.count()));
 
   EXPECT_TRUE(port.Connected());
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
-  EXPECT_FALSE(ui().Button_polacz->isEnabled());
-  EXPECT_TRUE(ui().GroupSerwis->isEnabled());
+  EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
+  EXPECT_FALSE(startButton->isEnabled());
+  EXPECT_TRUE(optionsGroup->isEnabled());
   // START's version read was answered, and the next click reaches the unit.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "1.00"; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return firmwareVersionLabel->text() == "1.00"; }, kWaitMs));
   unit->WithModel([](sim::DeviceModel& model) { model.state().firmware_version = 12; });
-  QTest::mouseClick(ui().Button13, Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
+  QTest::mouseClick(readModeButton, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return firmwareVersionLabel->text() == "0.12"; }, kWaitMs));
   EXPECT_TRUE(desktop.Boxes().isEmpty()) << desktop.Boxes().join(" | ").toStdString();
 
   // STOP once more closes it as always.
-  QTest::mouseClick(ui().Button_rozlacz, Qt::LeftButton);
+  QTest::mouseClick(stopButton, Qt::LeftButton);
   EXPECT_TRUE(WaitForPortClosed());
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
 }
 
 // Milliseconds after STOP that START is clicked.
@@ -118,12 +118,12 @@ INSTANTIATE_TEST_SUITE_P(Clicks, StartDuringTheCloseWaitTest, testing::Values(0,
 
 TEST_F(UnitWindowTest, UnitHangingUpGivesOneBoxAndTheDisconnectedState) {
   Start();
-  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
+  QTest::mouseClick(startButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return firmwareVersionLabel->text() == "0.12"; }, kWaitMs));
 
   unit->HangUp();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.Boxes().isEmpty(); }, kWaitMs));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Edit_logon->text() == QStringLiteral("ROZŁĄCZONY"); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return statusBox->text() == QStringLiteral("ROZŁĄCZONY"); }, kWaitMs));
   // Let a flood show itself if there were one.
   QTest::qWait(300);
 
@@ -131,25 +131,25 @@ TEST_F(UnitWindowTest, UnitHangingUpGivesOneBoxAndTheDisconnectedState) {
   ASSERT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
   EXPECT_TRUE(boxes[0].startsWith("error: ")) << boxes[0].toStdString();
   EXPECT_FALSE(port.Connected());
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
-  EXPECT_TRUE(ui().Button_polacz->isEnabled());
-  EXPECT_FALSE(ui().GroupSerwis->isEnabled());
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_TRUE(startButton->isEnabled());
+  EXPECT_FALSE(optionsGroup->isEnabled());
 }
 
 TEST_F(UnitWindowTest, PortSwitchThatFailsWhileConnectedEndsDisconnected) {
   const QString missing = QDir::temp().filePath("kvx-no-such-port");
   Start(missing);
-  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+  QTest::mouseClick(startButton, Qt::LeftButton);
   ASSERT_TRUE(port.Connected());
 
-  ui().ComCombo->setCurrentIndex(1);
-  emit ui().ComCombo->activated(1);
+  portBox->setCurrentIndex(1);
+  emit portBox->activated(1);
 
   EXPECT_EQ(desktop.Boxes(), QStringList{"error: Unable to open com port (Error: 2)\nPortu " + missing +
                                          " nie ma w systemie. Naciśnij \"COM?\", aby odświeżyć listę portów."});
   EXPECT_FALSE(port.Connected());
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
 }
 
 }  // namespace

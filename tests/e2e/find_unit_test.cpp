@@ -20,8 +20,8 @@ TEST_F(UnitWindowTest, FindUnitSetsTheAddressToTheUnitThatAnswers) {
     model.state().address = 7;
     model.state().firmware_version = 13;
   });
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), ui().EditAdr->mapToGlobal(QPoint(5, 5)));
-  QApplication::sendEvent(ui().EditAdr, &event);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), addressBox->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(addressBox, &event);
   QMenu* menu = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, kWaitMs));
@@ -32,7 +32,7 @@ TEST_F(UnitWindowTest, FindUnitSetsTheAddressToTheUnitThatAnswers) {
   ASSERT_NE(find, nullptr);
   menu->close();
   find->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().EditAdr->text() == "7"; }, kScanWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return addressBox->text() == "7"; }, kScanWaitMs));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         auto* progress = main->findChild<QProgressDialog*>();
@@ -41,11 +41,11 @@ TEST_F(UnitWindowTest, FindUnitSetsTheAddressToTheUnitThatAnswers) {
       kWaitMs));
   EXPECT_TRUE(desktop.Boxes().isEmpty());
   // A scan's answers show nothing themselves: they may come from any unit.
-  EXPECT_EQ(ui().Labelfirmware->text(), "0.12");
+  EXPECT_EQ(firmwareVersionLabel->text(), "0.12");
   // The window talks to the unit at its new address: "Odczytaj" is answered.
-  QTest::mouseClick(ui().Button13, Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.13"; }, kWaitMs));
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+  QTest::mouseClick(readModeButton, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return firmwareVersionLabel->text() == "0.13"; }, kWaitMs));
+  EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_F(UnitWindowTest, MoreThan256BlocksReachTheUnitWhole) {
                                           "information: Aktualizacja zakonczona"}));
   ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
   EXPECT_EQ(UnitImage(), PaddedToBlocks(payload));
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
   EXPECT_TRUE(PortClosesAfterStop(port));
 }
 
@@ -86,7 +86,7 @@ TEST_F(UnitWindowTest, EveryAcknowledgementLostEndsTheUpdateWithoutSuccess) {
                                           "error: Brak odpowiedzi z KVX, aktualizacja nieudana"}));
   EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& model) { return model.updates_completed(); }), 0u);
   EXPECT_EQ(UnitImage(), old_image);
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
   EXPECT_TRUE(PortClosesAfterStop(port));
 }
 

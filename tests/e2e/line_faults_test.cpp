@@ -50,31 +50,31 @@ class LineFaultTest : public UnitWindowTest, public testing::WithParamInterface<
   // Every value the window shows is one the unit holds, or the window's own
   // before any answer came.
   void ExpectNoWrongValue() {
-    EXPECT_TRUE(ui().EditCyfra->text().isEmpty() || ui().EditCyfra->text() == "263")
-        << ui().EditCyfra->text().toStdString();
-    if (ui().EditCyfra->text() == "263") {
-      EXPECT_EQ(ui().Combo1cyfra->currentIndex(), 1);
-      EXPECT_EQ(ui().Combo2cyfra->currentIndex(), 0);
-      EXPECT_EQ(ui().Combo3cyfra->currentIndex(), 0);
+    EXPECT_TRUE(displayNumberBox->text().isEmpty() || displayNumberBox->text() == "263")
+        << displayNumberBox->text().toStdString();
+    if (displayNumberBox->text() == "263") {
+      EXPECT_EQ(digit1Box->currentIndex(), 1);
+      EXPECT_EQ(digit2Box->currentIndex(), 0);
+      EXPECT_EQ(digit3Box->currentIndex(), 0);
     }
-    EXPECT_TRUE(ui().Labelfirmware->text() == "x:xx" || ui().Labelfirmware->text() == "0.12")
-        << ui().Labelfirmware->text().toStdString();
+    EXPECT_TRUE(firmwareVersionLabel->text() == "x:xx" || firmwareVersionLabel->text() == "0.12")
+        << firmwareVersionLabel->text().toStdString();
   }
 
   void ReadAutomatically() {
     Start();
-    QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
-    ui().AutoBox->setChecked(true);
+    QTest::mouseClick(startButton, Qt::LeftButton);
+    autoReadBox->setChecked(true);
     const FaultRow& row = GetParam();
     if (row.shown) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return ui().EditCyfra->text() == "263"; }, kWaitMs));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return displayNumberBox->text() == "263"; }, kWaitMs));
     }
     if (row.error_boxes > 0) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return ErrorBoxes() > 0; }, kWaitMs));
     }
     // Long enough for a dozen reads more, and for a flood of boxes to show.
     QTest::qWait(2500);
-    EXPECT_EQ(ui().EditCyfra->text() == "263", row.shown);
+    EXPECT_EQ(displayNumberBox->text() == "263", row.shown);
   }
 
   void Update() {
@@ -93,7 +93,7 @@ class LineFaultTest : public UnitWindowTest, public testing::WithParamInterface<
     // After an update the window disconnects as STOP does; a lost line has
     // closed the port already.
     EXPECT_TRUE(WaitForPortClosed());
-    EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+    EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
   }
 };
 

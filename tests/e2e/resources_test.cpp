@@ -42,17 +42,17 @@ class ResourcesTest : public UnitWindowTest {
   void SetUp() override {
     UnitWindowTest::SetUp();
     if (IsSkipped()) return;
-    Start();
     // What is counted here does not depend on the one-second close wait.
-    main->session().SetCloseWait(std::chrono::milliseconds(1));
+    timings.close_wait = std::chrono::milliseconds(1);
+    Start();
   }
 
   void ConnectAndDisconnect() {
     const uint64_t frames = unit->WithModel([](const sim::DeviceModel& model) { return model.frames_received(); });
-    QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
+    QTest::mouseClick(startButton, Qt::LeftButton);
     ASSERT_TRUE(port.Connected());
     ASSERT_TRUE(unit->WaitFor([&](const sim::DeviceModel& model) { return model.frames_received() > frames; }));
-    QTest::mouseClick(ui().Button_rozlacz, Qt::LeftButton);
+    QTest::mouseClick(stopButton, Qt::LeftButton);
     ASSERT_TRUE(WaitForPortClosed());
   }
 
@@ -81,13 +81,13 @@ TEST_F(ResourcesTest, TwoHundredConnectionsLeaveNothingBehind) {
 }
 
 TEST_F(ResourcesTest, FiftyDialogsOpenedAndClosedLeaveNothingBehind) {
-  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
+  QTest::mouseClick(startButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return firmwareVersionLabel->text() == "0.12"; }, kWaitMs));
   const auto open_all = [&] {
-    OpenAndClose(ui().Button4);
-    OpenAndClose(ui().ButtonFirmware);
+    OpenAndClose(changeAddressButton);
+    OpenAndClose(firmwareButton);
     // "Porty COM" lives for the whole run: shown and hidden again.
-    QTest::mouseClick(ui().Button1, Qt::LeftButton);
+    QTest::mouseClick(portListButton, Qt::LeftButton);
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (window != main.get() && window->isVisible()) window->hide();
     }

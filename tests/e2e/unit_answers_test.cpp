@@ -15,7 +15,7 @@ namespace {
 
 class UnitAnswersEndToEndTest : public UnitWindowTest {
  protected:
-  QString Status() { return ui().Edit_logon->text(); }
+  QString Status() { return statusBox->text(); }
 
   bool WaitForStatus(const QString& text) {
     return QTest::qWaitFor([&] { return Status() == text; }, kWaitMs);
@@ -35,28 +35,28 @@ class UnitAnswersEndToEndTest : public UnitWindowTest {
 
   void Leave(QLineEdit* box, const QString& text) {
     TypeInto(box, text);
-    ui().Button13->setFocus();
+    readModeButton->setFocus();
   }
 };
 
 TEST_F(UnitAnswersEndToEndTest, AUnitThatFallsSilentIsShownSoUntilItAnswersAgain) {
   ConnectToUnit();
   SilentFromNextFrame();
-  QTest::mouseClick(ui().Button13, Qt::LeftButton);
+  QTest::mouseClick(readModeButton, Qt::LeftButton);
   ASSERT_TRUE(WaitForStatus("BRAK ODP."));
   EXPECT_TRUE(desktop.Boxes().isEmpty());
 
   AnswerAgain();
-  QTest::mouseClick(ui().Button13, Qt::LeftButton);
+  QTest::mouseClick(readModeButton, Qt::LeftButton);
   EXPECT_TRUE(WaitForStatus("POŁĄCZONY"));
 }
 
 TEST_F(UnitAnswersEndToEndTest, AutomaticReadingOfASilentUnitShowsSilence) {
   ConnectToUnit();
   SilentFromNextFrame();
-  QTest::mouseClick(ui().AutoBox, Qt::LeftButton);
+  QTest::mouseClick(autoReadBox, Qt::LeftButton);
   ASSERT_TRUE(WaitForStatus("BRAK ODP."));
-  EXPECT_TRUE(ui().AutoBox->isChecked());
+  EXPECT_TRUE(autoReadBox->isChecked());
 
   AnswerAgain();
   EXPECT_TRUE(WaitForStatus("POŁĄCZONY"));
@@ -72,21 +72,21 @@ TEST_F(UnitAnswersEndToEndTest, ReadsClickedTogetherReachASlowUnitOneAfterTheOth
   ConnectToUnit();
   unit->WithModel([&](sim::DeviceModel& model) {
     // After START's read of the inputs, so that only the click shows them.
-    model.state().inputs = 0x0181;  // FAB, IN1 and IN8 active
+    model.state().inputs = 0x0181;  // FAB, inputs 1 and 8 active
     sim::Faults faults;
     faults.answer_delay = kSlow;
     model.SetFaults(faults);
     model.SetTracing(true);
   });
 
-  QTest::mouseClick(ui().ButtonCoLed, Qt::LeftButton);
-  QTest::mouseClick(ui().Button9, Qt::LeftButton);
+  QTest::mouseClick(readDisplayButton, Qt::LeftButton);
+  QTest::mouseClick(readInputsButton, Qt::LeftButton);
 
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ui().EditCyfra->text() == "263"; }, kWaitMs));
-  EXPECT_EQ(ui().Combo1cyfra->currentIndex(), 1);
-  const auto red = [](const QWidget* panel) { return ColorOf(panel, ColorRole::Panel) == clRed; };
-  EXPECT_TRUE(QTest::qWaitFor([&] { return red(ui().PanelFAB) && red(ui().IN1) && red(ui().IN8); }, kWaitMs));
-  EXPECT_EQ(ColorOf(ui().IN2, ColorRole::Panel), clLime);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return displayNumberBox->text() == "263"; }, kWaitMs));
+  EXPECT_EQ(digit1Box->currentIndex(), 1);
+  const auto red = [](const QWidget* panel) { return ColorOf(panel, ColorRole::Panel) == kOnColor; };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return red(fabInputPanel) && red(inputPanel1) && red(inputPanel8); }, kWaitMs));
+  EXPECT_EQ(ColorOf(inputPanel2, ColorRole::Panel), kOffColor);
 
   std::vector<std::string> received;
   std::vector<sim::Clock::time_point> received_at;
@@ -108,31 +108,31 @@ TEST_F(UnitAnswersEndToEndTest, ReadsClickedTogetherReachASlowUnitOneAfterTheOth
 
 TEST_F(UnitAnswersEndToEndTest, AWrongAddressIsSilenceAndTheRightOneAnswers) {
   ConnectToUnit();
-  Leave(ui().EditAdr, "5");
-  QTest::mouseClick(ui().Button13, Qt::LeftButton);
+  Leave(addressBox, "5");
+  QTest::mouseClick(readModeButton, Qt::LeftButton);
   ASSERT_TRUE(WaitForStatus("BRAK ODP."));
 
-  Leave(ui().EditAdr, "1");
-  QTest::mouseClick(ui().Button13, Qt::LeftButton);
+  Leave(addressBox, "1");
+  QTest::mouseClick(readModeButton, Qt::LeftButton);
   EXPECT_TRUE(WaitForStatus("POŁĄCZONY"));
 }
 
 TEST_F(UnitAnswersEndToEndTest, AfterAnAddressChangeTheWindowTalksToTheUnitAtItsNewAddress) {
   ConnectToUnit();
   QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<TFAdres*>(QApplication::activeModalWidget());
+    auto* dialog = qobject_cast<AddressDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
-    TypeInto(dialog->findChild<QLineEdit*>("EditNAdres"), "7");
-    QTest::mouseClick(dialog->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    TypeInto(dialog->findChild<QLineEdit*>("newAddressBox"), "7");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("changeButton"), Qt::LeftButton);
   });
-  QTest::mouseClick(ui().Button4, Qt::LeftButton);
+  QTest::mouseClick(changeAddressButton, Qt::LeftButton);
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().EditAdr->text() == "7"; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return addressBox->text() == "7"; }, kWaitMs));
   EXPECT_EQ(unit->WithModel([](sim::DeviceModel& model) { return model.state().address; }), 7);
   // The unit at its new address answers a read of its mode.
-  ui().ComboTryb->setCurrentIndex(-1);
-  QTest::mouseClick(ui().Button13, Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ui().ComboTryb->currentIndex() == 0; }, kWaitMs));
+  modeBox->setCurrentIndex(-1);
+  QTest::mouseClick(readModeButton, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return modeBox->currentIndex() == 0; }, kWaitMs));
   EXPECT_EQ(Status(), QStringLiteral("POŁĄCZONY"));
 }
 
@@ -143,13 +143,13 @@ TEST_F(UnitAnswersEndToEndTest, ARestartOpensOnTheRememberedPortAndTrafficView) 
   {
     QSettings settings(file, QSettings::IniFormat);
     Start(missing, &settings);
-    ui().ComCombo->setCurrentIndex(1);
-    emit ui().ComCombo->activated(1);
-    ui().ComCombo->setCurrentIndex(0);
-    emit ui().ComCombo->activated(0);
-    QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
-    QTest::mouseClick(ui().BoxSerwis, Qt::LeftButton);
+    portBox->setCurrentIndex(1);
+    emit portBox->activated(1);
+    portBox->setCurrentIndex(0);
+    emit portBox->activated(0);
+    QTest::mouseClick(startButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firmwareVersionLabel->text() == "0.12"; }, kWaitMs));
+    QTest::mouseClick(trafficViewBox, Qt::LeftButton);
     main->close();
     // Closing the window is STOP; the port closes after the wait, as the
     // program's end would close it.
@@ -160,13 +160,14 @@ TEST_F(UnitAnswersEndToEndTest, ARestartOpensOnTheRememberedPortAndTrafficView) 
   QSettings settings(file, QSettings::IniFormat);
   UnsetPorts();
   qputenv("KVX_PORTS", (missing + ':' + QString::fromStdString(unit->port_path())).toUtf8());
-  main = std::make_unique<TMain>(port, ports, desktop, &settings);
+  main = std::make_unique<MainWindow>(port, ports, desktop, &settings);
   main->show();
-  EXPECT_EQ(ui().ComCombo->currentText(), QString::fromStdString(unit->port_path()));
-  EXPECT_TRUE(ui().BoxSerwis->isChecked());
-  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
-  EXPECT_TRUE(ui().trm->toPlainText().startsWith("TX: 01,03,00,64,00,01,C5,D5,"));
+  FindWidgets(*main);
+  EXPECT_EQ(portBox->currentText(), QString::fromStdString(unit->port_path()));
+  EXPECT_TRUE(trafficViewBox->isChecked());
+  QTest::mouseClick(startButton, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return firmwareVersionLabel->text() == "0.12"; }, kWaitMs));
+  EXPECT_TRUE(trafficView->toPlainText().startsWith("TX: 01,03,00,64,00,01,C5,D5,"));
 }
 
 }  // namespace

@@ -15,46 +15,44 @@ class UnitStateEndToEndTest : public UnitWindowTest {
     return unit->WithModel([](const sim::DeviceModel& model) { return model.state().outputs; });
   }
 
-  static bool LooksStale(const QWidget* widget) {
-    return widget->palette().color(QPalette::Text) == clStaleText;
-  }
+  static bool LooksStale(const QWidget* widget) { return widget->palette().color(QPalette::Text) == kStaleTextColor; }
 };
 
 TEST_F(UnitStateEndToEndTest, OutputsAlreadyOnAreShownAndKeptByAWrite) {
   // PK2 and 12 V switched on from elsewhere before the window connects.
   unit->WithModel([](sim::DeviceModel& model) { model.state().outputs = 0x0006; });
   ConnectToUnit();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ColorOf(ui().PanelZAL, ColorRole::Panel) == clRed; }, kWaitMs));
-  EXPECT_EQ(ColorOf(ui().PanelPK1, ColorRole::Panel), clLime);
-  EXPECT_EQ(ColorOf(ui().PanelPK2, ColorRole::Panel), clRed);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ColorOf(output12vPanel, ColorRole::Panel) == kOnColor; }, kWaitMs));
+  EXPECT_EQ(ColorOf(outputPk1Panel, ColorRole::Panel), kOffColor);
+  EXPECT_EQ(ColorOf(outputPk2Panel, ColorRole::Panel), kOnColor);
 
-  QTest::mouseClick(ui().PanelPK1, Qt::LeftButton);
-  QTest::mouseClick(ui().Button8, Qt::LeftButton);
+  QTest::mouseClick(outputPk1Panel, Qt::LeftButton);
+  QTest::mouseClick(writeOutputsButton, Qt::LeftButton);
   EXPECT_TRUE(QTest::qWaitFor([&] { return UnitOutputs() == 0x0007; }, kWaitMs));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ui().Button8->text() == "Zapis"; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return writeOutputsButton->text() == "Zapis"; }, kWaitMs));
 }
 
 TEST_F(UnitStateEndToEndTest, StopThenStartShowsTheOldDisplayAsStaleUntilRead) {
   unit->WithModel([](sim::DeviceModel& model) { model.state().display = 150; });
   ConnectToUnit();
-  QTest::mouseClick(ui().ButtonCoLed, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().EditCyfra->text() == "150"; }, kWaitMs));
-  EXPECT_FALSE(LooksStale(ui().EditCyfra));
+  QTest::mouseClick(readDisplayButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return displayNumberBox->text() == "150"; }, kWaitMs));
+  EXPECT_FALSE(LooksStale(displayNumberBox));
 
-  QTest::mouseClick(ui().Button_rozlacz, Qt::LeftButton);
+  QTest::mouseClick(stopButton, Qt::LeftButton);
   ASSERT_TRUE(WaitForPortClosed());
   unit->WithModel([](sim::DeviceModel& model) { model.state().display = 1023; });
-  QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
-  EXPECT_EQ(ui().Labelfirmware->text(), "x:xx");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
-  EXPECT_FALSE(LooksStale(ui().Labelfirmware));
+  QTest::mouseClick(startButton, Qt::LeftButton);
+  EXPECT_EQ(firmwareVersionLabel->text(), "x:xx");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return firmwareVersionLabel->text() == "0.12"; }, kWaitMs));
+  EXPECT_FALSE(LooksStale(firmwareVersionLabel));
   // The old number is still there, and says it is old.
-  EXPECT_EQ(ui().EditCyfra->text(), "150");
-  EXPECT_TRUE(LooksStale(ui().EditCyfra));
+  EXPECT_EQ(displayNumberBox->text(), "150");
+  EXPECT_TRUE(LooksStale(displayNumberBox));
 
-  QTest::mouseClick(ui().ButtonCoLed, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().EditCyfra->text() == "1023"; }, kWaitMs));
-  EXPECT_FALSE(LooksStale(ui().EditCyfra));
+  QTest::mouseClick(readDisplayButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return displayNumberBox->text() == "1023"; }, kWaitMs));
+  EXPECT_FALSE(LooksStale(displayNumberBox));
 }
 
 }  // namespace

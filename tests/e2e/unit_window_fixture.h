@@ -19,10 +19,10 @@
 #include "session/com_port.h"
 #include "session/port_list.h"
 #include "tests/support/fake_desktop.h"
+#include "tests/support/find_widget.h"
+#include "tests/support/main_window_widgets.h"
 #include "tests/support/shown_dialog.h"
 #include "tests/support/virtual_unit.h"
-#include "ui_firmware_dialog.h"
-#include "ui_main_window.h"
 
 namespace kvx {
 
@@ -31,13 +31,16 @@ constexpr int kWaitMs = 10000;
 // The main window with the real serial port, the system's port list and the
 // virtual unit listed first, as the run command starts it. Boxes are
 // recorded.
-class UnitWindowTest : public testing::Test {
+class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
  protected:
   std::optional<sim::VirtualUnit> unit;
   SerialComPort port;
   SystemPortList ports;
   FakeDesktop desktop;
-  std::unique_ptr<TMain> main;
+  std::unique_ptr<MainWindow> main;
+  // The waits the window is built with: the designed ones unless a test
+  // sets its own before Start.
+  Timings timings;
 
   void SetUp() override {
     try {
@@ -57,18 +60,20 @@ class UnitWindowTest : public testing::Test {
     QString list = QString::fromStdString(unit->port_path());
     if (!extra_ports.isEmpty()) list += ':' + extra_ports;
     qputenv("KVX_PORTS", list.toUtf8());
-    main = std::make_unique<TMain>(port, ports, desktop, settings);
+    main = std::make_unique<MainWindow>(port, ports, desktop, settings, timings);
     main->show();
+    FindWidgets(*main);
   }
 
-  Ui::TMain& ui() { return main->ui(); }
+  // The window's controls as one value, for tables of cases.
+  MainWindowWidgets& widgets() { return *this; }
 
   static void UnsetPorts() { qunsetenv("KVX_PORTS"); }
 
   void ConnectToUnit() {
     Start();
-    QTest::mouseClick(ui().Button_polacz, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Labelfirmware->text() == "0.12"; }, kWaitMs));
+    QTest::mouseClick(startButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firmwareVersionLabel->text() == "0.12"; }, kWaitMs));
     // The LEDs, outputs and inputs are read next: the line is the test's
     // once that is answered.
     ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
@@ -95,25 +100,26 @@ class UnitWindowTest : public testing::Test {
     bool started = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      TFboot* dialog = ShownDialog<TFboot>(*main);
+      FirmwareDialog* dialog = ShownDialog<FirmwareDialog>(*main);
       if (dialog == nullptr) return;
       if (!started) {
         started = true;
         desktop.chosen_file = path;
-        QTest::mouseClick(dialog->ui().ButtonPlik, Qt::LeftButton);
-        EXPECT_TRUE(dialog->ui().ButtonStart->isEnabled());
-        if (dialog->ui().ButtonStart->isEnabled()) QTest::mouseClick(dialog->ui().ButtonStart, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(*dialog, "fileButton"), Qt::LeftButton);
+        EXPECT_TRUE(Find<QPushButton>(*dialog, "startButton")->isEnabled());
+        if (Find<QPushButton>(*dialog, "startButton")->isEnabled())
+          QTest::mouseClick(Find<QPushButton>(*dialog, "startButton"), Qt::LeftButton);
         poll.setInterval(10);
       }
       // A finished transfer closes the dialog itself; after a lost line it
       // stays, and is closed as the technician would.
-      if (!dialog->transferring()) {
+      if (Find<QPushButton>(*dialog, "fileButton")->isEnabled()) {
         poll.stop();
         dialog->close();
       }
     });
     poll.start(0);
-    QTest::mouseClick(ui().ButtonFirmware, Qt::LeftButton);
+    QTest::mouseClick(firmwareButton, Qt::LeftButton);
   }
 
   Bytes UnitImage() {

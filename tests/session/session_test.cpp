@@ -231,7 +231,7 @@ TEST_F(ReplyEndTest, ARequestsOwnAnswerTimeAndAttemptsLeaveTheSessionsAlone) {
   EXPECT_EQ(Written(), std::vector<std::string>(2, "09 03 00 64 00 01 C4 9D"));
   EXPECT_EQ(session.SlaveAddress(), 1);
   EXPECT_EQ(session.Attempts(), 1);
-  EXPECT_EQ(session.AnswerTime(), Session::kAnswerTime);
+  EXPECT_EQ(session.AnswerTime(), Timings{}.answer_time);
 }
 
 TEST_F(ReplyEndTest, LineLostForEveryRequestStillOpenWhenTheLineFails) {
@@ -246,7 +246,6 @@ TEST_F(ReplyEndTest, LineLostForEveryRequestStillOpenWhenTheLineFails) {
 
 TEST_F(ReplyEndTest, LineLostWhenTheSessionClosesBeforeTheAnswer) {
   session.SetAnswerTime(std::chrono::milliseconds(5000));
-  session.SetCloseWait(std::chrono::milliseconds(50));
   std::unique_ptr<QSignalSpy> finished(Watch(ReadDevice()));
   session.Close();
   ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
@@ -304,7 +303,7 @@ class NoAnswerExpectedTest : public SessionTest, public testing::WithParamInterf
 TEST_P(NoAnswerExpectedTest, FreesTheLineAndNeverCountsAsUnanswered) {
   Send(UnitRequest::Write(BusAddress(GetParam().address), DeviceRegister, ResetCommand()), GetParam().kind);
   EXPECT_TRUE(session.Idle());
-  QTest::qWait(static_cast<int>(Session::kAnswerTime.count()) + 100);
+  QTest::qWait(static_cast<int>(Timings{}.answer_time.count()) + 100);
   EXPECT_EQ(unanswered.size(), 0);
   EXPECT_EQ(silence.size(), 0);
 }
@@ -332,7 +331,7 @@ TEST_F(SessionTest, AutomaticReadSkipsItsTurnWhileAnAnswerIsDue) {
   ReadDevice(RequestKind::kSideRead);
   session.StartAutoRead();
   // Several turns pass while the read waits: none is queued behind it.
-  QTest::qWait(3 * static_cast<int>(Session::kAutoReadPeriod.count()));
+  QTest::qWait(3 * static_cast<int>(Timings{}.auto_read_period.count()));
   EXPECT_EQ(Written(), std::vector<std::string>{kReadDevice});
   port.Receive(WithCrc("01 03 02 01 0C"));
   ASSERT_TRUE(WaitForFrames(2));
@@ -368,7 +367,7 @@ TEST_F(SessionTest, OpenDuringTheCloseWaitKeepsThePort) {
   session.Close();
   session.Open();
   EXPECT_TRUE(session.IsOpen());
-  QTest::qWait(static_cast<int>(Session::kCloseWait.count()) + 200);
+  QTest::qWait(static_cast<int>(Timings{}.close_wait.count()) + 200);
   EXPECT_TRUE(port.Connected());
   EXPECT_EQ(port.close_calls, 0);
   EXPECT_EQ(port.open_calls, 1);
@@ -385,7 +384,7 @@ TEST_F(SessionTest, LostLineDropsWhatWaitedAndIsReportedOnce) {
   EXPECT_EQ(stopped.size(), 1);
   EXPECT_FALSE(session.IsOpen());
   EXPECT_TRUE(session.Idle());
-  QTest::qWait(static_cast<int>(Session::kAnswerTime.count()) + 100);
+  QTest::qWait(static_cast<int>(Timings{}.answer_time.count()) + 100);
   EXPECT_EQ(Written(), std::vector<std::string>{kReadDevice});
   EXPECT_TRUE(log.failures.empty());
 }

@@ -96,22 +96,21 @@ TEST_P(FormCaptions, NoCaptionIsCutOff) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, FormCaptions,
-    ::testing::Values(
-        FormCase{"Main",
-                 Build<Ui::TMain, QWidget>,
-                 {{"Edit_logon", "ROZŁĄCZONY"},
-                  {"Edit_logon", "POŁĄCZONY"},
-                  {"EditCyfra", "888"},
-                  {"Labelfirmware", "8.88"}}},
-        FormCase{"PortList", Build<Ui::TFormJakieCOM, QDialog>, {}},
-        // The longest lines of a transfer: all 512 blocks of the largest file,
-        // at the line's full speed or at a crawl, with many resends.
-        FormCase{"Firmware",
-                 Build<Ui::TFboot, QDialog>,
-                 {{"LabelPostep", "Blok 512/512 · 11520 B/s · 0:00 · powt. 99"},
-                  {"LabelPostep", "Blok 0/512 · — B/s · — · powt. 99"},
-                  {"LabelPostep", "Blok 1/512 · 25 B/s · 43:40 · powt. 99"}}},
-        FormCase{"Address", Build<Ui::TFAdres, QDialog>, {{"EditAdres", "255"}}}),
+    ::testing::Values(FormCase{"Main",
+                               Build<Ui::MainWindow, QWidget>,
+                               {{"statusBox", "ROZŁĄCZONY"},
+                                {"statusBox", "POŁĄCZONY"},
+                                {"displayNumberBox", "888"},
+                                {"firmwareVersionLabel", "8.88"}}},
+                      FormCase{"PortList", Build<Ui::PortListDialog, QDialog>, {}},
+                      // The longest lines of a transfer: all 512 blocks of the largest file,
+                      // at the line's full speed or at a crawl, with many resends.
+                      FormCase{"Firmware",
+                               Build<Ui::FirmwareDialog, QDialog>,
+                               {{"progressLabel", "Blok 512/512 · 11520 B/s · 0:00 · powt. 99"},
+                                {"progressLabel", "Blok 0/512 · — B/s · — · powt. 99"},
+                                {"progressLabel", "Blok 1/512 · 25 B/s · 43:40 · powt. 99"}}},
+                      FormCase{"Address", Build<Ui::AddressDialog, QDialog>, {{"currentAddressBox", "255"}}}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 TEST(MainWindowForm, ShowsTheGroupsAndSizesItselfToTheVisibleOnes) {
@@ -121,17 +120,17 @@ TEST(MainWindowForm, ShowsTheGroupsAndSizesItselfToTheVisibleOnes) {
     QRect geometry;
   };
   const std::vector<GroupCase> groups = {
-      {"GroupBox6", "", {0, 0, 353, 49}},
-      {"GroupSerwis", "Opcje", {0, 48, 353, 185}},
-      {"GroupOdkurzacz", "Odkurzacz", {0, 232, 353, 65}},
-      {"GroupDozownik", "Dozownik", {0, 296, 353, 65}},
-      {"GroupCyfry", "Wyswietlacz", {360, 0, 353, 161}},
-      {"GroupWejscia", "Wejścia", {360, 160, 353, 73}},
-      {"GroupWyjscia", "LEDy Przyciskow", {360, 232, 353, 65}},
-      {"GroupPk", "Wyjscia", {360, 296, 353, 65}},
-      {"Grouptrm", "Serwis", {720, 0, 361, 361}},
+      {"connectionGroup", "", {0, 0, 353, 49}},
+      {"optionsGroup", "Opcje", {0, 48, 353, 185}},
+      {"vacuumGroup", "Odkurzacz", {0, 232, 353, 65}},
+      {"dispenserGroup", "Dozownik", {0, 296, 353, 65}},
+      {"displayGroup", "Wyswietlacz", {360, 0, 353, 161}},
+      {"inputsGroup", "Wejścia", {360, 160, 353, 73}},
+      {"ledsGroup", "LEDy Przyciskow", {360, 232, 353, 65}},
+      {"outputsGroup", "Wyjscia", {360, 296, 353, 65}},
+      {"trafficGroup", "Serwis", {720, 0, 361, 361}},
   };
-  const std::unique_ptr<QWidget> window = Build<Ui::TMain, QWidget>();
+  const std::unique_ptr<QWidget> window = Build<Ui::MainWindow, QWidget>();
   EXPECT_EQ(window->windowTitle(), "Quorvi Wyswietlacz v 0.4beta");
   EXPECT_EQ(window->layout(), nullptr);
   EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
@@ -146,7 +145,7 @@ TEST(MainWindowForm, ShowsTheGroupsAndSizesItselfToTheVisibleOnes) {
     EXPECT_EQ(group->layout(), nullptr) << expected.name;
   }
 
-  auto* log_group = window->findChild<QGroupBox*>("Grouptrm");
+  auto* log_group = window->findChild<QGroupBox*>("trafficGroup");
   window->show();
   EXPECT_TRUE(log_group->isHidden());
   window->adjustSize();
@@ -160,16 +159,12 @@ TEST(MainWindowForm, ShowsTheGroupsAndSizesItselfToTheVisibleOnes) {
 }
 
 TEST(FirmwareDialogForm, TheTransferLineSitsUnderTheGaugeAndNothingElseMoved) {
-  const std::unique_ptr<QWidget> dialog = Build<Ui::TFboot, QDialog>();
+  const std::unique_ptr<QWidget> dialog = Build<Ui::FirmwareDialog, QDialog>();
   EXPECT_EQ(dialog->minimumSize(), QSize(223, 186));
   EXPECT_EQ(dialog->maximumSize(), QSize(223, 186));
   const std::vector<std::pair<const char*, QRect>> controls = {
-      {"Label1", {64, 8, 105, 13}},
-      {"ButtonPlik", {16, 48, 75, 25}},
-      {"ButtonStart", {128, 48, 75, 25}},
-      {"LabelNazwaPliku", {16, 88, 191, 13}},
-      {"BarBoot", {16, 112, 185, 17}},
-      {"LabelPostep", {8, 136, 207, 13}},
+      {"titleLabel", {64, 8, 105, 13}},     {"fileButton", {16, 48, 75, 25}},    {"startButton", {128, 48, 75, 25}},
+      {"fileNameLabel", {16, 88, 191, 13}}, {"progressBar", {16, 112, 185, 17}}, {"progressLabel", {8, 136, 207, 13}},
   };
   EXPECT_EQ(dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(),
             static_cast<qsizetype>(controls.size()));
@@ -178,7 +173,7 @@ TEST(FirmwareDialogForm, TheTransferLineSitsUnderTheGaugeAndNothingElseMoved) {
     ASSERT_NE(control, nullptr) << name;
     EXPECT_EQ(control->geometry(), geometry) << name;
   }
-  EXPECT_TRUE(dialog->findChild<QLabel*>("LabelPostep")->text().isEmpty());
+  EXPECT_TRUE(dialog->findChild<QLabel*>("progressLabel")->text().isEmpty());
 }
 
 // The widgets that Tab visits, in order, from the form itself.
@@ -191,16 +186,16 @@ std::vector<QWidget*> TabChain(QWidget* form) {
 }
 
 TEST(TabOrder, MainWindowVisitsTheGroupsInTheirOrder) {
-  const std::unique_ptr<QWidget> window = Build<Ui::TMain, QWidget>();
+  const std::unique_ptr<QWidget> window = Build<Ui::MainWindow, QWidget>();
   std::vector<std::string> groups;
   for (const QWidget* widget : TabChain(window.get())) {
     const QWidget* group = widget;
     while (group->parentWidget() != window.get()) group = group->parentWidget();
     if (groups.empty() || groups.back() != Name(group)) groups.push_back(Name(group));
   }
-  EXPECT_EQ(groups, (std::vector<std::string>{"GroupCyfry", "GroupSerwis", "Grouptrm", "GroupWejscia",
-                                              "GroupWyjscia", "GroupBox6", "GroupPk", "GroupOdkurzacz",
-                                              "GroupDozownik"}));
+  EXPECT_EQ(groups,
+            (std::vector<std::string>{"displayGroup", "optionsGroup", "trafficGroup", "inputsGroup", "ledsGroup",
+                                      "connectionGroup", "outputsGroup", "vacuumGroup", "dispenserGroup"}));
 }
 
 TEST(TabOrder, DialogsOpenWithTheFocusOnTheirFirstButton) {
@@ -208,8 +203,8 @@ TEST(TabOrder, DialogsOpenWithTheFocusOnTheirFirstButton) {
     std::function<std::unique_ptr<QWidget>()> build;
     const char* first;
   };
-  for (const DialogCase& dialog : {DialogCase{Build<Ui::TFAdres, QDialog>, "Button1"},
-                                   DialogCase{Build<Ui::TFboot, QDialog>, "ButtonPlik"}}) {
+  for (const DialogCase& dialog : {DialogCase{Build<Ui::AddressDialog, QDialog>, "changeButton"},
+                                   DialogCase{Build<Ui::FirmwareDialog, QDialog>, "fileButton"}}) {
     const std::unique_ptr<QWidget> form = dialog.build();
     form->show();
     form->activateWindow();

@@ -2,7 +2,6 @@
 // address dialog and the automatic reading.
 #include "panel/address_dialog.h"
 #include "tests/window/panel_test_helpers.h"
-#include "ui_address_dialog.h"
 
 namespace kvx {
 namespace {
@@ -17,8 +16,8 @@ constexpr const char* kReset = "01 10 00 64 00 01 02 00 01 6F B4";
 class DeviceOptionsTest : public ConnectedWindowTest {
  protected:
   void TickAutoBox() {
-    Click(ui().AutoBox);
-    ASSERT_TRUE(ui().AutoBox->isChecked());
+    Click(autoReadBox);
+    ASSERT_TRUE(autoReadBox->isChecked());
   }
 
   // Spins the event loop for a few reading periods: false when a frame was
@@ -26,7 +25,7 @@ class DeviceOptionsTest : public ConnectedWindowTest {
   bool NothingWrittenForAWhile() {
     const qsizetype before = port.written.size();
     return !QTest::qWaitFor([&] { return port.written.size() > before; },
-                            static_cast<int>(Session::kAutoReadPeriod.count()) * 3);
+                            static_cast<int>(Timings{}.auto_read_period.count()) * 3);
   }
 
   // Ticking the box again starts the reading again.
@@ -50,14 +49,14 @@ class ModeTest : public DeviceOptionsTest, public testing::WithParamInterface<Mo
 TEST_P(ModeTest, ZmienSendsTheModeTimesFour) {
   const ModeCase& c = GetParam();
   // The version answered at START chose a mode: -1 takes it away again.
-  ui().ComboTryb->setCurrentIndex(c.index);
+  modeBox->setCurrentIndex(c.index);
   if (*c.typed) {
-    ui().ComboTryb->setFocus();
-    QTest::keyClicks(ui().ComboTryb->lineEdit(), c.typed);
+    modeBox->setFocus();
+    QTest::keyClicks(modeBox->lineEdit(), c.typed);
   }
-  Click(ui().Button12);
+  Click(writeModeButton);
   EXPECT_EQ(Written(), std::vector<std::string>{c.frame});
-  EXPECT_EQ(ui().ComboTryb->count(), 3);
+  EXPECT_EQ(modeBox->count(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,13 +80,13 @@ class VersionTest : public DeviceOptionsTest, public testing::WithParamInterface
 
 TEST_P(VersionTest, OdczytajShowsVersionAndMode) {
   const VersionCase& c = GetParam();
-  ui().ComboTryb->setCurrentIndex(2);
-  Click(ui().Button13);
+  modeBox->setCurrentIndex(2);
+  Click(readModeButton);
   EXPECT_EQ(Written(), std::vector<std::string>{"01 03 00 64 00 01 C5 D5"});
   port.Receive(Wire(c.answer));
-  EXPECT_EQ(ui().Labelfirmware->text(), c.version);
-  EXPECT_EQ(ui().ComboTryb->currentIndex(), c.mode);
-  EXPECT_EQ(ui().ComboTryb->currentText(), c.mode < 0 ? QString() : ui().ComboTryb->itemText(c.mode));
+  EXPECT_EQ(firmwareVersionLabel->text(), c.version);
+  EXPECT_EQ(modeBox->currentIndex(), c.mode);
+  EXPECT_EQ(modeBox->currentText(), c.mode < 0 ? QString() : modeBox->itemText(c.mode));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, VersionTest,
@@ -100,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, VersionTest,
 
 struct StopCase {
   const char* name;
-  QAbstractButton* (*button)(Ui::TMain&);
+  QAbstractButton* (*button)(MainWindowWidgets&);
   const char* frame;  // empty: the button opens a dialog, which is cancelled
   bool stops;
 };
@@ -113,17 +112,17 @@ TEST_P(StopAutoReadTest, EveryRequestButtonButOneStopsTheAutomaticReading) {
   const StopCase& c = GetParam();
   TickAutoBox();
   ASSERT_TRUE(WaitForWritten(1));
-  ui().EditCyfra->setText("5");
+  displayNumberBox->setText("5");
   WhileModal([](QDialog&) {});  // "Zmiana adresu" opens its dialog
-  Click(c.button(ui()));
-  EXPECT_EQ(ui().AutoBox->isChecked(), !c.stops);
+  Click(c.button(widgets()));
+  EXPECT_EQ(autoReadBox->isChecked(), !c.stops);
   EXPECT_EQ(Written(), std::vector<std::string>{kAutoRead});
 
   port.Receive(Wire(kAutoReadAnswer));
   std::vector<std::string> expected = {kAutoRead};
   if (*c.frame) expected.push_back(c.frame);
   EXPECT_EQ(Written(), expected);
-  EXPECT_EQ(ui().AutoBox->isChecked(), !c.stops);
+  EXPECT_EQ(autoReadBox->isChecked(), !c.stops);
 
   if (*c.frame) AnswerLast();
   port.written.clear();
@@ -138,32 +137,33 @@ TEST_P(StopAutoReadTest, EveryRequestButtonButOneStopsTheAutomaticReading) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, StopAutoReadTest,
-    testing::Values(StopCase{"display_read", [](Ui::TMain& ui) -> QAbstractButton* { return ui.ButtonCoLed; },
-                             "01 03 00 01 00 01 D5 CA", true},
-                    StopCase{"display_write", [](Ui::TMain& ui) -> QAbstractButton* { return ui.ButtonUstawCyfra; },
-                             "01 10 00 01 00 01 02 00 05 67 82", true},
-                    StopCase{"inputs_read", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button9; },
-                             "01 03 00 04 00 01 C5 CB", true},
-                    StopCase{"leds_write", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button7; },
-                             "01 10 00 02 00 01 02 00 00 A7 B2", true},
-                    StopCase{"outputs_write", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button8; },
-                             "01 10 00 03 00 01 02 00 00 A6 63", true},
-                    StopCase{"address_change", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button4; }, "",
-                             true},
-                    StopCase{"mode_read", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button13; },
-                             "01 03 00 64 00 01 C5 D5", true},
-                    StopCase{"mode_write", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button12; },
-                             "01 10 00 64 00 01 02 00 04 AF B7", true},
-                    StopCase{"vacuum_read_keeps_it", [](Ui::TMain& ui) -> QAbstractButton* { return ui.Button5; },
-                             "01 03 00 01 00 05 D4 09", false}),
+    testing::Values(
+        StopCase{"display_read", [](MainWindowWidgets& ui) -> QAbstractButton* { return ui.readDisplayButton; },
+                 "01 03 00 01 00 01 D5 CA", true},
+        StopCase{"display_write", [](MainWindowWidgets& ui) -> QAbstractButton* { return ui.writeDisplayButton; },
+                 "01 10 00 01 00 01 02 00 05 67 82", true},
+        StopCase{"inputs_read", [](MainWindowWidgets& ui) -> QAbstractButton* { return ui.readInputsButton; },
+                 "01 03 00 04 00 01 C5 CB", true},
+        StopCase{"leds_write", [](MainWindowWidgets& ui) -> QAbstractButton* { return ui.writeLedsButton; },
+                 "01 10 00 02 00 01 02 00 00 A7 B2", true},
+        StopCase{"outputs_write", [](MainWindowWidgets& ui) -> QAbstractButton* { return ui.writeOutputsButton; },
+                 "01 10 00 03 00 01 02 00 00 A6 63", true},
+        StopCase{"address_change", [](MainWindowWidgets& ui) -> QAbstractButton* { return ui.changeAddressButton; }, "",
+                 true},
+        StopCase{"mode_read", [](MainWindowWidgets& ui) -> QAbstractButton* { return ui.readModeButton; },
+                 "01 03 00 64 00 01 C5 D5", true},
+        StopCase{"mode_write", [](MainWindowWidgets& ui) -> QAbstractButton* { return ui.writeModeButton; },
+                 "01 10 00 64 00 01 02 00 04 AF B7", true},
+        StopCase{"vacuum_read_keeps_it", [](MainWindowWidgets& ui) -> QAbstractButton* { return ui.readVacuumButton; },
+                 "01 03 00 01 00 05 D4 09", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceOptionsTest, VacuumReadAsksForFiveRegistersAndShowsTheFirstAsDigits) {
-  Click(ui().Button5);
+  Click(readVacuumButton);
   EXPECT_EQ(Written(), std::vector<std::string>{"01 03 00 01 00 05 D4 09"});
   port.Receive(Wire("01 03 0A 05 07 00 00 00 00 00 00 00 00 12 96"));
-  EXPECT_EQ(ui().EditCyfra->text(), "263");
-  EXPECT_EQ(ui().EditImpuls->text(), "1");
+  EXPECT_EQ(displayNumberBox->text(), "263");
+  EXPECT_EQ(vacuumPulseBox->text(), "1");
 }
 
 // Read after read, answered or not, each answer shown in the digits.
@@ -171,14 +171,14 @@ TEST_F(DeviceOptionsTest, AutomaticReadingReadsTheDisplayAgainAndAgain) {
   TickAutoBox();
   ASSERT_TRUE(WaitForWritten(1));
   port.Receive(Wire(kAutoReadAnswer));
-  EXPECT_EQ(ui().EditCyfra->text(), "263");
-  EXPECT_EQ(ui().Combo1cyfra->currentIndex(), 1);
+  EXPECT_EQ(displayNumberBox->text(), "263");
+  EXPECT_EQ(digit1Box->currentIndex(), 1);
 
   // The next read goes out after the answer, and the one after it once the
   // next one's answer time is up.
   ASSERT_TRUE(WaitForWritten(3));
   EXPECT_EQ(Written(), (std::vector<std::string>{kAutoRead, kAutoRead, kAutoRead}));
-  EXPECT_TRUE(ui().AutoBox->isChecked());
+  EXPECT_TRUE(autoReadBox->isChecked());
 }
 
 // Each read answered 250 ms after it went out, within its answer time: the
@@ -193,7 +193,7 @@ TEST_F(DeviceOptionsTest, ATurnOfTheReadingWhileARequestIsDueWritesNothing) {
     EXPECT_EQ(unit.answers[n].written_before, reads) << n;
     EXPECT_EQ(unit.answers[n].written_after, reads) << n;
   }
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+  EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
 }
 
 TEST_F(DeviceOptionsTest, UntickingByHandStopsTheReadingAndTickingStartsItAgain) {
@@ -205,12 +205,12 @@ TEST_F(DeviceOptionsTest, UntickingByHandStopsTheReadingAndTickingStartsItAgain)
       port.Receive(Wire(kAutoReadAnswer));
     }
     port.written.clear();
-    Click(ui().AutoBox);
-    ASSERT_FALSE(ui().AutoBox->isChecked());
+    Click(autoReadBox);
+    ASSERT_FALSE(autoReadBox->isChecked());
     EXPECT_TRUE(NothingWrittenForAWhile()) << reads_before;
     ExpectTheReadingToStartAgain();
     port.Receive(Wire(kAutoReadAnswer));
-    Click(ui().AutoBox);
+    Click(autoReadBox);
     port.written.clear();
   }
 }
@@ -219,18 +219,18 @@ TEST_F(DeviceOptionsTest, UntickingByHandStopsTheReadingAndTickingStartsItAgain)
 // turn behind it, goes out while the port stays open after the disconnection,
 // and its echo still ends the grey.
 TEST_F(DeviceOptionsTest, ResetSendsTheCommandThenShowsDisconnectedAndClosesAfterTheWait) {
-  Click(ui().ButtonCoLed);
+  Click(readDisplayButton);
   port.written.clear();
-  Click(ui().Button3);
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
-  EXPECT_TRUE(ui().Button_polacz->isEnabled());
+  Click(resetButton);
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_TRUE(startButton->isEnabled());
 
   ASSERT_TRUE(WaitForWritten(1));
   EXPECT_EQ(Written(), std::vector<std::string>{kReset});
   ASSERT_TRUE(port.Connected());
   port.Receive(Wire("01 10 00 64 00 01 40 16"));
-  EXPECT_EQ(ColorOf(ui().Combo1cyfra, ColorRole::Box), clWindow());
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_EQ(ColorOf(digit1Box, ColorRole::Box), SystemBoxColor());
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
 
   EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
   EXPECT_EQ(Written(), std::vector<std::string>{kReset});
@@ -248,14 +248,14 @@ TEST_P(ResetWhileReadingTest, TheResetIsTheLastFrameAndTheBoxIsUnticked) {
   TickAutoBox();
   ASSERT_TRUE(WaitForWritten(1));
   if (GetParam().read_answered) port.Receive(Wire(kAutoReadAnswer));
-  Click(ui().Button3);
-  EXPECT_FALSE(ui().AutoBox->isChecked());
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
+  Click(resetButton);
+  EXPECT_FALSE(autoReadBox->isChecked());
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
 
   // Until the port closes, a second later.
   EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
   EXPECT_EQ(Written(), (std::vector<std::string>{kAutoRead, kReset}));
-  EXPECT_FALSE(ui().AutoBox->isChecked());
+  EXPECT_FALSE(autoReadBox->isChecked());
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(" | ").toStdString();
   ExpectDisconnected();
 }
@@ -277,20 +277,20 @@ TEST_P(AddressDialogTest, ZmienAdresSendsTheNewAddressToTheOldOne) {
   bool stayed_open = true;
   WhileModal(
       [&](QDialog& dialog) {
-        auto* box = dialog.findChild<QLineEdit*>("EditNAdres");
+        auto* box = dialog.findChild<QLineEdit*>("newAddressBox");
         TypeInto(box, c.typed);
-        QTest::mouseClick(dialog.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("changeButton"), Qt::LeftButton);
       },
       &stayed_open);
-  Click(ui().Button4);
+  Click(changeAddressButton);
   EXPECT_FALSE(stayed_open);
   EXPECT_EQ(Written(), std::vector<std::string>{c.frame});
 
   // Without the unit's acknowledgement, requests still go to the old
   // address, once the change's answer time is up.
-  EXPECT_EQ(ui().EditAdr->text(), "1");
+  EXPECT_EQ(addressBox->text(), "1");
   port.written.clear();
-  Click(ui().Button13);
+  Click(readModeButton);
   ASSERT_TRUE(WaitForWritten(1));
   EXPECT_EQ(Written(), std::vector<std::string>{"01 03 00 64 00 01 C5 D5"});
 }
@@ -309,24 +309,25 @@ TEST_F(DeviceOptionsTest, EachOpeningShowsTheAddressInUseAndStartsAfresh) {
   };
   std::vector<Opening> seen;
   const auto look = [&](QDialog& dialog) {
-    seen.push_back({dialog.findChild<QLineEdit*>("EditAdres")->text(), dialog.findChild<QLineEdit*>("EditNAdres")->text()});
-    TypeInto(dialog.findChild<QLineEdit*>("EditNAdres"), "50");
+    seen.push_back({dialog.findChild<QLineEdit*>("currentAddressBox")->text(),
+                    dialog.findChild<QLineEdit*>("newAddressBox")->text()});
+    TypeInto(dialog.findChild<QLineEdit*>("newAddressBox"), "50");
   };
   WhileModal(look);
-  Click(ui().Button4);
+  Click(changeAddressButton);
   Reactivate(*main);
 
-  TypeInto(ui().EditAdr, "9");
-  ui().Button13->setFocus();
+  TypeInto(addressBox, "9");
+  readModeButton->setFocus();
   WhileModal(look);
-  Click(ui().Button4);
+  Click(changeAddressButton);
 
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].current, "1");
   EXPECT_EQ(seen[1].current, "9");
   EXPECT_EQ(seen[0].fresh, "2");
   EXPECT_EQ(seen[1].fresh, "2");
-  EXPECT_TRUE(main->findChildren<TFAdres*>().isEmpty());
+  EXPECT_TRUE(main->findChildren<AddressDialog*>().isEmpty());
 }
 
 // Return is let through to the box, and only the box: it must not press
@@ -335,12 +336,12 @@ TEST_F(DeviceOptionsTest, ReturnInTheNewAddressSendsNothing) {
   bool stayed_open = false;
   WhileModal(
       [&](QDialog& dialog) {
-        auto* box = dialog.findChild<QLineEdit*>("EditNAdres");
+        auto* box = dialog.findChild<QLineEdit*>("newAddressBox");
         TypeInto(box, "7");
         QTest::keyClick(box, Qt::Key_Return);
       },
       &stayed_open);
-  Click(ui().Button4);
+  Click(changeAddressButton);
   EXPECT_TRUE(stayed_open);
   EXPECT_TRUE(port.written.isEmpty());
 }
@@ -349,13 +350,13 @@ TEST_F(DeviceOptionsTest, AddressThatIsNoNumberKeepsTheDialogOpenAndSendsNothing
   bool stayed_open = false;
   WhileModal(
       [&](QDialog& dialog) {
-        auto* box = dialog.findChild<QLineEdit*>("EditNAdres");
+        auto* box = dialog.findChild<QLineEdit*>("newAddressBox");
         box->setFocus();
         box->setText("ab");  // pasted
-        QTest::mouseClick(dialog.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("changeButton"), Qt::LeftButton);
       },
       &stayed_open);
-  Click(ui().Button4);
+  Click(changeAddressButton);
   EXPECT_TRUE(stayed_open);
   EXPECT_TRUE(port.written.isEmpty());
   // Once for leaving the box, once for the click.

@@ -7,15 +7,13 @@ namespace {
 
 class DisplayDigitsTest : public ConnectedWindowTest {
  protected:
-  std::vector<QWidget*> DigitControls() {
-    return {ui().Combo1cyfra, ui().Combo2cyfra, ui().Combo3cyfra, ui().EditCyfra};
-  }
+  std::vector<QWidget*> DigitControls() { return {digit1Box, digit2Box, digit3Box, displayNumberBox}; }
 
   void ExpectDigitColours(const char* state) {
     const bool pending = std::string(state) == "pending";
     for (QWidget* control : DigitControls()) {
-      const QColor normal = control == ui().EditCyfra ? clBtnFace() : clWindow();
-      EXPECT_EQ(ColorOf(control, ColorRole::Box), pending ? clSilver : normal)
+      const QColor normal = control == displayNumberBox ? SystemButtonColor() : SystemBoxColor();
+      EXPECT_EQ(ColorOf(control, ColorRole::Box), pending ? kPendingColor : normal)
           << state << " " << control->objectName().toStdString();
     }
   }
@@ -34,16 +32,16 @@ class DisplayDigitsTest : public ConnectedWindowTest {
 
 TEST_F(DisplayDigitsTest, ReadGreysTheDigitsUntilTheAnswerIsShown) {
   ExpectDigitColours("normal");
-  Click(ui().ButtonCoLed);
+  Click(readDisplayButton);
   EXPECT_EQ(Written(), std::vector<std::string>{"01 03 00 01 00 01 D5 CA"});
   ExpectDigitColours("pending");
 
   port.Receive(Wire("01 03 02 05 07 FA D6"));
-  EXPECT_EQ(ui().Combo1cyfra->currentIndex(), 1);
-  EXPECT_EQ(ui().Combo1cyfra->currentText(), "-----------");
-  EXPECT_EQ(ui().Combo2cyfra->currentIndex(), 0);
-  EXPECT_EQ(ui().Combo3cyfra->currentIndex(), 0);
-  EXPECT_EQ(ui().EditCyfra->text(), "263");
+  EXPECT_EQ(digit1Box->currentIndex(), 1);
+  EXPECT_EQ(digit1Box->currentText(), "-----------");
+  EXPECT_EQ(digit2Box->currentIndex(), 0);
+  EXPECT_EQ(digit3Box->currentIndex(), 0);
+  EXPECT_EQ(displayNumberBox->text(), "263");
   ExpectDigitColours("normal");
 }
 
@@ -59,14 +57,14 @@ class DisplayReadingTest : public DisplayDigitsTest, public testing::WithParamIn
 TEST_P(DisplayReadingTest, AnswerSetsCodesAndNumber) {
   const ReadingCase& c = GetParam();
   // Typed text in a code box gives way to the code read.
-  Choose(ui().Combo2cyfra, -1, "abc");
-  Click(ui().ButtonCoLed);
+  Choose(digit2Box, -1, "abc");
+  Click(readDisplayButton);
   port.Receive(Wire(c.answer));
-  EXPECT_EQ(ui().Combo1cyfra->currentIndex(), c.codes[0]);
-  EXPECT_EQ(ui().Combo2cyfra->currentIndex(), c.codes[1]);
-  EXPECT_EQ(ui().Combo2cyfra->currentText(), ui().Combo2cyfra->itemText(c.codes[1]));
-  EXPECT_EQ(ui().Combo3cyfra->currentIndex(), c.codes[2]);
-  EXPECT_EQ(ui().EditCyfra->text(), c.number);
+  EXPECT_EQ(digit1Box->currentIndex(), c.codes[0]);
+  EXPECT_EQ(digit2Box->currentIndex(), c.codes[1]);
+  EXPECT_EQ(digit2Box->currentText(), digit2Box->itemText(c.codes[1]));
+  EXPECT_EQ(digit3Box->currentIndex(), c.codes[2]);
+  EXPECT_EQ(displayNumberBox->text(), c.number);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,16 +91,16 @@ class DisplayWriteTest : public DisplayDigitsTest, public testing::WithParamInte
 
 TEST_P(DisplayWriteTest, WriteSendsTheDisplayWord) {
   const WriteCase& c = GetParam();
-  TypeInto(ui().EditCyfra, c.number);
-  Choose(ui().Combo1cyfra, c.codes[0], c.typed);
-  Choose(ui().Combo2cyfra, c.codes[1], c.typed);
-  Choose(ui().Combo3cyfra, c.codes[2], c.typed);
+  TypeInto(displayNumberBox, c.number);
+  Choose(digit1Box, c.codes[0], c.typed);
+  Choose(digit2Box, c.codes[1], c.typed);
+  Choose(digit3Box, c.codes[2], c.typed);
 
-  Click(ui().ButtonUstawCyfra);
+  Click(writeDisplayButton);
   EXPECT_EQ(Written(), std::vector<std::string>{c.frame});
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(" | ").toStdString();
   ExpectDigitColours("pending");
-  EXPECT_EQ(ui().Combo1cyfra->count(), 4);
+  EXPECT_EQ(digit1Box->count(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DisplayDigitsTest, WriteWithAnEmptyNumberSendsNothingAndStaysGrey) {
-  ASSERT_TRUE(ui().EditCyfra->text().isEmpty());
-  ui().ButtonUstawCyfra->click();  // the box was never focused, so never left
+  ASSERT_TRUE(displayNumberBox->text().isEmpty());
+  writeDisplayButton->click();  // the box was never focused, so never left
   EXPECT_TRUE(port.written.isEmpty());
   EXPECT_EQ(Boxes(), (QStringList{"error: '' is not a valid integer value.", "beep",
                                   "message: Port COM niedostępny"}));
@@ -129,24 +127,24 @@ TEST_F(DisplayDigitsTest, WriteWithAnEmptyNumberSendsNothingAndStaysGrey) {
 }
 
 TEST_F(DisplayDigitsTest, ReadingOfFourDigitsIsSentBackWholeYetTypingStaysAtThree) {
-  Click(ui().ButtonCoLed);
+  Click(readDisplayButton);
   port.Receive(Wire("01 03 02 03 E8 B8 FA"));
-  ASSERT_EQ(ui().EditCyfra->text(), "1000");
+  ASSERT_EQ(displayNumberBox->text(), "1000");
 
-  ui().EditCyfra->setFocus();
-  ui().EditCyfra->end(false);
-  QTest::keyClick(ui().EditCyfra, Qt::Key_5);
-  EXPECT_EQ(ui().EditCyfra->text(), "1000");
+  displayNumberBox->setFocus();
+  displayNumberBox->end(false);
+  QTest::keyClick(displayNumberBox, Qt::Key_5);
+  EXPECT_EQ(displayNumberBox->text(), "1000");
 
   port.written.clear();
-  Click(ui().ButtonUstawCyfra);
+  Click(writeDisplayButton);
   EXPECT_EQ(Written(), std::vector<std::string>{"01 10 00 01 00 01 02 03 E8 A7 3F"});
 
-  ui().EditCyfra->setFocus();
-  ui().EditCyfra->end(false);
-  QTest::keyClick(ui().EditCyfra, Qt::Key_Backspace);
-  QTest::keyClick(ui().EditCyfra, Qt::Key_5);
-  EXPECT_EQ(ui().EditCyfra->text(), "100");
+  displayNumberBox->setFocus();
+  displayNumberBox->end(false);
+  QTest::keyClick(displayNumberBox, Qt::Key_Backspace);
+  QTest::keyClick(displayNumberBox, Qt::Key_5);
+  EXPECT_EQ(displayNumberBox->text(), "100");
 }
 
 struct AnswerCase {
@@ -161,8 +159,8 @@ class PendingAnswerTest : public DisplayDigitsTest, public testing::WithParamInt
 // confirms; the echo of a write that is not the one on the line answers
 // nothing.
 TEST_P(PendingAnswerTest, OnlyADisplayReadingOrAWriteConfirmationEndsTheGrey) {
-  Click(ui().ButtonCoLed);
-  Click(ui().Button7);  // an LED write while the display read is outstanding
+  Click(readDisplayButton);
+  Click(writeLedsButton);  // an LED write while the display read is outstanding
   // The read gets no answer: the write goes out once its time is up.
   ASSERT_TRUE(WaitForWritten(2));
   EXPECT_EQ(Written().back(), "01 10 00 02 00 01 02 00 00 A7 B2");

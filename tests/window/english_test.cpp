@@ -3,6 +3,8 @@
 // layout drawn for Polish, the texts shown at run time included.
 #include <QFile>
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QTranslator>
@@ -19,8 +21,6 @@
 #include "tests/support/caption_fit.h"
 #include "tests/support/type_into.h"
 #include "tests/window/window_fixture.h"
-#include "ui_address_dialog.h"
-#include "ui_firmware_dialog.h"
 
 namespace kvx {
 namespace {
@@ -169,22 +169,22 @@ class WindowTextTest : public WindowTest, public testing::WithParamInterface<Lan
 
   // START, the unit answering.
   void Connect() {
-    Click(ui().Button_polacz);
-    ASSERT_EQ(ui().Edit_logon->text(), Status("POŁĄCZONY"));
+    Click(startButton);
+    ASSERT_EQ(statusBox->text(), Status("POŁĄCZONY"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
   }
 
   // The unit stops answering; a read finds it out.
   void FallSilent() {
     unit.silent = true;
-    Click(ui().ButtonCoLed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Edit_logon->text() != Status("POŁĄCZONY"); }, kWaitMs));
+    Click(readDisplayButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusBox->text() != Status("POŁĄCZONY"); }, kWaitMs));
   }
 
   // A click on "Odczytaj" (mode), answered; the firmware label then shows the
   // unit's version.
   void ReadDevice() {
-    Click(ui().Button13);
+    Click(readModeButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
   }
 };
@@ -194,24 +194,24 @@ TEST_P(WindowTextTest, EveryWindowIsInItsLanguageAndEveryTextFits) {
     EXPECT_TRUE(translations.unfinished.isEmpty()) << translations.unfinished.join(", ").toStdString();
   }
   Start();
-  EXPECT_EQ(ui().Edit_logon->text(), English() ? "OFFLINE" : "ROZŁĄCZONY");
+  EXPECT_EQ(statusBox->text(), English() ? "OFFLINE" : "ROZŁĄCZONY");
   ExpectShown(*main, "at the start");
 
-  Click(ui().Button1);
-  auto* port_list = main->findChild<TFormJakieCOM*>();
+  Click(portListButton);
+  auto* port_list = main->findChild<PortListDialog*>();
   ASSERT_NE(port_list, nullptr);
   ExpectShown(*port_list, "listing the ports");
   port_list->close();
 
   ChosenFirmware chosen;
-  TFboot firmware(*main, chosen, main.get());
+  FirmwareDialog firmware(*main, chosen, main.get());
   firmware.show();
   ExpectShown(firmware, "before a transfer");
   // The line under the gauge, through the form's own text: the updater
   // measures speed and time left on the real clock. The largest file
   // (65,535 bytes) has 513 blocks; 115,200 baud carries 11,520 B/s; a block
   // resent its five times gives 21 B/s, and 51 minutes to go.
-  const QString line = TFboot::tr("Blok %1/%2 · %3 B/s · %4 · powt. %5");
+  const QString line = FirmwareDialog::tr("Blok %1/%2 · %3 B/s · %4 · powt. %5");
   struct Progress {
     const char* done;
     const char* speed;
@@ -221,10 +221,10 @@ TEST_P(WindowTextTest, EveryWindowIsInItsLanguageAndEveryTextFits) {
   for (const Progress& progress : {Progress{"0", "—", "—", "0"}, Progress{"1", "21", "51:06", "5"},
                                    Progress{"512", "21", "0:06", "2560"}, Progress{"512", "11520", "0:01", "0"},
                                    Progress{"513", "11520", "0:00", "0"}}) {
-    firmware.ui().LabelPostep->setText(line.arg(QString::fromUtf8(progress.done), QStringLiteral("513"),
-                                                QString::fromUtf8(progress.speed), QString::fromUtf8(progress.left),
-                                                QString::fromUtf8(progress.resends)));
-    ExpectShown(firmware, firmware.ui().LabelPostep->text().toStdString());
+    Find<QLabel>(firmware, "progressLabel")
+        ->setText(line.arg(QString::fromUtf8(progress.done), QStringLiteral("513"), QString::fromUtf8(progress.speed),
+                           QString::fromUtf8(progress.left), QString::fromUtf8(progress.resends)));
+    ExpectShown(firmware, Find<QLabel>(firmware, "progressLabel")->text().toStdString());
   }
   firmware.close();
 
@@ -233,32 +233,32 @@ TEST_P(WindowTextTest, EveryWindowIsInItsLanguageAndEveryTextFits) {
   for (const uint8_t mode : {0, 1, 2}) {
     unit.mode = mode;
     ReadDevice();
-    ASSERT_EQ(ui().ComboTryb->currentIndex(), mode);
+    ASSERT_EQ(modeBox->currentIndex(), mode);
     ExpectShown(*main, "mode " + std::to_string(mode));
   }
   // Every version reads "d.dd"; 8 is the widest digit in many fonts.
   for (const uint8_t version : {188, 255}) {
     unit.version = version;
     ReadDevice();
-    ExpectShown(*main, "version " + ui().Labelfirmware->text().toStdString());
+    ExpectShown(*main, "version " + firmwareVersionLabel->text().toStdString());
   }
-  Click(ui().ButtonCoLed);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().EditCyfra->text() == "1023"; }, kWaitMs));
+  Click(readDisplayButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return displayNumberBox->text() == "1023"; }, kWaitMs));
   ExpectShown(*main, "the display showing 1023");
   // Back to a short number: each later state is checked on its own.
   unit.display = 1;
-  Click(ui().ButtonCoLed);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().EditCyfra->text() == "001"; }, kWaitMs));
+  Click(readDisplayButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return displayNumberBox->text() == "001"; }, kWaitMs));
 
-  TypeInto(ui().EditAdr, "255");
+  TypeInto(addressBox, "255");
   ExpectShown(*main, "address 255");
-  TFAdres address(*main, main.get());
+  AddressDialog address(*main, main.get());
   address.show();
   ExpectShown(address, "changing address 255");
-  TypeInto(address.ui().EditNAdres, "255");
+  TypeInto(Find<QLineEdit>(address, "newAddressBox"), "255");
   ExpectShown(address, "to address 255");
   address.close();
-  TypeInto(ui().EditAdr, "1");
+  TypeInto(addressBox, "1");
 
   // The LED and output panels, and their "Zapis" buttons in each state they
   // can show; every row is checked with the whole window.
@@ -270,10 +270,10 @@ TEST_P(WindowTextTest, EveryWindowIsInItsLanguageAndEveryTextFits) {
     for (QLabel* panel : panels) QTest::mouseClick(panel, Qt::LeftButton);
   };
   const std::vector<ButtonState> zapis_button_states = {
-      {"LEDs stepped, not written", [&] { click_panels({ui().P1, ui().P2, ui().P3, ui().P4}); }},
-      {"LEDs written", [&] { Click(ui().Button7); }},
-      {"outputs switched, not written", [&] { click_panels({ui().PanelPK1, ui().PanelPK2, ui().PanelZAL}); }},
-      {"outputs written", [&] { Click(ui().Button8); }},
+      {"LEDs stepped, not written", [&] { click_panels({ledPanel1, ledPanel2, ledPanel3, ledPanel4}); }},
+      {"LEDs written", [&] { Click(writeLedsButton); }},
+      {"outputs switched, not written", [&] { click_panels({outputPk1Panel, outputPk2Panel, output12vPanel}); }},
+      {"outputs written", [&] { Click(writeOutputsButton); }},
   };
   for (const ButtonState& state : zapis_button_states) {
     state.bring();
@@ -281,14 +281,14 @@ TEST_P(WindowTextTest, EveryWindowIsInItsLanguageAndEveryTextFits) {
     ExpectShown(*main, state.name);
   }
 
-  Click(ui().BoxSerwis);
+  Click(trafficViewBox);
   ExpectShown(*main, "with the traffic view");
   FallSilent();
-  EXPECT_EQ(ui().Edit_logon->text(), English() ? "NO ANSWER" : "BRAK ODP.");
+  EXPECT_EQ(statusBox->text(), English() ? "NO ANSWER" : "BRAK ODP.");
   ExpectShown(*main, "the unit silent");
 
-  Click(ui().Button_rozlacz);
-  EXPECT_EQ(ui().Edit_logon->text(), English() ? "OFFLINE" : "ROZŁĄCZONY");
+  Click(stopButton);
+  EXPECT_EQ(statusBox->text(), English() ? "OFFLINE" : "ROZŁĄCZONY");
   ExpectShown(*main, "disconnected");
 
   if (!English()) return;
@@ -297,7 +297,7 @@ TEST_P(WindowTextTest, EveryWindowIsInItsLanguageAndEveryTextFits) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
   port.open_failure = 16;
   desktop.events.clear();
-  Click(ui().Button_polacz);
+  Click(startButton);
   EXPECT_EQ(Boxes(), QStringList{"error: Unable to open com port (Error: 16)\n"
                                  "Port COM1 is held by another program. Close that program and press START again."});
 }
@@ -308,29 +308,29 @@ TEST_P(WindowTextTest, TextsShortenedOrCutAreWholeInTheirTooltips) {
   const QString long_port = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
   ports.ports = std::vector<PortEntry>{{long_port, long_port}, {"COM3", "\\Device\\Serial1"}};
   Start();
-  EXPECT_EQ(ui().ComCombo->toolTip(), long_port);
-  ui().ComCombo->setFocus();
-  QTest::keyClick(ui().ComCombo, Qt::Key_Down);
-  ASSERT_EQ(ui().ComCombo->currentText(), "COM3");
-  EXPECT_EQ(ui().ComCombo->toolTip(), "COM3");
-  EXPECT_EQ(ui().Edit_logon->toolTip(), "");
+  EXPECT_EQ(portBox->toolTip(), long_port);
+  portBox->setFocus();
+  QTest::keyClick(portBox, Qt::Key_Down);
+  ASSERT_EQ(portBox->currentText(), "COM3");
+  EXPECT_EQ(portBox->toolTip(), "COM3");
+  EXPECT_EQ(statusBox->toolTip(), "");
 
   Connect();
-  EXPECT_EQ(ui().Edit_logon->toolTip(), "");
+  EXPECT_EQ(statusBox->toolTip(), "");
   FallSilent();
-  EXPECT_EQ(ui().Edit_logon->text(), Status("BRAK ODP."));
-  EXPECT_EQ(ui().Edit_logon->toolTip(), English() ? "NO ANSWER" : "BRAK ODPOWIEDZI");
-  ExpectCaptionFits(ui().Edit_logon);
+  EXPECT_EQ(statusBox->text(), Status("BRAK ODP."));
+  EXPECT_EQ(statusBox->toolTip(), English() ? "NO ANSWER" : "BRAK ODPOWIEDZI");
+  ExpectCaptionFits(statusBox);
 
   unit.silent = false;
-  Click(ui().ButtonCoLed);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().Edit_logon->text() == Status("POŁĄCZONY"); }, kWaitMs));
-  EXPECT_EQ(ui().Edit_logon->toolTip(), "");
+  Click(readDisplayButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return statusBox->text() == Status("POŁĄCZONY"); }, kWaitMs));
+  EXPECT_EQ(statusBox->toolTip(), "");
 
   FallSilent();
-  Click(ui().Button_rozlacz);
-  EXPECT_EQ(ui().Edit_logon->text(), Status("ROZŁĄCZONY"));
-  EXPECT_EQ(ui().Edit_logon->toolTip(), "");
+  Click(stopButton);
+  EXPECT_EQ(statusBox->text(), Status("ROZŁĄCZONY"));
+  EXPECT_EQ(statusBox->toolTip(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowTextTest, testing::Values(Language::kPolish, Language::kEnglish),

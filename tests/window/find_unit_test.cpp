@@ -32,8 +32,8 @@ class FindUnitTest : public WindowTest {
 
   // The right button on "Adres:", as the technician clicks it.
   QMenu* OpenAddressMenu() {
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), ui().EditAdr->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(ui().EditAdr, &event);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), addressBox->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(addressBox, &event);
     QMenu* menu = nullptr;
     const bool shown = QTest::qWaitFor(
         [&] {
@@ -95,10 +95,10 @@ TEST_P(FindUnitOutcomeTest, OneAnsweringUnitIsTakenElseTheBoxSaysWhatAnswered) {
   EXPECT_EQ(asked.front(), 1);
   EXPECT_EQ(asked.back(), 247);
   EXPECT_EQ(Boxes(), GetParam().boxes);
-  EXPECT_EQ(ui().EditAdr->text(), GetParam().address_after);
+  EXPECT_EQ(addressBox->text(), GetParam().address_after);
   EXPECT_EQ(AddressOnTheWire(), GetParam().address_after.toInt());
   // Silent addresses are no silence of the unit.
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+  EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +130,7 @@ TEST_F(FindUnitTest, CancelStopsAskingAndChangesNothing) {
   QTest::qWait(300);
   EXPECT_EQ(port.written.size(), written);
   EXPECT_TRUE(Boxes().isEmpty());
-  EXPECT_EQ(ui().EditAdr->text(), "1");
+  EXPECT_EQ(addressBox->text(), "1");
   EXPECT_EQ(AddressOnTheWire(), 1);
 }
 

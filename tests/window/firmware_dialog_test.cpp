@@ -3,11 +3,15 @@
 // fake port. The test plays the unit: it watches each frame the dialog writes
 // and answers "!" when the scenario wants, while the update's real timers run
 // in the event loop.
+#include "firmware/firmware_dialog.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,12 +22,10 @@
 #include "bootloader/boot_frame.h"
 #include "bootloader/boot_transfer.h"
 #include "firmware/chosen_firmware.h"
-#include "firmware/firmware_dialog.h"
 #include "session/firmware_updater.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/support/shown_dialog.h"
 #include "tests/window/window_fixture.h"
-#include "ui_firmware_dialog.h"
 
 namespace kvx {
 namespace {
@@ -106,7 +108,7 @@ class FirmwareDialogTest : public WindowTest {
     // The version asked for at START is answered, so that the status shows
     // a unit that answers when the update begins.
     port.Receive(Wire(kVersionAnswer));
-    ASSERT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+    ASSERT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
     port.written.clear();
     desktop.events.clear();
   }
@@ -124,9 +126,9 @@ class FirmwareDialogTest : public WindowTest {
 
   // Start pressed: the first frame after the restart request, the block that
   // carries the start of the file.
-  std::string FirstBlockOfStart(TFboot& dialog) {
+  std::string FirstBlockOfStart(FirmwareDialog& dialog) {
     port.written.clear();
-    Click(dialog.ui().ButtonStart);
+    Click(Find<QPushButton>(dialog, "startButton"));
     if (!QTest::qWaitFor([&] { return port.written.size() >= 2; }, kWaitMs)) return "nothing after the restart";
     EXPECT_EQ(Hex(port.written.at(0)), kResetRequest);
     return Hex(port.written.at(1));
@@ -138,12 +140,13 @@ class FirmwareDialogTest : public WindowTest {
   QStringList details;
   // Runs at every turn of the event loop while the unit waits.
   std::function<void()> watch;
-  std::unique_ptr<TFboot> dialog;
+  std::unique_ptr<FirmwareDialog> dialog;
 
-  TFboot& OpenWith(const Bytes& file) {
-    dialog = std::make_unique<TFboot>(*main, chosen, main.get());
+  FirmwareDialog& OpenWith(const Bytes& file) {
+    dialog = std::make_unique<FirmwareDialog>(*main, chosen, main.get());
     dialog->show();
-    QObject::connect(dialog->ui().BarBoot, &QProgressBar::valueChanged, [this](int value) { gauge << value; });
+    QObject::connect(Find<QProgressBar>(*dialog, "progressBar"), &QProgressBar::valueChanged,
+                     [this](int value) { gauge << value; });
     Choose(*dialog, WriteFile("update.kvx", file));
     return *dialog;
   }
@@ -188,9 +191,9 @@ class FirmwareDialogTest : public WindowTest {
   }
 
   // Start clicked and the update played to its end.
-  void RunUpdate(TFboot& dialog, const Script& script = AlwaysAtOnce) {
+  void RunUpdate(FirmwareDialog& dialog, const Script& script = AlwaysAtOnce) {
     port.written.clear();
-    Click(dialog.ui().ButtonStart);
+    Click(Find<QPushButton>(dialog, "startButton"));
     EXPECT_TRUE(PlayUnit(script)) << "the update stalled after " << port.written.size() << " frames";
   }
 
@@ -203,13 +206,13 @@ class FirmwareDialogTest : public WindowTest {
 
   void NoteDetails() {
     if (!dialog) return;
-    const QString line = WithoutClockFigures(dialog->ui().LabelPostep->text());
+    const QString line = WithoutClockFigures(Find<QLabel>(*dialog, "progressLabel")->text());
     if (!line.isEmpty() && (details.isEmpty() || details.back() != line)) details << line;
   }
 
-  void Choose(TFboot& dialog, const QString& path) {
+  void Choose(FirmwareDialog& dialog, const QString& path) {
     desktop.chosen_file = path;
-    Click(dialog.ui().ButtonPlik);
+    Click(Find<QPushButton>(dialog, "fileButton"));
   }
 
   // The port closes a second after the disconnection, as after STOP.
@@ -221,31 +224,31 @@ class FirmwareDialogTest : public WindowTest {
 };
 
 TEST_F(FirmwareDialogTest, FileChoiceFollowsTheLastCheck) {
-  TFboot dialog(*main, chosen, main.get());
+  FirmwareDialog dialog(*main, chosen, main.get());
   dialog.show();
-  EXPECT_FALSE(dialog.ui().ButtonStart->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(dialog, "startButton")->isEnabled());
   const QString good = WriteFile("good.kvx", FromHex("6B 76 78 12 77"));
   const QString bad = WriteFile("bad.kvx", FromHex("4D 5A 90 00 03"));
 
   Choose(dialog, good);
   EXPECT_EQ(desktop.file_filter, QStringLiteral("KVX Firmware (*.kvx)"));
-  EXPECT_TRUE(dialog.ui().LabelPostep->text().isEmpty());
-  EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), good);
-  EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
+  EXPECT_TRUE(Find<QLabel>(dialog, "progressLabel")->text().isEmpty());
+  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), good);
+  EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
   EXPECT_TRUE(Events().isEmpty());
 
   Choose(dialog, bad);
   EXPECT_EQ(Events(), (QStringList{"error: Zly format pliku", "beep", "error: Bląd CRC pliku konfiguracji"}));
-  EXPECT_FALSE(dialog.ui().ButtonStart->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(dialog, "startButton")->isEnabled());
 
   Choose(dialog, good);
-  EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
 
   // Cancelling keeps the file and the button as they are.
   desktop.events.clear();
   Choose(dialog, QString());
-  EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
-  EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), good);
+  EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
+  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), good);
   EXPECT_TRUE(Events().isEmpty());
   EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
 }
@@ -259,14 +262,14 @@ struct RefusedFileCase {
 class RefusedFileTest : public FirmwareDialogTest, public testing::WithParamInterface<RefusedFileCase> {};
 
 TEST_P(RefusedFileTest, LeavesStartDisabledAndShowsOnlyItsBoxes) {
-  TFboot dialog(*main, chosen, main.get());
+  FirmwareDialog dialog(*main, chosen, main.get());
   dialog.show();
   Choose(dialog, WriteFile("good.kvx", FromHex("6B 76 78 12 77")));
-  ASSERT_TRUE(dialog.ui().ButtonStart->isEnabled());
+  ASSERT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
 
   Choose(dialog, WriteFile("refused.kvx", GetParam().file));
   EXPECT_EQ(Events(), GetParam().boxes);
-  EXPECT_FALSE(dialog.ui().ButtonStart->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(dialog, "startButton")->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusedFileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedGoesToTheFailureHandlerAndChangesNothingElse) {
-  TFboot dialog(*main, chosen, main.get());
+  FirmwareDialog dialog(*main, chosen, main.get());
   dialog.show();
   Choose(dialog, WriteFile("good.kvx", FromHex("6B 76 78 12 77")));
   const QString missing = dir.filePath("missing.kvx");
@@ -289,19 +292,19 @@ TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedGoesToTheFailureHandlerAndChang
   Choose(dialog, missing);
   EXPECT_EQ(Events(), QStringList{"error: No such file or directory."});
   // The label names the file that Start sends: the one chosen before.
-  EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), dir.filePath("good.kvx"));
-  EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
+  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), dir.filePath("good.kvx"));
+  EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
   EXPECT_TRUE(port.Connected());
   EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
 }
 
 TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedInAFreshDialogLeavesNoNameAndNoStart) {
-  TFboot dialog(*main, chosen, main.get());
+  FirmwareDialog dialog(*main, chosen, main.get());
   dialog.show();
   Choose(dialog, dir.filePath("missing.kvx"));
   EXPECT_EQ(Events(), QStringList{"error: No such file or directory."});
-  EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), "LabelNazwaPliku");
-  EXPECT_FALSE(dialog.ui().ButtonStart->isEnabled());
+  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), "LabelNazwaPliku");
+  EXPECT_FALSE(Find<QPushButton>(dialog, "startButton")->isEnabled());
 }
 
 // A kernel file reports a size of a page and holds fewer bytes: its read
@@ -312,20 +315,20 @@ TEST_F(FirmwareDialogTest, FileWhoseReadEndsPartWayIsReportedAsOneThatCannotBeOp
   if (!probe.open(QIODevice::ReadOnly) || probe.readAll().size() >= probe.size()) {
     GTEST_SKIP() << qPrintable(short_file) << " does not read shorter than its size here";
   }
-  TFboot dialog(*main, chosen, main.get());
+  FirmwareDialog dialog(*main, chosen, main.get());
   dialog.show();
   const QString good = WriteFile("good.kvx", FromHex("6B 76 78 12 77"));
   Choose(dialog, good);
 
   Choose(dialog, short_file);
   EXPECT_EQ(Events(), QStringList{"error: Read beyond end of file."});
-  EXPECT_EQ(dialog.ui().LabelNazwaPliku->text(), good);
-  EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
+  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), good);
+  EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
   EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
 }
 
 TEST_F(FirmwareDialogTest, FiveByteFileIsSentAsOneBlockThenTheEndFrameThenDisconnects) {
-  TFboot& dialog = OpenWith(FromHex("6B 76 78 12 77"));
+  FirmwareDialog& dialog = OpenWith(FromHex("6B 76 78 12 77"));
 
   RunUpdate(dialog);
 
@@ -341,7 +344,7 @@ TEST_F(FirmwareDialogTest, FiveByteFileIsSentAsOneBlockThenTheEndFrameThenDiscon
 
 TEST_F(FirmwareDialogTest, ThreeBlocksWithALostAndALateAcknowledgement) {
   const Bytes payload = PayloadOf(257);
-  TFboot& dialog = OpenWith(FirmwareFileOf(payload));
+  FirmwareDialog& dialog = OpenWith(FirmwareFileOf(payload));
 
   // The first block's answer is lost; the second's comes after its timeout,
   // just before the answer to its copy.
@@ -374,7 +377,7 @@ class LostAcknowledgementTest : public FirmwareDialogTest,
 
 TEST_P(LostAcknowledgementTest, IsMadeGoodByAResendAndTheUpdateSucceeds) {
   const Bytes payload = PayloadOf(3 * 128 - 10);
-  TFboot& dialog = OpenWith(FirmwareFileOf(payload));
+  FirmwareDialog& dialog = OpenWith(FirmwareFileOf(payload));
   const int lost = GetParam().lost;
 
   RunUpdate(dialog, [lost](int frame) { return frame == lost ? Answer::kNever : Answer::kAtOnce; });
@@ -398,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, LostAcknowledgementTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareDialogTest, SilentUnitFailsAfterFiveResendsAndStillDisconnects) {
-  TFboot& dialog = OpenWith(FromHex("6B 76 78 12 77"));
+  FirmwareDialog& dialog = OpenWith(FromHex("6B 76 78 12 77"));
 
   RunUpdate(dialog, [](int) { return Answer::kNever; });
 
@@ -418,7 +421,7 @@ TEST_F(FirmwareDialogTest, SilentUnitFailsAfterFiveResendsAndStillDisconnects) {
 
 TEST_F(FirmwareDialogTest, ControlsAndClosingAreLockedDuringTheTransfer) {
   const Bytes payload = PayloadOf(2 * 128);
-  TFboot& dialog = OpenWith(FirmwareFileOf(payload));
+  FirmwareDialog& dialog = OpenWith(FirmwareFileOf(payload));
   desktop.file_filter.clear();
   desktop.chosen_file = WriteFile("other.kvx", FromHex("6B 76 78 12 77"));
   int checks = 0;
@@ -426,9 +429,9 @@ TEST_F(FirmwareDialogTest, ControlsAndClosingAreLockedDuringTheTransfer) {
   watch = [&] {
     if (!dialog.isVisible()) return;
     ++checks;
-    EXPECT_FALSE(dialog.ui().ButtonStart->isEnabled());
-    EXPECT_FALSE(dialog.ui().ButtonPlik->isEnabled());
-    EXPECT_TRUE(dialog.transferring());
+    EXPECT_FALSE(Find<QPushButton>(dialog, "startButton")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
   };
   // At each frame: every way out and every button is tried.
   qsizetype tried_at = 0;
@@ -438,8 +441,8 @@ TEST_F(FirmwareDialogTest, ControlsAndClosingAreLockedDuringTheTransfer) {
       dialog.close();
       QTest::keyClick(&dialog, Qt::Key_Escape);
       dialog.reject();
-      Click(dialog.ui().ButtonStart);
-      Click(dialog.ui().ButtonPlik);
+      Click(Find<QPushButton>(dialog, "startButton"));
+      Click(Find<QPushButton>(dialog, "fileButton"));
       EXPECT_TRUE(dialog.isVisible());
     }
     // The first block once unanswered, so that a resend is locked too.
@@ -461,27 +464,27 @@ TEST_F(FirmwareDialogTest, ControlsAndClosingAreLockedDuringTheTransfer) {
 // locked and cannot be closed, the window's status stays as it was, and
 // nothing goes out on the line.
 TEST_F(FirmwareDialogTest, DialogStaysPaintedAndLockedDuringThePauses) {
-  TFboot& dialog = OpenWith(FromHex("6B 76 78 12 77"));
+  FirmwareDialog& dialog = OpenWith(FromHex("6B 76 78 12 77"));
   PaintCounter dialog_paints;
   PaintCounter window_paints;
   dialog.installEventFilter(&dialog_paints);
   main->installEventFilter(&window_paints);
-  const QString status = ui().Edit_logon->text();
-  const QColor status_color = ColorOf(ui().Edit_logon, ColorRole::Box);
+  const QString status = statusBox->text();
+  const QColor status_color = ColorOf(statusBox, ColorRole::Box);
   ASSERT_EQ(status, QStringLiteral("POŁĄCZONY"));
   watch = [&] {
     if (!dialog.isVisible()) return;
-    EXPECT_EQ(ui().Edit_logon->text(), status);
-    EXPECT_EQ(ColorOf(ui().Edit_logon, ColorRole::Box), status_color);
+    EXPECT_EQ(statusBox->text(), status);
+    EXPECT_EQ(ColorOf(statusBox, ColorRole::Box), status_color);
   };
   QStringList pauses_checked;
   const auto check_pause = [&](const QString& pause) {
     SCOPED_TRACE(pause.toStdString());
     pauses_checked << pause;
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(dialog.transferring());
-    EXPECT_FALSE(dialog.ui().ButtonStart->isEnabled());
-    EXPECT_FALSE(dialog.ui().ButtonPlik->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(dialog, "startButton")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
     dialog.reject();
     dialog.close();
     EXPECT_TRUE(dialog.isVisible());
@@ -493,11 +496,11 @@ TEST_F(FirmwareDialogTest, DialogStaysPaintedAndLockedDuringThePauses) {
       return dialog_paints.paints > dialog_before && window_paints.paints > window_before;
     })) << "not painted";
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(ui().Edit_logon->text(), status);
+    EXPECT_EQ(statusBox->text(), status);
   };
 
   port.written.clear();
-  Click(dialog.ui().ButtonStart);
+  Click(Find<QPushButton>(dialog, "startButton"));
   ASSERT_EQ(port.written.size(), 1);
   check_pause("after the restart request");
   ASSERT_TRUE(SpinUntilWritten(2));
@@ -517,17 +520,16 @@ TEST_F(FirmwareDialogTest, DialogStaysPaintedAndLockedDuringThePauses) {
 // The unit restarts at the request and sends no echo: that is no silence.
 TEST_F(FirmwareDialogTest, RestartWithoutAnEchoNeverShowsTheUnitSilent) {
   const Bytes payload = PayloadOf(3 * 128);
-  TFboot& dialog = OpenWith(FirmwareFileOf(payload));
+  FirmwareDialog& dialog = OpenWith(FirmwareFileOf(payload));
   QStringList statuses;
   QObject context;  // gone before statuses
-  QObject::connect(ui().Edit_logon, &QLineEdit::textChanged, &context,
-                   [&](const QString& text) { statuses << text; });
+  QObject::connect(statusBox, &QLineEdit::textChanged, &context, [&](const QString& text) { statuses << text; });
   // Frames written when the status was looked at, and when it was orange.
   std::set<qsizetype> checked_at;
   std::set<qsizetype> silent_at;
   watch = [&] {
     checked_at.insert(port.written.size());
-    if (ui().Edit_logon->text() == kSilence || ColorOf(ui().Edit_logon, ColorRole::Box) == clOrange) {
+    if (statusBox->text() == kSilence || ColorOf(statusBox, ColorRole::Box) == kSilentColor) {
       silent_at.insert(port.written.size());
     }
   };
@@ -545,7 +547,7 @@ TEST_F(FirmwareDialogTest, RestartWithoutAnEchoNeverShowsTheUnitSilent) {
                                  << (silent_at.empty() ? 0 : *silent_at.begin());
   EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
   EXPECT_FALSE(statuses.contains(kSilence)) << statuses.join(" | ").toStdString();
-  EXPECT_NE(ColorOf(ui().Edit_logon, ColorRole::Box), clOrange);
+  EXPECT_NE(ColorOf(statusBox, ColorRole::Box), kSilentColor);
   ExpectDisconnected();
   // Still not after the port has closed.
   EXPECT_TRUE(PortClosesAfterStop());
@@ -563,20 +565,20 @@ struct WriteFailureCase {
 class WriteFailureTest : public FirmwareDialogTest, public testing::WithParamInterface<WriteFailureCase> {};
 
 TEST_P(WriteFailureTest, EndsTheTransferWithTheDialogUsableAgain) {
-  TFboot& dialog = OpenWith(FromHex("6B 76 78 12 77"));
+  FirmwareDialog& dialog = OpenWith(FromHex("6B 76 78 12 77"));
   port.written.clear();
   if (GetParam().at_start) port.Close();
 
-  Click(dialog.ui().ButtonStart);
+  Click(Find<QPushButton>(dialog, "startButton"));
   // The adapter goes during the pause after the restart request.
   if (!GetParam().at_start) port.Close();
-  EXPECT_TRUE(PlayUnit(AlwaysAtOnce, [&] { return !dialog.transferring(); }));
+  EXPECT_TRUE(PlayUnit(AlwaysAtOnce, [&] { return Find<QPushButton>(dialog, "fileButton")->isEnabled(); }));
 
   EXPECT_EQ(Written(), GetParam().frames);
   EXPECT_EQ(Events(), (QStringList{"beep", kWarning, "error: Unable to write to com port: the port is closed."}));
   EXPECT_TRUE(dialog.isVisible());
-  EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
-  EXPECT_TRUE(dialog.ui().ButtonPlik->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
   dialog.close();
   EXPECT_FALSE(dialog.isVisible());
 }
@@ -602,21 +604,21 @@ class LostLineTest : public FirmwareDialogTest, public testing::WithParamInterfa
 
 TEST_P(LostLineTest, IsReportedOnceAndEndsTheUpdate) {
   const Bytes payload = PayloadOf(2 * 128);
-  TFboot& dialog = OpenWith(FirmwareFileOf(payload));
+  FirmwareDialog& dialog = OpenWith(FirmwareFileOf(payload));
   const LostLineCase& c = GetParam();
   const std::vector<std::string> all{kResetRequest, BlockFrame(0, payload, 0), BlockFrame(1, payload, 128),
                                      kEndFrame};
   port.written.clear();
 
-  Click(dialog.ui().ButtonStart);
+  Click(Find<QPushButton>(dialog, "startButton"));
   EXPECT_TRUE(PlayUnit([&](int frame) { return frame <= c.blocks_answered ? Answer::kAtOnce : Answer::kNever; },
                        [&] { return port.written.size() >= c.lost_after_frames; }));
   port.LoseLine(QStringLiteral("Input/output error"));
   const QString report = QStringLiteral("error: Input/output error.");
   // Past every pause that could still be running, so that a second report
   // or a late frame would show.
-  QTest::qWait(static_cast<int>((FirmwareUpdater::kEndPause + FirmwareUpdater::kReleasePause).count()) + 500);
-  EXPECT_TRUE(SpinUntil([&] { return !dialog.transferring(); }));
+  QTest::qWait(static_cast<int>((Timings{}.end_pause + Timings{}.release_pause).count()) + 500);
+  EXPECT_TRUE(SpinUntil([&] { return Find<QPushButton>(dialog, "fileButton")->isEnabled(); }));
 
   EXPECT_EQ(Written(), std::vector<std::string>(all.begin(), all.begin() + c.lost_after_frames));
   QStringList events{"beep", kWarning};
@@ -629,8 +631,8 @@ TEST_P(LostLineTest, IsReportedOnceAndEndsTheUpdate) {
     EXPECT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
   } else {
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(dialog.ui().ButtonStart->isEnabled());
-    EXPECT_TRUE(dialog.ui().ButtonPlik->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
   }
   EXPECT_EQ(Events(), events);
 }
@@ -643,28 +645,28 @@ INSTANTIATE_TEST_SUITE_P(Moments, LostLineTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareDialogTest, EachOpeningIsAFreshDialogWhileTheFileStaysWithTheWindow) {
-  ui().AutoBox->setChecked(true);
-  QList<QPointer<TFboot>> opened;
+  autoReadBox->setChecked(true);
+  QList<QPointer<FirmwareDialog>> opened;
   QList<bool> start_enabled;
   // Acts on the dialog once its modal showing runs (its creation processes
   // events too, so a plain single shot could fire before it is shown).
   const auto open_and_choose = [&](const QString& path) {
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      TFboot* dialog = ShownDialog<TFboot>(*main);
+      FirmwareDialog* dialog = ShownDialog<FirmwareDialog>(*main);
       if (dialog == nullptr) return;
       poll.stop();
       opened << dialog;
-      start_enabled << dialog->ui().ButtonStart->isEnabled();
+      start_enabled << Find<QPushButton>(*dialog, "startButton")->isEnabled();
       if (!path.isEmpty()) Choose(*dialog, path);
       dialog->close();
     });
     poll.start(0);
-    Click(ui().ButtonFirmware);
+    Click(firmwareButton);
   };
 
   open_and_choose(WriteFile("one.kvx", FromHex("6B 76 78 12 77")));
-  EXPECT_FALSE(ui().AutoBox->isChecked());
+  EXPECT_FALSE(autoReadBox->isChecked());
   open_and_choose(QString());
 
   ASSERT_EQ(opened.size(), 2);

@@ -8,9 +8,11 @@ namespace {
 class InputsLedsOutputsTest : public ConnectedWindowTest {
  protected:
   std::vector<QLabel*> Inputs() {
-    return {ui().IN1, ui().IN2, ui().IN3, ui().IN4, ui().IN5, ui().IN6, ui().IN7, ui().IN8};
+    return {inputPanel1, inputPanel2, inputPanel3, inputPanel4, inputPanel5, inputPanel6, inputPanel7, inputPanel8};
   }
-  std::vector<QLabel*> Leds() { return {ui().P1, ui().P2, ui().P3, ui().P4, ui().P5, ui().P6, ui().P7, ui().P8}; }
+  std::vector<QLabel*> Leds() {
+    return {ledPanel1, ledPanel2, ledPanel3, ledPanel4, ledPanel5, ledPanel6, ledPanel7, ledPanel8};
+  }
 
   void ClickPanel(QWidget* panel, int times = 1) {
     for (int i = 0; i < times; ++i) QTest::mouseClick(panel, Qt::LeftButton);
@@ -18,9 +20,9 @@ class InputsLedsOutputsTest : public ConnectedWindowTest {
 
   // "Zapis" of the LEDs, then of the outputs, each write confirmed.
   void WriteLedsAndOutputs() {
-    Click(ui().Button7);
+    Click(writeLedsButton);
     AnswerLast();
-    Click(ui().Button8);
+    Click(writeOutputsButton);
     AnswerLast();
   }
 };
@@ -29,16 +31,16 @@ struct InputCase {
   const char* name;
   const char* answer;
   char fab;
-  const char* inputs;  // IN1 first
+  const char* inputs;  // inputPanel1 first
 };
 
 class InputReadingTest : public InputsLedsOutputsTest, public testing::WithParamInterface<InputCase> {};
 
 TEST_P(InputReadingTest, ReadingColoursFabAndInputs) {
-  Click(ui().Button9);
+  Click(readInputsButton);
   EXPECT_EQ(Written(), std::vector<std::string>{"01 03 00 04 00 01 C5 CB"});
   port.Receive(Wire(GetParam().answer));
-  EXPECT_EQ(Colours({ui().PanelFAB}), std::string(1, GetParam().fab));
+  EXPECT_EQ(Colours({fabInputPanel}), std::string(1, GetParam().fab));
   EXPECT_EQ(Colours(Inputs()), GetParam().inputs);
 }
 
@@ -55,25 +57,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputsLedsOutputsTest, InputsKeepTheirColourThroughAnUnansweredReadAndADisplayAnswer) {
-  const QColor before = ColorOf(ui().IN1, ColorRole::Panel);
-  Click(ui().Button9);  // no answer
-  Click(ui().ButtonCoLed);
+  const QColor before = ColorOf(inputPanel1, ColorRole::Panel);
+  Click(readInputsButton);  // no answer
+  Click(readDisplayButton);
   // The display read goes out once the inputs' answer time is up.
   ASSERT_TRUE(WaitForWritten(2));
   EXPECT_EQ(Written().back(), "01 03 00 01 00 01 D5 CA");
   port.Receive(Wire("01 03 02 05 07 FA D6"));
   for (QLabel* panel : Inputs()) EXPECT_EQ(ColorOf(panel, ColorRole::Panel), before);
-  EXPECT_EQ(ColorOf(ui().PanelFAB, ColorRole::Panel), before);
+  EXPECT_EQ(ColorOf(fabInputPanel, ColorRole::Panel), before);
 }
 
 // The automatic read of seven registers, answered late, after the inputs
 // read went out: its byte count cannot answer a one-register read.
 TEST_F(InputsLedsOutputsTest, LateSevenRegisterAnswerIsNotShownAsTheInputs) {
-  const QColor before = ColorOf(ui().IN1, ColorRole::Panel);
-  Click(ui().Button9);
+  const QColor before = ColorOf(inputPanel1, ColorRole::Panel);
+  Click(readInputsButton);
   port.Receive(Wire("01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00 E1 57"));
   for (QLabel* panel : Inputs()) EXPECT_EQ(ColorOf(panel, ColorRole::Panel), before);
-  EXPECT_EQ(ColorOf(ui().PanelFAB, ColorRole::Panel), before);
+  EXPECT_EQ(ColorOf(fabInputPanel, ColorRole::Panel), before);
 
   // The inputs' own answer still comes through.
   port.Receive(Wire("01 03 02 01 81 79 B4"));
@@ -94,7 +96,7 @@ TEST_P(LedTest, ClicksStepTheLedsAndZapisWritesAllEight) {
   for (size_t n = 0; n < 8; ++n) ClickPanel(Leds()[n], c.clicks[n]);
   EXPECT_EQ(Colours(Leds()), c.colours);
   EXPECT_TRUE(port.written.isEmpty());
-  Click(ui().Button7);
+  Click(writeLedsButton);
   EXPECT_EQ(Written(), std::vector<std::string>{c.frame});
 }
 
@@ -110,14 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputsLedsOutputsTest, LedColourStepsFromThePanelsPresentColour) {
-  SetColor(ui().P4, ColorRole::Panel, clBlue);
-  SetColor(ui().P5, ColorRole::Panel, clRed);
-  ClickPanel(ui().P4);
-  ClickPanel(ui().P5);
-  EXPECT_EQ(ColorOf(ui().P4, ColorRole::Panel), clBlue);
-  EXPECT_EQ(ColorOf(ui().P5, ColorRole::Panel), clGray);
+  SetColor(ledPanel4, ColorRole::Panel, kReceivedColor);
+  SetColor(ledPanel5, ColorRole::Panel, kLedRedColor);
+  ClickPanel(ledPanel4);
+  ClickPanel(ledPanel5);
+  EXPECT_EQ(ColorOf(ledPanel4, ColorRole::Panel), kReceivedColor);
+  EXPECT_EQ(ColorOf(ledPanel5, ColorRole::Panel), kLedDarkColor);
   // The states stepped all the same: LEDs 4 and 5 green.
-  Click(ui().Button7);
+  Click(writeLedsButton);
   EXPECT_EQ(Written(), std::vector<std::string>{"01 10 00 02 00 01 02 01 40 A7 D2"});
 }
 
@@ -132,10 +134,10 @@ class OutputTest : public InputsLedsOutputsTest, public testing::WithParamInterf
 
 TEST_P(OutputTest, ClicksSwitchTheOutputsAndZapisWritesAllThree) {
   const OutputCase& c = GetParam();
-  const std::vector<QLabel*> outputs = {ui().PanelPK1, ui().PanelPK2, ui().PanelZAL};
+  const std::vector<QLabel*> outputs = {outputPk1Panel, outputPk2Panel, output12vPanel};
   for (size_t n = 0; n < 3; ++n) ClickPanel(outputs[n], c.clicks[n]);
   EXPECT_EQ(Colours(outputs), c.colours);
-  Click(ui().Button8);
+  Click(writeOutputsButton);
   EXPECT_EQ(Written(), std::vector<std::string>{c.frame});
 }
 
@@ -161,18 +163,18 @@ TEST_F(InputsLedsOutputsTest, OnlyARealClickStepsAPanel) {
       {"press only", [](QWidget* panel) { QTest::mousePress(panel, Qt::LeftButton); }},
   };
   for (const auto& [name, act] : not_clicks) {
-    act(ui().P2);
-    act(ui().PanelPK2);
-    EXPECT_EQ(Colours({ui().P2, ui().PanelPK2}), "GL") << name;
+    act(ledPanel2);
+    act(outputPk2Panel);
+    EXPECT_EQ(Colours({ledPanel2, outputPk2Panel}), "GL") << name;
   }
   const std::vector<std::string> all_off = {"01 10 00 02 00 01 02 00 00 A7 B2", "01 10 00 03 00 01 02 00 00 A6 63"};
   WriteLedsAndOutputs();
   EXPECT_EQ(Written(), all_off);
 
-  Click(ui().Button_rozlacz);
-  ClickPanel(ui().P2);
-  ClickPanel(ui().PanelPK2);
-  EXPECT_EQ(Colours({ui().P2, ui().PanelPK2}), "GL");
+  Click(stopButton);
+  ClickPanel(ledPanel2);
+  ClickPanel(outputPk2Panel);
+  EXPECT_EQ(Colours({ledPanel2, outputPk2Panel}), "GL");
   Connect();
   WriteLedsAndOutputs();
   EXPECT_EQ(Written(), all_off);
@@ -181,11 +183,11 @@ TEST_F(InputsLedsOutputsTest, OnlyARealClickStepsAPanel) {
 // START reads the groups on purpose: the unit's states (all off here)
 // replace changes that were never written.
 TEST_F(InputsLedsOutputsTest, ReconnectingShowsTheUnitsStatesInPlaceOfUnwrittenChanges) {
-  ClickPanel(ui().P1);
-  ClickPanel(ui().PanelZAL);
-  Click(ui().Button_rozlacz);
+  ClickPanel(ledPanel1);
+  ClickPanel(output12vPanel);
+  Click(stopButton);
   Connect();
-  EXPECT_EQ(Colours({ui().P1, ui().PanelZAL}), "GL");
+  EXPECT_EQ(Colours({ledPanel1, output12vPanel}), "GL");
   WriteLedsAndOutputs();
   EXPECT_EQ(Written(), (std::vector<std::string>{"01 10 00 02 00 01 02 00 00 A7 B2",
                                                  "01 10 00 03 00 01 02 00 00 A6 63"}));

@@ -23,7 +23,7 @@ class NetworkPortTest : public WindowTest {
   QString file = dir.filePath("kvx.conf");
   std::optional<QSettings> settings;
 
-  TMain& Restart() {
+  MainWindow& Restart() {
     if (main) main->close();
     main.reset();
     settings.emplace(file, QSettings::IniFormat);
@@ -34,11 +34,11 @@ class NetworkPortTest : public WindowTest {
   void AddNetworkPort(const QString& typed) {
     desktop.typed_text = typed;
     QAction* entry = nullptr;
-    for (QAction* action : ui().ComCombo->actions()) {
+    for (QAction* action : portBox->actions()) {
       if (action->text() == QStringLiteral("Dodaj port sieciowy...")) entry = action;
     }
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(ui().ComCombo->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(portBox->contextMenuPolicy(), Qt::ActionsContextMenu);
     entry->trigger();
   }
 };
@@ -47,22 +47,21 @@ TEST_F(NetworkPortTest, AddedPortIsListedChosenAndListedAgainNextStart) {
   Restart();
   AddNetworkPort("rfc2217://127.0.0.1:3001");
   EXPECT_EQ(Boxes(), QStringList{kAsked});
-  EXPECT_EQ(Items(ui().ComCombo), (QStringList{"COM1", "COM3", "rfc2217://127.0.0.1:3001"}));
-  EXPECT_EQ(ui().ComCombo->currentText(), "rfc2217://127.0.0.1:3001");
+  EXPECT_EQ(Items(portBox), (QStringList{"COM1", "COM3", "rfc2217://127.0.0.1:3001"}));
+  EXPECT_EQ(portBox->currentText(), "rfc2217://127.0.0.1:3001");
   EXPECT_EQ(port.PortName(), "rfc2217://127.0.0.1:3001");
-  EXPECT_TRUE(ui().Button_polacz->isEnabled());
+  EXPECT_TRUE(startButton->isEnabled());
 
   // Chosen at the close, so it is the remembered port too.
   Restart();
-  EXPECT_EQ(Items(ui().ComCombo), (QStringList{"COM1", "COM3", "rfc2217://127.0.0.1:3001"}));
-  EXPECT_EQ(ui().ComCombo->currentText(), "rfc2217://127.0.0.1:3001");
+  EXPECT_EQ(Items(portBox), (QStringList{"COM1", "COM3", "rfc2217://127.0.0.1:3001"}));
+  EXPECT_EQ(portBox->currentText(), "rfc2217://127.0.0.1:3001");
   EXPECT_EQ(port.PortName(), "rfc2217://127.0.0.1:3001");
 
   // The same address twice is listed once.
   AddNetworkPort("tcp://192.168.1.20:4000");
   AddNetworkPort("tcp://192.168.1.20:4000");
-  EXPECT_EQ(Items(ui().ComCombo),
-            (QStringList{"COM1", "COM3", "rfc2217://127.0.0.1:3001", "tcp://192.168.1.20:4000"}));
+  EXPECT_EQ(Items(portBox), (QStringList{"COM1", "COM3", "rfc2217://127.0.0.1:3001", "tcp://192.168.1.20:4000"}));
 }
 
 struct RefusedCase {
@@ -79,10 +78,10 @@ TEST_P(NetworkPortRefusedTest, NothingIsAddedAndTheChoiceStays) {
   QStringList boxes{kAsked};
   if (*GetParam().box != '\0') boxes << QString::fromUtf8(GetParam().box);
   EXPECT_EQ(Boxes(), boxes);
-  EXPECT_EQ(Items(ui().ComCombo), (QStringList{"COM1", "COM3"}));
+  EXPECT_EQ(Items(portBox), (QStringList{"COM1", "COM3"}));
   EXPECT_EQ(port.PortName(), "COM1");
   Restart();
-  EXPECT_EQ(Items(ui().ComCombo), (QStringList{"COM1", "COM3"}));
+  EXPECT_EQ(Items(portBox), (QStringList{"COM1", "COM3"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

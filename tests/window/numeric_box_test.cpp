@@ -4,11 +4,12 @@
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 #include "panel/address_dialog.h"
 #include "tests/window/panel_test_helpers.h"
-#include "ui_address_dialog.h"
 
 namespace kvx {
 namespace {
@@ -16,11 +17,12 @@ namespace {
 // Every box that takes numbers, the two of the address dialog included.
 class NumericBoxTest : public ConnectedWindowTest {
  protected:
-  std::unique_ptr<TFAdres> dialog;
+  std::unique_ptr<AddressDialog> dialog;
 
   std::vector<QLineEdit*> NumericBoxes() {
-    if (!dialog) dialog = std::make_unique<TFAdres>(*main, main.get());
-    return {ui().EditCyfra, ui().EditAdr, ui().EditImpuls, dialog->ui().EditAdres, dialog->ui().EditNAdres};
+    if (!dialog) dialog = std::make_unique<AddressDialog>(*main, main.get());
+    return {displayNumberBox, addressBox, vacuumPulseBox, Find<QLineEdit>(*dialog, "currentAddressBox"),
+            Find<QLineEdit>(*dialog, "newAddressBox")};
   }
 };
 
@@ -101,9 +103,9 @@ TEST_F(NumericBoxTest, TextFromAnInputMethodIsHeldToTheSameRule) {
 }
 
 TEST_F(NumericBoxTest, TheDispenserBoxHasNoFilter) {
-  ui().Edit1->setText("");
-  QTest::keyClicks(ui().Edit1, "a b");
-  EXPECT_EQ(ui().Edit1->text(), "a b");
+  dispenserPulseBox->setText("");
+  QTest::keyClicks(dispenserPulseBox, "a b");
+  EXPECT_EQ(dispenserPulseBox->text(), "a b");
 }
 
 TEST_F(NumericBoxTest, TypingStopsAtThreeCharacters) {
@@ -118,7 +120,7 @@ TEST_F(NumericBoxTest, TypingStopsAtThreeCharacters) {
 // exit from the box: "1" is not put into the empty box before the paste.
 TEST_F(NumericBoxTest, ContextMenuPastesIntoTheBoxWithoutLeavingIt) {
   QApplication::clipboard()->setText("ab");
-  QLineEdit* box = ui().EditCyfra;
+  QLineEdit* box = displayNumberBox;
   box->setFocus();
   ASSERT_TRUE(box->text().isEmpty());
 
@@ -140,7 +142,7 @@ TEST_F(NumericBoxTest, ContextMenuPastesIntoTheBoxWithoutLeavingIt) {
 
 struct ExitCase {
   const char* name;
-  QLineEdit* (*box)(Ui::TMain&);
+  QLineEdit* (*box)(MainWindowWidgets&);
   const char* text;
   const char* expected;
   int slave_address;  // after the exit; 7 is the address before it
@@ -151,14 +153,14 @@ class ExitTest : public NumericBoxTest, public testing::WithParamInterface<ExitC
 
 TEST_P(ExitTest, LeavingTheBoxAppliesItsDefaultAndCap) {
   const ExitCase& c = GetParam();
-  TypeInto(ui().EditAdr, "7");
-  ui().Button13->setFocus();
+  TypeInto(addressBox, "7");
+  readModeButton->setFocus();
   ASSERT_EQ(AddressOnTheWire(), 7);
 
-  QLineEdit* box = c.box(ui());
+  QLineEdit* box = c.box(widgets());
   box->setFocus();
   box->setText(c.text);  // set, not typed: pasting gets any text in
-  ui().Button13->setFocus();
+  readModeButton->setFocus();
 
   EXPECT_EQ(box->text(), c.expected);
   EXPECT_EQ(AddressOnTheWire(), c.slave_address);
@@ -170,9 +172,9 @@ TEST_P(ExitTest, LeavingTheBoxAppliesItsDefaultAndCap) {
   }
 }
 
-QLineEdit* Adr(Ui::TMain& ui) { return ui.EditAdr; }
-QLineEdit* Impuls(Ui::TMain& ui) { return ui.EditImpuls; }
-QLineEdit* Cyfra(Ui::TMain& ui) { return ui.EditCyfra; }
+QLineEdit* Adr(MainWindowWidgets& ui) { return ui.addressBox; }
+QLineEdit* Impuls(MainWindowWidgets& ui) { return ui.vacuumPulseBox; }
+QLineEdit* Cyfra(MainWindowWidgets& ui) { return ui.displayNumberBox; }
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, ExitTest,
@@ -207,13 +209,14 @@ class DialogExitTest : public NumericBoxTest, public testing::WithParamInterface
 
 TEST_P(DialogExitTest, LeavingADialogBoxAppliesItsDefaultAndCap) {
   const DialogExitCase& c = GetParam();
-  dialog = std::make_unique<TFAdres>(*main, main.get());
+  dialog = std::make_unique<AddressDialog>(*main, main.get());
   dialog->show();
   Reactivate(*dialog);
-  QLineEdit* box = c.new_address_box ? dialog->ui().EditNAdres : dialog->ui().EditAdres;
+  QLineEdit* box =
+      c.new_address_box ? Find<QLineEdit>(*dialog, "newAddressBox") : Find<QLineEdit>(*dialog, "currentAddressBox");
   box->setFocus();
   box->setText(c.text);
-  dialog->ui().Button1->setFocus();
+  Find<QPushButton>(*dialog, "changeButton")->setFocus();
 
   EXPECT_EQ(box->text(), c.expected);
   EXPECT_EQ(Boxes().size(), c.conversion_error ? 3 : 0);
@@ -243,25 +246,25 @@ TEST_F(NumericBoxTest, PastedNegativeNumbersNeverReachTheWire) {
   const std::vector<Paste> pastes = {
       {"address, then Odczytaj",
        [&] {
-         ui().EditAdr->setFocus();
-         ui().EditAdr->setText("-1");
-         ui().Button13->setFocus();
-         Click(ui().Button13);
+         addressBox->setFocus();
+         addressBox->setText("-1");
+         readModeButton->setFocus();
+         Click(readModeButton);
        }},
       {"display number, then Zapis",
        [&] {
-         ui().EditCyfra->setText("-1");
-         Click(ui().ButtonUstawCyfra);
+         displayNumberBox->setText("-1");
+         Click(writeDisplayButton);
        }},
       {"new address, then Zmień adres",
        [&] {
          WhileModal([this](QDialog& dialog) {
-           auto& adres = static_cast<TFAdres&>(dialog);
-           adres.ui().EditNAdres->setFocus();
-           adres.ui().EditNAdres->setText("-1");
-           Click(adres.ui().Button1);
+           auto& adres = static_cast<AddressDialog&>(dialog);
+           Find<QLineEdit>(adres, "newAddressBox")->setFocus();
+           Find<QLineEdit>(adres, "newAddressBox")->setText("-1");
+           Click(Find<QPushButton>(adres, "changeButton"));
          });
-         Click(ui().Button4);
+         Click(changeAddressButton);
        }},
   };
   for (const Paste& paste : pastes) {
@@ -280,43 +283,43 @@ TEST_F(NumericBoxTest, PastedNegativeNumbersNeverReachTheWire) {
 // handler runs on every way the focus leaves.
 TEST_F(NumericBoxTest, AddressIsTakenOnEveryWayOfLeavingTheBox) {
   const std::vector<std::pair<const char*, std::function<void()>>> ways = {
-      {"focus set elsewhere", [&] { ui().EditImpuls->setFocus(); }},
-      {"tab key", [&] { QTest::keyClick(ui().EditAdr, Qt::Key_Tab); }},
-      {"shift tab", [&] { QTest::keyClick(ui().EditAdr, Qt::Key_Backtab, Qt::ShiftModifier); }},
+      {"focus set elsewhere", [&] { vacuumPulseBox->setFocus(); }},
+      {"tab key", [&] { QTest::keyClick(addressBox, Qt::Key_Tab); }},
+      {"shift tab", [&] { QTest::keyClick(addressBox, Qt::Key_Backtab, Qt::ShiftModifier); }},
       // The unit confirms the mode written, so that the line is free.
       {"click on a button",
        [&] {
-         Click(ui().Button12);
+         Click(writeModeButton);
          AnswerLast();
        }},
       {"click on the same button again",
        [&] {
-         Click(ui().Button12);
+         Click(writeModeButton);
          AnswerLast();
        }},
   };
   for (const auto& [name, leave] : ways) {
-    ui().EditAdr->setFocus();
+    addressBox->setFocus();
     main->session().SetSlaveAddress(9);  // unchanged text, yet the exit applies it
     leave();
     EXPECT_EQ(AddressOnTheWire(), 1) << name;
-    EXPECT_FALSE(ui().EditAdr->hasFocus()) << name;
+    EXPECT_FALSE(addressBox->hasFocus()) << name;
   }
 }
 
 TEST_F(NumericBoxTest, AnotherWindowTakingTheKeyboardIsNoExit) {
-  TypeInto(ui().EditAdr, "");
+  TypeInto(addressBox, "");
   QWidget other;
   other.show();
   other.activateWindow();
   QApplication::setActiveWindow(&other);
   ASSERT_FALSE(main->isActiveWindow());
-  EXPECT_EQ(ui().EditAdr->text(), "");
+  EXPECT_EQ(addressBox->text(), "");
 
   main->activateWindow();
   QApplication::setActiveWindow(main.get());
-  ui().Button13->setFocus();
-  EXPECT_EQ(ui().EditAdr->text(), "1");
+  readModeButton->setFocus();
+  EXPECT_EQ(addressBox->text(), "1");
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ inline std::string Colours(const std::vector<QLabel*>& panels) {
   std::string colours;
   for (const QLabel* panel : panels) {
     const QColor colour = ColorOf(panel, ColorRole::Panel);
-    colours += colour == clRed ? 'R' : colour == clLime ? 'L' : colour == clGray ? 'G' : '?';
+    colours += colour == kOnColor ? 'R' : colour == kOffColor ? 'L' : colour == kLedDarkColor ? 'G' : '?';
   }
   return colours;
 }

@@ -1,9 +1,10 @@
 // The port combo box, "COM?" with its "Porty COM" list, and port switches.
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "connection/port_list_dialog.h"
 #include "tests/window/window_fixture.h"
-#include "ui_port_list_dialog.h"
 
 namespace kvx {
 namespace {
@@ -16,37 +17,36 @@ QStringList Items(const QComboBox* combo) {
 
 class PortListTest : public WindowTest {
  protected:
-  TFormJakieCOM& list() { return *main->findChild<TFormJakieCOM*>(); }
-  Ui::TFormJakieCOM& dialog() { return list().ui(); }
+  PortListDialog& list() { return *main->findChild<PortListDialog*>(); }
 
   void ChoosePort(int index) {
-    ui().ComCombo->setCurrentIndex(index);
-    emit ui().ComCombo->activated(index);
+    portBox->setCurrentIndex(index);
+    emit portBox->activated(index);
   }
 };
 
 TEST_F(PortListTest, TwoPortsAreListedInOrderAndTheFirstIsChosen) {
   Start();
-  EXPECT_EQ(Items(ui().ComCombo), (QStringList{"COM1", "COM3"}));
-  EXPECT_EQ(ui().ComCombo->currentText(), "COM1");
+  EXPECT_EQ(Items(portBox), (QStringList{"COM1", "COM3"}));
+  EXPECT_EQ(portBox->currentText(), "COM1");
   EXPECT_EQ(port.PortName(), "COM1");
 
-  Click(ui().Button1);
+  Click(portListButton);
   EXPECT_TRUE(list().isVisible());
-  EXPECT_EQ(dialog().PortyCom->toPlainText(), "COM1\nCOM3");
-  EXPECT_EQ(dialog().DevCom->toPlainText(), "\\Device\\Serial0\n\\Device\\Serial1");
+  EXPECT_EQ(Find<QPlainTextEdit>(list(), "portNamesView")->toPlainText(), "COM1\nCOM3");
+  EXPECT_EQ(Find<QPlainTextEdit>(list(), "deviceNamesView")->toPlainText(), "\\Device\\Serial0\n\\Device\\Serial1");
 }
 
 TEST_F(PortListTest, NoPortsGiveEmptyListsAndStartDisabledByTheRefresh) {
   ports.ports = std::vector<PortEntry>{};
   Start();
-  Click(ui().Button1);
-  EXPECT_EQ(ui().ComCombo->count(), 0);
-  EXPECT_EQ(ui().ComCombo->currentIndex(), -1);
-  EXPECT_FALSE(ui().Button_polacz->isEnabled());
+  Click(portListButton);
+  EXPECT_EQ(portBox->count(), 0);
+  EXPECT_EQ(portBox->currentIndex(), -1);
+  EXPECT_FALSE(startButton->isEnabled());
   EXPECT_TRUE(list().isVisible());
-  EXPECT_EQ(dialog().PortyCom->toPlainText(), "");
-  EXPECT_EQ(dialog().DevCom->toPlainText(), "");
+  EXPECT_EQ(Find<QPlainTextEdit>(list(), "portNamesView")->toPlainText(), "");
+  EXPECT_EQ(Find<QPlainTextEdit>(list(), "deviceNamesView")->toPlainText(), "");
   EXPECT_TRUE(Boxes().isEmpty());
 }
 
@@ -56,29 +56,29 @@ TEST_F(PortListTest, UnavailableListKeepsTheEarlierEntriesAndChoosesTheFirstAgai
   ASSERT_EQ(port.PortName(), "COM3");
   ports.ports = std::nullopt;
 
-  Click(ui().Button1);
-  EXPECT_EQ(Items(ui().ComCombo), (QStringList{"COM1", "COM3"}));
-  EXPECT_EQ(ui().ComCombo->currentText(), "COM1");
+  Click(portListButton);
+  EXPECT_EQ(Items(portBox), (QStringList{"COM1", "COM3"}));
+  EXPECT_EQ(portBox->currentText(), "COM1");
   EXPECT_EQ(port.PortName(), "COM1");
-  EXPECT_EQ(dialog().PortyCom->toPlainText(), "COM1\nCOM3");
+  EXPECT_EQ(Find<QPlainTextEdit>(list(), "portNamesView")->toPlainText(), "COM1\nCOM3");
 }
 
 TEST_F(PortListTest, EmptyFirstPortNameChoosesNothing) {
   ports.ports = std::vector<PortEntry>{{"", "\\Device\\Serial0"}, {"COM3", "\\Device\\Serial1"}};
   Start();
-  Click(ui().Button1);
-  EXPECT_EQ(ui().ComCombo->currentIndex(), -1);
-  EXPECT_FALSE(ui().Button_polacz->isEnabled());
+  Click(portListButton);
+  EXPECT_EQ(portBox->currentIndex(), -1);
+  EXPECT_FALSE(startButton->isEnabled());
   EXPECT_EQ(port.PortName(), "COM1");  // the name it was built with
 }
 
 TEST_F(PortListTest, ChoosingAPortEnablesStartAndNamesThePort) {
   ports.ports = std::vector<PortEntry>{{"", "\\Device\\Serial0"}, {"COM3", "\\Device\\Serial1"}};
   Start();
-  Click(ui().Button1);
-  ASSERT_FALSE(ui().Button_polacz->isEnabled());
+  Click(portListButton);
+  ASSERT_FALSE(startButton->isEnabled());
   ChoosePort(1);
-  EXPECT_TRUE(ui().Button_polacz->isEnabled());
+  EXPECT_TRUE(startButton->isEnabled());
   EXPECT_EQ(port.PortName(), "COM3");
 }
 
@@ -89,8 +89,8 @@ TEST_F(PortListTest, ChoosingAnotherPortWhileConnectedSwitchesTheConnection) {
   EXPECT_EQ(port.PortName(), "COM3");
   EXPECT_TRUE(port.Connected());
   EXPECT_EQ(port.open_calls, 2);
-  EXPECT_TRUE(ui().Button_polacz->isEnabled());
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+  EXPECT_TRUE(startButton->isEnabled());
+  EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
 }
 
 TEST_F(PortListTest, RefreshWhileConnectedToAnotherPortMovesToTheFirst) {
@@ -99,10 +99,10 @@ TEST_F(PortListTest, RefreshWhileConnectedToAnotherPortMovesToTheFirst) {
   Connect();
   ASSERT_EQ(port.PortName(), "COM3");
 
-  Click(ui().Button1);
+  Click(portListButton);
   EXPECT_EQ(port.PortName(), "COM1");
   EXPECT_TRUE(port.Connected());
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+  EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
 }
 
 TEST_F(PortListTest, PortSwitchThatFailsWhileConnectedEndsDisconnected) {
@@ -127,13 +127,13 @@ class FailingRefreshTest : public PortListTest, public testing::WithParamInterfa
 // which will not open.
 TEST_P(FailingRefreshTest, AFailedSwitchToTheFirstPortEndsDisconnected) {
   Start();
-  Click(ui().Button1);  // "Porty COM" open
+  Click(portListButton);  // "Porty COM" open
   ChoosePort(1);
   Connect();
   ASSERT_EQ(port.PortName(), "COM3");
   port.MarkFailing("COM1", 2);
 
-  Click(GetParam().in_the_list ? dialog().Button1 : ui().Button1);
+  Click(GetParam().in_the_list ? Find<QPushButton>(list(), "refreshButton") : portListButton);
   EXPECT_EQ(Boxes(), QStringList{"error: Unable to open com port (Error: 2)\n"
                                  "Portu COM1 nie ma w systemie. Naciśnij \"COM?\", aby odświeżyć listę portów."});
   EXPECT_FALSE(port.Connected());
@@ -150,32 +150,32 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PortListTest, ComWhileTheListIsOpenRefillsTheSameWindow) {
   Start();
   Connect();
-  Click(ui().Button1);
+  Click(portListButton);
   ASSERT_TRUE(list().isVisible());
   ports.ports = std::vector<PortEntry>{{"COM1", "\\Device\\Serial0"}, {"COM7", "\\Device\\VCP0"}};
 
-  Click(ui().Button1);
-  QList<TFormJakieCOM*> shown;
+  Click(portListButton);
+  QList<PortListDialog*> shown;
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (auto* dialog = qobject_cast<TFormJakieCOM*>(window); dialog && dialog->isVisible()) shown << dialog;
+    if (auto* dialog = qobject_cast<PortListDialog*>(window); dialog && dialog->isVisible()) shown << dialog;
   }
-  EXPECT_EQ(shown, QList<TFormJakieCOM*>{&list()});
-  EXPECT_EQ(dialog().PortyCom->toPlainText(), "COM1\nCOM7");
-  EXPECT_EQ(dialog().DevCom->toPlainText(), "\\Device\\Serial0\n\\Device\\VCP0");
-  EXPECT_EQ(Items(ui().ComCombo), (QStringList{"COM1", "COM7"}));
+  EXPECT_EQ(shown, QList<PortListDialog*>{&list()});
+  EXPECT_EQ(Find<QPlainTextEdit>(list(), "portNamesView")->toPlainText(), "COM1\nCOM7");
+  EXPECT_EQ(Find<QPlainTextEdit>(list(), "deviceNamesView")->toPlainText(), "\\Device\\Serial0\n\\Device\\VCP0");
+  EXPECT_EQ(Items(portBox), (QStringList{"COM1", "COM7"}));
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(" | ").toStdString();
   EXPECT_TRUE(port.Connected());
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+  EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
 }
 
 TEST_F(PortListTest, RefreshButtonOfTheListRefreshesItsMemosInPlace) {
   Start();
-  Click(ui().Button1);
+  Click(portListButton);
   ports.ports = std::vector<PortEntry>{{"COM7", "\\Device\\VCP0"}};
-  Click(dialog().Button1);
-  EXPECT_EQ(dialog().PortyCom->toPlainText(), "COM7");
-  EXPECT_EQ(dialog().DevCom->toPlainText(), "\\Device\\VCP0");
-  EXPECT_EQ(Items(ui().ComCombo), QStringList{"COM7"});
+  Click(Find<QPushButton>(list(), "refreshButton"));
+  EXPECT_EQ(Find<QPlainTextEdit>(list(), "portNamesView")->toPlainText(), "COM7");
+  EXPECT_EQ(Find<QPlainTextEdit>(list(), "deviceNamesView")->toPlainText(), "\\Device\\VCP0");
+  EXPECT_EQ(Items(portBox), QStringList{"COM7"});
 }
 
 TEST_F(PortListTest, LostLineIsReportedOnceAndDisconnects) {

@@ -14,7 +14,7 @@ class RememberedStateTest : public WindowTest {
   QString file = dir.filePath("kvx.conf");
 
   // A start on the settings file, as far as the window can tell a restart.
-  TMain& Restart() {
+  MainWindow& Restart() {
     if (main) main->close();
     main.reset();
     settings.emplace(file, QSettings::IniFormat);
@@ -28,11 +28,11 @@ class RememberedStateTest : public WindowTest {
   }
 
   void ExpectStartOn(const QString& port_name, const QString& address, bool traffic_view, QPoint place) {
-    EXPECT_EQ(ui().ComCombo->currentText(), port_name);
+    EXPECT_EQ(portBox->currentText(), port_name);
     EXPECT_EQ(port.PortName(), port_name);
-    EXPECT_EQ(ui().EditAdr->text(), address);
-    EXPECT_EQ(ui().BoxSerwis->isChecked(), traffic_view);
-    EXPECT_EQ(ui().Grouptrm->isVisible(), traffic_view);
+    EXPECT_EQ(addressBox->text(), address);
+    EXPECT_EQ(trafficViewBox->isChecked(), traffic_view);
+    EXPECT_EQ(trafficGroup->isVisible(), traffic_view);
     EXPECT_EQ(main->pos(), place);
   }
 
@@ -45,13 +45,13 @@ class RememberedStateTest : public WindowTest {
 TEST_F(RememberedStateTest, ARestartKeepsThePortTheAddressTheTrafficViewAndThePlace) {
   Restart();
   ExpectStartOnTheDefaults();
-  ui().ComCombo->setCurrentIndex(1);
-  emit ui().ComCombo->activated(1);
+  portBox->setCurrentIndex(1);
+  emit portBox->activated(1);
   Reactivate(*main);
   Connect();
-  TypeInto(ui().EditAdr, "9");
-  ui().Button13->setFocus();
-  Click(ui().BoxSerwis);
+  TypeInto(addressBox, "9");
+  readModeButton->setFocus();
+  Click(trafficViewBox);
   main->move(300, 200);
 
   Restart();
@@ -63,9 +63,9 @@ TEST_F(RememberedStateTest, ARestartKeepsThePortTheAddressTheTrafficViewAndThePl
 TEST_F(RememberedStateTest, APortNoLongerListedLeavesTheFirstPortChosen) {
   WriteFile("[connection]\nport=COM7\naddress=4\n");
   Restart();
-  EXPECT_EQ(ui().ComCombo->currentText(), "COM1");
+  EXPECT_EQ(portBox->currentText(), "COM1");
   EXPECT_EQ(port.PortName(), "COM1");
-  EXPECT_EQ(ui().EditAdr->text(), "4");
+  EXPECT_EQ(addressBox->text(), "4");
 }
 
 TEST_F(RememberedStateTest, ABrokenOrStrangeFileNeverStopsTheStart) {

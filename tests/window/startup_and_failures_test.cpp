@@ -14,11 +14,11 @@ namespace {
 TEST_F(WindowTest, StartsDisconnectedWithTheFirstPortChosen) {
   Start();
   ExpectDisconnected();
-  EXPECT_EQ(ui().ComCombo->currentIndex(), 0);
-  EXPECT_EQ(ui().ComCombo->currentText(), "COM1");
+  EXPECT_EQ(portBox->currentIndex(), 0);
+  EXPECT_EQ(portBox->currentText(), "COM1");
   EXPECT_EQ(port.PortName(), "COM1");
-  EXPECT_EQ(ui().Labelfirmware->text(), "x:xx");
-  EXPECT_FALSE(ui().Grouptrm->isVisible());
+  EXPECT_EQ(firmwareVersionLabel->text(), "x:xx");
+  EXPECT_FALSE(trafficGroup->isVisible());
   EXPECT_EQ(port.open_calls, 0);
   EXPECT_EQ(port.close_calls, 0);
   EXPECT_TRUE(desktop.events.isEmpty());
@@ -29,11 +29,11 @@ TEST_F(WindowTest, StartsDisconnectedWithTheFirstPortChosen) {
 TEST_F(WindowTest, StartWithNoPortListedDoesNothingAtAll) {
   ports.ports = std::vector<PortEntry>{};
   Start();
-  EXPECT_EQ(ui().ComCombo->count(), 0);
-  EXPECT_TRUE(ui().Button_polacz->isEnabled());
+  EXPECT_EQ(portBox->count(), 0);
+  EXPECT_TRUE(startButton->isEnabled());
   desktop.events.clear();
 
-  Click(ui().Button_polacz);
+  Click(startButton);
   EXPECT_EQ(port.open_calls, 0);
   EXPECT_TRUE(desktop.events.isEmpty());
   EXPECT_TRUE(port.written.isEmpty());
@@ -90,14 +90,14 @@ TEST_F(WindowTest, APortThatCannotBeOpenedShowsOneBoxWithAHintAndWithoutBeep) {
   Start();
   for (const auto& c : cases) {
     SCOPED_TRACE(qPrintable(c.port + QStringLiteral(" ") + QString::number(c.error_number)));
-    const int index = ui().ComCombo->findText(c.port);
+    const int index = portBox->findText(c.port);
     ASSERT_NE(index, -1);
-    ui().ComCombo->setCurrentIndex(index);
-    emit ui().ComCombo->activated(index);
+    portBox->setCurrentIndex(index);
+    emit portBox->activated(index);
     port.open_failure = c.error_number;
     desktop.events.clear();
 
-    Click(ui().Button_polacz);
+    Click(startButton);
     EXPECT_EQ(desktop.events, QStringList{c.box});
     EXPECT_TRUE(port.written.isEmpty());
     ExpectDisconnected();
@@ -124,27 +124,27 @@ TEST(PortOpenHintText, ARootOwnedUsbAdapterIsGivenToDialoutByItsIdentifiers) {
 
 TEST_F(WindowTest, StartOnAWorkingPortConnectsAndAsksForTheVersion) {
   Start();
-  Click(ui().Button_polacz);
+  Click(startButton);
   ExpectConnected();
   EXPECT_EQ(Written(), std::vector<std::string>{"01 03 00 64 00 01 C5 D5"});
 
   port.Receive(Wire("01 03 02 0C 01 7C 84"));
-  EXPECT_EQ(ui().Labelfirmware->text(), "0.12");
-  EXPECT_EQ(ui().ComboTryb->currentText(), "Odkurzacz");
+  EXPECT_EQ(firmwareVersionLabel->text(), "0.12");
+  EXPECT_EQ(modeBox->currentText(), "Odkurzacz");
 }
 
 TEST_F(WindowTest, StartPressedAgainWhileConnectedAsksAgainWithoutReopening) {
   Start();
-  Click(ui().Button_polacz);
+  Click(startButton);
   port.Receive(Wire(kVersionAnswer));
   ASSERT_TRUE(WaitForWritten(2));
   AnswerLast();
   // Any reported failure enables START although the window stays connected.
   Guard(*main, [] { throw std::runtime_error("Something failed"); })();
-  ASSERT_TRUE(ui().Button_polacz->isEnabled());
-  ASSERT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+  ASSERT_TRUE(startButton->isEnabled());
+  ASSERT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
 
-  Click(ui().Button_polacz);
+  Click(startButton);
   EXPECT_EQ(port.open_calls, 1);
   ASSERT_TRUE(WaitForWritten(3));
   EXPECT_EQ(Written().at(2), "01 03 00 64 00 01 C5 D5");
@@ -154,7 +154,7 @@ TEST_F(WindowTest, StartPressedAgainWhileConnectedAsksAgainWithoutReopening) {
 TEST_F(WindowTest, StopWhileDisconnectedShowsDisconnectedAndClosesNothing) {
   Start();
   desktop.events.clear();
-  Click(ui().Button_rozlacz);
+  Click(stopButton);
   EXPECT_TRUE(desktop.events.isEmpty());
   EXPECT_EQ(port.close_calls, 0);
   ExpectDisconnected();
@@ -163,15 +163,15 @@ TEST_F(WindowTest, StopWhileDisconnectedShowsDisconnectedAndClosesNothing) {
 TEST_F(WindowTest, StopWhileConnectedDisablesAtOnceAndClosesAfterTheWait) {
   Start();
   Connect();
-  ui().AutoBox->setChecked(true);
+  autoReadBox->setChecked(true);
   ASSERT_TRUE(WaitForWritten(1));  // the automatic reading runs
   port.Receive(Wire("01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00 E1 57"));
   port.written.clear();
 
-  Click(ui().Button_rozlacz);
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
-  EXPECT_TRUE(ui().Button_polacz->isEnabled());
-  EXPECT_FALSE(ui().AutoBox->isChecked());
+  Click(stopButton);
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_TRUE(startButton->isEnabled());
+  EXPECT_FALSE(autoReadBox->isChecked());
   EXPECT_TRUE(port.Connected());
   EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
   EXPECT_EQ(port.close_calls, 1);
@@ -184,11 +184,11 @@ TEST_F(WindowTest, StopWhileConnectedDisablesAtOnceAndClosesAfterTheWait) {
 
 TEST_F(WindowTest, AnswerArrivingDuringTheCloseWaitIsStillApplied) {
   Start();
-  Click(ui().Button_polacz);  // its version read is the request the answer fits
-  Click(ui().Button_rozlacz);
+  Click(startButton);  // its version read is the request the answer fits
+  Click(stopButton);
   ASSERT_TRUE(port.Connected());
   port.Receive(Wire(kVersionAnswer));
-  EXPECT_EQ(ui().Labelfirmware->text(), "0.12");
+  EXPECT_EQ(firmwareVersionLabel->text(), "0.12");
   EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
 }
 
@@ -197,14 +197,14 @@ TEST_F(WindowTest, ConversionErrorGivesBoxThenBeepThenPortMessage) {
   Reactivate(*main);
   Connect();
   // Typing is filtered; only pasting puts such a text into the box.
-  ui().EditAdr->setFocus();
-  ui().EditAdr->setText("x1");
-  ui().EditCyfra->setFocus();
+  addressBox->setFocus();
+  addressBox->setText("x1");
+  displayNumberBox->setFocus();
 
   EXPECT_EQ(Boxes(), (QStringList{"error: 'x1' is not a valid integer value.", "beep",
                                   "message: Port COM niedostępny"}));
-  EXPECT_TRUE(ui().Button_polacz->isEnabled());
-  EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+  EXPECT_TRUE(startButton->isEnabled());
+  EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
   EXPECT_EQ(AddressOnTheWire(), 1);
 }
 
@@ -237,7 +237,7 @@ TEST_F(WindowTest, ClosingWhileConnectedWaitsWithThePortOpenThenCloses) {
   Start();
   Connect();
   bool closed = false;
-  QObject::connect(main.get(), &TMain::Closed, [&] { closed = true; });
+  QObject::connect(main.get(), &MainWindow::Closed, [&] { closed = true; });
 
   main->close();
   EXPECT_TRUE(closed);
@@ -249,7 +249,7 @@ TEST_F(WindowTest, ClosingWhileConnectedWaitsWithThePortOpenThenCloses) {
 
 struct ClosingFailureCase {
   const char* name;
-  void (*fail)(TMain&, FakeComPort&);
+  void (*fail)(MainWindow&, FakeComPort&);
   QStringList boxes;
 };
 
@@ -269,11 +269,12 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, FailureWhileClosingTest,
     testing::Values(
         ClosingFailureCase{"conversion_error",
-                           [](TMain& main, FakeComPort&) {
-                             Guard(main, [] { throw EConvertError("'?' is not a valid integer value"); })();
+                           [](MainWindow& main, FakeComPort&) {
+                             Guard(main, [] { throw NumberConversionError("'?' is not a valid integer value"); })();
                            },
                            {"error: '?' is not a valid integer value.", "beep", "message: Port COM niedostępny"}},
-        ClosingFailureCase{"lost_line", [](TMain&, FakeComPort& port) { port.LoseLine("Input/output error"); },
+        ClosingFailureCase{"lost_line",
+                           [](MainWindow&, FakeComPort& port) { port.LoseLine("Input/output error"); },
                            {"error: Input/output error."}}),
     [](const auto& info) { return std::string(info.param.name); });
 

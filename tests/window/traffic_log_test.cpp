@@ -19,10 +19,10 @@ namespace {
 
 class TrafficLogTest : public ConnectedWindowTest {
  protected:
-  void SwitchLog() { Click(ui().BoxSerwis); }
+  void SwitchLog() { Click(trafficViewBox); }
 
   QStringList Lines() {
-    const QString text = ui().trm->toPlainText();
+    const QString text = trafficView->toPlainText();
     return text.isEmpty() ? QStringList{} : text.split('\n');
   }
 
@@ -49,18 +49,18 @@ class TrafficLogTest : public ConnectedWindowTest {
       }
     });
     const QPoint inside(10, 10);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, ui().trm->viewport()->mapToGlobal(inside));
-    QApplication::sendEvent(ui().trm->viewport(), &event);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, trafficView->viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(trafficView->viewport(), &event);
     return captions;
   }
 
   // 'R' red, 'B' blue, per line.
   std::string LineColours() {
     std::string colours;
-    for (QTextBlock block = ui().trm->document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = trafficView->document()->begin(); block.isValid(); block = block.next()) {
       if (block.text().isEmpty()) continue;
       const QColor colour = block.begin().fragment().charFormat().foreground().color();
-      colours += colour == clRed ? 'R' : colour == clBlue ? 'B' : '?';
+      colours += colour == kSentColor ? 'R' : colour == kReceivedColor ? 'B' : '?';
     }
     return colours;
   }
@@ -68,20 +68,20 @@ class TrafficLogTest : public ConnectedWindowTest {
 
 TEST_F(TrafficLogTest, SwitchingOnShowsAnEmptyLogAndWidensTheWindow) {
   const int narrow = main->width();
-  EXPECT_EQ(ui().trm->toPlainText(), "trm");
+  EXPECT_EQ(trafficView->toPlainText(), "trm");
 
   SwitchLog();
-  EXPECT_TRUE(ui().BoxSerwis->isChecked());
-  EXPECT_TRUE(ui().Grouptrm->isVisible());
+  EXPECT_TRUE(trafficViewBox->isChecked());
+  EXPECT_TRUE(trafficGroup->isVisible());
   EXPECT_TRUE(Lines().isEmpty());
   EXPECT_GT(main->width(), narrow);
-  EXPECT_EQ(main->width(), ui().Grouptrm->geometry().right() + 1);
+  EXPECT_EQ(main->width(), trafficGroup->geometry().right() + 1);
 
-  Click(ui().ButtonCoLed);
+  Click(readDisplayButton);
   SwitchLog();
-  EXPECT_FALSE(ui().Grouptrm->isVisible());
+  EXPECT_FALSE(trafficGroup->isVisible());
   EXPECT_EQ(main->width(), narrow);
-  Click(ui().ButtonCoLed);
+  Click(readDisplayButton);
   port.Receive(Wire("01 03 02 05 07 FA D6"));
   EXPECT_EQ(Lines(), QStringList{"TX: 01,03,00,01,00,01,D5,CA,"});
 
@@ -91,7 +91,7 @@ TEST_F(TrafficLogTest, SwitchingOnShowsAnEmptyLogAndWidensTheWindow) {
 
 TEST_F(TrafficLogTest, RequestGivesOneRedLineWithTheWholeFrame) {
   SwitchLog();
-  Click(ui().ButtonCoLed);
+  Click(readDisplayButton);
   EXPECT_EQ(Lines(), QStringList{"TX: 01,03,00,01,00,01,D5,CA,"});
   EXPECT_EQ(LineColours(), "R");
 }
@@ -124,11 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TrafficLogTest, ClrEmptiesTheLogAndTheNextLineIsTheFirst) {
   SwitchLog();
-  Click(ui().ButtonCoLed);
+  Click(readDisplayButton);
   port.Receive(Wire("01 03 02 05 07 FA D6"));
-  Click(ui().Button2);
+  Click(clearTrafficButton);
   EXPECT_TRUE(Lines().isEmpty());
-  Click(ui().Button9);
+  Click(readInputsButton);
   EXPECT_EQ(Lines(), QStringList{"TX: 01,03,00,04,00,01,C5,CB,"});
 }
 
@@ -137,7 +137,7 @@ constexpr const char* kVersionRead = "01 03 00 64 00 01 C5 D5";
 
 struct HalfTypedCase {
   const char* name;
-  QLineEdit* Ui::TMain::*box;
+  QLineEdit* MainWindowWidgets::*box;
   const char* typed;  // the exit would make it another number, or "1"
 };
 
@@ -147,7 +147,7 @@ class HalfTypedBoxTest : public TrafficLogTest, public testing::WithParamInterfa
 // text is not applied by the box's exit.
 TEST_P(HalfTypedBoxTest, KeepsTheFocusAndItsTextWhileLinesAreLogged) {
   SwitchLog();
-  QLineEdit* box = ui().*GetParam().box;
+  QLineEdit* box = widgets().*GetParam().box;
   TypeInto(box, GetParam().typed);
   const auto read_version = [&] {
     main->session().SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
@@ -166,16 +166,17 @@ TEST_P(HalfTypedBoxTest, KeepsTheFocusAndItsTextWhileLinesAreLogged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, HalfTypedBoxTest,
-                         testing::Values(HalfTypedCase{"address", &Ui::TMain::EditAdr, "2"},
-                                         HalfTypedCase{"address_emptied", &Ui::TMain::EditAdr, ""},
-                                         HalfTypedCase{"display_number_emptied", &Ui::TMain::EditCyfra, ""}),
+                         testing::Values(HalfTypedCase{"address", &MainWindowWidgets::addressBox, "2"},
+                                         HalfTypedCase{"address_emptied", &MainWindowWidgets::addressBox, ""},
+                                         HalfTypedCase{"display_number_emptied", &MainWindowWidgets::displayNumberBox,
+                                                       ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The view follows new lines while it shows the end; a technician reading
 // back through the log keeps his place.
 TEST_F(TrafficLogTest, FollowsNewLinesOnlyWhileTheViewIsAtTheEnd) {
   SwitchLog();
-  QScrollBar* scroll = ui().trm->verticalScrollBar();
+  QScrollBar* scroll = trafficView->verticalScrollBar();
   for (int n = 0; n < 100; ++n) main->session().SendFrame(Bytes{static_cast<uint8_t>(n)});
   ASSERT_GT(scroll->maximum(), 10);
   EXPECT_EQ(scroll->value(), scroll->maximum());
@@ -204,21 +205,21 @@ TEST_F(TrafficLogTest, OldestLinesGoBeyondFiveThousand) {
 
 TEST_F(TrafficLogTest, TypingAndPastingChangeNothingWhileSelectingAndCopyingWork) {
   SwitchLog();
-  Click(ui().ButtonCoLed);
+  Click(readDisplayButton);
   const QStringList logged = Lines();
   ASSERT_EQ(logged.size(), 1);
   QApplication::clipboard()->setText("pasted");
 
-  ui().trm->setFocus();
-  QTest::keyClicks(ui().trm, "abc 123");
-  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete}) QTest::keyClick(ui().trm, key);
-  QTest::keyClick(ui().trm, Qt::Key_V, Qt::ControlModifier);
-  QTest::keyClick(ui().trm, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(ui().trm, Qt::Key_X, Qt::ControlModifier);
+  trafficView->setFocus();
+  QTest::keyClicks(trafficView, "abc 123");
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete}) QTest::keyClick(trafficView, key);
+  QTest::keyClick(trafficView, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(trafficView, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(trafficView, Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(Lines(), logged);
   EXPECT_EQ(QApplication::clipboard()->text(), "pasted");
 
-  QTest::keyClick(ui().trm, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(trafficView, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), logged.front());
 }
 
@@ -239,7 +240,7 @@ QStringList Untimed(const QStringList& lines) {
 TEST_F(TrafficLogTest, CzasShowsWhenEachLineWasLoggedAndTakesItAwayAgain) {
   SwitchLog();
   const QTime before = QTime::currentTime();
-  Click(ui().ButtonCoLed);
+  Click(readDisplayButton);
   port.Receive(Wire("01 03 02 05 07 FA D6"));
   const QTime after = QTime::currentTime();
   const QStringList plain = Lines();
@@ -259,7 +260,7 @@ TEST_F(TrafficLogTest, CzasShowsWhenEachLineWasLoggedAndTakesItAwayAgain) {
     }
   }
 
-  Click(ui().Button9);
+  Click(readInputsButton);
   EXPECT_EQ(Untimed(Lines()), QStringList(plain) << "TX: 01,03,00,04,00,01,C5,CB,");
   EXPECT_EQ(LineColours(), "RBR");
 
@@ -274,11 +275,11 @@ TEST_F(TrafficLogTest, CzasIsOffAtFirstAndStaysAsSetWhileTheLogIsClearedOrHidden
   EXPECT_TRUE(RightClickLog().contains("Czas [ ]"));
   SwitchLog();
   RightClickLog("Czas");
-  Click(ui().Button2);
+  Click(clearTrafficButton);
   SwitchLog();
   SwitchLog();
   EXPECT_TRUE(RightClickLog().contains("Czas [x]"));
-  Click(ui().ButtonCoLed);
+  Click(readDisplayButton);
   EXPECT_EQ(Untimed(Lines()), QStringList{"TX: 01,03,00,01,00,01,D5,CA,"});
 }
 
@@ -290,7 +291,7 @@ class SaveLogTest : public TrafficLogTest {
     TrafficLogTest::SetUp();
     ASSERT_TRUE(dir.isValid());
     SwitchLog();
-    Click(ui().ButtonCoLed);
+    Click(readDisplayButton);
     port.Receive(Wire("01 03 02 05 07 FA D6"));
     ASSERT_EQ(Lines().size(), 2);
   }
@@ -314,7 +315,7 @@ TEST_F(SaveLogTest, TheMenuAddsCzasAndZapiszToTheStandardOneWhichWritesTheShownL
   ASSERT_TRUE(older.open(QIODevice::WriteOnly));
   older.write(QByteArray(500, 'x'));
   older.close();
-  const std::unique_ptr<QMenu> standard(ui().trm->createStandardContextMenu());
+  const std::unique_ptr<QMenu> standard(trafficView->createStandardContextMenu());
   QStringList expected;
   for (const QAction* action : standard->actions()) {
     if (!action->isSeparator()) expected << action->text();

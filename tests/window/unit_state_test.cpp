@@ -34,9 +34,9 @@ std::string Looks(const std::vector<QWidget*>& widgets) {
   std::string looks;
   for (const QWidget* widget : widgets) {
     const QPalette& palette = widget->palette();
-    const bool grey_text = palette.color(QPalette::Text) == clStaleText &&
-                           palette.color(QPalette::WindowText) == clStaleText &&
-                           palette.color(QPalette::ButtonText) == clStaleText;
+    const bool grey_text = palette.color(QPalette::Text) == kStaleTextColor &&
+                           palette.color(QPalette::WindowText) == kStaleTextColor &&
+                           palette.color(QPalette::ButtonText) == kStaleTextColor;
     const bool stippled = palette.brush(QPalette::Window).style() == Qt::Dense4Pattern;
     looks += grey_text ? 's' : 'c';
     if (widget->autoFillBackground() && stippled != grey_text) looks += '?';
@@ -46,17 +46,20 @@ std::string Looks(const std::vector<QWidget*>& widgets) {
 
 class UnitStateTest : public WindowTest {
  public:
-  std::vector<QLabel*> Leds() { return {ui().P1, ui().P2, ui().P3, ui().P4, ui().P5, ui().P6, ui().P7, ui().P8}; }
-  std::vector<QLabel*> Outputs() { return {ui().PanelPK1, ui().PanelPK2, ui().PanelZAL}; }
+  std::vector<QLabel*> Leds() {
+    return {ledPanel1, ledPanel2, ledPanel3, ledPanel4, ledPanel5, ledPanel6, ledPanel7, ledPanel8};
+  }
+  std::vector<QLabel*> Outputs() { return {outputPk1Panel, outputPk2Panel, output12vPanel}; }
   std::vector<QLabel*> Inputs() {
-    return {ui().PanelFAB, ui().IN1, ui().IN2, ui().IN3, ui().IN4, ui().IN5, ui().IN6, ui().IN7, ui().IN8};
+    return {fabInputPanel, inputPanel1, inputPanel2, inputPanel3, inputPanel4,
+            inputPanel5,   inputPanel6, inputPanel7, inputPanel8};
   }
 
  protected:
 
   // START, the version and then the LEDs, outputs and inputs answered.
   void ConnectWithState(uint16_t leds, uint16_t outputs, uint16_t inputs) {
-    Click(ui().Button_polacz);
+    Click(startButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !port.written.isEmpty() && IsVersionRead(port.written.back()); },
                                 kWaitMs));
     port.Receive(VersionAnswerTo(port.written.back()));
@@ -68,7 +71,7 @@ class UnitStateTest : public WindowTest {
   // "Odkurzacz"'s read: five registers from the display, the LEDs, outputs
   // and inputs among them, read along with it and not on purpose.
   void VacuumReadAnswered(uint16_t leds, uint16_t outputs, uint16_t inputs) {
-    Click(ui().Button5);
+    Click(readVacuumButton);
     ASSERT_TRUE(WaitForWritten(1));
     ASSERT_EQ(Written().back(), "01 03 00 01 00 05 D4 09");
     port.Receive(ReadAnswer({0x0123, leds, outputs, inputs, 0}));
@@ -80,21 +83,21 @@ TEST_F(UnitStateTest, StartShowsTheUnitsLedsOutputsAndInputsAndAWriteKeepsWhatWa
   Start();
   // Before the first reading the inputs show neither state.
   for (QLabel* panel : Inputs()) {
-    EXPECT_NE(ColorOf(panel, ColorRole::Panel), clRed);
-    EXPECT_NE(ColorOf(panel, ColorRole::Panel), clLime);
+    EXPECT_NE(ColorOf(panel, ColorRole::Panel), kOnColor);
+    EXPECT_NE(ColorOf(panel, ColorRole::Panel), kOffColor);
   }
   ConnectWithState(kLeds, kPk2And12V, kFabAnd1And8);
   EXPECT_EQ(Colours(Leds()), "LRGGGGGR");
   EXPECT_EQ(Colours(Outputs()), "LRR");
   EXPECT_EQ(Colours(Inputs()), "RRLLLLLLR");
-  EXPECT_EQ(ui().Button8->text(), "Zapis");
+  EXPECT_EQ(writeOutputsButton->text(), "Zapis");
 
-  QTest::mouseClick(ui().PanelPK1, Qt::LeftButton);
-  Click(ui().Button8);
+  QTest::mouseClick(outputPk1Panel, Qt::LeftButton);
+  Click(writeOutputsButton);
   EXPECT_EQ(Written(), std::vector<std::string>{"01 10 00 03 00 01 02 00 07 E7 A1"});
   AnswerLast();
-  QTest::mouseClick(ui().P3, Qt::LeftButton);
-  Click(ui().Button7);
+  QTest::mouseClick(ledPanel3, Qt::LeftButton);
+  Click(writeLedsButton);
   // LED 3 green added to what the unit had.
   EXPECT_EQ(Written().back(), "01 10 00 02 00 01 02 80 19 07 B8");
 }
@@ -102,22 +105,22 @@ TEST_F(UnitStateTest, StartShowsTheUnitsLedsOutputsAndInputsAndAWriteKeepsWhatWa
 TEST_F(UnitStateTest, AutomaticReadingKeepsLedsOutputsAndInputsLive) {
   Start();
   ConnectWithState(0, 0, 0);
-  ui().AutoBox->click();
+  autoReadBox->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !port.written.isEmpty(); }, kWaitMs));
   ASSERT_EQ(Written().back(), "01 03 00 01 00 07 55 C8");
   port.Receive(ReadAnswer({0x007B, kLeds, kPk2And12V, kFabAnd1And8, 0, 0, 0}));
-  EXPECT_EQ(ui().EditCyfra->text(), "123");
+  EXPECT_EQ(displayNumberBox->text(), "123");
   EXPECT_EQ(Colours(Leds()), "LRGGGGGR");
   EXPECT_EQ(Colours(Outputs()), "LRR");
   EXPECT_EQ(Colours(Inputs()), "RRLLLLLLR");
-  EXPECT_TRUE(ui().AutoBox->isChecked());
+  EXPECT_TRUE(autoReadBox->isChecked());
 }
 
 struct GroupCase {
   const char* name;
-  QLabel* (*first)(Ui::TMain&);
-  QLabel* (*second)(Ui::TMain&);
-  QPushButton* (*write)(Ui::TMain&);
+  QLabel* (*first)(MainWindowWidgets&);
+  QLabel* (*second)(MainWindowWidgets&);
+  QPushButton* (*write)(MainWindowWidgets&);
   std::vector<QLabel*> (UnitStateTest::*panels)();
   const char* first_clicked;  // the colours with the first panel clicked
   const char* write_first;    // the write with the first panel clicked
@@ -130,9 +133,9 @@ TEST_P(UnwrittenTest, ChangesAreKeptAndMarkedUntilTheUnitEchoesTheirWrite) {
   const GroupCase& c = GetParam();
   Start();
   ConnectWithState(0, 0, 0);
-  QPushButton* write = c.write(ui());
+  QPushButton* write = c.write(widgets());
   const QString write_text = write->text();
-  QTest::mouseClick(c.first(ui()), Qt::LeftButton);
+  QTest::mouseClick(c.first(widgets()), Qt::LeftButton);
   EXPECT_EQ(write->text(), write_text + " *");
   EXPECT_FALSE(write->toolTip().isEmpty());
 
@@ -144,7 +147,7 @@ TEST_P(UnwrittenTest, ChangesAreKeptAndMarkedUntilTheUnitEchoesTheirWrite) {
   // A change made while the write is on its way stays unwritten.
   Click(write);
   EXPECT_EQ(Written(), std::vector<std::string>{c.write_first});
-  QTest::mouseClick(c.second(ui()), Qt::LeftButton);
+  QTest::mouseClick(c.second(widgets()), Qt::LeftButton);
   AnswerLast();
   EXPECT_EQ(write->text(), write_text + " *");
 
@@ -163,26 +166,27 @@ TEST_P(UnwrittenTest, ChangesAreKeptAndMarkedUntilTheUnitEchoesTheirWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Groups, UnwrittenTest,
-    testing::Values(GroupCase{"leds", [](Ui::TMain& ui) { return ui.P1; }, [](Ui::TMain& ui) { return ui.P2; },
-                              [](Ui::TMain& ui) { return ui.Button7; }, &UnitStateTest::Leds, "LGGGGGGG",
-                              "01 10 00 02 00 01 02 00 01 66 72", "01 10 00 02 00 01 02 00 05 67 B1"},
-                    GroupCase{"outputs", [](Ui::TMain& ui) { return ui.PanelPK1; },
-                              [](Ui::TMain& ui) { return ui.PanelPK2; }, [](Ui::TMain& ui) { return ui.Button8; },
-                              &UnitStateTest::Outputs, "RLL", "01 10 00 03 00 01 02 00 01 67 A3",
-                              "01 10 00 03 00 01 02 00 03 E6 62"}),
+    testing::Values(GroupCase{"leds", [](MainWindowWidgets& ui) { return ui.ledPanel1; },
+                              [](MainWindowWidgets& ui) { return ui.ledPanel2; },
+                              [](MainWindowWidgets& ui) { return ui.writeLedsButton; }, &UnitStateTest::Leds,
+                              "LGGGGGGG", "01 10 00 02 00 01 02 00 01 66 72", "01 10 00 02 00 01 02 00 05 67 B1"},
+                    GroupCase{"outputs", [](MainWindowWidgets& ui) { return ui.outputPk1Panel; },
+                              [](MainWindowWidgets& ui) { return ui.outputPk2Panel; },
+                              [](MainWindowWidgets& ui) { return ui.writeOutputsButton; }, &UnitStateTest::Outputs,
+                              "RLL", "01 10 00 03 00 01 02 00 01 67 A3", "01 10 00 03 00 01 02 00 03 E6 62"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a technician loses sight of: everything the window shows of the unit.
 struct StaleCase {
   const char* name;
-  void (*lose)(UnitStateTest&, FakeComPort&, Ui::TMain&);
+  void (*lose)(UnitStateTest&, FakeComPort&, MainWindowWidgets&);
   bool reconnects;  // the window is disconnected and START is needed
 };
 
 class StaleTest : public UnitStateTest, public testing::WithParamInterface<StaleCase> {
  protected:
-  std::vector<QWidget*> Display() { return {ui().Combo1cyfra, ui().Combo2cyfra, ui().Combo3cyfra, ui().EditCyfra}; }
-  std::vector<QWidget*> Device() { return {ui().Labelfirmware, ui().ComboTryb}; }
+  std::vector<QWidget*> Display() { return {digit1Box, digit2Box, digit3Box, displayNumberBox}; }
+  std::vector<QWidget*> Device() { return {firmwareVersionLabel, modeBox}; }
   std::vector<QWidget*> States() {
     std::vector<QWidget*> widgets;
     for (QLabel* panel : Leds()) widgets.push_back(panel);
@@ -192,7 +196,7 @@ class StaleTest : public UnitStateTest, public testing::WithParamInterface<Stale
   }
 
   void ReadDisplay() {
-    Click(ui().ButtonCoLed);
+    Click(readDisplayButton);
     ASSERT_TRUE(WaitForWritten(1));
     port.Receive(ReadAnswer({0x0096}));
     port.written.clear();
@@ -204,23 +208,23 @@ TEST_P(StaleTest, ValuesFromBeforeLookStaleUntilAnAnswerBringsThem) {
   Start();
   ConnectWithState(kLeds, kPk2And12V, kFabAnd1And8);
   ReadDisplay();
-  ASSERT_EQ(ui().EditCyfra->text(), "150");
+  ASSERT_EQ(displayNumberBox->text(), "150");
   EXPECT_EQ(Looks(Display()), "cccc");
   EXPECT_EQ(Looks(Device()), "cc");
   EXPECT_EQ(Looks(States()), std::string(20, 'c'));
 
-  c.lose(*this, port, ui());
+  c.lose(*this, port, widgets());
   EXPECT_EQ(Looks(Display()), "ssss");
   EXPECT_EQ(Looks(Device()), "ss");
   EXPECT_EQ(Looks(States()), std::string(20, 's'));
   // The values themselves stay.
-  EXPECT_EQ(ui().EditCyfra->text(), "150");
+  EXPECT_EQ(displayNumberBox->text(), "150");
   EXPECT_EQ(Colours(Outputs()), "LRR");
 
   if (c.reconnects) {
-    Click(ui().Button_polacz);
+    Click(startButton);
     // A new connection knows no version until it is read.
-    EXPECT_EQ(ui().Labelfirmware->text(), "x:xx");
+    EXPECT_EQ(firmwareVersionLabel->text(), "x:xx");
     ASSERT_TRUE(WaitForWritten(1));
     port.Receive(VersionAnswerTo(port.written.back()));
     EXPECT_EQ(Looks(Device()), "cc");
@@ -230,7 +234,7 @@ TEST_P(StaleTest, ValuesFromBeforeLookStaleUntilAnAnswerBringsThem) {
     port.written.clear();
     EXPECT_EQ(Looks(States()), std::string(20, 'c'));
   } else {
-    Click(ui().Button13);
+    Click(readModeButton);
     ASSERT_TRUE(WaitForWritten(1));
     port.Receive(VersionAnswerTo(port.written.back()));
     port.written.clear();
@@ -244,25 +248,27 @@ TEST_P(StaleTest, ValuesFromBeforeLookStaleUntilAnAnswerBringsThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Losses, StaleTest,
-    testing::Values(StaleCase{"stop", [](UnitStateTest&, FakeComPort&,
-                                         Ui::TMain& ui) { QTest::mouseClick(ui.Button_rozlacz, Qt::LeftButton); },
+    testing::Values(StaleCase{"stop",
+                              [](UnitStateTest&, FakeComPort&, MainWindowWidgets& ui) {
+                                QTest::mouseClick(ui.stopButton, Qt::LeftButton);
+                              },
                               true},
                     StaleCase{"lost_line",
-                              [](UnitStateTest&, FakeComPort& port, Ui::TMain&) {
+                              [](UnitStateTest&, FakeComPort& port, MainWindowWidgets&) {
                                 port.LoseLine(QStringLiteral("Input/output error"));
                               },
                               true},
                     StaleCase{"port_switch",
-                              [](UnitStateTest&, FakeComPort&, Ui::TMain& ui) {
-                                ui.ComCombo->setCurrentIndex(1);
-                                emit ui.ComCombo->activated(1);
+                              [](UnitStateTest&, FakeComPort&, MainWindowWidgets& ui) {
+                                ui.portBox->setCurrentIndex(1);
+                                emit ui.portBox->activated(1);
                               },
                               false},
                     StaleCase{"silence",
-                              [](UnitStateTest&, FakeComPort&, Ui::TMain& ui) {
-                                QTest::mouseClick(ui.Button13, Qt::LeftButton);
+                              [](UnitStateTest&, FakeComPort&, MainWindowWidgets& ui) {
+                                QTest::mouseClick(ui.readModeButton, Qt::LeftButton);
                                 ASSERT_TRUE(QTest::qWaitFor(
-                                    [&] { return ui.Edit_logon->text() != QStringLiteral("POŁĄCZONY"); }, kWaitMs));
+                                    [&] { return ui.statusBox->text() != QStringLiteral("POŁĄCZONY"); }, kWaitMs));
                               },
                               false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -271,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UnitStateTest, ChoosingThePortInUseAgainKeepsTheValuesCurrent) {
   Start();
   ConnectWithState(kLeds, kPk2And12V, kFabAnd1And8);
-  emit ui().ComCombo->activated(0);
-  EXPECT_EQ(Looks({ui().P1, ui().Labelfirmware}), "cc");
+  emit portBox->activated(0);
+  EXPECT_EQ(Looks({ledPanel1, firmwareVersionLabel}), "cc");
 }
 
 }  // namespace

@@ -21,9 +21,10 @@
 #include "tests/support/fake_com_port.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/fake_port_list.h"
+#include "tests/support/find_widget.h"
 #include "tests/support/hex.h"
+#include "tests/support/main_window_widgets.h"
 #include "tests/support/qt_bytes.h"
-#include "ui_main_window.h"
 #include "widgets/colors.h"
 
 namespace kvx {
@@ -87,24 +88,26 @@ inline QByteArray RefusalOf(const QByteArray& request) {
 }
 
 // The main window with a fake port, a fake port list and a recording desktop.
-class WindowTest : public testing::Test {
+class WindowTest : public testing::Test, protected MainWindowWidgets {
  protected:
   FakeComPort port;
   FakePortList ports;
   FakeDesktop desktop;
-  std::unique_ptr<TMain> main;
+  std::unique_ptr<MainWindow> main;
 
   void SetUp() override {
     ports.ports = std::vector<PortEntry>{{"COM1", "\\Device\\Serial0"}, {"COM3", "\\Device\\Serial1"}};
   }
 
-  TMain& Start(QSettings* settings = nullptr) {
-    main = std::make_unique<TMain>(port, ports, desktop, settings);
+  MainWindow& Start(QSettings* settings = nullptr) {
+    main = std::make_unique<MainWindow>(port, ports, desktop, settings);
     main->show();
+    FindWidgets(*main);
     return *main;
   }
 
-  Ui::TMain& ui() { return main->ui(); }
+  // The window's controls as one value, for tables of cases.
+  MainWindowWidgets& widgets() { return *this; }
 
   void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
@@ -114,8 +117,8 @@ class WindowTest : public testing::Test {
   // behind one still on the line.
   void Connect() {
     const qsizetype before = port.written.size();
-    Click(ui().Button_polacz);
-    ASSERT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
+    Click(startButton);
+    ASSERT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() > before && IsVersionRead(port.written.back()); },
                                 kWaitMs));
     port.Receive(VersionAnswerTo(port.written.back()));
@@ -154,22 +157,21 @@ class WindowTest : public testing::Test {
   }
 
   std::vector<QGroupBox*> DeviceGroups() {
-    return {ui().GroupCyfry, ui().GroupWejscia, ui().GroupWyjscia, ui().GroupPk,
-            ui().GroupSerwis, ui().GroupOdkurzacz, ui().GroupDozownik};
+    return {displayGroup, inputsGroup, ledsGroup, outputsGroup, optionsGroup, vacuumGroup, dispenserGroup};
   }
 
   void ExpectDisconnected() {
-    EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("ROZŁĄCZONY"));
-    EXPECT_EQ(ColorOf(ui().Edit_logon, ColorRole::Box), clRed);
+    EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
+    EXPECT_EQ(ColorOf(statusBox, ColorRole::Box), kDisconnectedColor);
     for (QGroupBox* group : DeviceGroups()) EXPECT_FALSE(group->isEnabled()) << group->objectName().toStdString();
-    EXPECT_TRUE(ui().Button_polacz->isEnabled());
+    EXPECT_TRUE(startButton->isEnabled());
   }
 
   void ExpectConnected() {
-    EXPECT_EQ(ui().Edit_logon->text(), QStringLiteral("POŁĄCZONY"));
-    EXPECT_EQ(ColorOf(ui().Edit_logon, ColorRole::Box), clLime);
+    EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
+    EXPECT_EQ(ColorOf(statusBox, ColorRole::Box), kConnectedColor);
     for (QGroupBox* group : DeviceGroups()) EXPECT_TRUE(group->isEnabled()) << group->objectName().toStdString();
-    EXPECT_FALSE(ui().Button_polacz->isEnabled());
+    EXPECT_FALSE(startButton->isEnabled());
   }
 };
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+
+#include "bootloader/boot_transfer.h"
+
+namespace kvx {
+
+// Every wait of the conversation with the unit, in one value: the designed
+// ones by default. The session, the updater and the scanner take them from
+// here, so that a test can pass small ones and never wait in real time.
+struct Timings {
+  using ms = std::chrono::milliseconds;
+
+  // How long a request waits for its answer, in the window and in kvxctl.
+  ms answer_time{300};
+  // After STOP the port stays open this long, so that answers on their way
+  // are still taken.
+  ms close_wait{1000};
+  ms auto_read_period{200};
+  // A scan's probe of an address that may hold no unit. A read of the device
+  // register is 8 bytes out and 7 back, about 1.3 ms at 115200 baud; the unit
+  // turns around in a few ms and a USB adapter without low latency adds its
+  // 16 ms timer. 50 ms covers that with room and still scans 1..247 in about
+  // 12 s when nobody answers.
+  ms scan_answer_time{50};
+  // The firmware update: the unit restarts into its bootloader, the blocks
+  // wait for their "!", then the end frame and the last pause.
+  ms restart_pause{1000};
+  ms block_ack_timeout = BootTransfer::kAckTimeout;
+  ms owed_answer_time = BootTransfer::kOwedAnswerTime;
+  ms end_pause{2000};
+  ms release_pause{1000};
+};
+
+}  // namespace kvx
