@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
-#include <variant>
 
 #include "app/remembered_state.h"
 #include "connection/connection_bar.h"
@@ -14,9 +13,6 @@
 #include "panel/inputs.h"
 #include "panel/leds_outputs.h"
 #include "panel/options.h"
-#include "registers/register_map.h"
-#include "registers/response_decision.h"
-#include "registers/state_reading.h"
 #include "session/com_port.h"
 #include "session/port_open_problem.h"
 #include "trafficlog/traffic_log.h"
@@ -39,11 +35,6 @@ QString WithFullStop(const QString& message) {
 constexpr QPoint kFirstPosition{178, 125};
 constexpr QPoint kTitleBarPoint{40, 10};
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-
 }  // namespace
 
 MainWindow::MainWindow(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings,
@@ -53,7 +44,8 @@ MainWindow::MainWindow(ComPort& com_port, const PortListSource& port_source, Des
       desktop_(desktop),
       port_source_(port_source),
       settings_(settings),
-      session_(com_port, *this, timings) {
+      session_(com_port, *this, timings),
+      model_(session_, *this) {
   ui_->setupUi(this);
   // The window keeps to its visible groups: narrow while "Serwis" is hidden.
   adjustSize();
@@ -97,26 +89,12 @@ void MainWindow::BuildGroups() {
   connect(connection_bar_.get(), &ConnectionBar::AddedPortsChanged, this, [this](const QStringList& port_names) {
     if (settings_ != nullptr) SaveNetworkPorts(*settings_, port_names);
   });
-  connect(connection_bar_.get(), &ConnectionBar::ConnectionShown, this, [this](bool connected) {
-    EnableDeviceGroups(connected);
-    if (connected) options_->ForgetFirmwareVersion();
-    // STOP, a lost line, a reset or the end of an update: what is shown is
-    // from before.
-    if (connected_shown_ && !connected) MarkValuesStale();
-    connected_shown_ = connected;
-  });
-  connect(connection_bar_.get(), &ConnectionBar::PortSwitched, this, Guard(*this, [this] { MarkValuesStale(); }));
-  connect(&session_, &Session::SilenceChanged, this, Guard<bool>(*this, [this](bool silent) {
-            if (silent) MarkValuesStale();
-          }));
-  connect(&session_, &Session::Answered, this,
-          Guard<uint8_t, const Bytes&, const LatestRequest&>(
-              *this, [this](uint8_t function_code, const Bytes& data, const LatestRequest& request) {
-                HandleResponse(function_code, data, request);
-              }));
+  // The groups that talk to the unit are usable while the line is open.
+  connect(&session_, &Session::StateChanged, this,
+          [this](ConnectionState state) { EnableDeviceGroups(state == ConnectionState::kOpen); });
   connect(&session_, &Session::LineLost, this, Guard<const QString&>(*this, [](const QString& message) {
-            // The port is already closed; the failure handler reports the
-            // loss once and takes the window to the disconnected state.
+            // The port is already closed, and the window shows it from the
+            // session's state: the failure handler only reports the loss.
             throw ComPortError(message.toStdString());
           }));
 }
@@ -126,6 +104,7 @@ void MainWindow::StartUp() {
   move(kFirstPosition);
   connection_bar_->RefreshPorts();
   connection_bar_->ShowDisconnected();
+  EnableDeviceGroups(session_.IsOpen());
   session_.SetSlaveAddress(1);
   RestoreState();
 }
@@ -141,7 +120,7 @@ void MainWindow::RestoreState() {
   const RememberedState state = LoadRememberedState(*settings_);
   connection_bar_->SetAddedPorts(LoadNetworkPorts(*settings_));
   connection_bar_->SelectPort(state.port);
-  if (state.address) options_->UseAddress(*state.address);
+  if (state.address) model_.UseAddress(BusAddress(*state.address));
   if (state.traffic_view_shown) traffic_log_->ShowTrafficView(true);
   // A position on a screen that is no longer there would hide the window.
   if (state.position && QGuiApplication::screenAt(*state.position + kTitleBarPoint) != nullptr) {
@@ -170,55 +149,6 @@ void MainWindow::EnableDeviceGroups(bool enabled) {
   }
 }
 
-void MainWindow::MarkValuesStale() {
-  display_digits_->MarkStale();
-  inputs_->MarkStale();
-  leds_outputs_->MarkStale();
-  options_->MarkStale();
-}
-
-void MainWindow::HandleResponse(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request) {
-  ShowUnitState(function_code, data, request);
-  std::visit(Overloaded{
-                 [](const NoAction&) {},
-                 [this](const DisplayReading& reading) { display_digits_->ShowReading(reading); },
-                 [this](const InputReading& reading) { inputs_->ShowReading(reading); },
-                 [this](const DeviceReading& reading) { options_->ShowDevice(reading); },
-                 [this, &request](const DigitsDone&) {
-                   display_digits_->MarkDigitsDone();
-                   ShowWritten(request);
-                 },
-                 [this](const AddressChanged& moved) {
-                   // Still a write's echo for the digits; then the unit is
-                   // followed to its new address.
-                   display_digits_->MarkDigitsDone();
-                   options_->UseAddress(moved.new_address);
-                 },
-             },
-             DecideResponse(function_code, data, request));
-}
-
-// The LEDs, outputs and inputs that came with a read. Only a read of those
-// registers on purpose replaces changes not yet written.
-void MainWindow::ShowUnitState(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request) {
-  const StateReading state = ReadState(function_code, data, request);
-  const bool asked = request.register_address == LedRegister;
-  if (state.leds) leds_outputs_->ShowLeds(*state.leds, asked);
-  if (state.outputs) leds_outputs_->ShowOutputs(*state.outputs, asked);
-  if (state.inputs) inputs_->ShowReading(*state.inputs);
-}
-
-// The unit echoed a write: the group written shows what the unit holds.
-void MainWindow::ShowWritten(const LatestRequest& request) {
-  if (!request.written_value) return;
-  switch (request.register_address) {
-    case DisplayRegister: display_digits_->DigitsWritten(); break;
-    case LedRegister: leds_outputs_->LedsWritten(*request.written_value); break;
-    case OutputRegister: leds_outputs_->OutputsWritten(*request.written_value); break;
-    default: break;
-  }
-}
-
 void MainWindow::HandleException(std::exception_ptr failure) {
   QString message;
   bool conversion_error = false;
@@ -243,11 +173,7 @@ void MainWindow::HandleException(std::exception_ptr failure) {
     desktop_.Beep();
     desktop_.NoticeBox(this, tr("Port COM niedostępny"));
   }
-  if (closing_) {
-    desktop_.Terminate();
-    return;
-  }
-  connection_bar_->ShowDisconnectedIfPortLost();
+  if (closing_) desktop_.Terminate();
 }
 
 }  // namespace kvx

@@ -8,6 +8,7 @@
 
 #include "session/guarded.h"
 #include "session/session.h"
+#include "session/unit_model.h"
 #include "widgets/group_host.h"
 
 class QSettings;
@@ -29,7 +30,7 @@ class PortListSource;
 class TrafficLog;
 
 // The main window: builds the groups of the window and wires them, owns the
-// session with the unit, and reports every failure.
+// session with the unit and the model of it, and reports every failure.
 class MainWindow : public QWidget, public GroupHost, public ExceptionSink {
   Q_OBJECT
 
@@ -42,6 +43,7 @@ class MainWindow : public QWidget, public GroupHost, public ExceptionSink {
   ~MainWindow() override;
 
   Session& session() override { return session_; }
+  UnitModel& model() override { return model_; }
   Desktop& desktop() override { return desktop_; }
   ExceptionSink& failures() override { return *this; }
   void Disconnect() override;
@@ -61,19 +63,15 @@ class MainWindow : public QWidget, public GroupHost, public ExceptionSink {
   void ShutDown();
   void RestoreState();
   void RememberState();
-  void HandleResponse(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request);
-  void ShowUnitState(uint8_t function_code, std::span<const uint8_t> data, const LatestRequest& request);
-  void ShowWritten(const LatestRequest& request);
   void EnableDeviceGroups(bool enabled);
-  void MarkValuesStale();
 
   std::unique_ptr<Ui::MainWindow> ui_;
   Desktop& desktop_;
   const PortListSource& port_source_;
   QSettings* settings_;
   Session session_;
+  UnitModel model_;
   bool closing_ = false;
-  bool connected_shown_ = false;
 
   std::unique_ptr<ConnectionBar> connection_bar_;
   std::unique_ptr<DisplayDigits> display_digits_;

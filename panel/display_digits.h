@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include "registers/response_decision.h"
 #include "widgets/stale_look.h"
 
 class QComboBox;
@@ -31,15 +30,12 @@ class DisplayDigits : public QObject {
 
   DisplayDigits(GroupHost& host, const Controls& controls);
 
-  // A reading of the display register, from any read that asked for it.
-  void ShowReading(const DisplayReading& reading);
-  void MarkDigitsDone();
-  void MarkDigitsPending();
-  // The unit echoed a write of the display: what is shown is what it holds.
-  void DigitsWritten();
-  void MarkStale();
 
  private:
+  // What the model knows of the display: the value when the unit just gave
+  // it, and always whether it is current and whether a request waits.
+  void Show(bool value_read);
+  void ShowPending(bool pending);
   void ReadDigits();
   void WriteDigits();
   void TakeNumber();

@@ -8,6 +8,7 @@ namespace kvx {
 
 class Desktop;
 class Session;
+class UnitModel;
 
 // What a group of the window may ask of the window around it. The main
 // window is the host; a group never sees more of it than this.
@@ -15,6 +16,9 @@ class GroupHost {
  public:
   virtual ~GroupHost() = default;
   virtual Session& session() = 0;
+  // What is known of the unit: the groups show it and send their requests
+  // through it.
+  virtual UnitModel& model() = 0;
   virtual Desktop& desktop() = 0;
   virtual ExceptionSink& failures() = 0;
   // What STOP does: the status first, then the disconnected state; the

@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DisplayWaitCase{"led_write_refused", LedWrite(0), Refused{2}, "p r . . ."},
                     DisplayWaitCase{"led_write_unanswered", LedWrite(0), NotAnAnswer{}, "p p . . ."},
                     DisplayWaitCase{"address_moved", Write(DeviceRegister, AddressChangeCommand(7)),
-                                    AddressMoved{BusAddress(7)}, "s s s s s"}),
+                                    AddressMoved{BusAddress(7)}, "s sp sp sp sp"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The technician's LEDs or outputs, changed and not yet written, and what
