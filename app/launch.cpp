@@ -10,8 +10,8 @@
 #include "app/main_window.h"
 #include "app/qt_desktop.h"
 #include "app/remembered_state.h"
-#include "session/any_com_port.h"
 #include "session/port_list.h"
+#include "session/port_maker.h"
 
 namespace kvx {
 
@@ -27,7 +27,6 @@ int RunWindow(int argc, char* argv[], const std::function<void(MainWindow&)>& sh
   QApplication::setQuitOnLastWindowClosed(false);
 
   QtDesktop desktop;
-  AnyComPort com_port;
   SystemPortList port_source;
   // The user's own settings: the last port, address, traffic view and window
   // position, and the language (~/.config/kvx/kvx.conf on Linux).
@@ -44,7 +43,7 @@ int RunWindow(int argc, char* argv[], const std::function<void(MainWindow&)>& sh
   if (!InstallLanguage(translator, language.value_or(Language::kPolish))) {
     std::fputs("kvx: the English translation could not be loaded; the window stays Polish\n", stderr);
   }
-  MainWindow main_window(com_port, port_source, desktop, &settings);
+  MainWindow main_window(MakePort, port_source, desktop, &settings);
   QObject::connect(&main_window, &MainWindow::Closed, &app, &QCoreApplication::quit);
   main_window.show();
   if (shown) QTimer::singleShot(0, &main_window, [&main_window, shown] { shown(main_window); });

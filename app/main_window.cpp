@@ -37,14 +37,14 @@ constexpr QPoint kTitleBarPoint{40, 10};
 
 }  // namespace
 
-MainWindow::MainWindow(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings,
+MainWindow::MainWindow(PortMaker make_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings,
                        const Timings& timings, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::MainWindow>()),
       desktop_(desktop),
       port_source_(port_source),
       settings_(settings),
-      session_(com_port, *this, timings),
+      session_(std::move(make_port), *this, timings),
       model_(session_, *this) {
   ui_->setupUi(this);
   // The window keeps to its visible groups: narrow while "Serwis" is hidden.

@@ -19,7 +19,6 @@ class MainWindow;
 
 namespace kvx {
 
-class ComPort;
 class ConnectionBar;
 class DisplayDigits;
 class FirmwareUpdate;
@@ -35,10 +34,10 @@ class MainWindow : public QWidget, public GroupHost, public ExceptionSink {
   Q_OBJECT
 
  public:
-  // With settings, the window starts on the port, address, traffic view and
+  // The session makes its ports with make_port. With settings, the window starts on the port, address, traffic view and
   // position it had when it last closed, and keeps them there again.
   // timings: every wait of the conversation with the unit.
-  MainWindow(ComPort& com_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings = nullptr,
+  MainWindow(PortMaker make_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings = nullptr,
              const Timings& timings = {}, QWidget* parent = nullptr);
   ~MainWindow() override;
 

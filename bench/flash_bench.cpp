@@ -46,7 +46,7 @@
 #include "link/function_codes.h"
 #include "link/request_frame.h"
 #include "registers/register_map.h"
-#include "session/any_com_port.h"
+#include "session/port_maker.h"
 #include "session/firmware_updater.h"
 #include "session/port_list.h"
 #include "tests/bootloader/firmware_maker.h"
@@ -233,9 +233,8 @@ Update FlashByWindow(const QString& file) {
   kvx::QuietDesktop desktop;
   desktop.quiet = true;
   desktop.file_to_choose = file;
-  kvx::AnyComPort port;
   kvx::SystemPortList ports;
-  kvx::MainWindow window(port, ports, desktop);
+  kvx::MainWindow window(kvx::MakePort, ports, desktop);
   window.show();
   Find<QPushButton>(window, "startButton")->click();
   if (!window.session().IsOpen()) return Failed("the window did not connect");

@@ -26,10 +26,11 @@
 #include "link/function_codes.h"
 #include "link/request_frame.h"
 #include "registers/register_map.h"
-#include "session/any_com_port.h"
+#include "session/port_maker.h"
 #include "session/firmware_updater.h"
 #include "session/guarded.h"
 #include "session/session.h"
+#include "session/unit_reply.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/support/ser2net.h"
 #include "tests/support/virtual_unit.h"
@@ -82,25 +83,24 @@ struct Served {
 std::optional<Figures> RoundTrips(const Route& route, int reads) {
   Served served(route);
   Failures failures;
-  kvx::AnyComPort port;
-  kvx::Session session(port, failures);
+  kvx::Session session(kvx::MakePort, failures);
   session.SwitchPort(served.port_name);
   session.Open();
   QElapsedTimer clock;
   QEventLoop loop;
   bool answered = false;
   std::vector<double> us;
-  QObject::connect(&session, &kvx::Session::Answered, &loop, [&] {
-    us.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
-    answered = true;
-    loop.quit();
-  });
   QObject::connect(&session, &kvx::Session::Unanswered, &loop, [&] { loop.quit(); });
-  const kvx::Bytes payload = kvx::ReadPayload(kvx::kOneRegister);
   for (int n = 0; n < reads; ++n) {
     answered = false;
     clock.start();
-    session.SendRequest(kvx::kReadHoldingRegisters, kvx::DisplayRegister, payload);
+    kvx::UnitReply* reply =
+        session.Send(kvx::UnitRequest::Read(kvx::BusAddress(1), kvx::DisplayRegister, kvx::kOneRegister));
+    QObject::connect(reply, &kvx::UnitReply::Answered, &loop, [&] {
+      us.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
+      answered = true;
+      loop.quit();
+    });
     loop.exec();
     if (!answered) {
       std::fprintf(stderr, "%s: read %d got no answer\n", route.label, n);

@@ -21,9 +21,10 @@
 #include "bench/bench_support.h"
 #include "link/function_codes.h"
 #include "registers/register_map.h"
-#include "session/any_com_port.h"
+#include "session/port_maker.h"
 #include "session/guarded.h"
 #include "session/session.h"
+#include "session/unit_reply.h"
 #include "tests/support/virtual_unit.h"
 
 using kvx::Failures;
@@ -55,28 +56,27 @@ int main(int argc, char* argv[]) {
   // load comes and goes.
   std::vector<double> ours;
   std::vector<double> theirs;
-  const kvx::Bytes payload = kvx::ReadPayload(kvx::kOneRegister);
   for (int done = 0; done < reads; done += kTurn) {
     const int turn = std::min(kTurn, reads - done);
     {
       Failures failures;
-      kvx::AnyComPort port;
-      kvx::Session session(port, failures);
+      kvx::Session session(kvx::MakePort, failures);
       session.SwitchPort(QString::fromStdString(unit.port_path()));
       session.Open();
       QElapsedTimer clock;
       QEventLoop loop;
       bool answered = false;
-      QObject::connect(&session, &kvx::Session::Answered, &loop, [&] {
-        ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
-        answered = true;
-        loop.quit();
-      });
       QObject::connect(&session, &kvx::Session::Unanswered, &loop, [&] { loop.quit(); });
       for (int n = 0; n < turn; ++n) {
         answered = false;
         clock.start();
-        session.SendRequest(kvx::kReadHoldingRegisters, kvx::DisplayRegister, payload);
+        kvx::UnitReply* reply =
+            session.Send(kvx::UnitRequest::Read(kvx::BusAddress(1), kvx::DisplayRegister, kvx::kOneRegister));
+        QObject::connect(reply, &kvx::UnitReply::Answered, &loop, [&] {
+          ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
+          answered = true;
+          loop.quit();
+        });
         loop.exec();
         if (!answered) {
           std::fprintf(stderr, "session read %d got no answer\n", done + n);

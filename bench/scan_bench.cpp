@@ -12,7 +12,7 @@
 #include <exception>
 
 #include "bench/bench_support.h"
-#include "session/com_port.h"
+#include "session/port_maker.h"
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_scanner.h"
@@ -32,10 +32,9 @@ struct Scanned {
 Scanned ScanWithUnitAt(uint8_t address) {
   kvx::sim::VirtualUnit unit;
   unit.WithModel([address](kvx::sim::DeviceModel& model) { model.state().address = address; });
-  kvx::SerialComPort port;
   Failures failures;
-  kvx::Session session(port, failures);
-  port.SetPortName(QString::fromStdString(unit.port_path()));
+  kvx::Session session(kvx::MakePort, failures);
+  session.SwitchPort(QString::fromStdString(unit.port_path()));
   session.Open();
   kvx::UnitScanner scanner(session);
   QEventLoop loop;

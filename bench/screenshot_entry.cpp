@@ -41,7 +41,7 @@ class Walk {
   Walk(kvx::MainWindow& window, QString path) : window_(window), ui_(window), path_(std::move(path)) {
     kvx::Session& session = window_.session();
     // Connected after the window's own handlers: the answer is on screen by then.
-    QObject::connect(&session, &kvx::Session::Answered, &window_, [this] { Settled(); });
+    QObject::connect(&session, &kvx::Session::AnswerTaken, &window_, [this] { Settled(); });
     QObject::connect(&session, &kvx::Session::Unanswered, &window_, [this](const kvx::Bytes&, bool given_up) {
       if (!given_up) return;
       std::fputs("kvx-screenshot: the unit did not answer a read; the picture shows that\n", stderr);

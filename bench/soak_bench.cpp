@@ -22,7 +22,7 @@
 
 #include "app/main_window.h"
 #include "bench/quiet_desktop.h"
-#include "session/any_com_port.h"
+#include "session/port_maker.h"
 #include "session/port_list.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/virtual_unit.h"
@@ -100,14 +100,13 @@ int SoakWindow(int seconds) {
   });
   qputenv("KVX_PORTS", QByteArray::fromStdString(unit.port_path()));
   QuietDesktop desktop;
-  AnyComPort port;
   SystemPortList ports;
-  MainWindow window(port, ports, desktop);
+  MainWindow window(MakePort, ports, desktop);
   window.show();
 
   Tally stretch;
   Tally total;
-  QObject::connect(&window.session(), &Session::Answered, [&] { ++stretch.applied; });
+  QObject::connect(&window.session(), &Session::AnswerTaken, [&] { ++stretch.applied; });
   QObject::connect(&window.session(), &Session::Unanswered, [&] { ++stretch.unanswered; });
   const auto count_sent = [&] {
     for (const sim::TraceLine& line : unit.WithModel([](sim::DeviceModel& model) { return model.TakeTrace(); })) {

@@ -7,11 +7,10 @@
 #include "cli/cli_failure.h"
 #include "cli/cli_run.h"
 #include "cli/commands.h"
+#include "cli/line_opener.h"
 #include "cli/names.h"
 #include "cli/output.h"
-#include "cli/port_hint.h"
 #include "cli/unit_link.h"
-#include "session/any_com_port.h"
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_scanner.h"
@@ -25,14 +24,8 @@ namespace {
 class ScanJob : public QObject, public ExceptionSink {
  public:
   ScanJob(CliRun& run, const UnitOptions& unit, Output& out)
-      : run_(run), out_(out), port_name_(unit.port), session_(port_, *this), scanner_(session_) {
-    port_.SetPortName(port_name_);
-    try {
-      session_.Open();
-    } catch (const PortOpenError& e) {
-      throw PortOpenFailure(port_name_, e);
-    }
-    if (unit.verbose) TellLowLatency(port_name_, port_.LowLatencyGranted());
+      : run_(run), out_(out), port_name_(unit.port), session_(opener_.Maker(), *this), scanner_(session_) {
+    opener_.Open(session_, unit);
     connect(&session_, &Session::LineLost, this, [this](const QString& message) { lost_ = message; });
     connect(&scanner_, &UnitScanner::Progressed, this, [this](int asked, int total, int address) {
       out_.Progress(QCoreApplication::translate("kvxctl", "address %1 (%2 of %3)").arg(address).arg(asked).arg(total),
@@ -51,8 +44,6 @@ class ScanJob : public QObject, public ExceptionSink {
     });
     connect(&scanner_, &UnitScanner::Finished, this, [this](ScanEnd end) { End(end); });
   }
-
-  ~ScanJob() override { port_.Close(); }
 
   void Start(int from, int to) {
     from_ = from;
@@ -94,7 +85,7 @@ class ScanJob : public QObject, public ExceptionSink {
   CliRun& run_;
   Output& out_;
   QString port_name_;
-  AnyComPort port_;
+  LineOpener opener_;
   Session session_;
   UnitScanner scanner_;
   QString lost_;

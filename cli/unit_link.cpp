@@ -1,44 +1,29 @@
 #include "cli/unit_link.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 #include <utility>
 
-#include "cli/port_hint.h"
 #include "session/unit_reply.h"
 
 namespace kvx {
-
-void TellLowLatency(const QString& port_name, std::optional<bool> granted) {
-  const QString said = !granted   ? QCoreApplication::translate("kvxctl", "%1: low latency not asked for")
-                       : *granted ? QCoreApplication::translate("kvxctl", "%1: low latency granted")
-                                  : QCoreApplication::translate("kvxctl", "%1: low latency not granted");
-  std::fprintf(stderr, "kvxctl: %s\n", said.arg(port_name).toUtf8().constData());
-}
 
 CliFailure PortFailure(const QString& port_name, const QString& what) {
   return CliFailure(kExitPort, error_code::kPortFailed, port_name + ": " + what);
 }
 
-UnitLink::UnitLink(const UnitOptions& unit) : port_name_(unit.port), session_(port_, *this) {
+UnitLink::UnitLink(const UnitOptions& unit) : port_name_(unit.port), session_(opener_.Maker(), *this) {
   session_.SetSlaveAddress(unit.address);
   session_.SetAnswerTime(unit.timeout);
   session_.SetAttempts(kAttempts);
   connect(&session_, &Session::LineLost, this,
           [this](const QString& message) { Fail(CliFailure(kExitPort, error_code::kPortFailed, message)); });
-  port_.SetPortName(port_name_);
-  try {
-    session_.Open();
-  } catch (const PortOpenError& e) {
-    throw PortOpenFailure(port_name_, e);
-  }
-  if (unit.verbose) TellLowLatency(port_name_, port_.LowLatencyGranted());
+  opener_.Open(session_, unit);
 }
 
 UnitLink::~UnitLink() {
-  // The last frame written must reach the line before the port closes.
-  port_.Drain(static_cast<int>(session_.timings().close_wait.count()));
-  port_.Close();
+  // The last frame written must reach the line before the session closes
+  // the port.
+  opener_.Drain(static_cast<int>(session_.timings().close_wait.count()));
 }
 
 void UnitLink::Request(const UnitRequest& request, std::function<void(const UnitAnswer&)> answered) {

@@ -9,9 +9,9 @@
 
 #include "cli/cli_failure.h"
 #include "cli/commands.h"
+#include "cli/line_opener.h"
 #include "registers/unit_answer.h"
 #include "registers/unit_request.h"
-#include "session/any_com_port.h"
 #include "session/com_port.h"
 #include "session/guarded.h"
 #include "session/session.h"
@@ -52,7 +52,7 @@ class UnitLink : public QObject, public ExceptionSink {
   void Fail(const CliFailure& failure);
 
   QString port_name_;
-  AnyComPort port_;
+  LineOpener opener_;
   Session session_;
   bool failed_ = false;
 };
@@ -60,8 +60,5 @@ class UnitLink : public QObject, public ExceptionSink {
 // A port that failed under the command (exit 4); what is mostly the
 // system's own words.
 CliFailure PortFailure(const QString& port_name, const QString& what);
-
-// For --verbose: whether the port's driver hands on received bytes at once.
-void TellLowLatency(const QString& port_name, std::optional<bool> granted);
 
 }  // namespace kvx

@@ -2,19 +2,16 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
-#include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "session/rx_char_pump.h"
+class QIODevice;
 
 namespace kvx {
 
-// The one error type of the serial port layer.
+// The one error type of the port layer.
 class ComPortError : public std::runtime_error {
  public:
   using runtime_error::runtime_error;
@@ -32,90 +29,45 @@ class PortOpenError : public ComPortError {
   int error_number_;
 };
 
-// The serial port as the window sees it. Every call is made on the GUI thread.
+// One line to the unit, serial or over the network, made for one name (see
+// MakePort). It pushes what arrives. Every call is made on the GUI thread.
 class ComPort : public QObject {
   Q_OBJECT
 
  public:
-  using QObject::QObject;
   ~ComPort() override = default;
 
-  // While open and the name differs: closes, then opens the new port
-  // (throws ComPortError on failure, leaving the port closed). No LineLost
-  // follows such a failure: the exception is its one report.
-  virtual void SetPortName(const QString& name) = 0;
-  virtual QString PortName() const = 0;
-  // 115200 8N1, no flow control, DTR and RTS held inactive (a device without
-  // these lines is accepted), exclusive, input flushed after opening. Throws
-  // ComPortError("Unable to open com port (Error: N)"), N the system error
-  // number. Does nothing while already open.
+  const QString& PortName() const { return name_; }
+  // 115200 8N1, exclusive, input flushed after opening. Throws
+  // PortOpenError with the system error number, or ComPortError. Does
+  // nothing while already open.
   virtual void Open() = 0;
-  // Does nothing while closed.
+  // Does nothing while closed; reports nothing.
   virtual void Close() = 0;
-  virtual bool Connected() const = 0;
-  // Takes all bytes for sending; throws ComPortError while closed or when the
-  // bytes are refused. A line that fails while they go out is reported by
-  // LineLost.
-  virtual void WriteStr(const QByteArray& bytes) = 0;
-  // Returns at once with the bytes that are there, at most count.
-  virtual QByteArray ReadStr(qint64 count) = 0;
-  // Whether the driver hands on received bytes at once (see SerialComPort);
-  // nullopt where it was not asked.
-  virtual std::optional<bool> LowLatencyGranted() const { return std::nullopt; }
-
- signals:
-  // Bytes are waiting. Never nested: bytes that arrive while a handler runs
-  // (processing events inside it) are announced again right after it returns.
-  void RxChar(int count);
-  // The line failed while open. The port is already closed; one signal per loss.
-  void LineLost(const QString& message);
-};
-
-// ComPort over QSerialPort.
-class SerialComPort : public ComPort {
-  Q_OBJECT
-
- public:
-  explicit SerialComPort(QObject* parent = nullptr);
-  ~SerialComPort() override;
-
-  void SetPortName(const QString& name) override;
-  QString PortName() const override;
-  void Open() override;
-  void Close() override;
-  bool Connected() const override;
-  void WriteStr(const QByteArray& bytes) override;
-  QByteArray ReadStr(qint64 count) override;
-
-  // Received bytes not yet read (0 while closed).
-  qint64 BytesWaiting() const;
-
-  // Asks the driver of the open port, by its file descriptor, to hand on
-  // received bytes at once instead of after a USB adapter's latency timer;
-  // true when granted. Linux only.
-  using LowLatencyRequest = std::function<bool(int fd)>;
-  // Used instead of the driver's request from the next Open on (tests).
-  void SetLowLatencyRequest(LowLatencyRequest request) { low_latency_request_ = std::move(request); }
-  // Whether the last Open was granted low latency; nullopt where it is not
-  // asked for (closed, not Linux).
-  std::optional<bool> LowLatencyGranted() const override { return low_latency_granted_; }
-  // Waits until the bytes written have left for the line, at most timeout_ms:
-  // Qt hands them over only while events are processed, and a program that
-  // ends right after its last write must not lose them.
+  virtual bool IsOpen() const = 0;
+  // Takes all bytes for sending; throws ComPortError while closed or when
+  // the bytes are refused. A line that fails meanwhile is reported by Lost.
+  virtual void Write(const QByteArray& bytes) = 0;
+  // Waits until the bytes written have left, at most timeout_ms: Qt hands
+  // them over only while events are processed, and a program that ends
+  // right after its last write must not lose them.
   void Drain(int timeout_ms);
 
- private:
-  void DeliverReceived();
-  void HandleError(QSerialPort::SerialPortError error);
+ signals:
+  // Everything that arrived, in order. Never nested: what arrives while a
+  // handler processes events comes in the next Received, after it returns.
+  void Received(const QByteArray& bytes);
+  // The line failed while open. The port is already closed; once per loss.
+  void Lost(const QString& message);
 
-  QSerialPort port_;
-  QString name_ = QStringLiteral("COM1");
-  // True from a successful Open until Close or the loss of the line: errors
-  // outside this span (those of opening itself among them) are no loss.
-  bool line_up_ = false;
-  RxCharPump pump_;
-  LowLatencyRequest low_latency_request_;
-  std::optional<bool> low_latency_granted_;
+ protected:
+  // device: what Drain waits on (a member of the subclass, or nullptr).
+  ComPort(QString name, QIODevice* device, QObject* parent = nullptr)
+      : QObject(parent), name_(std::move(name)), device_(device) {}
+
+ private:
+  QString name_;
+  QIODevice* device_;
 };
 
 }  // namespace kvx

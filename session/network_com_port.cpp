@@ -1,5 +1,6 @@
 #include "session/network_com_port.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <cerrno>
 #include <span>
@@ -57,7 +58,8 @@ std::optional<NetworkPortAddress> ParseNetworkPortName(const QString& name) {
   return address;
 }
 
-NetworkComPort::NetworkComPort(QObject* parent) : ComPort(parent) {
+NetworkComPort::NetworkComPort(const QString& name, QObject* parent)
+    : ComPort(name, &socket_, parent), address_(ParseNetworkPortName(name)) {
   connect(&socket_, &QTcpSocket::readyRead, this, &NetworkComPort::DeliverReceived);
   connect(&socket_, &QTcpSocket::disconnected, this, &NetworkComPort::LoseLine);
   connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
@@ -73,29 +75,16 @@ NetworkComPort::~NetworkComPort() {
   socket_.abort();
 }
 
-void NetworkComPort::SetPortName(const QString& name) {
-  if (name == name_) return;
-  name_ = name;
-  if (!Connected()) return;
-  Close();
-  Open();
-}
-
-QString NetworkComPort::PortName() const { return name_; }
-
 void NetworkComPort::Open() {
-  if (Connected()) return;
-  const std::optional<NetworkPortAddress> address = ParseNetworkPortName(name_);
-  if (!address) {
-    throw ComPortError(("Unable to open network port " + name_ +
+  if (IsOpen()) return;
+  if (!address_) {
+    throw ComPortError(("Unable to open network port " + PortName() +
                         ": expected tcp://HOST:PORT or rfc2217://HOST:PORT")
                            .toStdString());
   }
-  address_ = *address;
   socket_.abort();
-  received_.clear();
   codec_ = TelnetCodec();
-  socket_.connectToHost(address_.host, address_.port);
+  socket_.connectToHost(address_->host, address_->port);
   // Synchronous by contract; a select() on one socket, no event loop.
   if (!socket_.waitForConnected(kConnectTimeoutMs)) {
     const QAbstractSocket::SocketError error = socket_.error();
@@ -103,12 +92,12 @@ void NetworkComPort::Open() {
     socket_.abort();
     const int number = ConnectErrorNumber(error);
     if (number != 0) throw PortOpenError(number);
-    throw ComPortError(("Unable to open network port " + name_ + ": " + text).toStdString());
+    throw ComPortError(("Unable to open network port " + PortName() + ": " + text).toStdString());
   }
   // Every frame goes out at once, not held back to fill a segment.
   socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
   line_up_ = true;
-  if (address_.mode == NetworkPortAddress::Mode::kRfc2217) {
+  if (address_->mode == NetworkPortAddress::Mode::kRfc2217) {
     socket_.write(ToQByteArray(codec_.Opening()));
     socket_.flush();
   }
@@ -121,15 +110,15 @@ void NetworkComPort::Close() {
   socket_.flush();
   socket_.disconnectFromHost();
   if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();
-  received_.clear();
 }
 
-bool NetworkComPort::Connected() const { return line_up_ && socket_.state() == QAbstractSocket::ConnectedState; }
+bool NetworkComPort::IsOpen() const { return line_up_ && socket_.state() == QAbstractSocket::ConnectedState; }
 
-void NetworkComPort::WriteStr(const QByteArray& bytes) {
-  if (!Connected()) throw ComPortError("Unable to write to com port: the port is closed");
-  const QByteArray wire =
-      address_.mode == NetworkPortAddress::Mode::kRfc2217 ? ToQByteArray(TelnetCodec::Encode(AsBytes(bytes))) : bytes;
+void NetworkComPort::Write(const QByteArray& bytes) {
+  if (!IsOpen()) throw ComPortError("Unable to write to com port: the port is closed");
+  const QByteArray wire = address_->mode == NetworkPortAddress::Mode::kRfc2217
+                              ? ToQByteArray(TelnetCodec::Encode(AsBytes(bytes)))
+                              : bytes;
   if (socket_.write(wire) != wire.size()) {
     throw ComPortError(("Unable to write to com port: " + socket_.errorString()).toStdString());
   }
@@ -137,58 +126,44 @@ void NetworkComPort::WriteStr(const QByteArray& bytes) {
   socket_.flush();
 }
 
-QByteArray NetworkComPort::ReadStr(qint64 count) {
-  const qint64 wanted = qMin<qint64>(count, received_.size());
-  if (wanted <= 0) return {};
-  const QByteArray bytes = received_.left(wanted);
-  received_.remove(0, wanted);
-  pump_.Taken(bytes.size());
-  return bytes;
-}
-
-void NetworkComPort::Drain(int timeout_ms) {
-  while (Connected() && socket_.bytesToWrite() > 0) {
-    if (!socket_.waitForBytesWritten(timeout_ms)) return;
-  }
-}
-
-void NetworkComPort::TakeReceived() {
+// The line's bytes among those that came; Telnet's own answers go back.
+QByteArray NetworkComPort::TakeReceived() {
   const QByteArray chunk = socket_.readAll();
-  if (chunk.isEmpty()) return;
-  if (address_.mode == NetworkPortAddress::Mode::kRaw) {
-    received_.append(chunk);
-    return;
-  }
+  if (chunk.isEmpty() || address_->mode == NetworkPortAddress::Mode::kRaw) return chunk;
   const TelnetCodec::Decoded decoded = codec_.Decode(AsBytes(chunk));
-  received_.append(ToQByteArray(decoded.data));
   if (!decoded.replies.empty() && line_up_) {
     socket_.write(ToQByteArray(decoded.replies));
     socket_.flush();
   }
+  return ToQByteArray(decoded.data);
 }
 
 void NetworkComPort::DeliverReceived() {
-  if (!line_up_) return;
-  TakeReceived();
-  try {
-    pump_.Deliver([this] { return line_up_ ? static_cast<qint64>(received_.size()) : 0; },
-                  [this](int count) { emit RxChar(count); });
-  } catch (const std::exception& failure) {
-    qCritical("Receive handler failed: %s", failure.what());
-  } catch (...) {
-    qCritical("Receive handler failed");
+  const QPointer<NetworkComPort> alive(this);
+  // As on a serial port, readyRead is not raised again while a handler that
+  // processes events runs: what came meanwhile is read once it returns.
+  while (alive && line_up_ && socket_.bytesAvailable() > 0) {
+    const QByteArray bytes = TakeReceived();
+    if (bytes.isEmpty()) continue;
+    try {
+      emit Received(bytes);
+    } catch (const std::exception& failure) {
+      qCritical("Receive handler failed: %s", failure.what());
+    } catch (...) {
+      qCritical("Receive handler failed");
+    }
   }
 }
 
 void NetworkComPort::LoseLine() {
   if (!line_up_) return;
+  const QPointer<NetworkComPort> alive(this);
   // Bytes that came before the end still belong to the conversation.
-  if (socket_.bytesAvailable() > 0) DeliverReceived();
-  if (!line_up_) return;
+  DeliverReceived();
+  if (!alive || !line_up_) return;
   line_up_ = false;
   socket_.abort();
-  received_.clear();
-  emit LineLost(QStringLiteral("Connection lost on network port %1").arg(name_));
+  emit Lost(QStringLiteral("Connection lost on network port %1").arg(PortName()));
 }
 
 }  // namespace kvx

@@ -8,7 +8,6 @@
 
 #include "link/telnet_codec.h"
 #include "session/com_port.h"
-#include "session/rx_char_pump.h"
 
 namespace kvx {
 
@@ -29,7 +28,7 @@ std::optional<NetworkPortAddress> ParseNetworkPortName(const QString& name);
 bool IsNetworkPortName(const QString& name);
 
 // ComPort over QTcpSocket. A connection lost or reset while open is reported
-// like an adapter pulled out: closed, then one LineLost.
+// like an adapter pulled out: closed, then one Lost.
 class NetworkComPort : public ComPort {
   Q_OBJECT
 
@@ -37,35 +36,25 @@ class NetworkComPort : public ComPort {
   // Open() waits this long for the connection: it is synchronous by contract.
   static constexpr int kConnectTimeoutMs = 3000;
 
-  explicit NetworkComPort(QObject* parent = nullptr);
+  explicit NetworkComPort(const QString& name, QObject* parent = nullptr);
   ~NetworkComPort() override;
 
-  void SetPortName(const QString& name) override;
-  QString PortName() const override;
   // Throws PortOpenError with the system-like error number (ECONNREFUSED,
   // ETIMEDOUT, ...) or ComPortError for a name that is no network address.
   void Open() override;
   void Close() override;
-  bool Connected() const override;
-  void WriteStr(const QByteArray& bytes) override;
-  QByteArray ReadStr(qint64 count) override;
-
-  // Waits until the bytes written have left for the network, at most
-  // timeout_ms.
-  void Drain(int timeout_ms);
+  bool IsOpen() const override;
+  void Write(const QByteArray& bytes) override;
 
  private:
-  void TakeReceived();
+  QByteArray TakeReceived();
   void DeliverReceived();
   void LoseLine();
 
   QTcpSocket socket_;
-  QString name_;
-  NetworkPortAddress address_;
+  std::optional<NetworkPortAddress> address_;
   TelnetCodec codec_;
-  QByteArray received_;  // decoded line bytes not yet read
   bool line_up_ = false;
-  RxCharPump pump_;
 };
 
 }  // namespace kvx

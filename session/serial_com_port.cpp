@@ -1,12 +1,10 @@
-#include <QtGlobal>
+#include "session/serial_com_port.h"
 
-#ifdef __linux__
-#include <linux/serial.h>
-#include <sys/ioctl.h>
-#endif
+#include <QPointer>
+#include <QtGlobal>
+#include <utility>
 
 #include "link/line_speed.h"
-#include "session/com_port.h"
 #include "session/open_error_number.h"
 
 namespace kvx {
@@ -19,23 +17,10 @@ bool MeansLineLost(QSerialPort::SerialPortError error) {
          error == QSerialPort::ResourceError;
 }
 
-#ifdef __linux__
-// ASYNC_LOW_LATENCY: a USB adapter (FTDI: 16 ms) otherwise holds received
-// bytes for its latency timer, and every answer waits that long. Read back,
-// as some drivers take the flag without acting on it.
-bool AskDriverForLowLatency(int fd) {
-  serial_struct serial{};
-  if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return false;
-  serial.flags |= ASYNC_LOW_LATENCY;
-  if (ioctl(fd, TIOCSSERIAL, &serial) != 0) return false;
-  if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return false;
-  return (serial.flags & ASYNC_LOW_LATENCY) != 0;
-}
-#endif
-
 }  // namespace
 
-SerialComPort::SerialComPort(QObject* parent) : ComPort(parent) {
+SerialComPort::SerialComPort(const QString& name, LowLatencyRequest low_latency, QObject* parent)
+    : ComPort(name, &port_, parent), low_latency_(std::move(low_latency)) {
   connect(&port_, &QSerialPort::readyRead, this, &SerialComPort::DeliverReceived);
   connect(&port_, &QSerialPort::errorOccurred, this, &SerialComPort::HandleError);
 }
@@ -47,19 +32,9 @@ SerialComPort::~SerialComPort() {
   if (port_.isOpen()) port_.close();
 }
 
-void SerialComPort::SetPortName(const QString& name) {
-  if (name == name_) return;
-  name_ = name;
-  if (!port_.isOpen()) return;
-  Close();
-  Open();
-}
-
-QString SerialComPort::PortName() const { return name_; }
-
 void SerialComPort::Open() {
   if (port_.isOpen()) return;
-  port_.setPortName(name_);
+  port_.setPortName(PortName());
   port_.setBaudRate(static_cast<qint32>(kBaudRate));
   port_.setDataBits(QSerialPort::Data8);
   port_.setParity(QSerialPort::NoParity);
@@ -77,8 +52,7 @@ void SerialComPort::Open() {
 #ifdef __linux__
   // A port that refuses (a pseudo-terminal, a driver without the flag) is
   // used as it is.
-  low_latency_granted_ = low_latency_request_ ? low_latency_request_(static_cast<int>(port_.handle()))
-                                              : AskDriverForLowLatency(static_cast<int>(port_.handle()));
+  if (low_latency_) low_latency_(static_cast<int>(port_.handle()));
 #endif
   // Bytes that waited in the driver before opening belong to nobody.
   port_.clear(QSerialPort::Input);
@@ -87,13 +61,12 @@ void SerialComPort::Open() {
 
 void SerialComPort::Close() {
   line_up_ = false;
-  low_latency_granted_.reset();
   if (port_.isOpen()) port_.close();
 }
 
-bool SerialComPort::Connected() const { return port_.isOpen(); }
+bool SerialComPort::IsOpen() const { return port_.isOpen(); }
 
-void SerialComPort::WriteStr(const QByteArray& bytes) {
+void SerialComPort::Write(const QByteArray& bytes) {
   if (!port_.isOpen()) throw ComPortError("Unable to write to com port: the port is closed");
   if (port_.write(bytes) != bytes.size()) {
     throw ComPortError(("Unable to write to com port: " + port_.errorString()).toStdString());
@@ -103,32 +76,21 @@ void SerialComPort::WriteStr(const QByteArray& bytes) {
   port_.flush();
 }
 
-void SerialComPort::Drain(int timeout_ms) {
-  while (port_.isOpen() && port_.bytesToWrite() > 0) {
-    if (!port_.waitForBytesWritten(timeout_ms)) return;
-  }
-}
-
-QByteArray SerialComPort::ReadStr(qint64 count) {
-  const qint64 wanted = qMin(count, BytesWaiting());
-  if (wanted <= 0) return {};
-  const QByteArray bytes = port_.read(wanted);
-  pump_.Taken(bytes.size());
-  return bytes;
-}
-
-qint64 SerialComPort::BytesWaiting() const { return port_.isOpen() ? port_.bytesAvailable() : 0; }
-
 void SerialComPort::DeliverReceived() {
-  try {
-    pump_.Deliver([this] { return line_up_ ? BytesWaiting() : 0; },
-                  [this](int count) { emit RxChar(count); });
-  } catch (const std::exception& failure) {
-    // Passing through QSerialPort would leave it believing it is still inside
-    // readyRead, and it would never announce bytes again.
-    qCritical("Receive handler failed: %s", failure.what());
-  } catch (...) {
-    qCritical("Receive handler failed");
+  const QPointer<SerialComPort> alive(this);
+  // Qt 6.4 does not raise readyRead again while a handler that processes
+  // events runs: what came meanwhile is read here once it returns.
+  while (alive && line_up_ && port_.bytesAvailable() > 0) {
+    const QByteArray bytes = port_.readAll();
+    try {
+      emit Received(bytes);
+    } catch (const std::exception& failure) {
+      // Passing through QSerialPort would leave it believing it is still
+      // inside readyRead, and it would never announce bytes again.
+      qCritical("Receive handler failed: %s", failure.what());
+    } catch (...) {
+      qCritical("Receive handler failed");
+    }
   }
 }
 
@@ -137,7 +99,7 @@ void SerialComPort::HandleError(QSerialPort::SerialPortError error) {
   // Closing at once stops the flood: no notifier is left to report again.
   line_up_ = false;
   port_.close();
-  emit LineLost(QStringLiteral("Connection lost on com port %1").arg(name_));
+  emit Lost(QStringLiteral("Connection lost on com port %1").arg(PortName()));
 }
 
 }  // namespace kvx

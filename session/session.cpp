@@ -20,47 +20,69 @@ void MakePrecise(QTimer& timer, bool single_shot) {
 
 }  // namespace
 
-Session::Session(ComPort& port, ExceptionSink& failures, const Timings& timings)
-    : port_(port), failures_(failures), timings_(timings), answer_time_(timings.answer_time) {
+Session::Session(PortMaker make_port, ExceptionSink& failures, const Timings& timings)
+    : make_port_(std::move(make_port)), failures_(failures), timings_(timings), answer_time_(timings.answer_time) {
   MakePrecise(answer_timer_, true);
   MakePrecise(close_timer_, true);
   MakePrecise(auto_read_timer_, false);
   close_timer_.setInterval(timings_.close_wait);
   auto_read_timer_.setInterval(timings_.auto_read_period);
-  connect(&port_, &ComPort::RxChar, this, Guarded<int>(failures_, [this](int count) { ReceiveBytes(count); }));
-  connect(&port_, &ComPort::LineLost, this, [this](const QString& message) { LoseLine(message); });
   connect(&answer_timer_, &QTimer::timeout, this, Guarded(failures_, [this] { AnswerTimeUp(); }));
   connect(&close_timer_, &QTimer::timeout, this, [this] { CloseNow(); });
   connect(&auto_read_timer_, &QTimer::timeout, this, Guarded(failures_, [this] { AutoReadTick(); }));
 }
 
-// A close still waiting happens now: the port outlives the session, and
-// whoever opens it next must find it closed.
-Session::~Session() {
-  if (state_ == ConnectionState::kClosing && port_.Connected()) port_.Close();
-}
+// A close still waiting happens now, as the port goes with the session.
+Session::~Session() = default;
 
-QString Session::PortName() const { return port_.PortName(); }
+QString Session::PortName() const { return port_name_; }
 
 void Session::SwitchPort(const QString& name) {
-  if (name == port_.PortName()) return;
+  if (name == port_name_) return;
   if (state_ == ConnectionState::kOpen) emit PortSwitched();
   // Nothing said on the old line can be answered on the new one.
   DropRequests();
   receiver_.Reset();
   echo_filter_.Reset();
+  const bool was_open = PortOpen();
+  UsePort(name);
+  if (!was_open) return;
   try {
-    port_.SetPortName(name);
+    port_->Open();
   } catch (...) {
     // The old port is closed and the new one would not open.
-    if (!port_.Connected()) CloseNow();
+    CloseNow();
     throw;
   }
 }
 
+// One port at a time: the old one is closed before the new one is made, as
+// both names may lead to the same device.
+void Session::UsePort(const QString& name) {
+  if (port_) {
+    QObject::disconnect(port_.get(), nullptr, this, nullptr);
+    if (port_->IsOpen()) port_->Close();
+    // Its own signal may be what brought us here.
+    port_.release()->deleteLater();
+  }
+  port_name_ = name;
+  port_ = make_port_(name);
+  connect(port_.get(), &ComPort::Received, this,
+          Guarded<const QByteArray&>(failures_, [this](const QByteArray& bytes) { Receive(bytes); }));
+  connect(port_.get(), &ComPort::Lost, this, [this](const QString& message) { LoseLine(message); });
+}
+
+bool Session::PortOpen() const { return port_ && port_->IsOpen(); }
+
+void Session::WriteToPort(std::span<const uint8_t> bytes) {
+  if (!port_) throw ComPortError("Unable to write to com port: the port is closed");
+  port_->Write(ToQByteArray(bytes));
+}
+
 void Session::Open() {
-  if (state_ == ConnectionState::kClosed || !port_.Connected()) {
-    port_.Open();
+  if (state_ == ConnectionState::kClosed || !PortOpen()) {
+    if (!port_) UsePort(port_name_);
+    port_->Open();
     receiver_.Reset();
     echo_filter_.Reset();
   }
@@ -72,7 +94,7 @@ void Session::Open() {
 void Session::Close() {
   StopAutoRead();
   answer_watch_.Reset();
-  if (!port_.Connected()) {
+  if (!PortOpen()) {
     CloseNow();
     return;
   }
@@ -85,8 +107,8 @@ void Session::CloseNow() {
   close_timer_.stop();
   StopAutoRead();
   DropRequests();
+  if (PortOpen()) port_->Close();
   SetState(ConnectionState::kClosed);
-  if (port_.Connected()) port_.Close();
 }
 
 void Session::SetState(ConnectionState state) {
@@ -148,15 +170,6 @@ UnitReply* Session::Send(const UnitRequest& request, const Judging& judging) {
   return reply;
 }
 
-void Session::SendRequest(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload,
-                          RequestKind kind) {
-  const LatestRequest latest = LatestRequestOf(function_code, register_address, payload);
-  const BusAddress address(slave_address_);
-  Send(latest.written_value ? UnitRequest::Write(address, register_address, *latest.written_value)
-                            : UnitRequest::Read(address, register_address, latest.read_quantity),
-       {kind});
-}
-
 void Session::SendQueued() {
   while (!answer_timer_.isActive() && !queue_.empty()) {
     const Request request = std::move(queue_.front());
@@ -180,7 +193,7 @@ void Session::Write(const Request& request) {
   answerable_given_up_ = false;
   // Expected before the write: an answer may be announced while it runs.
   echo_filter_.Expect(request.frame);
-  port_.WriteStr(ToQByteArray(request.frame));
+  WriteToPort(request.frame);
   emit FrameSent(request.frame);
   // Nobody answers a broadcast, nor a unit that restarts: the line is free.
   const bool no_answer = request.kind == RequestKind::kBroadcast || request.kind == RequestKind::kRestart;
@@ -197,13 +210,12 @@ void Session::Write(const Request& request) {
 
 void Session::SendFrame(std::span<const uint8_t> frame) {
   echo_filter_.Expect(frame);
-  port_.WriteStr(ToQByteArray(frame));
+  WriteToPort(frame);
   emit FrameSent(Bytes(frame.begin(), frame.end()));
 }
 
-void Session::ReceiveBytes(int count) {
-  const QByteArray read = port_.ReadStr(count);
-  const std::span<const uint8_t> bytes = AsBytes(read);
+void Session::Receive(const QByteArray& received) {
+  const std::span<const uint8_t> bytes = AsBytes(received);
   EchoFilter::Split split = echo_filter_.Take(bytes);
   if (!split.echo.empty()) emit EchoReceived(split.echo);
   // All of it echo, or held until it shows whether it is.
@@ -235,9 +247,6 @@ void Session::TakeAnswers() {
     // talked to: it shows nothing of that one, nor that it answers.
     if (request.kind != RequestKind::kProbe) {
       Report(answer_watch_.Answered());
-      emit Answered(response->function_code, response->data,
-                    LatestRequestOf(request.request.FunctionCode(), request.request.RegisterAddress(),
-                                    Bytes(request.frame.begin() + 4, request.frame.end() - 2)));
     }
     if (const auto* refused = std::get_if<Refused>(&answer)) emit RequestRefused(request.frame, refused->exception_code);
     if (late) {
@@ -246,6 +255,7 @@ void Session::TakeAnswers() {
       request.reply->End(std::holds_alternative<Refused>(answer) ? ReplyEnd::kRefused : ReplyEnd::kAnswered, answer);
     }
     Forget(request.reply);
+    emit AnswerTaken();
     SendQueued();
     return;
   }
@@ -264,7 +274,7 @@ void Session::AnswerTimeUp() {
   const bool given_up = --attempts_left_ <= 0;
   Report(answer_watch_.Unanswered(request.kind));
   emit Unanswered(request.frame, given_up);
-  if (!given_up && port_.Connected()) {
+  if (!given_up && PortOpen()) {
     Write(request);
     return;
   }

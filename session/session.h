@@ -7,21 +7,21 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
 #include "link/bytes.h"
 #include "link/echo_filter.h"
-#include "link/latest_request.h"
 #include "link/response_receiver.h"
 #include "registers/unit_request.h"
 #include "session/answer_watch.h"
+#include "session/port_maker.h"
 #include "session/timings.h"
 #include "session/unit_reply.h"
 
 namespace kvx {
 
-class ComPort;
 class ExceptionSink;
 
 // Where the line stands: closing is STOP's wait, when answers on their way
@@ -48,15 +48,17 @@ class Session : public QObject {
   Q_OBJECT
 
  public:
-  // Failures of work that no caller waits on (a queued request that cannot
-  // be written, a read that fails) go to failures.
-  Session(ComPort& port, ExceptionSink& failures, const Timings& timings = {});
+  // The session makes its port with make_port, once for each name it is
+  // given. Failures of work that no caller waits on (a queued request that
+  // cannot be written, a read that fails) go to failures.
+  Session(PortMaker make_port, ExceptionSink& failures, const Timings& timings = {});
   ~Session() override;
 
   // The line.
   QString PortName() const;
-  // The port to use. While open it is switched at once; when the new port
-  // will not open, the session is closed and ComPortError is thrown.
+  // The port to use. While open it is switched at once: the old port
+  // closes, then the new one opens; when it will not, the session is closed
+  // and ComPortError is thrown, with no LineLost after it.
   void SwitchPort(const QString& name);
   // START: opens the port (throws ComPortError, PortOpenError), or takes it
   // back from a close still waiting. The unit counts as answering.
@@ -89,10 +91,6 @@ class Session : public QObject {
   // (then there is no reply); a request written later reports that to
   // failures and its reply ends as kLineLost.
   UnitReply* Send(const UnitRequest& request, const Judging& judging = {});
-  // The same request to SlaveAddress(), built from its function code and
-  // payload; its answer comes through Answered.
-  void SendRequest(uint8_t function_code, uint16_t register_address, std::span<const uint8_t> payload,
-                   RequestKind kind = RequestKind::kCommand);
   // A frame of another protocol (the bootloader's), written at once as it
   // stands. Its caller owns the line meanwhile.
   void SendFrame(std::span<const uint8_t> frame);
@@ -117,11 +115,10 @@ class Session : public QObject {
   void EchoReceived(const kvx::Bytes& echo);
   // After each receive event: everything held for the answer being collected.
   void BytesReceived(const kvx::Bytes& held);
-  // The answer to a request, or the unit's refusal of it (function code
-  // with the top bit), with the request it answers.
-  void Answered(uint8_t function_code, const kvx::Bytes& data, const kvx::LatestRequest& request);
   // A request got no answer in time; given_up when it is not sent again.
   void Unanswered(const kvx::Bytes& request, bool given_up);
+  // An answer or a refusal was taken, after its reply said so.
+  void AnswerTaken();
   // The unit refused a request with this exception code.
   void RequestRefused(const kvx::Bytes& request, uint8_t exception_code);
   // An automatic read was given: its reply.
@@ -153,7 +150,10 @@ class Session : public QObject {
   void Write(const Request& request);
   void Forget(UnitReply* reply);
   void Tell(UnitReply* reply, const std::function<void()>& tell);
-  void ReceiveBytes(int count);
+  void UsePort(const QString& name);
+  bool PortOpen() const;
+  void WriteToPort(std::span<const uint8_t> bytes);
+  void Receive(const QByteArray& bytes);
   void Take(const Bytes& chunk);
   void TakeAnswers();
   void AnswerTimeUp();
@@ -164,7 +164,9 @@ class Session : public QObject {
   void DropRequests();
   void Report(const AnswerWatch::Finding& finding);
 
-  ComPort& port_;
+  PortMaker make_port_;
+  QString port_name_;
+  std::unique_ptr<ComPort> port_;  // made for port_name_; none before a name or an Open
   ExceptionSink& failures_;
   const Timings timings_;
   ConnectionState state_ = ConnectionState::kClosed;

@@ -44,9 +44,15 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
   connect(&session, &Session::Unanswered, this, Guard<const Bytes&, bool>(host, [this](const Bytes& request, bool) {
     LogTraffic(tr("BRAK ODPOWIEDZI NA: "), kUnansweredColor, request);
   }));
+  // The unit refused: the request, and the exception code it gave.
+  connect(&session, &Session::RequestRefused, this,
+          Guard<const Bytes&, uint8_t>(host, [this](const Bytes& request, uint8_t exception_code) {
+            LogTraffic(tr("ODMOWA: "), kUnansweredColor, request, tr(" (wyjątek %1)").arg(exception_code));
+          }));
 }
 
-void TrafficLog::LogTraffic(const QString& prefix, const QColor& colour, std::span<const uint8_t> bytes) {
+void TrafficLog::LogTraffic(const QString& prefix, const QColor& colour, std::span<const uint8_t> bytes,
+                            const QString& suffix) {
   if (!log_enabled_) return;
   QPlainTextEdit* trafficView = c_.trafficView;
   // A technician reading back through the log keeps his place; the focus
@@ -62,7 +68,7 @@ void TrafficLog::LogTraffic(const QString& prefix, const QColor& colour, std::sp
   cursor.block().setUserData(new LineTime(logged));
   const QString time = times_->isChecked() ? LineTimeText(logged) : QString();
   // The prefix may be a translated text; the bytes are plain ASCII.
-  cursor.insertText(time + prefix + QString::fromLatin1(TrafficLogLine(bytes)), format);
+  cursor.insertText(time + prefix + QString::fromLatin1(TrafficLogLine(bytes)) + suffix, format);
   if (at_end) scroll->setValue(scroll->maximum());
 }
 

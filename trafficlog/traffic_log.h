@@ -39,7 +39,9 @@ class TrafficLog : public QObject {
   // Logs the host's session from the start; writes only while ticked.
   TrafficLog(GroupHost& host, const Controls& controls);
 
-  void LogTraffic(const QString& prefix, const QColor& colour, std::span<const uint8_t> bytes);
+  // One line: the prefix, the bytes, then the suffix.
+  void LogTraffic(const QString& prefix, const QColor& colour, std::span<const uint8_t> bytes,
+                  const QString& suffix = QString());
 
   // Ticks or unticks "Okno komunikacji" as a click would, also while the
   // group is disabled: the window starts with the view it had.

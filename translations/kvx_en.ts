@@ -330,6 +330,14 @@
         <translation>NO ANSWER TO: </translation>
     </message>
     <message>
+        <source>ODMOWA: </source>
+        <translation>REFUSED: </translation>
+    </message>
+    <message>
+        <source> (wyjątek %1)</source>
+        <translation> (exception %1)</translation>
+    </message>
+    <message>
         <source>ECHO: </source>
         <translation>ECHO: </translation>
     </message>

@@ -10,7 +10,7 @@ namespace {
 const QString kDone = QStringLiteral("information: Aktualizacja zakonczona");
 
 // The window lets the line go as STOP does: the port closes a second later.
-bool PortClosesAfterStop(const ComPort& port) {
+bool PortClosesAfterStop(const WatchedPorts& port) {
   return QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs);
 }
 

@@ -160,7 +160,7 @@ TEST_F(UnitAnswersEndToEndTest, ARestartOpensOnTheRememberedPortAndTrafficView) 
   QSettings settings(file, QSettings::IniFormat);
   UnsetPorts();
   qputenv("KVX_PORTS", (missing + ':' + QString::fromStdString(unit->port_path())).toUtf8());
-  main = std::make_unique<MainWindow>(port, ports, desktop, &settings);
+  main = std::make_unique<MainWindow>(port.Maker(), ports, desktop, &settings);
   main->show();
   FindWidgets(*main);
   EXPECT_EQ(portBox->currentText(), QString::fromStdString(unit->port_path()));

@@ -16,13 +16,13 @@
 
 #include "app/main_window.h"
 #include "firmware/firmware_dialog.h"
-#include "session/com_port.h"
 #include "session/port_list.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/main_window_widgets.h"
 #include "tests/support/shown_dialog.h"
 #include "tests/support/virtual_unit.h"
+#include "tests/support/watched_ports.h"
 
 namespace kvx {
 
@@ -34,7 +34,7 @@ constexpr int kWaitMs = 10000;
 class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
  protected:
   std::optional<sim::VirtualUnit> unit;
-  SerialComPort port;
+  WatchedPorts port;
   SystemPortList ports;
   FakeDesktop desktop;
   std::unique_ptr<MainWindow> main;
@@ -60,7 +60,7 @@ class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
     QString list = QString::fromStdString(unit->port_path());
     if (!extra_ports.isEmpty()) list += ':' + extra_ports;
     qputenv("KVX_PORTS", list.toUtf8());
-    main = std::make_unique<MainWindow>(port, ports, desktop, settings, timings);
+    main = std::make_unique<MainWindow>(port.Maker(), ports, desktop, settings, timings);
     main->show();
     FindWidgets(*main);
   }

@@ -1,13 +1,13 @@
-// The request for low latency as the port makes it on opening: through the
-// port's seam, since a pseudo-terminal cannot grant it.
+// The request for low latency as a serial port makes it on opening: given to
+// the port maker, since a pseudo-terminal cannot grant it.
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "session/com_port.h"
+#include "session/port_maker.h"
 #include "sim/pseudo_terminal.h"
 #include "tests/session/try_pseudo_terminal.h"
 #include "tests/support/qt_bytes.h"
@@ -28,12 +28,13 @@ class LowLatencyTest : public testing::TestWithParam<GrantCase> {
     std::string why_not;
     pty_ = TryPseudoTerminal(why_not);
     if (!pty_) GTEST_SKIP() << why_not;
-    port_.SetPortName(QString::fromStdString(pty_->slave_path()));
   }
 
+  QString Path() const { return QString::fromStdString(pty_->slave_path()); }
+
   // Bytes written reach the other side: the port is in use either way.
-  void ExpectTheLineWorks() {
-    port_.WriteStr(QByteArray("\x01\x03", 2));
+  void ExpectTheLineWorks(ComPort& port) {
+    port.Write(QByteArray("\x01\x03", 2));
     Bytes seen;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -46,27 +47,25 @@ class LowLatencyTest : public testing::TestWithParam<GrantCase> {
   }
 
   std::unique_ptr<sim::PseudoTerminal> pty_;
-  SerialComPort port_;
 };
 
 #ifdef __linux__
-TEST_P(LowLatencyTest, EachOpeningAsksOnceAndReportsTheDriversWord) {
+TEST_P(LowLatencyTest, EachOpeningAsksOnceAndTheLineWorksWhateverTheAnswer) {
   std::vector<int> asked;
-  port_.SetLowLatencyRequest([&](int fd) {
+  const std::unique_ptr<ComPort> port = MakePortAskingLowLatency(Path(), [&](int fd) {
     asked.push_back(fd);
     return GetParam().granted;
   });
-  EXPECT_EQ(port_.LowLatencyGranted(), std::nullopt);
-  port_.Open();
+  EXPECT_TRUE(asked.empty()) << "asked before opening";
+  port->Open();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_GE(asked[0], 0);
-  EXPECT_EQ(port_.LowLatencyGranted(), std::optional<bool>(GetParam().granted));
-  ExpectTheLineWorks();
-  port_.Close();
-  EXPECT_EQ(port_.LowLatencyGranted(), std::nullopt);
-  port_.Open();
+  ExpectTheLineWorks(*port);
+  port->Close();
+  EXPECT_EQ(asked.size(), 1u);
+  port->Open();
   EXPECT_EQ(asked.size(), 2u);
-  EXPECT_EQ(port_.LowLatencyGranted(), std::optional<bool>(GetParam().granted));
+  ExpectTheLineWorks(*port);
 }
 
 INSTANTIATE_TEST_SUITE_P(Driver, LowLatencyTest,
@@ -75,12 +74,20 @@ INSTANTIATE_TEST_SUITE_P(Driver, LowLatencyTest,
 
 using DriverLowLatencyTest = LowLatencyTest;
 
-// Without a stand-in the driver itself is asked: a pseudo-terminal has no
-// such flag and refuses, and the port is used as it is.
+// The driver itself: a pseudo-terminal has no such flag and refuses, and
+// the port MakePort makes is used as it is.
 TEST_F(DriverLowLatencyTest, APseudoTerminalRefusesAndTheLineStillWorks) {
-  port_.Open();
-  EXPECT_EQ(port_.LowLatencyGranted(), std::optional<bool>(false));
-  ExpectTheLineWorks();
+  const std::unique_ptr<ComPort> port = MakePortAskingLowLatency(Path(), [](int fd) {
+    const bool granted = AskDriverForLowLatency(fd);
+    EXPECT_FALSE(granted);
+    return granted;
+  });
+  port->Open();
+  ExpectTheLineWorks(*port);
+  const std::unique_ptr<ComPort> plain = MakePort(Path());
+  port->Close();
+  plain->Open();
+  ExpectTheLineWorks(*plain);
 }
 #endif
 

@@ -7,10 +7,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
-#include "session/any_com_port.h"
-#include "session/network_com_port.h"
+#include "link/telnet_codec.h"
+#include "session/port_maker.h"
+#include "tests/session/notifier_activations.h"
 #include "tests/support/hex.h"
 #include "tests/support/qt_bytes.h"
 
@@ -30,26 +32,26 @@ class NetworkComPortTest : public testing::Test {
 
   QString Name(const char* scheme) const { return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(server.serverPort()); }
 
-  void OpenOn(ComPort& port, const char* scheme) {
-    QObject::connect(&port, &ComPort::RxChar, &port, [&port, this](int count) { taken += port.ReadStr(count); });
-    port.SetPortName(Name(scheme));
-    port.Open();
-    ASSERT_TRUE(port.Connected());
-    ASSERT_TRUE(server.waitForNewConnection(kPatienceMs));
+  // The port of the scheme, open, with what it pushes taken.
+  std::unique_ptr<ComPort> OpenOn(const char* scheme) {
+    std::unique_ptr<ComPort> port = MakePort(Name(scheme));
+    QObject::connect(port.get(), &ComPort::Received, port.get(), [this](const QByteArray& bytes) { taken += bytes; });
+    port->Open();
+    EXPECT_TRUE(port->IsOpen());
+    EXPECT_TRUE(server.waitForNewConnection(kPatienceMs));
     peer = server.nextPendingConnection();
     QObject::connect(peer, &QTcpSocket::readyRead, peer, [this] { heard += peer->readAll(); });
+    return port;
   }
-
   bool Heard(qsizetype bytes) {
     return QTest::qWaitFor([&] { return heard.size() >= bytes; }, kPatienceMs);
   }
 };
 
 TEST_F(NetworkComPortTest, RawTcpPassesTheBytesAsTheyAre) {
-  NetworkComPort port;
-  OpenOn(port, "tcp");
+  const std::unique_ptr<ComPort> port = OpenOn("tcp");
   const QByteArray frame = ToQByteArray(FromHex("01 FF 03 00 FF FF"));
-  port.WriteStr(frame);
+  port->Write(frame);
   ASSERT_TRUE(Heard(frame.size()));
   EXPECT_EQ(heard, frame);
 
@@ -59,14 +61,13 @@ TEST_F(NetworkComPortTest, RawTcpPassesTheBytesAsTheyAre) {
 }
 
 TEST_F(NetworkComPortTest, Rfc2217SetsTheLineAndEscapesIac) {
-  NetworkComPort port;
-  OpenOn(port, "rfc2217");
+  const std::unique_ptr<ComPort> port = OpenOn("rfc2217");
   const Bytes opening = TelnetCodec().Opening();
   ASSERT_TRUE(Heard(static_cast<qsizetype>(opening.size())));
   EXPECT_EQ(ToHex(ToBytes(heard)), ToHex(opening));
   heard.clear();
 
-  port.WriteStr(ToQByteArray(FromHex("01 FF 02")));
+  port->Write(ToQByteArray(FromHex("01 FF 02")));
   ASSERT_TRUE(Heard(4));
   EXPECT_EQ(ToHex(ToBytes(heard)), "01 FF FF 02");
   heard.clear();
@@ -82,17 +83,41 @@ TEST_F(NetworkComPortTest, Rfc2217SetsTheLineAndEscapesIac) {
   EXPECT_EQ(ToHex(ToBytes(taken)), "0A FF 0B");
 }
 
+// As on a serial port: what comes while a handler processes events is
+// pushed after it returns, all of it, in order, never into the handler.
+TEST_F(NetworkComPortTest, BytesThatArriveWhileAHandlerProcessesEventsAreAllPushedInOrder) {
+  const std::unique_ptr<ComPort> port = OpenOn("tcp");
+  int depth = 0;
+  int deepest = 0;
+  int pushes = 0;
+  QObject::connect(port.get(), &ComPort::Received, port.get(), [&](const QByteArray&) {
+    deepest = std::max(deepest, ++depth);
+    if (++pushes == 1) {
+      // The port's notifier takes these in, but Qt raises no readyRead
+      // for them while this handler runs.
+      NotifierActivations activations;
+      peer->write(ToQByteArray(FromHex("04 05 06")));
+      peer->flush();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count > 0; }, kPatienceMs));
+    }
+    --depth;
+  });
+  peer->write(ToQByteArray(FromHex("01 02 03")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return taken.size() >= 6; }, kPatienceMs));
+  EXPECT_EQ(ToHex(ToBytes(taken)), "01 02 03 04 05 06");
+  EXPECT_EQ(deepest, 1);
+}
+
 TEST_F(NetworkComPortTest, AConnectionThatGoesAwayIsOneLineLost) {
-  AnyComPort port;
-  QSignalSpy lost(&port, &ComPort::LineLost);
-  OpenOn(port, "tcp");
+  const std::unique_ptr<ComPort> port = OpenOn("tcp");
+  QSignalSpy lost(port.get(), &ComPort::Lost);
   peer->abort();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !lost.isEmpty(); }, kPatienceMs));
   QTest::qWait(100);
   EXPECT_EQ(lost.size(), 1);
   EXPECT_EQ(lost.front().front().toString(), "Connection lost on network port " + Name("tcp"));
-  EXPECT_FALSE(port.Connected());
-  EXPECT_THROW(port.WriteStr("x"), ComPortError);
+  EXPECT_FALSE(port->IsOpen());
+  EXPECT_THROW(port->Write("x"), ComPortError);
 }
 
 struct OpenFailureCase {
@@ -104,16 +129,15 @@ struct OpenFailureCase {
 class NetworkOpenFailure : public testing::TestWithParam<OpenFailureCase> {};
 
 TEST_P(NetworkOpenFailure, SaysWhyAndStaysClosed) {
-  AnyComPort port;
-  port.SetPortName(GetParam().port_name);
+  const std::unique_ptr<ComPort> port = MakePort(GetParam().port_name);
   std::string said;
   try {
-    port.Open();
+    port->Open();
   } catch (const ComPortError& failure) {
     said = failure.what();
   }
   EXPECT_EQ(said, GetParam().says);
-  EXPECT_FALSE(port.Connected());
+  EXPECT_FALSE(port->IsOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(

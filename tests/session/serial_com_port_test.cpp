@@ -1,11 +1,12 @@
-// SerialComPort against a real pseudo-terminal: the test holds the master
-// side, where the unit would be.
+// The serial port, as MakePort makes it, against a real pseudo-terminal: the
+// test holds the master side, where the unit would be.
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
 #include <algorithm>
@@ -13,7 +14,11 @@
 #include <memory>
 
 #include "session/com_port.h"
+#include "session/guarded.h"
+#include "session/port_maker.h"
+#include "session/session.h"
 #include "sim/pseudo_terminal.h"
+#include "tests/session/notifier_activations.h"
 #include "tests/session/try_pseudo_terminal.h"
 #include "tests/support/qt_bytes.h"
 
@@ -34,34 +39,21 @@ std::string OpenFailureOf(ComPort& port) {
   return "opened";
 }
 
-// Counts socket notifier activations: a flood of read errors shows as a
-// flood of these.
-class NotifierActivations : public QObject {
- public:
-  int count = 0;
-  NotifierActivations() { QCoreApplication::instance()->installEventFilter(this); }
-  ~NotifierActivations() override { QCoreApplication::instance()->removeEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::SockAct) ++count;
-    return false;
-  }
-};
-
 class SerialComPortTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string why_not;
     pty_ = TryPseudoTerminal(why_not);
     if (!pty_) GTEST_SKIP() << why_not;
-    port_.SetPortName(PathOf(*pty_));
-    QObject::connect(&port_, &ComPort::RxChar, [this](int count) {
+    port_ = MakePort(PathOf(*pty_));
+    QObject::connect(port_.get(), &ComPort::Received, [this](const QByteArray& bytes) {
       deepest_ = std::max(deepest_, ++depth_);
       ++rx_events_;
-      received_ += port_.ReadStr(count);
+      received_ += bytes;
       if (inside_handler_) inside_handler_();
       --depth_;
     });
-    QObject::connect(&port_, &ComPort::LineLost, [this](const QString& message) { lost_ << message; });
+    QObject::connect(port_.get(), &ComPort::Lost, [this](const QString& message) { lost_ << message; });
   }
 
   // Everything the master reads, until want bytes came or patience ran out.
@@ -83,7 +75,7 @@ class SerialComPortTest : public testing::Test {
   }
 
   std::unique_ptr<sim::PseudoTerminal> pty_;
-  SerialComPort port_;
+  std::unique_ptr<ComPort> port_;
   QByteArray received_;
   int rx_events_ = 0;
   int depth_ = 0;
@@ -93,17 +85,17 @@ class SerialComPortTest : public testing::Test {
 };
 
 TEST_F(SerialComPortTest, OpensAndClosesTheNamedPort) {
-  EXPECT_FALSE(port_.Connected());
-  EXPECT_EQ(port_.PortName(), PathOf(*pty_));
-  port_.Open();
-  EXPECT_TRUE(port_.Connected());
-  port_.Open();  // already open: nothing happens
-  EXPECT_TRUE(port_.Connected());
-  port_.Close();
-  EXPECT_FALSE(port_.Connected());
-  port_.Close();
-  port_.Open();
-  EXPECT_TRUE(port_.Connected());
+  EXPECT_FALSE(port_->IsOpen());
+  EXPECT_EQ(port_->PortName(), PathOf(*pty_));
+  port_->Open();
+  EXPECT_TRUE(port_->IsOpen());
+  port_->Open();  // already open: nothing happens
+  EXPECT_TRUE(port_->IsOpen());
+  port_->Close();
+  EXPECT_FALSE(port_->IsOpen());
+  port_->Close();
+  port_->Open();
+  EXPECT_TRUE(port_->IsOpen());
   EXPECT_TRUE(lost_.isEmpty());
 }
 
@@ -117,7 +109,7 @@ TEST_F(SerialComPortTest, AppliesTheFixedLineSettings) {
   cfsetospeed(&before, B9600);
   ASSERT_EQ(tcsetattr(pty_->master_fd(), TCSANOW, &before), 0);
 
-  port_.Open();
+  port_->Open();
 
   termios after{};
   ASSERT_EQ(tcgetattr(pty_->master_fd(), &after), 0);
@@ -146,16 +138,16 @@ std::vector<Payload> Payloads() {
 }
 
 TEST_F(SerialComPortTest, WritesBytesToTheLineUnchanged) {
-  port_.Open();
+  port_->Open();
   for (const Payload& payload : Payloads()) {
     SCOPED_TRACE(payload.name);
-    port_.WriteStr(ToQByteArray(payload.bytes));
+    port_->Write(ToQByteArray(payload.bytes));
     EXPECT_EQ(ToHex(MasterReads(payload.bytes.size())), ToHex(payload.bytes));
   }
 }
 
 TEST_F(SerialComPortTest, ReadsBytesFromTheLineUnchanged) {
-  port_.Open();
+  port_->Open();
   for (const Payload& payload : Payloads()) {
     SCOPED_TRACE(payload.name);
     received_.clear();
@@ -165,45 +157,35 @@ TEST_F(SerialComPortTest, ReadsBytesFromTheLineUnchanged) {
   }
 }
 
-TEST_F(SerialComPortTest, ReadStrGivesAtMostTheCountAsked) {
-  // Without a handler that reads, the bytes stay for ReadStr.
-  QObject::disconnect(&port_, &ComPort::RxChar, nullptr, nullptr);
-  port_.Open();
-  ASSERT_TRUE(pty_->Write(FromHex("01 02 03 04")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return port_.BytesWaiting() >= 4; }, kPatienceMs));
-  EXPECT_EQ(ToHex(ToBytes(port_.ReadStr(3))), "01 02 03");
-  EXPECT_EQ(ToHex(ToBytes(port_.ReadStr(100))), "04");
-  EXPECT_EQ(port_.ReadStr(100), QByteArray());
-}
-
 TEST_F(SerialComPortTest, DropsBytesThatWaitedBeforeOpening) {
   ASSERT_TRUE(pty_->Write(FromHex("AA BB CC")));
-  port_.Open();
+  port_->Open();
   ASSERT_TRUE(pty_->Write(FromHex("01 02")));
   EXPECT_TRUE(ReceivedAtLeast(2));
   EXPECT_EQ(ToHex(ToBytes(received_)), "01 02");
 }
 
-TEST_F(SerialComPortTest, AnnouncesBytesThatArriveInsideTheHandlerAfterItReturns) {
-  port_.Open();
+TEST_F(SerialComPortTest, BytesThatArriveWhileAHandlerProcessesEventsAreAllPushedInOrder) {
+  port_->Open();
   inside_handler_ = [&] {
     if (rx_events_ != 1) return;
-    // The handler processes events while the unit sends on; those bytes
-    // reach the port's buffer but no event may nest.
+    // The handler processes events while the unit sends on: the port's
+    // notifier takes those bytes in, but Qt raises no readyRead for them.
+    NotifierActivations activations;
     ASSERT_TRUE(pty_->Write(FromHex("04 05 06")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return port_.BytesWaiting() >= 3; }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activations.count > 0; }, kPatienceMs));
   };
   ASSERT_TRUE(pty_->Write(FromHex("01 02 03")));
-  // Nothing more is sent: only a new event after the handler returns can
-  // bring the second chunk.
+  // Nothing more is sent: only the port reading again after the handler
+  // returns can bring the second chunk.
   EXPECT_TRUE(ReceivedAtLeast(6));
   EXPECT_EQ(ToHex(ToBytes(received_)), "01 02 03 04 05 06");
-  EXPECT_EQ(rx_events_, 2);
-  EXPECT_EQ(deepest_, 1);
+  EXPECT_GE(rx_events_, 2);
+  EXPECT_EQ(deepest_, 1) << "a push inside the running handler";
 }
 
-TEST_F(SerialComPortTest, KeepsAnnouncingAfterAHandlerThrew) {
-  port_.Open();
+TEST_F(SerialComPortTest, KeepsPushingAfterAHandlerThrew) {
+  port_->Open();
   inside_handler_ = [&] {
     if (rx_events_ == 1) throw ComPortError("handler failed");
   };
@@ -216,11 +198,11 @@ TEST_F(SerialComPortTest, KeepsAnnouncingAfterAHandlerThrew) {
 }
 
 TEST_F(SerialComPortTest, HangUpClosesThePortAndReportsOnce) {
-  port_.Open();
+  port_->Open();
   pty_->HangUp();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !lost_.isEmpty(); }, kPatienceMs));
-  EXPECT_FALSE(port_.Connected());
-  EXPECT_EQ(lost_, QStringList{"Connection lost on com port " + port_.PortName()});
+  EXPECT_FALSE(port_->IsOpen());
+  EXPECT_EQ(lost_, QStringList{"Connection lost on com port " + port_->PortName()});
 
   // Qt 6.4 would report the dead line tens of thousands of times a second.
   NotifierActivations activations;
@@ -230,26 +212,48 @@ TEST_F(SerialComPortTest, HangUpClosesThePortAndReportsOnce) {
   EXPECT_EQ(rx_events_, 0);
 }
 
-TEST_F(SerialComPortTest, WriteStrOnAClosedPortThrows) {
-  EXPECT_THROW(port_.WriteStr("\x01"), ComPortError);
-  port_.Open();
-  port_.Close();
-  EXPECT_THROW(port_.WriteStr("\x01"), ComPortError);
+TEST_F(SerialComPortTest, WriteOnAClosedPortThrows) {
+  EXPECT_THROW(port_->Write("\x01"), ComPortError);
+  port_->Open();
+  port_->Close();
+  EXPECT_THROW(port_->Write("\x01"), ComPortError);
 }
 
-TEST_F(SerialComPortTest, PortNameSetWhileClosedOnlyNamesThePort) {
-  port_.SetPortName("/dev/kvx-no-such-port");
-  EXPECT_FALSE(port_.Connected());
-  EXPECT_EQ(port_.PortName(), "/dev/kvx-no-such-port");
+TEST_F(SerialComPortTest, PortHeldByAnotherIsBusy) {
+  const std::unique_ptr<ComPort> holder = MakePort(PathOf(*pty_));
+  holder->Open();
+  EXPECT_EQ(OpenFailureOf(*port_), "Unable to open com port (Error: 16)");
+  EXPECT_FALSE(port_->IsOpen());
+  EXPECT_TRUE(holder->IsOpen());
 }
 
-TEST_F(SerialComPortTest, PortNameSetWhileOpenSwitchesPorts) {
+// Failures the session could not hand to anyone.
+class FailureList : public ExceptionSink {
+ public:
+  QStringList said;
+  void HandleException(std::exception_ptr failure) override {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      said << QString::fromUtf8(e.what());
+    }
+  }
+};
+
+// The session switches its line by making the port of the new name: the old
+// one closes first, the new one opens in its place.
+TEST_F(SerialComPortTest, ASessionSwitchesPortsWhileOpen) {
+  port_.reset();
   sim::PseudoTerminal other;
-  port_.Open();
-  port_.SetPortName(PathOf(other));
-  EXPECT_TRUE(port_.Connected());
-  EXPECT_EQ(port_.PortName(), PathOf(other));
-  port_.WriteStr("\x2A");
+  FailureList failures;
+  Session session(MakePort, failures);
+  QSignalSpy lost(&session, &Session::LineLost);
+  session.SwitchPort(PathOf(*pty_));
+  session.Open();
+  session.SwitchPort(PathOf(other));
+  EXPECT_TRUE(session.IsOpen());
+  EXPECT_EQ(session.PortName(), PathOf(other));
+  session.SendFrame(FromHex("2A"));
   Bytes got;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -259,32 +263,34 @@ TEST_F(SerialComPortTest, PortNameSetWhileOpenSwitchesPorts) {
       kPatienceMs));
   EXPECT_EQ(ToHex(got), "2A");
   // The first port is free again.
-  SerialComPort first;
-  first.SetPortName(PathOf(*pty_));
-  EXPECT_NO_THROW(first.Open());
+  const std::unique_ptr<ComPort> first = MakePort(PathOf(*pty_));
+  EXPECT_NO_THROW(first->Open());
+  EXPECT_TRUE(lost.isEmpty());
+  EXPECT_TRUE(failures.said.isEmpty());
 }
 
-TEST_F(SerialComPortTest, PortSwitchThatFailsLeavesThePortClosed) {
-  port_.Open();
+TEST_F(SerialComPortTest, ASessionSwitchThatFailsLeavesItClosedWithTheExceptionAsTheOneReport) {
+  port_.reset();
+  FailureList failures;
+  Session session(MakePort, failures);
+  QSignalSpy lost(&session, &Session::LineLost);
+  session.SwitchPort(PathOf(*pty_));
+  session.Open();
   try {
-    port_.SetPortName("/dev/kvx-no-such-port");
+    session.SwitchPort("/dev/kvx-no-such-port");
     FAIL() << "the switch to a missing port succeeded";
-  } catch (const ComPortError& failure) {
+  } catch (const PortOpenError& failure) {
     EXPECT_STREQ(failure.what(), "Unable to open com port (Error: 2)");
+    EXPECT_EQ(failure.error_number(), 2);
   }
-  EXPECT_FALSE(port_.Connected());
-  EXPECT_EQ(port_.PortName(), "/dev/kvx-no-such-port");
+  EXPECT_FALSE(session.IsOpen());
+  EXPECT_EQ(session.PortName(), "/dev/kvx-no-such-port");
+  EXPECT_THROW(session.SendFrame(FromHex("2A")), ComPortError);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(lost_.isEmpty()) << "the exception is the one report";
-}
-
-TEST_F(SerialComPortTest, PortHeldByAnotherIsBusy) {
-  SerialComPort holder;
-  holder.SetPortName(PathOf(*pty_));
-  holder.Open();
-  EXPECT_EQ(OpenFailureOf(port_), "Unable to open com port (Error: 16)");
-  EXPECT_FALSE(port_.Connected());
-  EXPECT_TRUE(holder.Connected());
+  EXPECT_TRUE(lost.isEmpty()) << "the exception is the one report";
+  // The old port was let go.
+  const std::unique_ptr<ComPort> first = MakePort(PathOf(*pty_));
+  EXPECT_NO_THROW(first->Open());
 }
 
 struct OpenFailureCase {
@@ -306,10 +312,9 @@ TEST(SerialComPortOpen, FailuresNameTheSystemError) {
   };
   for (const OpenFailureCase& row : cases) {
     SCOPED_TRACE(row.name);
-    SerialComPort port;
-    port.SetPortName(row.path());
-    EXPECT_EQ(OpenFailureOf(port), row.message);
-    EXPECT_FALSE(port.Connected());
+    const std::unique_ptr<ComPort> port = MakePort(row.path());
+    EXPECT_EQ(OpenFailureOf(*port), row.message);
+    EXPECT_FALSE(port->IsOpen());
   }
 }
 
@@ -318,9 +323,8 @@ TEST(SerialComPortOpen, FileWithoutPermissionIsRefused) {
   QTemporaryFile locked;
   ASSERT_TRUE(locked.open());
   ASSERT_TRUE(locked.setPermissions(QFileDevice::Permissions()));
-  SerialComPort port;
-  port.SetPortName(locked.fileName());
-  EXPECT_EQ(OpenFailureOf(port), "Unable to open com port (Error: 13)");
+  const std::unique_ptr<ComPort> port = MakePort(locked.fileName());
+  EXPECT_EQ(OpenFailureOf(*port), "Unable to open com port (Error: 13)");
 }
 
 }  // namespace

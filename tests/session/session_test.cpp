@@ -68,7 +68,7 @@ class SessionTest : public testing::Test {
  protected:
   FakeComPort port;
   FailureLog log;
-  Session session{port, log};
+  Session session{port.Maker(), log};
   std::vector<Said> answered;
   QSignalSpy unanswered{&session, &Session::Unanswered};
   QSignalSpy silence{&session, &Session::SilenceChanged};
@@ -520,7 +520,7 @@ TEST_F(EchoingPortTest, QueuedRequestsAreEachEchoedAndAnswered) {
   // The echo at once, the unit's answer once the write has returned.
   port.on_write = [this](const QByteArray& frame) {
     port.Receive(frame);
-    QTimer::singleShot(0, &port, [this] { port.Receive(WithCrc("01 03 02 01 0C")); });
+    QTimer::singleShot(0, &session, [this] { port.Receive(WithCrc("01 03 02 01 0C")); });
   };
   ReadDevice();
   ReadInputs();

@@ -100,7 +100,7 @@ class UnitModelTest : public testing::Test {
  protected:
   FakeComPort port;
   Failures failures;
-  Session session{port, failures};
+  Session session{port.Maker(), failures};
   UnitModel model{session, failures};
 
   void SetUp() override { session.Open(); }
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](auto&, auto&, Session& session, auto&) {
                                 session.SetAnswerTime(std::chrono::milliseconds(1));
                                 QSignalSpy silence(&session, &Session::SilenceChanged);
-                                session.SendRequest(kReadHoldingRegisters, DisplayRegister, ReadPayload(1));
+                                session.Send(Read(DisplayRegister, 1));
                                 ASSERT_TRUE(QTest::qWaitFor([&] { return !silence.isEmpty(); }, kPatienceMs));
                               }},
                     StaleCase{"address_typed", [](auto&, auto&, auto&, UnitModel& model) {

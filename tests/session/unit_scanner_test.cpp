@@ -41,7 +41,7 @@ class UnitScannerTest : public testing::Test {
  protected:
   FakeComPort port;
   IgnoredFailures failures;
-  Session session{port, failures};
+  Session session{port.Maker(), failures};
   UnitScanner scanner{session};
   QSignalSpy finished{&scanner, &UnitScanner::Finished};
   QSignalSpy silence{&session, &Session::SilenceChanged};

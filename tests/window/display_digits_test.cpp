@@ -30,6 +30,19 @@ class DisplayDigitsTest : public ConnectedWindowTest {
   }
 };
 
+// The unit did not take the request, but it answered: nothing is waiting.
+TEST_F(DisplayDigitsTest, ARefusalEndsTheGreyOfAReadAndOfAWrite) {
+  displayNumberBox->setText("5");
+  for (QPushButton* button : {readDisplayButton, writeDisplayButton}) {
+    port.written.clear();
+    Click(button);
+    ASSERT_EQ(port.written.size(), 1);
+    ExpectDigitColours("pending");
+    port.Receive(RefusalOf(port.written.back()));
+    ExpectDigitColours("normal");
+  }
+}
+
 TEST_F(DisplayDigitsTest, ReadGreysTheDigitsUntilTheAnswerIsShown) {
   ExpectDigitColours("normal");
   Click(readDisplayButton);

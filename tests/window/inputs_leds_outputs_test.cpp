@@ -82,6 +82,19 @@ TEST_F(InputsLedsOutputsTest, LateSevenRegisterAnswerIsNotShownAsTheInputs) {
   EXPECT_EQ(Colours(Inputs()), "RLLLLLLR");
 }
 
+// A write the unit refused did not take: the changes stay marked unwritten.
+TEST_F(InputsLedsOutputsTest, ARefusedWriteLeavesTheChangesUnwritten) {
+  for (auto [panel, write] : {std::pair{static_cast<QWidget*>(ledPanel1), writeLedsButton},
+                              std::pair{static_cast<QWidget*>(outputPk1Panel), writeOutputsButton}}) {
+    const QString write_text = write->text();
+    ClickPanel(panel);
+    EXPECT_EQ(write->text(), write_text + " *");
+    Click(write);
+    port.Receive(RefusalOf(port.written.back()));
+    EXPECT_EQ(write->text(), write_text + " *");
+  }
+}
+
 struct LedCase {
   const char* name;
   std::array<int, 8> clicks;

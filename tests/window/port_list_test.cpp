@@ -69,7 +69,7 @@ TEST_F(PortListTest, EmptyFirstPortNameChoosesNothing) {
   Click(portListButton);
   EXPECT_EQ(portBox->currentIndex(), -1);
   EXPECT_FALSE(startButton->isEnabled());
-  EXPECT_EQ(port.PortName(), "COM1");  // the name it was built with
+  EXPECT_EQ(port.PortName(), "");  // no port chosen, none made
 }
 
 TEST_F(PortListTest, ChoosingAPortEnablesStartAndNamesThePort) {

@@ -54,17 +54,29 @@ class TrafficLogTest : public ConnectedWindowTest {
     return captions;
   }
 
-  // 'R' red, 'B' blue, per line.
+  // 'R' red, 'B' blue, 'O' orange, per line.
   std::string LineColours() {
     std::string colours;
     for (QTextBlock block = trafficView->document()->begin(); block.isValid(); block = block.next()) {
       if (block.text().isEmpty()) continue;
       const QColor colour = block.begin().fragment().charFormat().foreground().color();
-      colours += colour == kSentColor ? 'R' : colour == kReceivedColor ? 'B' : '?';
+      colours += colour == kSentColor ? 'R' : colour == kReceivedColor ? 'B' : colour == kUnansweredColor ? 'O' : '?';
     }
     return colours;
   }
 };
+
+// The unit refused: the request and its exception code, in the unanswered
+// line's orange.
+TEST_F(TrafficLogTest, ARefusedRequestGetsAnOrangeLineWithItsExceptionCode) {
+  SwitchLog();
+  Click(readModeButton);
+  ASSERT_EQ(Written(), std::vector<std::string>{"01 03 00 64 00 01 C5 D5"});
+  port.Receive(RefusalOf(port.written.back()));
+  EXPECT_EQ(Lines(), (QStringList{"TX: 01,03,00,64,00,01,C5,D5,", "RX: 01,83,02,C0,F1,",
+                                  QStringLiteral("ODMOWA: 01,03,00,64,00,01,C5,D5, (wyjątek 2)")}));
+  EXPECT_EQ(LineColours(), "RBO");
+}
 
 TEST_F(TrafficLogTest, SwitchingOnShowsAnEmptyLogAndWidensTheWindow) {
   const int narrow = main->width();
@@ -150,7 +162,7 @@ TEST_P(HalfTypedBoxTest, KeepsTheFocusAndItsTextWhileLinesAreLogged) {
   QLineEdit* box = widgets().*GetParam().box;
   TypeInto(box, GetParam().typed);
   const auto read_version = [&] {
-    main->session().SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
+    main->model().Send(UnitRequest::Read(main->model().address(), DeviceRegister, kOneRegister));
   };
 
   read_version();

@@ -100,7 +100,7 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
   }
 
   MainWindow& Start(QSettings* settings = nullptr) {
-    main = std::make_unique<MainWindow>(port, ports, desktop, settings);
+    main = std::make_unique<MainWindow>(port.Maker(), ports, desktop, settings);
     main->show();
     FindWidgets(*main);
     return *main;
@@ -154,7 +154,7 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
       port.Receive(RefusalOf(port.written.last()));
     }
     const qsizetype before = port.written.size();
-    main->session().SendRequest(kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister));
+    main->model().Send(UnitRequest::Read(main->model().address(), DeviceRegister, kOneRegister));
     if (before >= port.written.size()) return -1;
     const QByteArray probe = port.written.at(before);
     if (probe.at(0) != 0) port.Receive(RefusalOf(probe));

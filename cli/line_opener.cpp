@@ -1,0 +1,48 @@
+#include "cli/line_opener.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <memory>
+
+#include "cli/port_hint.h"
+
+namespace kvx {
+namespace {
+
+// For --verbose: whether the port's driver hands on received bytes at once.
+void TellLowLatency(const QString& port_name, std::optional<bool> granted) {
+  const QString said = !granted   ? QCoreApplication::translate("kvxctl", "%1: low latency not asked for")
+                       : *granted ? QCoreApplication::translate("kvxctl", "%1: low latency granted")
+                                  : QCoreApplication::translate("kvxctl", "%1: low latency not granted");
+  std::fprintf(stderr, "kvxctl: %s\n", said.arg(port_name).toUtf8().constData());
+}
+
+}  // namespace
+
+PortMaker LineOpener::Maker() {
+  return [this](const QString& name) {
+    std::unique_ptr<ComPort> port = MakePortAskingLowLatency(name, [this](int fd) {
+      low_latency_granted_ = AskDriverForLowLatency(fd);
+      return *low_latency_granted_;
+    });
+    port_ = port.get();
+    return port;
+  };
+}
+
+void LineOpener::Open(Session& session, const UnitOptions& unit) {
+  low_latency_granted_.reset();
+  session.SwitchPort(unit.port);
+  try {
+    session.Open();
+  } catch (const PortOpenError& e) {
+    throw PortOpenFailure(unit.port, e);
+  }
+  if (unit.verbose) TellLowLatency(unit.port, low_latency_granted_);
+}
+
+void LineOpener::Drain(int timeout_ms) {
+  if (port_) port_->Drain(timeout_ms);
+}
+
+}  // namespace kvx

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointer>
+#include <optional>
+
+#include "cli/commands.h"
+#include "session/com_port.h"
+#include "session/port_maker.h"
+#include "session/session.h"
+
+namespace kvx {
+
+// How every kvxctl command opens its line, the scan and the flash among
+// them: the port the name stands for, a port that will not open reported
+// with its hint, and for --verbose whether the driver hands on received
+// bytes at once. The session is made with Maker().
+class LineOpener {
+ public:
+  PortMaker Maker();
+  // Opens unit.port in session; CliFailure(kExitPort) with the hint when it
+  // will not.
+  void Open(Session& session, const UnitOptions& unit);
+  // Waits until the last frame written has left for the line, at most
+  // timeout_ms: the program ends right after it.
+  void Drain(int timeout_ms);
+
+ private:
+  QPointer<ComPort> port_;  // the last port made
+  std::optional<bool> low_latency_granted_;
+};
+
+}  // namespace kvx
