@@ -4,8 +4,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
-#include <utility>
-#include <variant>
 
 #include "app/remembered_state.h"
 #include "connection/connection_bar.h"
@@ -15,10 +13,8 @@
 #include "panel/inputs.h"
 #include "panel/leds_outputs.h"
 #include "panel/options.h"
-#include "registers/register_map.h"
 #include "session/com_port.h"
 #include "session/port_open_problem.h"
-#include "session/unit_reply.h"
 #include "trafficlog/traffic_log.h"
 #include "ui_main_window.h"
 #include "widgets/convert_error.h"
@@ -39,11 +35,6 @@ QString WithFullStop(const QString& message) {
 constexpr QPoint kFirstPosition{178, 125};
 constexpr QPoint kTitleBarPoint{40, 10};
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-
 }  // namespace
 
 MainWindow::MainWindow(PortMaker make_port, const PortListSource& port_source, Desktop& desktop, QSettings* settings,
@@ -53,7 +44,8 @@ MainWindow::MainWindow(PortMaker make_port, const PortListSource& port_source, D
       desktop_(desktop),
       port_source_(port_source),
       settings_(settings),
-      session_(std::move(make_port), *this, timings) {
+      session_(std::move(make_port), *this, timings),
+      model_(session_, *this) {
   ui_->setupUi(this);
   // The window keeps to its visible groups: narrow while "Serwis" is hidden.
   adjustSize();
@@ -97,22 +89,12 @@ void MainWindow::BuildGroups() {
   connect(connection_bar_.get(), &ConnectionBar::AddedPortsChanged, this, [this](const QStringList& port_names) {
     if (settings_ != nullptr) SaveNetworkPorts(*settings_, port_names);
   });
-  connect(connection_bar_.get(), &ConnectionBar::ConnectionShown, this, [this](bool connected) {
-    EnableDeviceGroups(connected);
-    if (connected) options_->ForgetFirmwareVersion();
-    // STOP, a lost line, a reset or the end of an update: what is shown is
-    // from before.
-    if (connected_shown_ && !connected) MarkValuesStale();
-    connected_shown_ = connected;
-  });
-  connect(connection_bar_.get(), &ConnectionBar::PortSwitched, this, Guard(*this, [this] { MarkValuesStale(); }));
-  connect(&session_, &Session::SilenceChanged, this, Guard<bool>(*this, [this](bool silent) {
-            if (silent) MarkValuesStale();
-          }));
-  connect(&session_, &Session::AutoReadSent, this, [this](UnitReply* reply) { Follow(reply); });
+  // The groups that talk to the unit are usable while the line is open.
+  connect(&session_, &Session::StateChanged, this,
+          [this](ConnectionState state) { EnableDeviceGroups(state == ConnectionState::kOpen); });
   connect(&session_, &Session::LineLost, this, Guard<const QString&>(*this, [](const QString& message) {
-            // The port is already closed; the failure handler reports the
-            // loss once and takes the window to the disconnected state.
+            // The port is already closed, and the window shows it from the
+            // session's state: the failure handler only reports the loss.
             throw ComPortError(message.toStdString());
           }));
 }
@@ -122,6 +104,7 @@ void MainWindow::StartUp() {
   move(kFirstPosition);
   connection_bar_->RefreshPorts();
   connection_bar_->ShowDisconnected();
+  EnableDeviceGroups(session_.IsOpen());
   session_.SetSlaveAddress(1);
   RestoreState();
 }
@@ -137,7 +120,7 @@ void MainWindow::RestoreState() {
   const RememberedState state = LoadRememberedState(*settings_);
   connection_bar_->SetAddedPorts(LoadNetworkPorts(*settings_));
   connection_bar_->SelectPort(state.port);
-  if (state.address) options_->UseAddress(*state.address);
+  if (state.address) model_.UseAddress(BusAddress(*state.address));
   if (state.traffic_view_shown) traffic_log_->ShowTrafficView(true);
   // A position on a screen that is no longer there would hide the window.
   if (state.position && QGuiApplication::screenAt(*state.position + kTitleBarPoint) != nullptr) {
@@ -166,68 +149,6 @@ void MainWindow::EnableDeviceGroups(bool enabled) {
   }
 }
 
-void MainWindow::MarkValuesStale() {
-  display_digits_->MarkStale();
-  inputs_->MarkStale();
-  leds_outputs_->MarkStale();
-  options_->MarkStale();
-}
-
-UnitReply* MainWindow::Send(const UnitRequest::Asked& asked, RequestKind kind) {
-  UnitReply* reply = session_.Send(UnitRequest(BusAddress(session_.SlaveAddress()), asked), kind);
-  Follow(reply);
-  return reply;
-}
-
-// Whichever group asked, an answer is shown wherever it belongs: a late one
-// too.
-void MainWindow::Follow(UnitReply* reply) {
-  const auto show = Guard<const UnitAnswer&>(*this, [this, request = reply->request()](const UnitAnswer& answer) {
-    ShowAnswer(request, answer);
-  });
-  connect(reply, &UnitReply::Answered, this, show);
-  connect(reply, &UnitReply::AnsweredLate, this, show);
-}
-
-void MainWindow::ShowAnswer(const UnitRequest& request, const UnitAnswer& answer) {
-  std::visit(Overloaded{
-                 [](const NotAnAnswer&) {},
-                 [](const Refused&) {},
-                 [this, &request](const ReadAnswer& read) { ShowRead(*request.read(), read); },
-                 [this](const WriteAcknowledged& written) {
-                   display_digits_->MarkDigitsDone();
-                   ShowWritten(written);
-                 },
-                 [this](const AddressMoved& moved) {
-                   // Still a write's echo for the digits; then the unit is
-                   // followed to its new address.
-                   display_digits_->MarkDigitsDone();
-                   options_->UseAddress(moved.new_address.value());
-                 },
-             },
-             answer);
-}
-
-// Only a read of the LEDs on purpose replaces changes not yet written.
-void MainWindow::ShowRead(const RegisterRead& read, const ReadAnswer& answer) {
-  const bool asked = read.first == LedRegister;
-  if (answer.leds) leds_outputs_->ShowLeds(*answer.leds, asked);
-  if (answer.outputs) leds_outputs_->ShowOutputs(*answer.outputs, asked);
-  if (answer.inputs) inputs_->ShowReading(*answer.inputs);
-  if (answer.display) display_digits_->ShowReading(*answer.display);
-  if (answer.device) options_->ShowDevice(*answer.device);
-}
-
-// The unit echoed a write: the group written shows what the unit holds.
-void MainWindow::ShowWritten(const WriteAcknowledged& written) {
-  switch (written.register_address) {
-    case DisplayRegister: display_digits_->DigitsWritten(); break;
-    case LedRegister: leds_outputs_->LedsWritten(written.value); break;
-    case OutputRegister: leds_outputs_->OutputsWritten(written.value); break;
-    default: break;
-  }
-}
-
 void MainWindow::HandleException(std::exception_ptr failure) {
   QString message;
   bool conversion_error = false;
@@ -252,11 +173,7 @@ void MainWindow::HandleException(std::exception_ptr failure) {
     desktop_.Beep();
     desktop_.NoticeBox(this, tr("Port COM niedostępny"));
   }
-  if (closing_) {
-    desktop_.Terminate();
-    return;
-  }
-  connection_bar_->ShowDisconnectedIfPortLost();
+  if (closing_) desktop_.Terminate();
 }
 
 }  // namespace kvx

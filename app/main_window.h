@@ -6,10 +6,9 @@
 #include <memory>
 #include <span>
 
-#include "registers/unit_answer.h"
-#include "registers/unit_request.h"
 #include "session/guarded.h"
 #include "session/session.h"
+#include "session/unit_model.h"
 #include "widgets/group_host.h"
 
 class QSettings;
@@ -30,7 +29,7 @@ class PortListSource;
 class TrafficLog;
 
 // The main window: builds the groups of the window and wires them, owns the
-// session with the unit, and reports every failure.
+// session with the unit and the model of it, and reports every failure.
 class MainWindow : public QWidget, public GroupHost, public ExceptionSink {
   Q_OBJECT
 
@@ -43,9 +42,9 @@ class MainWindow : public QWidget, public GroupHost, public ExceptionSink {
   ~MainWindow() override;
 
   Session& session() override { return session_; }
+  UnitModel& model() override { return model_; }
   Desktop& desktop() override { return desktop_; }
   ExceptionSink& failures() override { return *this; }
-  UnitReply* Send(const UnitRequest::Asked& asked, RequestKind kind = RequestKind::kCommand) override;
   void Disconnect() override;
 
   void HandleException(std::exception_ptr failure) override;
@@ -63,20 +62,15 @@ class MainWindow : public QWidget, public GroupHost, public ExceptionSink {
   void ShutDown();
   void RestoreState();
   void RememberState();
-  void Follow(UnitReply* reply);
-  void ShowAnswer(const UnitRequest& request, const UnitAnswer& answer);
-  void ShowRead(const RegisterRead& read, const ReadAnswer& answer);
-  void ShowWritten(const WriteAcknowledged& written);
   void EnableDeviceGroups(bool enabled);
-  void MarkValuesStale();
 
   std::unique_ptr<Ui::MainWindow> ui_;
   Desktop& desktop_;
   const PortListSource& port_source_;
   QSettings* settings_;
   Session session_;
+  UnitModel model_;
   bool closing_ = false;
-  bool connected_shown_ = false;
 
   std::unique_ptr<ConnectionBar> connection_bar_;
   std::unique_ptr<DisplayDigits> display_digits_;

@@ -6,10 +6,10 @@
 #include <QPushButton>
 
 #include "connection/port_list_dialog.h"
-#include "registers/register_map.h"
 #include "session/network_com_port.h"
 #include "session/port_list.h"
 #include "session/session.h"
+#include "session/unit_model.h"
 #include "widgets/colors.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
@@ -29,6 +29,8 @@ ConnectionBar::ConnectionBar(GroupHost& host, const PortListSource& port_source,
   connect(c_.portBox, &QComboBox::currentIndexChanged, this, [this](int index) {
     c_.portBox->setToolTip(index >= 0 ? c_.portBox->currentText() : QString());
   });
+  connect(&host_.session(), &Session::StateChanged, this,
+          Guard<ConnectionState>(host_, [this](ConnectionState state) { ShowState(state); }));
   connect(&host_.session(), &Session::SilenceChanged, this,
           Guard<bool>(host_, [this](bool silent) { ShowSilence(silent); }));
   // The box's own context menu: the bar keeps its controls where they are.
@@ -36,6 +38,7 @@ ConnectionBar::ConnectionBar(GroupHost& host, const PortListSource& port_source,
   c_.portBox->addAction(add_network_port);
   c_.portBox->setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(add_network_port, &QAction::triggered, this, Guard(host_, [this] { AddNetworkPort(); }));
+  ShowState(host_.session().State());
 }
 
 ConnectionBar::~ConnectionBar() = default;
@@ -43,42 +46,32 @@ ConnectionBar::~ConnectionBar() = default;
 void ConnectionBar::Connect() {
   Session& session = host_.session();
   if (c_.portBox->currentIndex() >= 0) session.Open();
+  // Drawn again when START finds the line open already.
+  ShowState(session.State());
   if (!session.IsOpen()) return;
-  ShowConnected();
-  host_.Send(RegisterRead{DeviceRegister, kOneRegister});
-  // The window starts from the unit's own LEDs, outputs and inputs: a write
-  // of a group then keeps what was already on.
-  host_.Send(RegisterRead{LedRegister, kStateReadQuantity});
+  host_.model().Refresh();
 }
 
-void ConnectionBar::Disconnect() {
-  SetColor(c_.statusBox, ColorRole::Box, kDisconnectedColor);
-  c_.statusBox->setText(tr("ROZŁĄCZONY"));
-  ShowDisconnected();
-}
-
-void ConnectionBar::ShowConnected() { ApplyConnectionState(true); }
-
-void ConnectionBar::ShowDisconnected() {
-  ApplyConnectionState(false);
-  ClosePort();
-}
+void ConnectionBar::Disconnect() { ShowDisconnected(); }
 
 // Answers still on their way are received and applied while the port stays
 // open a second longer; a START meanwhile takes the port over.
-void ConnectionBar::ClosePort() { host_.session().Close(); }
+void ConnectionBar::ShowDisconnected() {
+  host_.session().Close();
+  ShowState(host_.session().State());
+}
 
-void ConnectionBar::ApplyConnectionState(bool connected) {
-  shown_connected_ = connected;
+// The session keeps the state; the bar only draws it.
+void ConnectionBar::ShowState(ConnectionState state) {
+  const bool connected = state == ConnectionState::kOpen;
   c_.statusBox->setText(connected ? tr("POŁĄCZONY") : tr("ROZŁĄCZONY"));
   c_.statusBox->setToolTip(QString());
   SetColor(c_.statusBox, ColorRole::Box, connected ? kConnectedColor : kDisconnectedColor);
-  emit ConnectionShown(connected);
   c_.startButton->setEnabled(!connected);
 }
 
 void ConnectionBar::ShowSilence(bool silent) {
-  if (!shown_connected_) return;
+  if (!host_.session().IsOpen()) return;
   // The whole text does not fit the box: it is the short one's tooltip.
   c_.statusBox->setText(silent ? tr("BRAK ODP.") : tr("POŁĄCZONY"));
   c_.statusBox->setToolTip(silent ? tr("BRAK ODPOWIEDZI") : QString());
@@ -86,12 +79,6 @@ void ConnectionBar::ShowSilence(bool silent) {
 }
 
 void ConnectionBar::EnableStart() { c_.startButton->setEnabled(true); }
-
-void ConnectionBar::ShowDisconnectedIfPortLost() {
-  // A failure that took the port away (a port switch that could not open
-  // the new port, a line that was lost) must not leave "POŁĄCZONY" shown.
-  if (shown_connected_ && !host_.session().IsOpen()) ShowDisconnected();
-}
 
 void ConnectionBar::ListSerialPorts(QComboBox* target) {
   const std::optional<std::vector<PortEntry>> ports = port_source_.List();
@@ -177,10 +164,7 @@ void ConnectionBar::ShowPortList() {
 void ConnectionBar::ChoosePort() {
   if (c_.portBox->currentIndex() < 0) return;
   c_.startButton->setEnabled(true);
-  const QString port_name = c_.portBox->currentText();
-  // Another unit, perhaps: what the window shows is no longer its state.
-  if (shown_connected_ && port_name != host_.session().PortName()) emit PortSwitched();
-  host_.session().SwitchPort(port_name);
+  host_.session().SwitchPort(c_.portBox->currentText());
 }
 
 }  // namespace kvx

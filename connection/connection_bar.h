@@ -11,6 +11,7 @@ class QPushButton;
 namespace kvx {
 
 class GroupHost;
+enum class ConnectionState;
 class PortListSource;
 class PortListDialog;
 
@@ -49,29 +50,21 @@ class ConnectionBar : public QObject {
   const QStringList& AddedPorts() const { return added_ports_; }
   void SetAddedPorts(const QStringList& port_names);
 
-  void ShowConnected();
-  // The disconnected state: no automatic reading, the groups disabled, and
-  // the port closed a second later.
+  // The disconnected state: no automatic reading, and the port closed a
+  // second later. The status follows the session's state.
   void ShowDisconnected();
-  // What STOP does: the status first, then ShowDisconnected.
+  // What STOP does.
   void Disconnect();
-  // After a failure: START is offered again, and a window shown connected
-  // whose port is gone is disconnected.
+  // After a failure: START is offered again.
   void EnableStart();
-  void ShowDisconnectedIfPortLost();
 
  signals:
-  // The one state switch has run: the groups follow it.
-  void ConnectionShown(bool connected);
-  // Another port was chosen while connected.
-  void PortSwitched();
   // A network port was added: the list to keep for the next start.
   void AddedPortsChanged(const QStringList& port_names);
 
  private:
-  void ApplyConnectionState(bool connected);
+  void ShowState(ConnectionState state);
   void ShowSilence(bool silent);
-  void ClosePort();
   void Connect();
   void ShowPortList();
   void ChoosePort();
@@ -85,7 +78,6 @@ class ConnectionBar : public QObject {
   QStringList port_names_;
   QStringList device_names_;
   QStringList added_ports_;
-  bool shown_connected_ = false;
 };
 
 }  // namespace kvx

@@ -1,6 +1,7 @@
 #include "panel/address_dialog.h"
 
 #include "session/session.h"
+#include "session/unit_model.h"
 #include "registers/register_map.h"
 #include "ui_address_dialog.h"
 #include "widgets/convert_error.h"
@@ -31,7 +32,9 @@ void AddressDialog::TakeNewAddress() { CompleteNumberBox(ui_->newAddressBox, QSt
 
 void AddressDialog::SendNewAddress() {
   const int new_address = ParseNumber(ui_->newAddressBox->text());
-  host_.Send(RegisterWrite{DeviceRegister, AddressChangeCommand(new_address)});
+  UnitModel& model = host_.model();
+  // The model follows the unit once it echoes the change.
+  model.Send(UnitRequest::Write(model.address(), DeviceRegister, AddressChangeCommand(new_address)));
   close();
 }
 

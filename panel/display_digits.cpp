@@ -6,8 +6,7 @@
 #include <QStyle>
 
 #include "registers/register_map.h"
-#include "session/session.h"
-#include "session/unit_reply.h"
+#include "session/unit_model.h"
 #include "session/unit_texts.h"
 #include "widgets/colors.h"
 #include "widgets/convert_error.h"
@@ -45,6 +44,9 @@ DisplayDigits::DisplayDigits(GroupHost& host, const Controls& controls)
   connect(c_.writeDisplayButton, &QPushButton::clicked, this, Guard(host_, [this] { WriteDigits(); }));
   WatchNumberBox(host_, c_.displayNumberBox, [this] { TakeNumber(); });
   connect(c_.displayNumberBox, &QLineEdit::textChanged, this, [this] { FitNumber(); });
+  connect(&host_.model(), &UnitModel::GroupChanged, this, [this](UnitGroup group, bool value_read) {
+    if (group == UnitGroup::kDisplay) Show(value_read);
+  });
 }
 
 void DisplayDigits::FitNumber() {
@@ -55,15 +57,18 @@ void DisplayDigits::FitNumber() {
 }
 
 void DisplayDigits::ReadDigits() {
-  MarkDigitsPending();
-  FollowRefusal(host_.Send(RegisterRead{DisplayRegister, kOneRegister}));
+  UnitModel& model = host_.model();
+  model.MarkPending(UnitGroup::kDisplay);
+  model.Send(UnitRequest::Read(model.address(), DisplayRegister, kOneRegister));
 }
 
 void DisplayDigits::WriteDigits() {
-  MarkDigitsPending();
+  UnitModel& model = host_.model();
+  // Grey from the click on, even when the number turns out to be none.
+  model.MarkPending(UnitGroup::kDisplay);
   const int number = ParseNumber(c_.displayNumberBox->text());
   const uint16_t word = DisplayWord(number, ItemIndex(c_.digit1Box), ItemIndex(c_.digit2Box), ItemIndex(c_.digit3Box));
-  FollowRefusal(host_.Send(RegisterWrite{DisplayRegister, word}));
+  model.Send(UnitRequest::Write(model.address(), DisplayRegister, word));
 }
 
 void DisplayDigits::TakeNumber() {
@@ -71,38 +76,31 @@ void DisplayDigits::TakeNumber() {
   CompleteNumberBox(c_.displayNumberBox, QStringLiteral("1"), false);
 }
 
-// A refusal is an answer too: the boxes are no longer waiting.
-void DisplayDigits::FollowRefusal(UnitReply* reply) {
-  connect(reply, &UnitReply::Refused, this, [this] { MarkDigitsDone(); });
-}
-
-void DisplayDigits::ShowReading(const DisplayValue& reading) {
-  // The items are in the order of the unit's codes.
-  c_.digit1Box->setCurrentIndex(static_cast<int>(reading.digit_codes[0]));
-  c_.digit2Box->setCurrentIndex(static_cast<int>(reading.digit_codes[1]));
-  c_.digit3Box->setCurrentIndex(static_cast<int>(reading.digit_codes[2]));
-  // 1000 to 1023 show four digits in a box that takes three from the keyboard.
-  ShowWhole(c_.displayNumberBox, DisplayNumberText(reading.number));
-  MarkDigitsDone();
-  look_.MarkCurrent();
-}
-
-void DisplayDigits::DigitsWritten() { look_.MarkCurrent(); }
-
-void DisplayDigits::MarkStale() { look_.MarkStale(); }
-
-void DisplayDigits::MarkDigitsDone() {
-  SetColor(c_.digit1Box, ColorRole::Box, SystemBoxColor());
-  SetColor(c_.digit2Box, ColorRole::Box, SystemBoxColor());
-  SetColor(c_.digit3Box, ColorRole::Box, SystemBoxColor());
-  SetColor(c_.displayNumberBox, ColorRole::Box, SystemButtonColor());
-}
-
-void DisplayDigits::MarkDigitsPending() {
-  for (QWidget* box : {static_cast<QWidget*>(c_.digit1Box), static_cast<QWidget*>(c_.digit2Box),
-                       static_cast<QWidget*>(c_.digit3Box), static_cast<QWidget*>(c_.displayNumberBox)}) {
-    SetColor(box, ColorRole::Box, kPendingColor);
+void DisplayDigits::Show(bool value_read) {
+  const UnitModel& model = host_.model();
+  const std::optional<DisplayValue>& display = model.display();
+  if (value_read && display) {
+    c_.digit1Box->setCurrentIndex(static_cast<int>(display->digit_codes[0]));
+    c_.digit2Box->setCurrentIndex(static_cast<int>(display->digit_codes[1]));
+    c_.digit3Box->setCurrentIndex(static_cast<int>(display->digit_codes[2]));
+    // 1000 to 1023 show four digits in a box that takes three from the
+    // keyboard.
+    ShowWhole(c_.displayNumberBox, DisplayNumberText(display->number));
   }
+  const GroupState& state = model.state(UnitGroup::kDisplay);
+  ShowPending(state.pending);
+  if (state.stale) {
+    look_.MarkStale();
+  } else {
+    look_.MarkCurrent();
+  }
+}
+
+void DisplayDigits::ShowPending(bool pending) {
+  SetColor(c_.digit1Box, ColorRole::Box, pending ? kPendingColor : SystemBoxColor());
+  SetColor(c_.digit2Box, ColorRole::Box, pending ? kPendingColor : SystemBoxColor());
+  SetColor(c_.digit3Box, ColorRole::Box, pending ? kPendingColor : SystemBoxColor());
+  SetColor(c_.displayNumberBox, ColorRole::Box, pending ? kPendingColor : SystemButtonColor());
 }
 
 }  // namespace kvx

@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include "registers/unit_answer.h"
 #include "widgets/stale_look.h"
 
 class QComboBox;
@@ -12,7 +11,6 @@ class QPushButton;
 namespace kvx {
 
 class GroupHost;
-class UnitReply;
 
 // "Wyswietlacz": the number on the unit's display and a code for each of its
 // three digits, read with "Odczyt" and written with "Zapis". The boxes stay
@@ -32,17 +30,13 @@ class DisplayDigits : public QObject {
 
   DisplayDigits(GroupHost& host, const Controls& controls);
 
-  // A reading of the display register, from any read that asked for it.
-  void ShowReading(const DisplayValue& reading);
-  void MarkDigitsDone();
-  void MarkDigitsPending();
-  // The unit echoed a write of the display: what is shown is what it holds.
-  void DigitsWritten();
-  void MarkStale();
 
  private:
+  // What the model knows of the display: the value when the unit just gave
+  // it, and always whether it is current and whether a request waits.
+  void Show(bool value_read);
+  void ShowPending(bool pending);
   void ReadDigits();
-  void FollowRefusal(UnitReply* reply);
   void WriteDigits();
   void TakeNumber();
   void FitNumber();

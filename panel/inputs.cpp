@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "registers/register_map.h"
-#include "session/session.h"
+#include "session/unit_model.h"
 #include "widgets/colors.h"
 #include "widgets/group_host.h"
 
@@ -22,20 +22,30 @@ std::vector<QWidget*> Panels(const Inputs::Controls& c) {
 
 Inputs::Inputs(GroupHost& host, const Controls& controls) : host_(host), c_(controls), look_(Panels(c_)) {
   connect(c_.readInputsButton, &QPushButton::clicked, this, Guard(host_, [this] { ReadInputs(); }));
+  connect(&host_.model(), &UnitModel::GroupChanged, this, [this](UnitGroup group, bool) {
+    if (group == UnitGroup::kInputs) Show();
+  });
 }
 
 void Inputs::ReadInputs() {
-  host_.Send(RegisterRead{InputRegister, kOneRegister});
+  UnitModel& model = host_.model();
+  model.Send(UnitRequest::Read(model.address(), InputRegister, kOneRegister));
 }
 
-void Inputs::ShowReading(const InputStates& reading) {
-  SetColor(c_.fabInputPanel, ColorRole::Panel, reading.fab_active ? kOnColor : kOffColor);
-  for (size_t n = 0; n < c_.inputPanels.size(); ++n) {
-    SetColor(c_.inputPanels[n], ColorRole::Panel, reading.input_active[n] ? kOnColor : kOffColor);
+void Inputs::Show() {
+  const UnitModel& model = host_.model();
+  // Before the first reading the panels show neither state.
+  if (const std::optional<InputStates>& inputs = model.inputs()) {
+    SetColor(c_.fabInputPanel, ColorRole::Panel, inputs->fab_active ? kOnColor : kOffColor);
+    for (size_t n = 0; n < c_.inputPanels.size(); ++n) {
+      SetColor(c_.inputPanels[n], ColorRole::Panel, inputs->input_active[n] ? kOnColor : kOffColor);
+    }
   }
-  look_.MarkCurrent();
+  if (model.state(UnitGroup::kInputs).stale) {
+    look_.MarkStale();
+  } else {
+    look_.MarkCurrent();
+  }
 }
-
-void Inputs::MarkStale() { look_.MarkStale(); }
 
 }  // namespace kvx

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <array>
 
-#include "registers/unit_answer.h"
 #include "widgets/stale_look.h"
 
 class QLabel;
@@ -27,11 +26,11 @@ class Inputs : public QObject {
 
   Inputs(GroupHost& host, const Controls& controls);
 
-  void ShowReading(const InputStates& reading);
-  void MarkStale();
 
  private:
   void ReadInputs();
+  // What the model knows of the inputs.
+  void Show();
 
   GroupHost& host_;
   Controls c_;

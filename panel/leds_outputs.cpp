@@ -3,8 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "registers/register_map.h"
-#include "session/session.h"
+#include "session/unit_model.h"
 #include "widgets/colors.h"
 #include "widgets/group_host.h"
 #include "widgets/widget_events.h"
@@ -34,18 +33,25 @@ LedsOutputs::LedsOutputs(GroupHost& host, const Controls& controls)
   for (size_t n = 0; n < c_.ledPanels.size(); ++n) {
     new EventHook(c_.ledPanels[n], QEvent::MouseButtonRelease, Guard(host_, [this, n] { StepLed(n); }));
   }
-  connect(c_.writeLedsButton, &QPushButton::clicked, this, Guard(host_, [this] { WriteLeds(); }));
+  connect(c_.writeLedsButton, &QPushButton::clicked, this, Guard(host_, [this] { host_.model().WriteLeds(); }));
   new EventHook(c_.outputPk1Panel, QEvent::MouseButtonRelease,
-                Guard(host_, [this] { SwitchOutput(pk1_, c_.outputPk1Panel); }));
+                Guard(host_, [this] { SwitchOutput(Output::kPk1, c_.outputPk1Panel); }));
   new EventHook(c_.outputPk2Panel, QEvent::MouseButtonRelease,
-                Guard(host_, [this] { SwitchOutput(pk2_, c_.outputPk2Panel); }));
+                Guard(host_, [this] { SwitchOutput(Output::kPk2, c_.outputPk2Panel); }));
   new EventHook(c_.output12vPanel, QEvent::MouseButtonRelease,
-                Guard(host_, [this] { SwitchOutput(v12_, c_.output12vPanel); }));
-  connect(c_.writeOutputsButton, &QPushButton::clicked, this, Guard(host_, [this] { WriteOutputs(); }));
+                Guard(host_, [this] { SwitchOutput(Output::k12V, c_.output12vPanel); }));
+  connect(c_.writeOutputsButton, &QPushButton::clicked, this,
+          Guard(host_, [this] { host_.model().WriteOutputs(); }));
+  connect(&host_.model(), &UnitModel::GroupChanged, this, [this](UnitGroup group, bool value_read) {
+    if (group == UnitGroup::kLeds) ShowLeds(value_read);
+    if (group == UnitGroup::kOutputs) ShowOutputs(value_read);
+  });
 }
 
 void LedsOutputs::StepLed(size_t index) {
-  uint8_t& state = led_state_[index];
+  UnitModel& model = host_.model();
+  LedStates leds = model.leds().value_or(LedStates{});
+  uint8_t& state = leds.led_state[index];
   state = static_cast<uint8_t>((state + 1) % 3);
   // The colour steps from the colour the panel has: grey, lime, red, grey.
   QLabel* panel = c_.ledPanels[index];
@@ -53,69 +59,47 @@ void LedsOutputs::StepLed(size_t index) {
   if (present == kLedGreenColor) SetColor(panel, ColorRole::Panel, kLedRedColor);
   else if (present == kLedRedColor) SetColor(panel, ColorRole::Panel, kLedDarkColor);
   else if (present == kLedDarkColor) SetColor(panel, ColorRole::Panel, kLedGreenColor);
-  ShowUnwritten(leds_, true);
+  model.ChangeLeds(leds);
 }
 
-void LedsOutputs::WriteLeds() {
-  host_.Send(RegisterWrite{LedRegister, LedsWord()});
+void LedsOutputs::SwitchOutput(Output output, QLabel* panel) {
+  UnitModel& model = host_.model();
+  OutputStates outputs = model.outputs().value_or(OutputStates{});
+  bool& on = output == Output::kPk1 ? outputs.pk1 : output == Output::kPk2 ? outputs.pk2 : outputs.v12;
+  on = !on;
+  SetColor(panel, ColorRole::Panel, OutputColor(on));
+  model.ChangeOutputs(outputs);
 }
 
-void LedsOutputs::SwitchOutput(bool& output, QLabel* panel) {
-  output = !output;
-  SetColor(panel, ColorRole::Panel, OutputColor(output));
-  ShowUnwritten(outputs_, true);
+void LedsOutputs::ShowLeds(bool value_read) {
+  const std::optional<LedStates>& leds = host_.model().leds();
+  if (value_read && leds) {
+    for (size_t n = 0; n < c_.ledPanels.size(); ++n) {
+      SetColor(c_.ledPanels[n], ColorRole::Panel, LedColor(leds->led_state[n]));
+    }
+  }
+  ShowState(leds_, UnitGroup::kLeds);
 }
 
-void LedsOutputs::WriteOutputs() {
-  host_.Send(RegisterWrite{OutputRegister, OutputsWord()});
+void LedsOutputs::ShowOutputs(bool value_read) {
+  const std::optional<OutputStates>& outputs = host_.model().outputs();
+  if (value_read && outputs) {
+    SetColor(c_.outputPk1Panel, ColorRole::Panel, OutputColor(outputs->pk1));
+    SetColor(c_.outputPk2Panel, ColorRole::Panel, OutputColor(outputs->pk2));
+    SetColor(c_.output12vPanel, ColorRole::Panel, OutputColor(outputs->v12));
+  }
+  ShowState(outputs_, UnitGroup::kOutputs);
 }
 
-uint16_t LedsOutputs::LedsWord() const { return LedWord(led_state_); }
-
-uint16_t LedsOutputs::OutputsWord() const { return OutputWord(pk1_, pk2_, v12_); }
-
-void LedsOutputs::ShowLeds(const LedStates& reading, bool asked) {
-  if (leds_.unwritten && !asked) return;
-  led_state_ = reading.led_state;
-  for (size_t n = 0; n < c_.ledPanels.size(); ++n) SetColor(c_.ledPanels[n], ColorRole::Panel, LedColor(led_state_[n]));
-  ShowUnwritten(leds_, false);
-  leds_.look.MarkCurrent();
-}
-
-void LedsOutputs::ShowOutputs(const OutputStates& reading, bool asked) {
-  if (outputs_.unwritten && !asked) return;
-  pk1_ = reading.pk1;
-  pk2_ = reading.pk2;
-  v12_ = reading.v12;
-  SetColor(c_.outputPk1Panel, ColorRole::Panel, OutputColor(pk1_));
-  SetColor(c_.outputPk2Panel, ColorRole::Panel, OutputColor(pk2_));
-  SetColor(c_.output12vPanel, ColorRole::Panel, OutputColor(v12_));
-  ShowUnwritten(outputs_, false);
-  outputs_.look.MarkCurrent();
-}
-
-// An echo of an earlier word leaves the changes made since it unwritten.
-void LedsOutputs::LedsWritten(uint16_t word) {
-  if (word != LedsWord()) return;
-  ShowUnwritten(leds_, false);
-  leds_.look.MarkCurrent();
-}
-
-void LedsOutputs::OutputsWritten(uint16_t word) {
-  if (word != OutputsWord()) return;
-  ShowUnwritten(outputs_, false);
-  outputs_.look.MarkCurrent();
-}
-
-void LedsOutputs::MarkStale() {
-  leds_.look.MarkStale();
-  outputs_.look.MarkStale();
-}
-
-void LedsOutputs::ShowUnwritten(Group& group, bool unwritten) {
-  group.unwritten = unwritten;
-  group.write_button->setText(unwritten ? group.write_text + QStringLiteral(" *") : group.write_text);
-  group.write_button->setToolTip(unwritten ? tr("Zmiany nie są jeszcze zapisane w KVX") : QString());
+void LedsOutputs::ShowState(Group& group, UnitGroup unit_group) {
+  const GroupState& state = host_.model().state(unit_group);
+  group.write_button->setText(state.unwritten ? group.write_text + QStringLiteral(" *") : group.write_text);
+  group.write_button->setToolTip(state.unwritten ? tr("Zmiany nie są jeszcze zapisane w KVX") : QString());
+  if (state.stale) {
+    group.look.MarkStale();
+  } else {
+    group.look.MarkCurrent();
+  }
 }
 
 }  // namespace kvx

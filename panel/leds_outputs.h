@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "registers/unit_answer.h"
+#include "session/unit_model.h"
 #include "widgets/stale_look.h"
 
 class QLabel;
@@ -36,39 +36,26 @@ class LedsOutputs : public QObject {
 
   LedsOutputs(GroupHost& host, const Controls& controls);
 
-  // A reading asked for on purpose replaces unwritten changes; one that came
-  // along with another read (the automatic reading) does not.
-  void ShowLeds(const LedStates& reading, bool asked);
-  void ShowOutputs(const OutputStates& reading, bool asked);
-  // The unit echoed a write of this word to the group's register.
-  void LedsWritten(uint16_t word);
-  void OutputsWritten(uint16_t word);
-  void MarkStale();
-
  private:
-  // One of the two groups: its "Zapis" and whether it holds changes the
-  // unit has not acknowledged.
+  // One of the two groups: its "Zapis", which says when the group holds
+  // changes the unit has not acknowledged, and its look.
   struct Group {
     QPushButton* write_button;
     QString write_text;
     StaleLook look;
-    bool unwritten = false;
   };
+  enum class Output { kPk1, kPk2, k12V };
 
   void StepLed(size_t index);
-  void WriteLeds();
-  void SwitchOutput(bool& output, QLabel* panel);
-  void WriteOutputs();
-  uint16_t LedsWord() const;
-  uint16_t OutputsWord() const;
-  void ShowUnwritten(Group& group, bool unwritten);
+  void SwitchOutput(Output output, QLabel* panel);
+  // What the model knows of the group: the colours when the unit just gave
+  // them, and always whether they are current and written.
+  void ShowLeds(bool value_read);
+  void ShowOutputs(bool value_read);
+  void ShowState(Group& group, UnitGroup unit_group);
 
   GroupHost& host_;
   Controls c_;
-  std::array<uint8_t, 8> led_state_{};  // 0 off, 1 green, 2 red
-  bool pk1_ = false;
-  bool pk2_ = false;
-  bool v12_ = false;
   Group leds_;
   Group outputs_;
 };

@@ -12,6 +12,8 @@
 #include "panel/address_dialog.h"
 #include "registers/register_map.h"
 #include "session/session.h"
+#include "session/unit_model.h"
+#include "session/unit_texts.h"
 #include "session/unit_texts.h"
 #include "widgets/convert_error.h"
 #include "widgets/desktop.h"
@@ -42,16 +44,24 @@ Options::Options(GroupHost& host, const Controls& controls)
   connect(&scanner_, &UnitScanner::Progressed, this,
           [this](int asked, int total, int) { ShowScanProgress(asked, total); });
   connect(&scanner_, &UnitScanner::Finished, this, Guard<ScanEnd>(host_, [this](ScanEnd end) { EndScan(end); }));
+  connect(&host_.model(), &UnitModel::GroupChanged, this, [this](UnitGroup group, bool value_read) {
+    if (group == UnitGroup::kDevice) ShowDevice(value_read);
+  });
+  connect(&host_.model(), &UnitModel::AddressChanged, this, [this](BusAddress address) { ShowAddress(address); });
 }
 
 void Options::TakeAddress() {
   CompleteNumberBox(c_.addressBox, QStringLiteral("1"), true);
-  host_.session().SetSlaveAddress(static_cast<uint8_t>(ParseNumber(c_.addressBox->text()) & 0xFF));
+  host_.model().UseAddress(BusAddress(static_cast<uint8_t>(ParseNumber(c_.addressBox->text()) & 0xFF)));
 }
 
-void Options::UseAddress(uint8_t new_address) {
-  c_.addressBox->setText(QString::number(new_address));
-  host_.session().SetSlaveAddress(new_address);
+// The unit followed to its new address, or the last one remembered: the box
+// shows it, unless what was typed already says it.
+void Options::ShowAddress(BusAddress address) {
+  bool number = false;
+  const int typed = c_.addressBox->text().toInt(&number);
+  if (number && (typed & 0xFF) == address.value()) return;
+  c_.addressBox->setText(QString::number(address.value()));
 }
 
 void Options::ChangeAddress() {
@@ -62,37 +72,46 @@ void Options::ChangeAddress() {
 }
 
 void Options::ResetUnit() {
-  host_.Send(RegisterWrite{DeviceRegister, ResetCommand()});
+  UnitModel& model = host_.model();
+  model.Send(UnitRequest::Write(model.address(), DeviceRegister, ResetCommand()));
   // The unit restarts: talk to it again only after a new START.
   host_.Disconnect();
 }
 
 void Options::ReadMode() {
-  host_.Send(RegisterRead{DeviceRegister, kOneRegister});
+  UnitModel& model = host_.model();
+  model.Send(UnitRequest::Read(model.address(), DeviceRegister, kOneRegister));
 }
 
 void Options::WriteMode() {
-  host_.Send(RegisterWrite{DeviceRegister, ModeCommand(ItemIndex(c_.modeBox))});
+  UnitModel& model = host_.model();
+  model.Send(UnitRequest::Write(model.address(), DeviceRegister, ModeCommand(ItemIndex(c_.modeBox))));
 }
 
 void Options::TakePulses() { CompleteNumberBox(c_.vacuumPulseBox, QStringLiteral("1"), true); }
 
 void Options::ReadVacuum() {
   // Leaves the automatic reading running; the answer lands in the display.
-  host_.Send(RegisterRead{DisplayRegister, kVacuumReadQuantity}, RequestKind::kSideRead);
+  UnitModel& model = host_.model();
+  model.Send(UnitRequest::Read(model.address(), DisplayRegister, kVacuumReadQuantity), {RequestKind::kSideRead});
 }
 
-void Options::ShowDevice(const DeviceInfo& reading) {
-  c_.firmwareVersionLabel->setText(FirmwareVersionText(reading.firmware_version));
-  // A mode the list does not have leaves the box with no item.
-  const int index = reading.mode ? static_cast<int>(*reading.mode) : -1;
-  c_.modeBox->setCurrentIndex(index < c_.modeBox->count() ? index : -1);
-  look_.MarkCurrent();
+void Options::ShowDevice(bool value_read) {
+  const UnitModel& model = host_.model();
+  // A new connection knows no version until it is read.
+  const std::optional<uint8_t> version = model.FirmwareVersion();
+  c_.firmwareVersionLabel->setText(version ? FirmwareVersionText(*version) : QStringLiteral("x:xx"));
+  if (value_read && model.device()) {
+    // A mode the list does not have leaves the box with no item.
+    const int mode = model.device()->mode_number;
+    c_.modeBox->setCurrentIndex(mode < c_.modeBox->count() ? mode : -1);
+  }
+  if (model.state(UnitGroup::kDevice).stale) {
+    look_.MarkStale();
+  } else {
+    look_.MarkCurrent();
+  }
 }
-
-void Options::ForgetFirmwareVersion() { c_.firmwareVersionLabel->setText(QStringLiteral("x:xx")); }
-
-void Options::MarkStale() { look_.MarkStale(); }
 
 void Options::ShowAddressMenu(const QPoint& at) {
   QMenu* menu = c_.addressBox->createStandardContextMenu();

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <cstdint>
 
-#include "registers/unit_answer.h"
+#include "registers/bus_address.h"
 #include "session/unit_scanner.h"
 #include "widgets/stale_look.h"
 
@@ -44,16 +44,13 @@ class Options : public QObject {
 
   Options(GroupHost& host, const Controls& controls);
 
-  // Talks to the unit at this address from now on, shown in "Adres:": the
-  // unit acknowledged its new address, or the window starts on the last one.
-  void UseAddress(uint8_t new_address);
-  void ShowDevice(const DeviceInfo& reading);
-  // A new connection: the version is not known until it is read.
-  void ForgetFirmwareVersion();
-  void MarkStale();
 
  private:
   void TakeAddress();
+  void ShowAddress(BusAddress address);
+  // What the model knows of the version and the mode: the mode when the unit
+  // just gave it, the version and the look always.
+  void ShowDevice(bool value_read);
   void ChangeAddress();
   void ResetUnit();
   void ReadMode();

@@ -39,6 +39,7 @@ QString Session::PortName() const { return port_name_; }
 
 void Session::SwitchPort(const QString& name) {
   if (name == port_name_) return;
+  if (state_ == ConnectionState::kOpen) emit PortSwitched();
   // Nothing said on the old line can be answered on the new one.
   DropRequests();
   receiver_.Reset();
@@ -79,14 +80,14 @@ void Session::WriteToPort(std::span<const uint8_t> bytes) {
 }
 
 void Session::Open() {
-  if (state_ == State::kClosed || !PortOpen()) {
+  if (state_ == ConnectionState::kClosed || !PortOpen()) {
     if (!port_) UsePort(port_name_);
     port_->Open();
     receiver_.Reset();
     echo_filter_.Reset();
   }
   close_timer_.stop();
-  state_ = State::kOpen;
+  SetState(ConnectionState::kOpen);
   answer_watch_.Reset();
 }
 
@@ -97,8 +98,8 @@ void Session::Close() {
     CloseNow();
     return;
   }
-  if (state_ == State::kClosing) return;
-  state_ = State::kClosing;
+  if (state_ == ConnectionState::kClosing) return;
+  SetState(ConnectionState::kClosing);
   close_timer_.start();
 }
 
@@ -106,8 +107,14 @@ void Session::CloseNow() {
   close_timer_.stop();
   StopAutoRead();
   DropRequests();
-  state_ = State::kClosed;
   if (PortOpen()) port_->Close();
+  SetState(ConnectionState::kClosed);
+}
+
+void Session::SetState(ConnectionState state) {
+  if (state == state_) return;
+  state_ = state;
+  emit StateChanged(state_);
 }
 
 void Session::LoseLine(const QString& message) {
@@ -290,7 +297,7 @@ void Session::StopAutoRead() {
 
 void Session::AutoReadTick() {
   // A read whose turn comes while the line is busy is skipped, not queued.
-  if (state_ != State::kOpen || !Idle()) return;
+  if (state_ != ConnectionState::kOpen || !Idle()) return;
   emit AutoReadSent(Send(UnitRequest::Read(BusAddress(slave_address_), DisplayRegister, kAutoReadQuantity),
                          {RequestKind::kPolling}));
 }

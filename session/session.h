@@ -24,6 +24,10 @@ namespace kvx {
 
 class ExceptionSink;
 
+// Where the line stands: closing is STOP's wait, when answers on their way
+// are still taken but nothing new is asked.
+enum class ConnectionState { kClosed, kOpen, kClosing };
+
 // How a request is judged: what kind it is, and how long and how often it
 // waits for its answer (the session's answer time and attempts where not
 // given).
@@ -63,7 +67,8 @@ class Session : public QObject {
   // Requests already given still go out and their answers are taken.
   void Close();
   // Open, and no close waiting.
-  bool IsOpen() const { return state_ == State::kOpen; }
+  bool IsOpen() const { return state_ == ConnectionState::kOpen; }
+  ConnectionState State() const { return state_; }
   // Every wait of the conversation: the updater and the scanner take theirs
   // from here too.
   const Timings& timings() const { return timings_; }
@@ -124,9 +129,14 @@ class Session : public QObject {
   void LineLost(const QString& message);
   // Automatic reading ended: by a command, STOP, a lost line or on request.
   void AutoReadStopped();
+  // The line opened, began its close wait or closed: the one place the
+  // connection's state is kept, and this says each change of it.
+  void StateChanged(kvx::ConnectionState state);
+  // Another port was chosen while open: whatever is known of the unit came
+  // from the port before.
+  void PortSwitched();
 
  private:
-  enum class State { kClosed, kOpen, kClosing };
   struct Request {
     UnitRequest request;
     Bytes frame;
@@ -149,6 +159,7 @@ class Session : public QObject {
   void AnswerTimeUp();
   void AutoReadTick();
   void CloseNow();
+  void SetState(ConnectionState state);
   void LoseLine(const QString& message);
   void DropRequests();
   void Report(const AnswerWatch::Finding& finding);
@@ -158,7 +169,7 @@ class Session : public QObject {
   std::unique_ptr<ComPort> port_;  // made for port_name_; none before a name or an Open
   ExceptionSink& failures_;
   const Timings timings_;
-  State state_ = State::kClosed;
+  ConnectionState state_ = ConnectionState::kClosed;
   ResponseReceiver receiver_;
   EchoFilter echo_filter_;
   AnswerWatch answer_watch_;

@@ -89,9 +89,17 @@ TEST_P(FindUnitOutcomeTest, OneAnsweringUnitIsTakenElseTheBoxSaysWhatAnswered) {
   ASSERT_NE(Progress(), nullptr);
   EXPECT_TRUE(Progress()->isVisible());
   ASSERT_TRUE(WaitForTheScanToEnd());
-  // Every address once, in order.
+  // Every address once, in order; a unit taken is then read as at START, at
+  // its address.
+  QList<QByteArray> frames = port.written;
+  if (GetParam().address_after != "1") {
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_TRUE(IsVersionRead(frames.back()));
+    EXPECT_EQ(static_cast<uint8_t>(frames.back().at(0)), GetParam().address_after.toInt());
+    frames.removeLast();
+  }
   std::vector<int> asked;
-  for (const QByteArray& frame : port.written) {
+  for (const QByteArray& frame : frames) {
     EXPECT_TRUE(IsVersionRead(frame));
     asked.push_back(static_cast<uint8_t>(frame.at(0)));
   }

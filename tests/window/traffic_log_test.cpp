@@ -162,7 +162,7 @@ TEST_P(HalfTypedBoxTest, KeepsTheFocusAndItsTextWhileLinesAreLogged) {
   QLineEdit* box = widgets().*GetParam().box;
   TypeInto(box, GetParam().typed);
   const auto read_version = [&] {
-    main->Send(RegisterRead{DeviceRegister, kOneRegister});
+    main->model().Send(UnitRequest::Read(main->model().address(), DeviceRegister, kOneRegister));
   };
 
   read_version();

@@ -151,9 +151,14 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
   // The bus address requests go to now, as the unit sees it on the wire.
   // The probe is refused at once (a broadcast needs no answer), so that it
   // shows nothing and leaves the line free; it needs a free line itself.
+  // Reads still on the line (those of a unit at a new address) are refused
+  // first, so that the line is free.
   int AddressOnTheWire() {
+    for (int refused = 0; refused < 8 && !main->session().Idle(); ++refused) {
+      port.Receive(RefusalOf(port.written.last()));
+    }
     const qsizetype before = port.written.size();
-    main->Send(RegisterRead{DeviceRegister, kOneRegister});
+    main->model().Send(UnitRequest::Read(main->model().address(), DeviceRegister, kOneRegister));
     if (before >= port.written.size()) return -1;
     const QByteArray probe = port.written.at(before);
     if (probe.at(0) != 0) port.Receive(RefusalOf(probe));
