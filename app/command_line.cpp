@@ -19,10 +19,10 @@ CommandLine ReadCommandLine(const QCoreApplication& app) {
   QCoreApplication::setApplicationName(QStringLiteral("kvx"));
   QCoreApplication::setApplicationVersion(QStringLiteral(KVX_VERSION));
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "The KVX service tool: read and set the unit's display, LEDs and outputs, read its inputs,\n"
-      "change its address and mode, watch the serial traffic and load new firmware.\n"
-      "Serial ports are listed from the system; KVX_PORTS (colon-separated) lists more first."));
+  parser.setApplicationDescription(
+      QStringLiteral("The KVX service tool: read and set the unit's display, LEDs and outputs, read its inputs,\n"
+                     "change its address and mode, watch the serial traffic and load new firmware.\n"
+                     "Serial ports are listed from the system; KVX_PORTS (colon-separated) lists more first."));
   parser.addHelpOption();
   parser.addVersionOption();
   const QCommandLineOption lang(

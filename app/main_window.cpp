@@ -93,10 +93,10 @@ void MainWindow::BuildGroups() {
   connect(&session_, &Session::StateChanged, this,
           [this](ConnectionState state) { EnableDeviceGroups(state == ConnectionState::kOpen); });
   connect(&session_, &Session::LineLost, this, Guard<const QString&>(*this, [](const QString& message) {
-            // The port is already closed, and the window shows it from the
-            // session's state: the failure handler only reports the loss.
-            throw ComPortError(message.toStdString());
-          }));
+    // The port is already closed, and the window shows it from the
+    // session's state: the failure handler only reports the loss.
+    throw ComPortError(message.toStdString());
+  }));
 }
 
 void MainWindow::StartUp() {
@@ -130,8 +130,8 @@ void MainWindow::RestoreState() {
 
 void MainWindow::RememberState() {
   if (settings_ == nullptr) return;
-  SaveRememberedState(*settings_, {connection_bar_->ChosenPort(), session_.SlaveAddress(),
-                                   traffic_log_->TrafficViewShown(), pos()});
+  SaveRememberedState(
+      *settings_, {connection_bar_->ChosenPort(), session_.SlaveAddress(), traffic_log_->TrafficViewShown(), pos()});
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -27,7 +27,6 @@ void QtDesktop::InformationBox(QWidget* parent, const QString& text) {
 
 void QtDesktop::Beep() { QApplication::beep(); }
 
-
 QString QtDesktop::ChooseFile(QWidget* parent, const QString& filter) {
   return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
 }

@@ -46,9 +46,9 @@
 #include "link/function_codes.h"
 #include "link/request_frame.h"
 #include "registers/register_map.h"
-#include "session/port_maker.h"
 #include "session/firmware_updater.h"
 #include "session/port_list.h"
+#include "session/port_maker.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/shown_dialog.h"
@@ -87,13 +87,13 @@ double FloorSeconds() {
 struct Update {
   bool done = false;
   std::string failure;
-  double seconds = 0;          // restart request in to end frame in
-  double restart_pause = 0;    // ms: restart request's first byte to the first block's first
-  double end_pause = 0;        // ms: last "!" out to the end frame's first byte
-  double release_pause = 0;    // ms: end frame's first byte to the disconnection or exit
+  double seconds = 0;        // restart request in to end frame in
+  double restart_pause = 0;  // ms: restart request's first byte to the first block's first
+  double end_pause = 0;      // ms: last "!" out to the end frame's first byte
+  double release_pause = 0;  // ms: end frame's first byte to the disconnection or exit
   long acks_lost = 0;
   long resends = 0;
-  long slow_turns = 0;         // blocks that followed their "!" late
+  long slow_turns = 0;  // blocks that followed their "!" late
 };
 
 Update Failed(std::string why) {
@@ -143,8 +143,8 @@ Update Measure(VirtualUnit& unit, std::optional<Clock::time_point> released) {
   u.resends = static_cast<long>(blocks_in.size()) - static_cast<long>(kBlocks);
   // Turns between blocks each sent once; a resend's waits are its own.
   for (size_t n = 2; n < blocks_in.size(); ++n) {
-    const bool sent_once = blocks_in[n].number != blocks_in[n - 1].number &&
-                           blocks_in[n - 1].number != blocks_in[n - 2].number;
+    const bool sent_once =
+        blocks_in[n].number != blocks_in[n - 1].number && blocks_in[n - 1].number != blocks_in[n - 2].number;
     if (sent_once && blocks_in[n - 1].at + WireTime(kDataFrameBytes + 1) + kSlowTurn < blocks_in[n].at) {
       ++u.slow_turns;
     }
@@ -275,8 +275,8 @@ std::optional<Update> FlashByWindowUnderXvfb() {
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(xvfb_run, {"-a", "-s", "-screen 0 1280x800x24", QCoreApplication::applicationFilePath(),
-                         "--window-on-display"});
+  child.start(xvfb_run,
+              {"-a", "-s", "-screen 0 1280x800x24", QCoreApplication::applicationFilePath(), "--window-on-display"});
   child.waitForFinished(5 * 60 * 1000);
   Update u;
   const QByteArray said = child.readAll();
@@ -408,12 +408,14 @@ int main(int argc, char* argv[]) {
   std::printf("machine: %d CPUs, load average %.2f at the end\n", QThread::idealThreadCount(), load);
   std::printf("update of %zu bytes (%zu blocks) at 115200 baud, from the restart request in to the end frame in\n",
               kFileSize, kBlocks);
-  std::printf("floor %.3f s: the blocks of %zu bytes, each with its \"!\", and the end frame on the wire (%.3f s),"
-              " and the pauses of 1 s and 2 s\n",
-              floor, kDataFrameBytes, Seconds(WireTime(kBlocks * (kDataFrameBytes + 1) + kEndFrameBytes)).count());
-  std::printf("loop: the time as a multiple of the blocking loop's; slow: blocks that followed their \"!\" more"
-              " than %lld ms later than the wire allows\n",
-              static_cast<long long>(kSlowTurn.count()));
+  std::printf(
+      "floor %.3f s: the blocks of %zu bytes, each with its \"!\", and the end frame on the wire (%.3f s),"
+      " and the pauses of 1 s and 2 s\n",
+      floor, kDataFrameBytes, Seconds(WireTime(kBlocks * (kDataFrameBytes + 1) + kEndFrameBytes)).count());
+  std::printf(
+      "loop: the time as a multiple of the blocking loop's; slow: blocks that followed their \"!\" more"
+      " than %lld ms later than the wire allows\n",
+      static_cast<long long>(kSlowTurn.count()));
   std::printf("  %-36s %9s  %6s  %6s  %5s   %s\n", "", "time", "floor", "loop", "slow", "target (x floor)");
   PrintSpan("(ref) a blocking loop, no event loop", loop, floor, loop, false);
   PrintSpan("(a) kvxctl, one unit", alone, floor, loop);

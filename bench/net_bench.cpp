@@ -26,9 +26,9 @@
 #include "link/function_codes.h"
 #include "link/request_frame.h"
 #include "registers/register_map.h"
-#include "session/port_maker.h"
 #include "session/firmware_updater.h"
 #include "session/guarded.h"
+#include "session/port_maker.h"
 #include "session/session.h"
 #include "session/unit_reply.h"
 #include "tests/bootloader/firmware_maker.h"
@@ -115,7 +115,8 @@ std::optional<double> Update(const Route& route, const QString& file) {
   Served served(route);
   QProcess kvxctl;
   kvxctl.setProcessChannelMode(QProcess::MergedChannels);
-  kvxctl.start(QStringLiteral(KVXCTL_PATH), {QStringLiteral("flash"), file, QStringLiteral("--port"), served.port_name});
+  kvxctl.start(QStringLiteral(KVXCTL_PATH),
+               {QStringLiteral("flash"), file, QStringLiteral("--port"), served.port_name});
   if (!kvxctl.waitForFinished(10 * 60 * 1000) || kvxctl.exitCode() != 0) {
     std::fprintf(stderr, "%s: kvxctl failed: %s\n", route.label, kvxctl.readAll().trimmed().constData());
     return std::nullopt;
@@ -154,9 +155,10 @@ int main(int argc, char* argv[]) {
                                   {"ser2net RFC 2217 (rfc2217://)", kvx::Ser2net::Mode::kRfc2217}};
 
   const double wire_us = 15 * 10 / 115200.0 * 1e6;
-  std::printf("reads of the display register at 115200 baud, %d each, round trip in microseconds"
-              " (the wire alone: %.0f):\n",
-              reads, wire_us);
+  std::printf(
+      "reads of the display register at 115200 baud, %d each, round trip in microseconds"
+      " (the wire alone: %.0f):\n",
+      reads, wire_us);
   for (const Route& route : routes) {
     const std::optional<Figures> f = RoundTrips(route, reads);
     if (!f) return 1;
@@ -172,9 +174,10 @@ int main(int argc, char* argv[]) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
   }
   const double floor = FloorSeconds();
-  std::printf("a 64 KiB update by kvxctl, restart request in to end frame in (floor %.3f s: %zu blocks and their"
-              " \"!\" on the wire, and the two pauses):\n",
-              floor, kBlocks);
+  std::printf(
+      "a 64 KiB update by kvxctl, restart request in to end frame in (floor %.3f s: %zu blocks and their"
+      " \"!\" on the wire, and the two pauses):\n",
+      floor, kBlocks);
   for (const Route& route : routes) {
     const std::optional<double> s = Update(route, file);
     if (!s) return 1;

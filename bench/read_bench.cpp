@@ -13,16 +13,16 @@
 #include <QEventLoop>
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "link/function_codes.h"
 #include "registers/register_map.h"
-#include "session/port_maker.h"
 #include "session/guarded.h"
+#include "session/port_maker.h"
 #include "session/session.h"
 #include "session/unit_reply.h"
 #include "tests/support/virtual_unit.h"
@@ -109,15 +109,15 @@ int main(int argc, char* argv[]) {
   const Figures b = Of(theirs);
   // The request (8 bytes) and the answer (7) on the wire, 10 bits a byte.
   const double wire_us = 15 * 10 / 115200.0 * 1e6;
-  std::printf("reads of the display register at 115200 baud, %d each, round trip in microseconds"
-              " (the wire alone: %.0f):\n",
-              reads, wire_us);
+  std::printf(
+      "reads of the display register at 115200 baud, %d each, round trip in microseconds"
+      " (the wire alone: %.0f):\n",
+      reads, wire_us);
   std::printf("  session (event loop):  median %.0f, 99th percentile %.0f\n", a.median_us, a.p99_us);
   std::printf("  libmodbus (blocking):  median %.0f, 99th percentile %.0f\n", b.median_us, b.p99_us);
   const double median_ratio = a.median_us / b.median_us;
   const double p99_ratio = a.p99_us / b.p99_us;
-  std::printf("  ratio session/libmodbus: median %.3f, 99th percentile %.3f (target at most %.1f: %s)\n",
-              median_ratio, p99_ratio, kTargetRatio,
-              median_ratio <= kTargetRatio && p99_ratio <= kTargetRatio ? "met" : "NOT met");
+  std::printf("  ratio session/libmodbus: median %.3f, 99th percentile %.3f (target at most %.1f: %s)\n", median_ratio,
+              p99_ratio, kTargetRatio, median_ratio <= kTargetRatio && p99_ratio <= kTargetRatio ? "met" : "NOT met");
   return 0;
 }

@@ -12,8 +12,8 @@
 #include <exception>
 
 #include "bench/bench_support.h"
-#include "session/port_maker.h"
 #include "session/guarded.h"
+#include "session/port_maker.h"
 #include "session/session.h"
 #include "session/unit_scanner.h"
 #include "tests/support/virtual_unit.h"

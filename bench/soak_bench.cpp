@@ -22,8 +22,8 @@
 
 #include "app/main_window.h"
 #include "bench/quiet_desktop.h"
-#include "session/port_maker.h"
 #include "session/port_list.h"
+#include "session/port_maker.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/virtual_unit.h"
 

@@ -84,9 +84,10 @@ int main(int argc, char* argv[]) {
   }
   std::sort(times.begin(), times.end());
   const double median = times[times.size() / 2];
-  std::printf("start to window shown: median %.0f ms (target at most %.0f ms: %s), best %.0f ms, worst %.0f ms"
-              " over %d runs\n",
-              median, kTargetMs, median <= kTargetMs ? "met" : "NOT met", times.front(), times.back(), runs);
+  std::printf(
+      "start to window shown: median %.0f ms (target at most %.0f ms: %s), best %.0f ms, worst %.0f ms"
+      " over %d runs\n",
+      median, kTargetMs, median <= kTargetMs ? "met" : "NOT met", times.front(), times.back(), runs);
   std::printf("platform: %s\n", getenv("DISPLAY") != nullptr ? "the display in DISPLAY" : "offscreen");
   std::printf("peak memory of the window: %.1f MB\n", static_cast<double>(peak) / 1024.0);
   return 0;

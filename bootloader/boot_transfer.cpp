@@ -68,8 +68,6 @@ BootTransfer::Pass BootTransfer::WaitPass(bool time_up, bool ack_seen) {
 
 size_t BootTransfer::BlockCount() const { return (payload_.size() + kBootBlockSize - 1) / kBootBlockSize; }
 
-int BootTransfer::Progress() const {
-  return static_cast<int>(std::min<size_t>(position_ * 100 / file_size_, 100));
-}
+int BootTransfer::Progress() const { return static_cast<int>(std::min<size_t>(position_ * 100 / file_size_, 100)); }
 
 }  // namespace kvx

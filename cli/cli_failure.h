@@ -10,10 +10,10 @@ namespace kvx {
 // kvxctl's exit codes.
 enum ExitCode : int {
   kExitDone = 0,
-  kExitRefused = 1,   // the unit answered with an error or refused the update
-  kExitUsage = 2,     // bad usage or a bad file
+  kExitRefused = 1,  // the unit answered with an error or refused the update
+  kExitUsage = 2,    // bad usage or a bad file
   kExitNoAnswer = 3,
-  kExitPort = 4,      // the port could not be opened, or was lost
+  kExitPort = 4,  // the port could not be opened, or was lost
 };
 
 // The stable codes a script sees under --json, beside the exit code.

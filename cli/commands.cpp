@@ -179,8 +179,7 @@ void ReadCommand(CliRun& run, const UnitOptions& unit, const QString& what, Outp
     ReadOne(run, link, InputRegister, out,
             [](const ReadAnswer& answer) { return InputsShown(Present(answer.inputs)); });
   } else if (SameWord(what, "leds")) {
-    ReadOne(run, link, LedRegister, out,
-            [](const ReadAnswer& answer) { return LedsShown(Present(answer.leds)); });
+    ReadOne(run, link, LedRegister, out, [](const ReadAnswer& answer) { return LedsShown(Present(answer.leds)); });
   } else if (SameWord(what, "outputs")) {
     ReadOne(run, link, OutputRegister, out,
             [](const ReadAnswer& answer) { return OutputsShown(Present(answer.outputs)); });
@@ -267,18 +266,19 @@ void Monitor(CliRun& run, const UnitOptions& unit, Output& out, Watched watched,
   // the inputs among them.
   auto shown = std::make_shared<std::optional<Shown>>();
   auto taken = std::make_shared<long>(0);
-  QObject::connect(&link.session(), &Session::AutoReadSent, &link, [&run, &link, &out, shown, taken, watched,
-                                                                     readings](UnitReply* reply) {
-    link.Follow(reply, [&run, &link, &out, shown, taken, watched, readings](const UnitAnswer& answer) {
-      const ReadAnswer& read = ReadOf(answer);
-      const Shown now = watched == Watched::kDisplay ? DisplayShown(Present(read.display)) : InputsShown(Present(read.inputs));
-      if (!*shown || (*shown)->object != now.object) out.Result(now.text, now.object);
-      *shown = now;
-      if (readings <= 0 || ++*taken < readings) return;
-      link.session().StopAutoRead();
-      run.Succeed();
-    });
-  });
+  QObject::connect(&link.session(), &Session::AutoReadSent, &link,
+                   [&run, &link, &out, shown, taken, watched, readings](UnitReply* reply) {
+                     link.Follow(reply, [&run, &link, &out, shown, taken, watched, readings](const UnitAnswer& answer) {
+                       const ReadAnswer& read = ReadOf(answer);
+                       const Shown now = watched == Watched::kDisplay ? DisplayShown(Present(read.display))
+                                                                      : InputsShown(Present(read.inputs));
+                       if (!*shown || (*shown)->object != now.object) out.Result(now.text, now.object);
+                       *shown = now;
+                       if (readings <= 0 || ++*taken < readings) return;
+                       link.session().StopAutoRead();
+                       run.Succeed();
+                     });
+                   });
   link.session().StartAutoRead();
 }
 

@@ -34,8 +34,8 @@ class ScanJob : public QObject, public ExceptionSink {
     connect(&scanner_, &UnitScanner::UnitFound, this, [this](const FoundUnit& unit) {
       // A unit that refused the read tells nothing of itself.
       const QString version = unit.device ? FirmwareVersionText(unit.device->firmware_version) : QString();
-      const QString mode = unit.device ? ModeName(unit.device->mode_number)
-                                       : QCoreApplication::translate("kvxctl", "refused");
+      const QString mode =
+          unit.device ? ModeName(unit.device->mode_number) : QCoreApplication::translate("kvxctl", "refused");
       const int address = unit.address.value();
       out_.Result(QStringLiteral("address %1 firmware %2 mode %3").arg(address).arg(version, mode),
                   {{"address", address},

@@ -40,9 +40,9 @@ void UnitLink::Follow(UnitReply* reply, std::function<void(const UnitAnswer&)> a
   // The handler may ask again.
   connect(reply, &UnitReply::Answered, this, Guarded<const UnitAnswer&>(*this, std::move(answered)));
   connect(reply, &UnitReply::Refused, this, [this](uint8_t code) {
-    Fail(CliFailure(
-        kExitRefused, error_code::kRefused,
-        QCoreApplication::translate("kvxctl", "the unit refused the request: exception code %1").arg(code)));
+    Fail(
+        CliFailure(kExitRefused, error_code::kRefused,
+                   QCoreApplication::translate("kvxctl", "the unit refused the request: exception code %1").arg(code)));
   });
   connect(reply, &UnitReply::Unanswered, this, [this, address = reply->request().address()] {
     Fail(CliFailure(kExitNoAnswer, error_code::kNoAnswer,

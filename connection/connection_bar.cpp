@@ -26,9 +26,8 @@ ConnectionBar::ConnectionBar(GroupHost& host, const PortListSource& port_source,
   connect(c_.portListButton, &QPushButton::clicked, this, Guard(host_, [this] { ShowPortList(); }));
   connect(c_.portBox, &QComboBox::activated, this, Guard<int>(host_, [this](int) { ChoosePort(); }));
   // The box is narrow: a long port name is read whole from its tooltip.
-  connect(c_.portBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-    c_.portBox->setToolTip(index >= 0 ? c_.portBox->currentText() : QString());
-  });
+  connect(c_.portBox, &QComboBox::currentIndexChanged, this,
+          [this](int index) { c_.portBox->setToolTip(index >= 0 ? c_.portBox->currentText() : QString()); });
   connect(&host_.session(), &Session::StateChanged, this,
           Guard<ConnectionState>(host_, [this](ConnectionState state) { ShowState(state); }));
   connect(&host_.session(), &Session::SilenceChanged, this,
@@ -130,16 +129,15 @@ void ConnectionBar::SetAddedPorts(const QStringList& port_names) {
 
 void ConnectionBar::AddNetworkPort() {
   QWidget* window = c_.portBox->window();
-  const QString name =
-      host_.desktop()
-          .AskText(window, tr("Adres portu sieciowego (tcp://HOST:PORT albo rfc2217://HOST:PORT):"),
-                   QStringLiteral("tcp://"))
-          .trimmed();
+  const QString name = host_.desktop()
+                           .AskText(window, tr("Adres portu sieciowego (tcp://HOST:PORT albo rfc2217://HOST:PORT):"),
+                                    QStringLiteral("tcp://"))
+                           .trimmed();
   if (name.isEmpty()) return;
   if (!ParseNetworkPortName(name)) {
     host_.desktop().ErrorBox(
-        window, tr("Nieprawidłowy adres portu sieciowego: %1. Wpisz tcp://HOST:PORT albo rfc2217://HOST:PORT.")
-                    .arg(name));
+        window,
+        tr("Nieprawidłowy adres portu sieciowego: %1. Wpisz tcp://HOST:PORT albo rfc2217://HOST:PORT.").arg(name));
     return;
   }
   if (!added_ports_.contains(name)) {

@@ -32,7 +32,8 @@ FirmwareDialog::FirmwareDialog(GroupHost& host, ChosenFirmware& chosen, QWidget*
   connect(ui_->startButton, &QPushButton::clicked, this, Guard(host_, [this] { StartUpdate(); }));
   connect(&updater_, &FirmwareUpdater::Progressed, this,
           Guard<const UpdateProgress&>(host_, [this](const UpdateProgress& progress) { ShowProgress(progress); }));
-  connect(&updater_, &FirmwareUpdater::Finished, this, Guard<UpdateEnd>(host_, [this](UpdateEnd end) { ShowEnd(end); }));
+  connect(&updater_, &FirmwareUpdater::Finished, this,
+          Guard<UpdateEnd>(host_, [this](UpdateEnd end) { ShowEnd(end); }));
   connect(&updater_, &FirmwareUpdater::Released, this, Guard(host_, [this] { Release(); }));
 }
 
@@ -98,13 +99,11 @@ void FirmwareDialog::ShowProgress(const UpdateProgress& progress) {
   ui_->progressBar->setVisible(true);
   ui_->progressBar->setValue(progress.gauge);
   const QString none = QStringLiteral("—");
-  const QString speed =
-      progress.bytes_per_second ? QString::number(std::llround(*progress.bytes_per_second)) : none;
+  const QString speed = progress.bytes_per_second ? QString::number(std::llround(*progress.bytes_per_second)) : none;
   const QString left = progress.seconds_left ? MinutesAndSeconds(*progress.seconds_left) : none;
   ui_->progressLabel->setText(tr("Blok %1/%2 · %3 B/s · %4 · powt. %5")
-                                  .arg(QString::number(progress.blocks_acknowledged),
-                                       QString::number(progress.blocks), speed, left,
-                                       QString::number(progress.resends)));
+                                  .arg(QString::number(progress.blocks_acknowledged), QString::number(progress.blocks),
+                                       speed, left, QString::number(progress.resends)));
 }
 
 void FirmwareDialog::ShowEnd(UpdateEnd end) {
@@ -135,10 +134,14 @@ void FirmwareDialog::Release() {
 
 QString FirmwareDialog::ProblemText(FirmwareProblem problem) const {
   switch (problem) {
-    case FirmwareProblem::kBadSize: return tr("Nieprawidłowy rozmiar pliku");
-    case FirmwareProblem::kBadFormat: return tr("Zly format pliku");
-    case FirmwareProblem::kBadCheckByte: return tr("Bląd CRC pliku konfiguracji");
-    case FirmwareProblem::kNone: break;
+    case FirmwareProblem::kBadSize:
+      return tr("Nieprawidłowy rozmiar pliku");
+    case FirmwareProblem::kBadFormat:
+      return tr("Zly format pliku");
+    case FirmwareProblem::kBadCheckByte:
+      return tr("Bląd CRC pliku konfiguracji");
+    case FirmwareProblem::kNone:
+      break;
   }
   return {};
 }

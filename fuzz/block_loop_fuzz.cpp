@@ -77,7 +77,9 @@ class ScriptedUnit {
   bool AnswerArrives(int tick) { return answers_at_.erase(tick) != 0; }
 
   bool Stored(size_t index) const { return stored_[index]; }
-  bool StoredAll() const { return std::all_of(stored_.begin(), stored_.end(), [](bool s) { return s; }); }
+  bool StoredAll() const {
+    return std::all_of(stored_.begin(), stored_.end(), [](bool s) { return s; });
+  }
 
  private:
   FuzzInput& script_;

@@ -29,7 +29,8 @@ void CheckFrame(const UnitRequest& request) {
   KVX_FUZZ_CHECK(frame[0] == request.address().value());
   KVX_FUZZ_CHECK(frame[1] == request.FunctionCode());
   KVX_FUZZ_CHECK(WordAt(frame, 2) == request.RegisterAddress());
-  KVX_FUZZ_CHECK(Crc16(std::span(frame).first(frame.size() - 2)) == (frame[frame.size() - 1] << 8 | frame[frame.size() - 2]));
+  KVX_FUZZ_CHECK(Crc16(std::span(frame).first(frame.size() - 2)) ==
+                 (frame[frame.size() - 1] << 8 | frame[frame.size() - 2]));
 }
 
 // A read answer says what the registers read hold, and only those.

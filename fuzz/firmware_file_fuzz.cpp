@@ -46,9 +46,7 @@ void GiveMagicAndCheckByte(Bytes& file, std::span<const uint8_t, kMagicSize> mag
   file.back() = XorOf(std::span<const uint8_t>(file).first(file.size() - 1));
 }
 
-bool Shows(const FirmwareCheck& check, const std::vector<FirmwareNotice>& notices) {
-  return check.notices == notices;
-}
+bool Shows(const FirmwareCheck& check, const std::vector<FirmwareNotice>& notices) { return check.notices == notices; }
 
 // A file that passed: every block acknowledged at once, the blocks must be
 // the payload in order, numbered from 0 and padded with 0xFF.
@@ -70,8 +68,8 @@ void TransferSendsThePayload(Bytes& file) {
     const auto data = block->begin() + 1;
     const auto from_payload = payload.begin() + static_cast<ptrdiff_t>(from);
     KVX_FUZZ_CHECK(std::equal(data, data + static_cast<ptrdiff_t>(count), from_payload));
-    KVX_FUZZ_CHECK(std::all_of(data + static_cast<ptrdiff_t>(count), block->end(),
-                               [](uint8_t byte) { return byte == 0xFF; }));
+    KVX_FUZZ_CHECK(
+        std::all_of(data + static_cast<ptrdiff_t>(count), block->end(), [](uint8_t byte) { return byte == 0xFF; }));
     ++blocks;
     const BootTransfer::Pass pass = transfer.WaitPass(false, true);
     KVX_FUZZ_CHECK(pass == BootTransfer::Pass{.leave_wait = true});

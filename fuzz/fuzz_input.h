@@ -11,9 +11,9 @@
 
 // A broken invariant is a finding: say which, and abort so that libFuzzer
 // keeps the input.
-#define KVX_FUZZ_CHECK(condition)                                                     \
-  do {                                                                                \
-    if (!(condition)) ::kvx::fuzz::Broken(#condition, __FILE__, __LINE__);            \
+#define KVX_FUZZ_CHECK(condition)                                          \
+  do {                                                                     \
+    if (!(condition)) ::kvx::fuzz::Broken(#condition, __FILE__, __LINE__); \
   } while (false)
 
 namespace kvx::fuzz {

@@ -73,8 +73,8 @@ class ReceiverWatch {
     const size_t ends_in_chunk_from = chunk_start + 1 > frame.size() ? chunk_start + 1 - frame.size() : 0;
     const size_t search_from = std::max(taken_up_to_, ends_in_chunk_from);
     KVX_FUZZ_CHECK(search_from <= line_.size());
-    const auto found = std::search(line_.begin() + static_cast<ptrdiff_t>(search_from), line_.end(),
-                                   frame.begin(), frame.end());
+    const auto found =
+        std::search(line_.begin() + static_cast<ptrdiff_t>(search_from), line_.end(), frame.begin(), frame.end());
     KVX_FUZZ_CHECK(found != line_.end());
     taken_up_to_ = static_cast<size_t>(found - line_.begin()) + frame.size();
   }

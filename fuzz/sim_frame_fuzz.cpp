@@ -39,12 +39,14 @@ const Bytes kResetRequest{0x01, 0x10, 0x00, 0x64, 0x00, 0x01, 0x02, 0x00, 0x01, 
 const Bytes kEndFrame{0x4D, 0x66, 0x01, 0x4B, 0xFF};
 
 enum StepKind : uint8_t {
-  kShortChunk0, kShortChunk1, kShortChunk2,  // arg bytes
-  kLongChunk,                                // 8 × arg bytes
-  kTimePasses,                               // arg × 100 ms, or to the next wake-up
-  kDataFrame,                                // one bootloader data frame
-  kRequest,                                  // a Modbus request with its CRC
-  kDataFrameRun,                             // 1 to 32 good data frames to the bootloader
+  kShortChunk0,
+  kShortChunk1,
+  kShortChunk2,   // arg bytes
+  kLongChunk,     // 8 × arg bytes
+  kTimePasses,    // arg × 100 ms, or to the next wake-up
+  kDataFrame,     // one bootloader data frame
+  kRequest,       // a Modbus request with its CRC
+  kDataFrameRun,  // 1 to 32 good data frames to the bootloader
 };
 
 // The examiners on any buffer: a verdict that fits the bytes, no read past them.
@@ -108,7 +110,7 @@ class ModelRun {
     sim::Faults faults;
     if (flags & 0x04) {
       const uint8_t pick = input_.Byte();
-      faults.split = pick % 3 == 0 ? sim::SplitMode::kRandom
+      faults.split = pick % 3 == 0   ? sim::SplitMode::kRandom
                      : pick % 3 == 1 ? sim::SplitMode::kOneByte
                                      : sim::SplitMode::kCutPoints;
       faults.split_seed = pick;
@@ -127,8 +129,8 @@ class ModelRun {
     if (flags & 0x80) faults.hang_up_at_frame = 1 + input_.Byte() % 16u;
     whole_answers_ = faults.split == sim::SplitMode::kWhole;
     // Only then is every answer taken in the step whose bytes it answers.
-    answers_at_once_ = whole_answers_ && faults.answer_delay.count() == 0 && !faults.line_speed &&
-                       !faults.late_answer_to_data_frame;
+    answers_at_once_ =
+        whole_answers_ && faults.answer_delay.count() == 0 && !faults.line_speed && !faults.late_answer_to_data_frame;
     held_answers_ = faults.late_answer_to_data_frame.has_value();
     model_.SetFaults(faults);
     traced_all_ = (flags & 0x02) != 0;
@@ -155,8 +157,10 @@ class ModelRun {
         return;
       case kTimePasses: {
         const std::optional<Clock::time_point> wake_up = model_.NextWakeUp();
-        if (arg == 31 && wake_up) now_ = std::max(now_, *wake_up);
-        else now_ += milliseconds(100 * arg);
+        if (arg == 31 && wake_up)
+          now_ = std::max(now_, *wake_up);
+        else
+          now_ += milliseconds(100 * arg);
         Steps([&] { model_.Tick(now_); });
         return;
       }
@@ -182,8 +186,8 @@ class ModelRun {
         // Only to a listening bootloader, and no more than fill its flash:
         // the Modbus parser would take long over them and find nothing.
         const Bytes data(kBlockSize, static_cast<uint8_t>(input_.Byte()));
-        for (size_t i = 0; i <= arg && run_frames_left_ != 0 && model_.mode() == sim::UnitMode::kBootloader &&
-                           !model_.line_closed();
+        for (size_t i = 0;
+             i <= arg && run_frames_left_ != 0 && model_.mode() == sim::UnitMode::kBootloader && !model_.line_closed();
              ++i, --run_frames_left_) {
           const Bytes frame = DataFrame(next_block_++, data, false);
           Steps([&] { model_.Feed(frame, now_); });
@@ -210,8 +214,7 @@ class ModelRun {
     const sim::UnitMode mode_before = model_.mode();
     const uint64_t updates_before = model_.updates_completed();
     action();
-    const bool modbus_throughout = mode_before == sim::UnitMode::kModbus &&
-                                   model_.mode() == sim::UnitMode::kModbus &&
+    const bool modbus_throughout = mode_before == sim::UnitMode::kModbus && model_.mode() == sim::UnitMode::kModbus &&
                                    model_.updates_completed() == updates_before;
     CheckOutput(model_.TakeOutput(now_), answers_at_once_ && modbus_throughout);
     CheckTrace();

@@ -7,8 +7,7 @@ uint16_t Crc16(std::span<const uint8_t> data) {
   for (uint8_t byte : data) {
     crc ^= byte;
     for (int bit = 0; bit < 8; ++bit) {
-      crc = (crc & 1u) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001u)
-                       : static_cast<uint16_t>(crc >> 1);
+      crc = (crc & 1u) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001u) : static_cast<uint16_t>(crc >> 1);
     }
   }
   return crc;

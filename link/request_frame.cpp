@@ -4,8 +4,7 @@
 
 namespace kvx {
 
-Bytes BuildRequestFrame(uint8_t slave_address, uint8_t function_code,
-                        uint16_t register_address,
+Bytes BuildRequestFrame(uint8_t slave_address, uint8_t function_code, uint16_t register_address,
                         std::span<const uint8_t> payload) {
   Bytes frame;
   frame.reserve(6 + payload.size());

@@ -72,9 +72,8 @@ std::optional<Response> ResponseReceiver::CheckFrame(uint8_t slave_address, size
     return std::nullopt;
   }
   const size_t function_index = frame_pos_;  // 0-based, just after the address
-  Response response{rx_buffer_[function_index],
-                    Bytes(rx_buffer_.begin() + static_cast<ptrdiff_t>(function_index + 1),
-                          rx_buffer_.begin() + static_cast<ptrdiff_t>(end - 2))};
+  Response response{rx_buffer_[function_index], Bytes(rx_buffer_.begin() + static_cast<ptrdiff_t>(function_index + 1),
+                                                      rx_buffer_.begin() + static_cast<ptrdiff_t>(end - 2))};
   rx_buffer_.erase(rx_buffer_.begin(), rx_buffer_.begin() + static_cast<ptrdiff_t>(end));
   frame_found_ = false;
   frame_pos_ = 0;

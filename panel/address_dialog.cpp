@@ -1,8 +1,8 @@
 #include "panel/address_dialog.h"
 
+#include "registers/register_map.h"
 #include "session/session.h"
 #include "session/unit_model.h"
-#include "registers/register_map.h"
 #include "ui_address_dialog.h"
 #include "widgets/convert_error.h"
 #include "widgets/group_host.h"

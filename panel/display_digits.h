@@ -30,7 +30,6 @@ class DisplayDigits : public QObject {
 
   DisplayDigits(GroupHost& host, const Controls& controls);
 
-
  private:
   // What the model knows of the display: the value when the unit just gave
   // it, and always whether it is current and whether a request waits.

@@ -26,7 +26,6 @@ class Inputs : public QObject {
 
   Inputs(GroupHost& host, const Controls& controls);
 
-
  private:
   void ReadInputs();
   // What the model knows of the inputs.

@@ -14,9 +14,12 @@ namespace {
 // 3 is no state the window steps through: shown as off, written back as read.
 const QColor& LedColor(uint8_t state) {
   switch (state) {
-    case 1: return kLedGreenColor;
-    case 2: return kLedRedColor;
-    default: return kLedDarkColor;
+    case 1:
+      return kLedGreenColor;
+    case 2:
+      return kLedRedColor;
+    default:
+      return kLedDarkColor;
   }
 }
 
@@ -40,8 +43,7 @@ LedsOutputs::LedsOutputs(GroupHost& host, const Controls& controls)
                 Guard(host_, [this] { SwitchOutput(Output::kPk2, c_.outputPk2Panel); }));
   new EventHook(c_.output12vPanel, QEvent::MouseButtonRelease,
                 Guard(host_, [this] { SwitchOutput(Output::k12V, c_.output12vPanel); }));
-  connect(c_.writeOutputsButton, &QPushButton::clicked, this,
-          Guard(host_, [this] { host_.model().WriteOutputs(); }));
+  connect(c_.writeOutputsButton, &QPushButton::clicked, this, Guard(host_, [this] { host_.model().WriteOutputs(); }));
   connect(&host_.model(), &UnitModel::GroupChanged, this, [this](UnitGroup group, bool value_read) {
     if (group == UnitGroup::kLeds) ShowLeds(value_read);
     if (group == UnitGroup::kOutputs) ShowOutputs(value_read);
@@ -56,9 +58,12 @@ void LedsOutputs::StepLed(size_t index) {
   // The colour steps from the colour the panel has: grey, lime, red, grey.
   QLabel* panel = c_.ledPanels[index];
   const QColor present = ColorOf(panel, ColorRole::Panel);
-  if (present == kLedGreenColor) SetColor(panel, ColorRole::Panel, kLedRedColor);
-  else if (present == kLedRedColor) SetColor(panel, ColorRole::Panel, kLedDarkColor);
-  else if (present == kLedDarkColor) SetColor(panel, ColorRole::Panel, kLedGreenColor);
+  if (present == kLedGreenColor)
+    SetColor(panel, ColorRole::Panel, kLedRedColor);
+  else if (present == kLedRedColor)
+    SetColor(panel, ColorRole::Panel, kLedDarkColor);
+  else if (present == kLedDarkColor)
+    SetColor(panel, ColorRole::Panel, kLedGreenColor);
   model.ChangeLeds(leds);
 }
 

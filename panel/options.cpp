@@ -14,7 +14,6 @@
 #include "session/session.h"
 #include "session/unit_model.h"
 #include "session/unit_texts.h"
-#include "session/unit_texts.h"
 #include "widgets/convert_error.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"

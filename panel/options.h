@@ -44,7 +44,6 @@ class Options : public QObject {
 
   Options(GroupHost& host, const Controls& controls);
 
-
  private:
   void TakeAddress();
   void ShowAddress(BusAddress address);

@@ -6,9 +6,7 @@ namespace {
 uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
 uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
 
-uint16_t Word(unsigned high, unsigned low) {
-  return static_cast<uint16_t>((high & 0xFF) << 8 | (low & 0xFF));
-}
+uint16_t Word(unsigned high, unsigned low) { return static_cast<uint16_t>((high & 0xFF) << 8 | (low & 0xFF)); }
 
 // Unsigned, so that an index of -1 shifts as all ones, without overflow.
 unsigned Bits(int value) { return static_cast<unsigned>(value); }
@@ -23,8 +21,7 @@ Bytes WritePayload(uint16_t value) {
 }
 
 uint16_t DisplayWord(int number, int code1, int code2, int code3) {
-  const unsigned high = (Bits(number) & 0xFF00) >> 8 | Bits(code1) << 2 |
-                        Bits(code2) << 4 | Bits(code3) << 6;
+  const unsigned high = (Bits(number) & 0xFF00) >> 8 | Bits(code1) << 2 | Bits(code2) << 4 | Bits(code3) << 6;
   return Word(high, Bits(number));
 }
 

@@ -18,7 +18,7 @@ enum class DigitCode : uint8_t { kDigit = 0, kDashes = 1, kBlank = 2, kAnyDigit 
 enum class UnitMode : uint8_t { kModbus = 0, kVacuum = 1, kDispenser = 2 };
 
 struct DisplayValue {
-  int number;  // 0 to 1023
+  int number;                            // 0 to 1023
   std::array<DigitCode, 3> digit_codes;  // digit 1 first
   bool operator==(const DisplayValue&) const = default;
 };
@@ -38,8 +38,8 @@ struct InputStates {
   bool operator==(const InputStates&) const = default;
 };
 struct DeviceInfo {
-  uint8_t firmware_version;  // 12 stands for 0.12
-  uint8_t mode_number;       // as the unit holds it
+  uint8_t firmware_version;      // 12 stands for 0.12
+  uint8_t mode_number;           // as the unit holds it
   std::optional<UnitMode> mode;  // none for a number that names no mode
   bool operator==(const DeviceInfo&) const = default;
 };

@@ -7,14 +7,13 @@
 #include "bootloader/boot_transfer.h"
 #include "link/line_speed.h"
 #include "registers/register_map.h"
-#include "session/guarded.h"
 #include "registers/unit_request.h"
+#include "session/guarded.h"
 #include "session/session.h"
 
 namespace kvx {
 
-FirmwareUpdater::FirmwareUpdater(Session& session, ExceptionSink& failures)
-    : session_(session), failures_(failures) {
+FirmwareUpdater::FirmwareUpdater(Session& session, ExceptionSink& failures) : session_(session), failures_(failures) {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { TimerRanOut(); });

@@ -78,9 +78,9 @@ NetworkComPort::~NetworkComPort() {
 void NetworkComPort::Open() {
   if (IsOpen()) return;
   if (!address_) {
-    throw ComPortError(("Unable to open network port " + PortName() +
-                        ": expected tcp://HOST:PORT or rfc2217://HOST:PORT")
-                           .toStdString());
+    throw ComPortError(
+        ("Unable to open network port " + PortName() + ": expected tcp://HOST:PORT or rfc2217://HOST:PORT")
+            .toStdString());
   }
   socket_.abort();
   codec_ = TelnetCodec();
@@ -116,9 +116,8 @@ bool NetworkComPort::IsOpen() const { return line_up_ && socket_.state() == QAbs
 
 void NetworkComPort::Write(const QByteArray& bytes) {
   if (!IsOpen()) throw ComPortError("Unable to write to com port: the port is closed");
-  const QByteArray wire = address_->mode == NetworkPortAddress::Mode::kRfc2217
-                              ? ToQByteArray(TelnetCodec::Encode(AsBytes(bytes)))
-                              : bytes;
+  const QByteArray wire =
+      address_->mode == NetworkPortAddress::Mode::kRfc2217 ? ToQByteArray(TelnetCodec::Encode(AsBytes(bytes))) : bytes;
   if (socket_.write(wire) != wire.size()) {
     throw ComPortError(("Unable to write to com port: " + socket_.errorString()).toStdString());
   }

@@ -18,9 +18,7 @@ QString DevicePath(const QString& port_name) {
   return port_name.contains(QLatin1Char('/')) ? port_name : QStringLiteral("/dev/") + port_name;
 }
 
-QString FourHexDigits(quint16 identifier) {
-  return QStringLiteral("%1").arg(identifier, 4, 16, QLatin1Char('0'));
-}
+QString FourHexDigits(quint16 identifier) { return QStringLiteral("%1").arg(identifier, 4, 16, QLatin1Char('0')); }
 
 // Joining root would hand the user the whole system, so a port of the root
 // group counts as one no group may open.
@@ -32,10 +30,10 @@ bool GroupMayOpen(const PortFileFacts& facts) {
 // A USB adapter is matched by its identifiers, which stay when it moves to
 // another socket; any other port by its kernel name.
 QString UdevRule(const PortFileFacts& facts) {
-  const QString match = !facts.vendor_id.isEmpty() && !facts.product_id.isEmpty()
-                            ? QStringLiteral("ATTRS{idVendor}==\"%1\", ATTRS{idProduct}==\"%2\"")
-                                  .arg(facts.vendor_id, facts.product_id)
-                            : QStringLiteral("KERNEL==\"%1\"").arg(facts.kernel_name);
+  const QString match =
+      !facts.vendor_id.isEmpty() && !facts.product_id.isEmpty()
+          ? QStringLiteral("ATTRS{idVendor}==\"%1\", ATTRS{idProduct}==\"%2\"").arg(facts.vendor_id, facts.product_id)
+          : QStringLiteral("KERNEL==\"%1\"").arg(facts.kernel_name);
   return QStringLiteral("SUBSYSTEM==\"tty\", %1, GROUP=\"%2\", MODE=\"0660\"").arg(match, kSerialGroup);
 }
 

@@ -48,8 +48,7 @@ PortFileFacts ReadPortFileFacts(const QString& port_name);
 
 // Empty for an error number with nothing to advise, and for a network port,
 // whose failures are the network's, not a device file's.
-std::optional<PortOpenProblem> DiagnosePortOpen(const QString& port_name, int error_number,
-                                                const PortFileFacts& facts);
+std::optional<PortOpenProblem> DiagnosePortOpen(const QString& port_name, int error_number, const PortFileFacts& facts);
 // The same with the facts the system gives now.
 std::optional<PortOpenProblem> DiagnosePortOpen(const QString& port_name, int error_number);
 

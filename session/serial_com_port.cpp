@@ -13,8 +13,7 @@ namespace {
 // Errors that mean the device is gone. Qt 6.4 reports an unplugged adapter or
 // a hung-up pseudo-terminal as ReadError, over and over, with a stale text.
 bool MeansLineLost(QSerialPort::SerialPortError error) {
-  return error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
-         error == QSerialPort::ResourceError;
+  return error == QSerialPort::ReadError || error == QSerialPort::WriteError || error == QSerialPort::ResourceError;
 }
 
 }  // namespace

@@ -248,7 +248,8 @@ void Session::TakeAnswers() {
     if (request.kind != RequestKind::kProbe) {
       Report(answer_watch_.Answered());
     }
-    if (const auto* refused = std::get_if<Refused>(&answer)) emit RequestRefused(request.frame, refused->exception_code);
+    if (const auto* refused = std::get_if<Refused>(&answer))
+      emit RequestRefused(request.frame, refused->exception_code);
     if (late) {
       request.reply->EndLate(answer);
     } else {
@@ -298,8 +299,8 @@ void Session::StopAutoRead() {
 void Session::AutoReadTick() {
   // A read whose turn comes while the line is busy is skipped, not queued.
   if (state_ != ConnectionState::kOpen || !Idle()) return;
-  emit AutoReadSent(Send(UnitRequest::Read(BusAddress(slave_address_), DisplayRegister, kAutoReadQuantity),
-                         {RequestKind::kPolling}));
+  emit AutoReadSent(
+      Send(UnitRequest::Read(BusAddress(slave_address_), DisplayRegister, kAutoReadQuantity), {RequestKind::kPolling}));
 }
 
 void Session::Report(const AnswerWatch::Finding& finding) {

@@ -30,11 +30,16 @@ std::vector<UnitGroup> GroupsOf(const UnitRequest& request) {
     return groups;
   }
   switch (request.write()->register_address) {
-    case DisplayRegister: return {UnitGroup::kDisplay};
-    case LedRegister: return {UnitGroup::kLeds};
-    case OutputRegister: return {UnitGroup::kOutputs};
-    case DeviceRegister: return {UnitGroup::kDevice};
-    default: return {};
+    case DisplayRegister:
+      return {UnitGroup::kDisplay};
+    case LedRegister:
+      return {UnitGroup::kLeds};
+    case OutputRegister:
+      return {UnitGroup::kOutputs};
+    case DeviceRegister:
+      return {UnitGroup::kDevice};
+    default:
+      return {};
   }
 }
 
@@ -217,7 +222,8 @@ void UnitModel::TakeWrite(const WriteAcknowledged& written) {
       Mutable(UnitGroup::kDevice).refusal.reset();
       Report(UnitGroup::kDevice);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

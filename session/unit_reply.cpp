@@ -7,10 +7,18 @@ void UnitReply::End(ReplyEnd end, const UnitAnswer& answer) {
   end_ = end;
   answer_ = answer;
   switch (end) {
-    case ReplyEnd::kAnswered: emit Answered(answer); break;
-    case ReplyEnd::kRefused: emit Refused(std::get<kvx::Refused>(answer).exception_code); break;
-    case ReplyEnd::kUnanswered: emit Unanswered(); break;
-    case ReplyEnd::kLineLost: emit LineLost(); break;
+    case ReplyEnd::kAnswered:
+      emit Answered(answer);
+      break;
+    case ReplyEnd::kRefused:
+      emit Refused(std::get<kvx::Refused>(answer).exception_code);
+      break;
+    case ReplyEnd::kUnanswered:
+      emit Unanswered();
+      break;
+    case ReplyEnd::kLineLost:
+      emit LineLost();
+      break;
   }
   emit Finished(end);
 }

@@ -29,8 +29,8 @@ class UnitReply : public QObject {
   Q_OBJECT
 
  public:
-  UnitReply(const UnitRequest& request, RequestKind kind, QObject* parent) :
-      QObject(parent), request_(request), kind_(kind) {}
+  UnitReply(const UnitRequest& request, RequestKind kind, QObject* parent)
+      : QObject(parent), request_(request), kind_(kind) {}
 
   const UnitRequest& request() const { return request_; }
   RequestKind kind() const { return kind_; }

@@ -52,8 +52,9 @@ void UnitScanner::AskNext() {
   }
   const int address = next_++;
   emit Progressed(address - from_ + 1, to_ - from_ + 1, address);
-  UnitReply* probe = session_.Send(UnitRequest::Read(BusAddress(static_cast<uint8_t>(address)), DeviceRegister, kOneRegister),
-                                   {RequestKind::kProbe, session_.timings().scan_answer_time, 1});
+  UnitReply* probe =
+      session_.Send(UnitRequest::Read(BusAddress(static_cast<uint8_t>(address)), DeviceRegister, kOneRegister),
+                    {RequestKind::kProbe, session_.timings().scan_answer_time, 1});
   probe_ = probe;
   connect(probe, &UnitReply::Finished, this, [this, probe] {
     if (probe == probe_) TakeReply(*probe);

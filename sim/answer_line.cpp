@@ -4,8 +4,7 @@
 
 namespace kvx::sim {
 
-std::vector<Bytes> CutAnswer(std::span<const uint8_t> answer, const Faults& faults,
-                             std::mt19937& random) {
+std::vector<Bytes> CutAnswer(std::span<const uint8_t> answer, const Faults& faults, std::mt19937& random) {
   std::vector<size_t> cuts;
   switch (faults.split) {
     case SplitMode::kWhole:
@@ -38,8 +37,7 @@ std::vector<Bytes> CutAnswer(std::span<const uint8_t> answer, const Faults& faul
   return pieces;
 }
 
-void AnswerLine::Send(std::span<const uint8_t> answer, Clock::time_point ready,
-                      const Faults& faults) {
+void AnswerLine::Send(std::span<const uint8_t> answer, Clock::time_point ready, const Faults& faults) {
   Clock::time_point at = ready + faults.answer_delay;
   bool first = true;
   for (Bytes& piece : CutAnswer(answer, faults, random_)) {
@@ -73,8 +71,7 @@ std::vector<Chunk> AnswerLine::TakeDue(Clock::time_point now) {
     const bool pending_due = !pending_.empty() && pending_.front().due <= now;
     const bool held_due = !held_.empty() && held_.front().due <= now;
     if (!pending_due && !held_due) return due;
-    std::deque<Chunk>& from =
-        held_due && (!pending_due || held_.front().due < pending_.front().due) ? held_ : pending_;
+    std::deque<Chunk>& from = held_due && (!pending_due || held_.front().due < pending_.front().due) ? held_ : pending_;
     due.push_back(std::move(from.front()));
     from.pop_front();
   }

@@ -19,8 +19,7 @@ struct Chunk {
 };
 
 // Cuts one answer as the split fault says.
-std::vector<Bytes> CutAnswer(std::span<const uint8_t> answer, const Faults& faults,
-                             std::mt19937& random);
+std::vector<Bytes> CutAnswer(std::span<const uint8_t> answer, const Faults& faults, std::mt19937& random);
 
 // The unit's transmit side: answers wait here, cut and timed by the faults,
 // until they are due.

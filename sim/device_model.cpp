@@ -48,9 +48,7 @@ void DeviceModel::Tick(Clock::time_point now) {
   }
 }
 
-std::vector<Chunk> DeviceModel::TakeOutput(Clock::time_point now) {
-  return answers_.TakeDue(now);
-}
+std::vector<Chunk> DeviceModel::TakeOutput(Clock::time_point now) { return answers_.TakeDue(now); }
 
 std::optional<Clock::time_point> DeviceModel::NextWakeUp() const {
   auto next = answers_.NextDue();
@@ -83,8 +81,7 @@ void DeviceModel::TakeByte(uint8_t byte, Clock::time_point at) {
   received_.push_back(byte);
   for (;;) {
     const bool modbus = mode_ == UnitMode::kModbus;
-    const HeadVerdict head =
-        modbus ? ExamineRequestHead(received_) : ExamineBootFrameHead(received_);
+    const HeadVerdict head = modbus ? ExamineRequestHead(received_) : ExamineBootFrameHead(received_);
     switch (head.kind) {
       case HeadKind::kFrame: {
         const Bytes frame(received_.begin(), received_.begin() + head.length);
@@ -248,8 +245,7 @@ void DeviceModel::EnterModbus() {
   session_ = BootloaderSession{};
 }
 
-void DeviceModel::Trace(Clock::time_point at, std::string what,
-                        std::span<const uint8_t> bytes) {
+void DeviceModel::Trace(Clock::time_point at, std::string what, std::span<const uint8_t> bytes) {
   if (!tracing_) return;
   trace_.push_back({at, std::move(what), Bytes(bytes.begin(), bytes.end())});
 }

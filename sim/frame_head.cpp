@@ -8,15 +8,12 @@
 namespace kvx::sim {
 namespace {
 
-constexpr uint8_t kWriteCoils = 0x0F;  // laid out as function 16
+constexpr uint8_t kWriteCoils = 0x0F;   // laid out as function 16
 constexpr size_t kShortestRequest = 4;  // address, function, CRC
 // Every fixed-length request of the protocol fits in 10 bytes.
 constexpr size_t kLongestOtherRequest = 10;
 
-bool HasByteCount(uint8_t function) {
-  return function == kWriteMultipleRegisters || function == kWriteCoils;
-}
-
+bool HasByteCount(uint8_t function) { return function == kWriteMultipleRegisters || function == kWriteCoils; }
 
 // The length a request of this function code must have, once enough of it
 // is there to tell; 0 when it cannot be told yet.

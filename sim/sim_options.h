@@ -13,8 +13,8 @@ namespace kvx::sim {
 struct SimOptions {
   bool help = false;
   bool verbose = false;
-  std::string link_path;   // a symbolic link to the line, when not empty
-  std::string image_out;   // where a completed firmware image is written
+  std::string link_path;  // a symbolic link to the line, when not empty
+  std::string image_out;  // where a completed firmware image is written
   UnitState state;
   std::chrono::milliseconds listen_time = DeviceModel::kDefaultListenTime;
   Faults faults;

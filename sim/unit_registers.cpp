@@ -28,26 +28,36 @@ RequestOutcome Exception(uint8_t function, uint8_t code) {
 
 std::optional<uint16_t> ReadRegister(const UnitState& state, uint16_t reg) {
   switch (reg) {
-    case DisplayRegister: return state.display;
-    case LedRegister: return state.leds;
-    case OutputRegister: return state.outputs;
-    case InputRegister: return state.inputs;
+    case DisplayRegister:
+      return state.display;
+    case LedRegister:
+      return state.leds;
+    case OutputRegister:
+      return state.outputs;
+    case InputRegister:
+      return state.inputs;
     case 5:
     case 6:
-    case 7: return state.registers_5_to_7[reg - 5];
+    case 7:
+      return state.registers_5_to_7[reg - 5];
     case DeviceRegister:
       return static_cast<uint16_t>(state.firmware_version << 8 | state.mode);
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
 // Register 100 is written through its command, not stored.
 uint16_t* WritableRegister(UnitState& state, uint16_t reg) {
   switch (reg) {
-    case DisplayRegister: return &state.display;
-    case LedRegister: return &state.leds;
-    case OutputRegister: return &state.outputs;
-    default: return nullptr;
+    case DisplayRegister:
+      return &state.display;
+    case LedRegister:
+      return &state.leds;
+    case OutputRegister:
+      return &state.outputs;
+    default:
+      return nullptr;
   }
 }
 
@@ -72,8 +82,8 @@ RequestOutcome Write(UnitState& state, std::span<const uint8_t> pdu) {
   const uint16_t start = Word(pdu, 1);
   const uint16_t quantity = Word(pdu, 3);
   const size_t byte_count = pdu[5];
-  if (quantity == 0 || quantity > kMaxWriteQuantity ||
-      byte_count != size_t{quantity} * 2 || pdu.size() != 6 + byte_count) {
+  if (quantity == 0 || quantity > kMaxWriteQuantity || byte_count != size_t{quantity} * 2 ||
+      pdu.size() != 6 + byte_count) {
     return Exception(kWriteMultipleRegisters, kIllegalValue);
   }
   // All registers are checked before any is changed.
@@ -101,9 +111,12 @@ RequestOutcome Write(UnitState& state, std::span<const uint8_t> pdu) {
 RequestOutcome ServeRequest(UnitState& state, std::span<const uint8_t> pdu) {
   if (pdu.empty()) return Exception(0, kIllegalFunction);
   switch (pdu[0]) {
-    case kReadHoldingRegisters: return Read(state, pdu);
-    case kWriteMultipleRegisters: return Write(state, pdu);
-    default: return Exception(pdu[0], kIllegalFunction);
+    case kReadHoldingRegisters:
+      return Read(state, pdu);
+    case kWriteMultipleRegisters:
+      return Write(state, pdu);
+    default:
+      return Exception(pdu[0], kIllegalFunction);
   }
 }
 

@@ -46,9 +46,7 @@ inline void SetColor(QWidget* widget, ColorRole role, const QColor& color) {
   widget->setPalette(palette);
 }
 
-inline QColor ColorOf(const QWidget* widget, ColorRole role) {
-  return widget->palette().color(PaletteRole(role));
-}
+inline QColor ColorOf(const QWidget* widget, ColorRole role) { return widget->palette().color(PaletteRole(role)); }
 
 // The system's own colours, as the widget had them before anything was set.
 inline QColor SystemBoxColor() { return QPalette().color(QPalette::Base); }

@@ -16,9 +16,7 @@ namespace {
 class TypingLimit : public QValidator {
  public:
   TypingLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
-  State validate(QString& input, int& /*pos*/) const override {
-    return input.size() > limit_ ? Invalid : Acceptable;
-  }
+  State validate(QString& input, int& /*pos*/) const override { return input.size() > limit_ ? Invalid : Acceptable; }
 
  private:
   int limit_;

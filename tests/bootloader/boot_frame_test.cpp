@@ -32,17 +32,16 @@ TEST_P(BootFrameTest, IsSentAsTheseBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, BootFrameTest,
-    testing::Values(
-        FrameCase{"EndFrame", kBootEnd, EndFramePayload(), "4D 66 01 4B FF"},
-        FrameCase{"SinglePayloadBytePaddedWithFF", kBootDataBlock, DataBlockPayload(0, FromHex("12")),
-                  "4D 65 81 00 12" + Repeat("FF", 127) + " C6"},
-        FrameCase{"FullBlockHasNoPadding", kBootDataBlock, DataBlockPayload(2, Bytes(128, 0x01)),
-                  "4D 65 81 02" + Repeat("01", 128) + " B5"},
-        FrameCase{"BlockNumber255WithNoDataIsAllPadding", kBootDataBlock, DataBlockPayload(0xFF, {}),
-                  "4D 65 81 FF" + Repeat("FF", 128) + " B2"},
-        FrameCase{"EmptyPayload", kBootDataBlock, {}, "4D 65 00 B2"},
-        FrameCase{"LongestPayloadStillCountsInEightBits", kBootDataBlock, Bytes(252, 0x00),
-                  "4D 65 FC" + Repeat("00", 252) + " AE"}),
+    testing::Values(FrameCase{"EndFrame", kBootEnd, EndFramePayload(), "4D 66 01 4B FF"},
+                    FrameCase{"SinglePayloadBytePaddedWithFF", kBootDataBlock, DataBlockPayload(0, FromHex("12")),
+                              "4D 65 81 00 12" + Repeat("FF", 127) + " C6"},
+                    FrameCase{"FullBlockHasNoPadding", kBootDataBlock, DataBlockPayload(2, Bytes(128, 0x01)),
+                              "4D 65 81 02" + Repeat("01", 128) + " B5"},
+                    FrameCase{"BlockNumber255WithNoDataIsAllPadding", kBootDataBlock, DataBlockPayload(0xFF, {}),
+                              "4D 65 81 FF" + Repeat("FF", 128) + " B2"},
+                    FrameCase{"EmptyPayload", kBootDataBlock, {}, "4D 65 00 B2"},
+                    FrameCase{"LongestPayloadStillCountsInEightBits", kBootDataBlock, Bytes(252, 0x00),
+                              "4D 65 FC" + Repeat("00", 252) + " AE"}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 TEST(BootFrame, RefusesWhatDoesNotFitItsFields) {
@@ -62,16 +61,15 @@ TEST_P(BootAckTest, OnlyAChunkOfTheSingleByteIsAnAcknowledgement) {
   EXPECT_EQ(IsBootAck(FromHex(GetParam().chunk)), GetParam().ack);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chunks, BootAckTest,
-    testing::Values(ChunkCase{"ExclamationMarkAlone", "21", true},
-                    ChunkCase{"OtherSingleByte", "01", false},
-                    ChunkCase{"TwoExclamationMarks", "21 21", false},
-                    ChunkCase{"ExclamationMarkAfterNoise", "FF 21", false},
-                    ChunkCase{"ExclamationMarkBeforeNoise", "21 00", false},
-                    ChunkCase{"WholeAnswer", "01 03 02 00 2A 39 9B", false},
-                    ChunkCase{"EmptyChunk", "", false}),
-    [](const testing::TestParamInfo<ChunkCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Chunks, BootAckTest,
+                         testing::Values(ChunkCase{"ExclamationMarkAlone", "21", true},
+                                         ChunkCase{"OtherSingleByte", "01", false},
+                                         ChunkCase{"TwoExclamationMarks", "21 21", false},
+                                         ChunkCase{"ExclamationMarkAfterNoise", "FF 21", false},
+                                         ChunkCase{"ExclamationMarkBeforeNoise", "21 00", false},
+                                         ChunkCase{"WholeAnswer", "01 03 02 00 2A 39 9B", false},
+                                         ChunkCase{"EmptyChunk", "", false}),
+                         [](const testing::TestParamInfo<ChunkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kvx

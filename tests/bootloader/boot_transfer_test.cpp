@@ -79,14 +79,13 @@ TEST_P(BlockPlanTest, SendsThePayloadInNumberedPaddedBlocks) {
   for (int p : run.progress) EXPECT_LT(p, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BlockPlanTest,
-    testing::Values(PlanCase{"OnePayloadByte", 1, {20}},
-                    PlanCase{"TwoHundredFiftySevenPayloadBytes", 257, {49, 98, 98}},
-                    PlanCase{"PayloadAMultipleOf128", 256, {49, 98}},
-                    PlanCase{"MoreThan256BlocksWrapTheNumber", 300 * 128, {}},
-                    PlanCase{"LargestFile", 65531, {}}),
-    [](const testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, BlockPlanTest,
+                         testing::Values(PlanCase{"OnePayloadByte", 1, {20}},
+                                         PlanCase{"TwoHundredFiftySevenPayloadBytes", 257, {49, 98, 98}},
+                                         PlanCase{"PayloadAMultipleOf128", 256, {49, 98}},
+                                         PlanCase{"MoreThan256BlocksWrapTheNumber", 300 * 128, {}},
+                                         PlanCase{"LargestFile", 65531, {}}),
+                         [](const testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
 
 TEST(BootTransfer, FiveByteFileSendsTheOneExampleFrame) {
   const PlainRun run = RunAcknowledged(FromHex("6B 76 78 12 77"));
@@ -134,21 +133,20 @@ TEST_P(WaitPassTest, HandlesTheTimeoutBeforeTheAcknowledgement) {
 }
 
 using P = BootTransfer::Pass;
-INSTANTIATE_TEST_SUITE_P(
-    Passes, WaitPassTest,
-    testing::Values(PassCase{"TimerRunningNoAck", 0, false, false, P{}},
-                    PassCase{"AckBeforeTheTimeout", 0, false, true, P{.leave_wait = true}},
-                    PassCase{"TimeoutResends", 0, true, false, P{.resend = true}},
-                    PassCase{"AckWithTheTimeoutIsTakenAfterTheResendWhoseAnswerIsThenOwed", 0, true, true,
-                             P{.resend = true, .wait_owed = true}},
-                    PassCase{"FifthResendIsStillAllowed", 4, true, false, P{.resend = true}},
-                    PassCase{"TimeoutWithTheBudgetSpentFails", 5, true, false,
-                             P{.give_up = true, .leave_wait = true}},
-                    PassCase{"AckWithTheTimeoutAndTheBudgetSpentStillFails", 5, true, true,
-                             P{.give_up = true, .leave_wait = true}},
-                    PassCase{"AckBeforeTheTimeoutWithTheBudgetSpentIsTakenAndFiveMoreAreOwed", 5, false, true,
-                             P{.wait_owed = true}}),
-    [](const testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Passes, WaitPassTest,
+                         testing::Values(PassCase{"TimerRunningNoAck", 0, false, false, P{}},
+                                         PassCase{"AckBeforeTheTimeout", 0, false, true, P{.leave_wait = true}},
+                                         PassCase{"TimeoutResends", 0, true, false, P{.resend = true}},
+                                         PassCase{"AckWithTheTimeoutIsTakenAfterTheResendWhoseAnswerIsThenOwed", 0,
+                                                  true, true, P{.resend = true, .wait_owed = true}},
+                                         PassCase{"FifthResendIsStillAllowed", 4, true, false, P{.resend = true}},
+                                         PassCase{"TimeoutWithTheBudgetSpentFails", 5, true, false,
+                                                  P{.give_up = true, .leave_wait = true}},
+                                         PassCase{"AckWithTheTimeoutAndTheBudgetSpentStillFails", 5, true, true,
+                                                  P{.give_up = true, .leave_wait = true}},
+                                         PassCase{"AckBeforeTheTimeoutWithTheBudgetSpentIsTakenAndFiveMoreAreOwed", 5,
+                                                  false, true, P{.wait_owed = true}}),
+                         [](const testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
 
 // One pass of the wait for answers still owed: the block was sent
 // 1 + resends_before times and its first "!" is in.
@@ -170,8 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PassCase{"NothingYet", 1, false, false, P{}},
                     PassCase{"TheOneOwedAnswerEndsTheWait", 1, false, true, P{.leave_wait = true}},
                     PassCase{"TimeUpGivesTheOwedAnswerUp", 1, true, false, P{.leave_wait = true}},
-                    PassCase{"AnAnswerWithTheTimeUpIsTakenAndTheWaitRenewed", 2, true, true,
-                             P{.wait_owed = true}},
+                    PassCase{"AnAnswerWithTheTimeUpIsTakenAndTheWaitRenewed", 2, true, true, P{.wait_owed = true}},
                     PassCase{"OneOfTwoOwedAnswersRenewsTheWait", 2, false, true, P{.wait_owed = true}}),
     [](const testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
 
@@ -216,8 +213,8 @@ TimedRun RunOnTicks(const Bytes& file, const AnswerScript& script) {
     const Fate fate = script(++frames);
     if (fate.line == Line::kLost) return;
     const bool first_taken = run.blocks_stored.insert(block_index).second;
-    last_answer_at = first_taken ? std::max(tick + fate.answer_after, last_answer_at + 1)
-                                 : std::max(tick, last_answer_at) + 1;
+    last_answer_at =
+        first_taken ? std::max(tick + fate.answer_after, last_answer_at + 1) : std::max(tick, last_answer_at) + 1;
     if (fate.line == Line::kStored) answers_at.insert(last_answer_at);
   };
   while (std::optional<Bytes> block = transfer.NextBlock()) {
@@ -255,8 +252,8 @@ std::vector<std::string> Sends(std::initializer_list<std::string> lines) { retur
 // might be the first copy's, so the next block waits kOwedAnswerTime for an
 // answer still owed.
 TEST(BootTransferOnTicks, LostAcknowledgementIsAnsweredByAResendTenTicksLater) {
-  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200),
-                                  [](int frame) { return frame == 1 ? kAnswerLost : kAnswered; });
+  const TimedRun run =
+      RunOnTicks(FirmwareFileOfSize(4 + 200), [](int frame) { return frame == 1 ? kAnswerLost : kAnswered; });
   EXPECT_EQ(run.sent, Sends({"tick 0: block 0", "tick 10: block 0", "tick 13: block 1"}));
   EXPECT_TRUE(run.succeeded);
   EXPECT_EQ(run.acknowledged, 2u);
@@ -264,8 +261,8 @@ TEST(BootTransferOnTicks, LostAcknowledgementIsAnsweredByAResendTenTicksLater) {
 
 TEST(BootTransferOnTicks, FiveResendsForEveryBlockRenewedAtEachBlock) {
   // Frames 1-5 (block 0) and 7-11 (block 1) are lost: five resends each.
-  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200),
-                                  AnsweredUnlessLost([](int frame) { return frame != 6 && frame < 12; }));
+  const TimedRun run =
+      RunOnTicks(FirmwareFileOfSize(4 + 200), AnsweredUnlessLost([](int frame) { return frame != 6 && frame < 12; }));
   EXPECT_EQ(run.sent, Sends({"tick 0: block 0", "tick 10: block 0", "tick 20: block 0", "tick 30: block 0",
                              "tick 40: block 0", "tick 50: block 0", "tick 53: block 1", "tick 63: block 1",
                              "tick 73: block 1", "tick 83: block 1", "tick 93: block 1", "tick 103: block 1"}));
@@ -273,7 +270,8 @@ TEST(BootTransferOnTicks, FiveResendsForEveryBlockRenewedAtEachBlock) {
 }
 
 TEST(BootTransferOnTicks, SixthSilenceOfOneBlockEndsTheTransfer) {
-  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200), AnsweredUnlessLost([](int frame) { return frame <= 6; }));
+  const TimedRun run =
+      RunOnTicks(FirmwareFileOfSize(4 + 200), AnsweredUnlessLost([](int frame) { return frame <= 6; }));
   EXPECT_EQ(run.sent, Sends({"tick 0: block 0", "tick 10: block 0", "tick 20: block 0", "tick 30: block 0",
                              "tick 40: block 0", "tick 50: block 0"}));
   EXPECT_TRUE(run.failed);
@@ -283,7 +281,8 @@ TEST(BootTransferOnTicks, SixthSilenceOfOneBlockEndsTheTransfer) {
 }
 
 TEST(BootTransferOnTicks, FailureInTheFinalBlockIsNoSuccess) {
-  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200), AnsweredUnlessLost([](int frame) { return frame >= 2; }));
+  const TimedRun run =
+      RunOnTicks(FirmwareFileOfSize(4 + 200), AnsweredUnlessLost([](int frame) { return frame >= 2; }));
   ASSERT_EQ(run.sent.size(), 7u);
   EXPECT_EQ(run.sent.back(), "tick 51: block 1");
   EXPECT_TRUE(run.failed);
@@ -297,7 +296,7 @@ TEST(BootTransferOnTicks, FailureInTheFinalBlockIsNoSuccess) {
 TEST(BootTransferOnTicks, LateAnswerOfAResentBlockNeverAcknowledgesTheNextBlock) {
   const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200), [](int frame) {
     if (frame == 1) return Fate{.answer_after = 15};  // block 0, answered after its timeout
-    if (frame == 3) return kLost;                      // block 1
+    if (frame == 3) return kLost;                     // block 1
     return kAnswered;
   });
   // Block 1 goes out only once both answers are in, at ticks 15 and 16.
@@ -309,9 +308,8 @@ TEST(BootTransferOnTicks, LateAnswerOfAResentBlockNeverAcknowledgesTheNextBlock)
 TEST(BootTransferOnTicks, BothAnswersOfATwiceSentBlockLetTheNextBlockGoAtOnce) {
   // The answer comes with the timeout: the block goes out once more, and its
   // second answer follows a tick later.
-  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200), [](int frame) {
-    return frame == 1 ? Fate{.answer_after = kAckTicks} : kAnswered;
-  });
+  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200),
+                                  [](int frame) { return frame == 1 ? Fate{.answer_after = kAckTicks} : kAnswered; });
   EXPECT_EQ(run.sent, Sends({"tick 0: block 0", "tick 10: block 0", "tick 11: block 1"}));
   EXPECT_TRUE(run.succeeded);
 }

@@ -18,10 +18,14 @@ const std::string kSize = "error: size";
 
 std::string ProblemText(FirmwareProblem problem) {
   switch (problem) {
-    case FirmwareProblem::kNone: return "none";
-    case FirmwareProblem::kBadSize: return "size";
-    case FirmwareProblem::kBadFormat: return "format";
-    case FirmwareProblem::kBadCheckByte: return "check byte";
+    case FirmwareProblem::kNone:
+      return "none";
+    case FirmwareProblem::kBadSize:
+      return "size";
+    case FirmwareProblem::kBadFormat:
+      return "format";
+    case FirmwareProblem::kBadCheckByte:
+      return "check byte";
   }
   return "unknown";
 }
@@ -62,23 +66,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FileCase{"FiveByteExamplePasses", [] { return Hex("6B 76 78 12 77"); }, true, {}},
         FileCase{"UpperCaseMagicFailsTheFormatTest", [] { return Hex("4B 56 58 12 57"); }, false, {kFormat}},
-        FileCase{"WrongCheckByteBeepsAndNamesOnlyTheCheckByte", [] { return Hex("6B 76 78 12 78"); }, false,
+        FileCase{"WrongCheckByteBeepsAndNamesOnlyTheCheckByte",
+                 [] { return Hex("6B 76 78 12 78"); },
+                 false,
                  {"beep", kCheckByte}},
-        FileCase{"NoFirmwareAtAllShowsFormatThenBeepThenCrc", [] { return Hex("4D 5A 90 00 03 00 00 00"); }, false,
+        FileCase{"NoFirmwareAtAllShowsFormatThenBeepThenCrc",
+                 [] { return Hex("4D 5A 90 00 03 00 00 00"); },
+                 false,
                  {kFormat, "beep", kCheckByte}},
         FileCase{"CheckByteOverThePayloadAloneFailsSinceItCoversTheMagic",
-                 [] { return Hex("6B 76 78 12 34 26"); }, false, {"beep", kCheckByte}},
+                 [] { return Hex("6B 76 78 12 34 26"); },
+                 false,
+                 {"beep", kCheckByte}},
         FileCase{"EmptyFileIsRefusedBySize", [] { return Bytes{}; }, false, {kSize}},
         FileCase{"OneByteIsRefusedBySize", [] { return Hex("6B"); }, false, {kSize}},
-        FileCase{"FourBytesThatWouldPassBothTestsAreRefusedBySizeAlone", [] { return Hex("6B 76 78 65"); }, false,
-                 {kSize}},
+        FileCase{
+            "FourBytesThatWouldPassBothTestsAreRefusedBySizeAlone", [] { return Hex("6B 76 78 65"); }, false, {kSize}},
         FileCase{"FiveBytesIsTheSmallestSize", [] { return FirmwareFileOfSize(5); }, true, {}},
         FileCase{"LargestSizePasses", [] { return FirmwareFileOfSize(65535); }, true, {}},
         FileCase{"OneByteTooBigIsRefusedBySizeAlone", [] { return FirmwareFileOfSize(65536); }, false, {kSize}},
-        FileCase{"ReadLimitOfALongerFileIsRefusedBySize",
-                 [] { return Bytes(kFirmwareReadLimit, 0x00); }, false, {kSize}},
-        FileCase{"SeventyThousandBytesAreRefusedBySize", [] { return FirmwareFileOfSize(70000); }, false,
-                 {kSize}}),
+        FileCase{
+            "ReadLimitOfALongerFileIsRefusedBySize", [] { return Bytes(kFirmwareReadLimit, 0x00); }, false, {kSize}},
+        FileCase{"SeventyThousandBytesAreRefusedBySize", [] { return FirmwareFileOfSize(70000); }, false, {kSize}}),
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

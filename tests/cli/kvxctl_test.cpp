@@ -3,10 +3,10 @@
 // pseudo-terminals.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QProcess>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -55,22 +55,33 @@ TEST_P(KvxctlWriteTest, SendsTheWindowsFrameAndTheUnitTakesIt) {
   EXPECT_TRUE(unit->WithModel([](const sim::DeviceModel& model) { return GetParam().holds(model); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, KvxctlWriteTest,
-    testing::Values(
-        WriteCase{"display_with_codes", {"write", "display", "263", "--codes", "1,0,0"},
-                  "01 10 00 01 00 01 02 05 07 E5 13", [](const auto& m) { return m.state().display == 0x0507; }},
-        WriteCase{"leds", {"leds", "green,red,off,off,off,off,off,red"}, "01 10 00 02 00 01 02 80 09 06 74",
-                  [](const auto& m) { return m.state().leds == 0x8009; }},
-        WriteCase{"outputs_pk1_and_12v", {"outputs", "pk1", "12v"}, "01 10 00 03 00 01 02 00 05 66 60",
-                  [](const auto& m) { return m.state().outputs == 0x0005; }},
-        WriteCase{"mode_dozownik", {"mode", "Dozownik"}, "01 10 00 64 00 01 02 00 08 AF B2",
-                  [](const auto& m) { return m.state().mode == 2; }},
-        WriteCase{"set_address", {"set-address", "7"}, "01 10 00 64 00 01 02 07 02 2D 85",
-                  [](const auto& m) { return m.state().address == 7; }},
-        WriteCase{"reset", {"reset"}, "01 10 00 64 00 01 02 00 01 6F B4",
-                  [](const auto& m) { return m.mode() == sim::UnitMode::kBootloader; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, KvxctlWriteTest,
+                         testing::Values(WriteCase{"display_with_codes",
+                                                   {"write", "display", "263", "--codes", "1,0,0"},
+                                                   "01 10 00 01 00 01 02 05 07 E5 13",
+                                                   [](const auto& m) { return m.state().display == 0x0507; }},
+                                         WriteCase{"leds",
+                                                   {"leds", "green,red,off,off,off,off,off,red"},
+                                                   "01 10 00 02 00 01 02 80 09 06 74",
+                                                   [](const auto& m) { return m.state().leds == 0x8009; }},
+                                         WriteCase{"outputs_pk1_and_12v",
+                                                   {"outputs", "pk1", "12v"},
+                                                   "01 10 00 03 00 01 02 00 05 66 60",
+                                                   [](const auto& m) { return m.state().outputs == 0x0005; }},
+                                         WriteCase{"mode_dozownik",
+                                                   {"mode", "Dozownik"},
+                                                   "01 10 00 64 00 01 02 00 08 AF B2",
+                                                   [](const auto& m) { return m.state().mode == 2; }},
+                                         WriteCase{"set_address",
+                                                   {"set-address", "7"},
+                                                   "01 10 00 64 00 01 02 07 02 2D 85",
+                                                   [](const auto& m) { return m.state().address == 7; }},
+                                         WriteCase{
+                                             "reset",
+                                             {"reset"},
+                                             "01 10 00 64 00 01 02 00 01 6F B4",
+                                             [](const auto& m) { return m.mode() == sim::UnitMode::kBootloader; }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Three readings asked, three polls written and no fourth.
 TEST_F(KvxctlTest, MonitorPrintsALineOnlyWhenTheDisplayChanges) {
@@ -138,21 +149,39 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailureCase{"unknown_command", {"blink", "--port", "UNIT"}, kNoFault, 2, "unknown command 'blink'", 0},
         FailureCase{"no_port", {"read", "display"}, kNoFault, 2, "no port given", 0},
-        FailureCase{"bad_led_state", {"leds", "on,off,off,off,off,off,off,off", "--port", "UNIT"}, kNoFault, 2,
-                    "an LED is off, green or red", 0},
-        FailureCase{"number_too_big", {"write", "display", "1024", "--port", "UNIT"}, kNoFault, 2,
-                    "from 0 to 1023", 0},
-        FailureCase{"no_answer", {"read", "device", "--port", "UNIT", "--timeout", "100"},
-                    [](sim::Faults& f) { f.silent_from_frame = 1; }, 3, "no answer from the unit at address 1", 3},
-        FailureCase{"answers_from_another_address", {"read", "device", "--port", "UNIT", "--timeout", "100"},
-                    [](sim::Faults& f) { f.answer_from_address = 9; }, 3, "no answer", 3},
+        FailureCase{"bad_led_state",
+                    {"leds", "on,off,off,off,off,off,off,off", "--port", "UNIT"},
+                    kNoFault,
+                    2,
+                    "an LED is off, green or red",
+                    0},
+        FailureCase{"number_too_big", {"write", "display", "1024", "--port", "UNIT"}, kNoFault, 2, "from 0 to 1023", 0},
+        FailureCase{"no_answer",
+                    {"read", "device", "--port", "UNIT", "--timeout", "100"},
+                    [](sim::Faults& f) { f.silent_from_frame = 1; },
+                    3,
+                    "no answer from the unit at address 1",
+                    3},
+        FailureCase{"answers_from_another_address",
+                    {"read", "device", "--port", "UNIT", "--timeout", "100"},
+                    [](sim::Faults& f) { f.answer_from_address = 9; },
+                    3,
+                    "no answer",
+                    3},
         // With the default answer time. An answer that came within the three
         // attempts' times would still be taken for a copy of the request.
-        FailureCase{"answers_later_than_the_answer_time", {"read", "device", "--port", "UNIT"},
-                    [](sim::Faults& f) { f.answer_delay = std::chrono::milliseconds(2000); }, 3,
-                    "no answer from the unit at address 1", 3},
-        FailureCase{"port_lost", {"read", "device", "--port", "UNIT"}, [](sim::Faults& f) { f.hang_up_at_frame = 1; },
-                    4, "Connection lost on com port", 1}),
+        FailureCase{"answers_later_than_the_answer_time",
+                    {"read", "device", "--port", "UNIT"},
+                    [](sim::Faults& f) { f.answer_delay = std::chrono::milliseconds(2000); },
+                    3,
+                    "no answer from the unit at address 1",
+                    3},
+        FailureCase{"port_lost",
+                    {"read", "device", "--port", "UNIT"},
+                    [](sim::Faults& f) { f.hang_up_at_frame = 1; },
+                    4,
+                    "Connection lost on com port",
+                    1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A port that will not open: the failure, then what to do about it in

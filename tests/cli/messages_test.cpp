@@ -131,14 +131,13 @@ TEST_P(KvxctlJsonErrorTest, IsOneObjectOnStandardError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, KvxctlJsonErrorTest,
-    testing::Values(JsonErrorCase{"unknown_command", {"bogus"}, 2, "unknown_command"},
-                    JsonErrorCase{"unknown_option", {"read", "--bogus"}, 2, "unknown_option"},
-                    JsonErrorCase{"usage", {"read", "display"}, 2, "usage"},
-                    JsonErrorCase{"port_gone", {"read", "display", "--port", "/nonexistent/kvx-json"}, 4, "port_not_opened"},
-                    JsonErrorCase{"no_answer",
-                                  {"read", "device", "--port", "UNIT", "--address", "9", "--timeout", "50"},
-                                  3,
-                                  "no_answer"}),
+    testing::Values(
+        JsonErrorCase{"unknown_command", {"bogus"}, 2, "unknown_command"},
+        JsonErrorCase{"unknown_option", {"read", "--bogus"}, 2, "unknown_option"},
+        JsonErrorCase{"usage", {"read", "display"}, 2, "usage"},
+        JsonErrorCase{"port_gone", {"read", "display", "--port", "/nonexistent/kvx-json"}, 4, "port_not_opened"},
+        JsonErrorCase{
+            "no_answer", {"read", "device", "--port", "UNIT", "--address", "9", "--timeout", "50"}, 3, "no_answer"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KvxctlTest, APortErrorUnderJsonCarriesItsHint) {

@@ -123,8 +123,8 @@ TEST_P(NetworkTest, TwoUnitsFlashedAtOnceThroughTwoPorts) {
   Ser2net server({ForwardTo(*unit), ForwardTo(*second)});
   const Bytes payload = PayloadWithEveryByte(20 * 128 + 5);
 
-  const Ran ran = Kvxctl({"flash", Write("update.kvx", FirmwareFileOf(payload)), "--port", server.name(0),
-                          "--port", server.name(1)});
+  const Ran ran = Kvxctl(
+      {"flash", Write("update.kvx", FirmwareFileOf(payload)), "--port", server.name(0), "--port", server.name(1)});
 
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   for (sim::VirtualUnit* flashed : {&*unit, &*second}) {
@@ -143,8 +143,8 @@ TEST_P(NetworkTest, ServerStoppedInTheMiddleOfAnUpdate) {
   QProcess kvxctl;
   kvxctl.start(KVXCTL_PATH, {"flash", file, "--port", server.name()});
   ASSERT_TRUE(kvxctl.waitForStarted(10000));
-  ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& m) { return m.frames_received() > 20; },
-                            std::chrono::seconds(30)));
+  ASSERT_TRUE(
+      unit->WaitFor([](const sim::DeviceModel& m) { return m.frames_received() > 20; }, std::chrono::seconds(30)));
   server.Stop();
   ASSERT_TRUE(kvxctl.waitForFinished(60000));
 

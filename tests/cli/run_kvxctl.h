@@ -23,8 +23,7 @@ struct Ran {
 // Runs the kvxctl under test to its end (a flash of the largest file over
 // the network takes a while: the limit is generous), or a program that runs
 // it in turn.
-inline Ran Kvxctl(const QStringList& args,
-                  const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+inline Ran Kvxctl(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
                   const QString& program = QStringLiteral(KVXCTL_PATH)) {
   QProcess process;
   process.setProcessEnvironment(env);

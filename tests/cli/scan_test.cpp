@@ -47,12 +47,12 @@ TEST_P(ScanFindsTest, TheUnitAtAddressSevenIsFoundWithItsVersionAndMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Output, ScanFindsTest,
-    testing::Values(FoundCase{"text", {"scan", "--from", "1", "--to", "10"}, "address 7 firmware 0.12 mode Mod Bus\n"},
-                    FoundCase{"json",
-                              {"scan", "--from", "1", "--to", "10", "--json"},
-                              "{\"address\":7,\"firmware\":\"0.12\",\"mode\":\"modbus\"}\n"},
-                    FoundCase{"range_of_one", {"scan", "--from", "7", "--to", "7"},
-                              "address 7 firmware 0.12 mode Mod Bus\n"}),
+    testing::Values(
+        FoundCase{"text", {"scan", "--from", "1", "--to", "10"}, "address 7 firmware 0.12 mode Mod Bus\n"},
+        FoundCase{"json",
+                  {"scan", "--from", "1", "--to", "10", "--json"},
+                  "{\"address\":7,\"firmware\":\"0.12\",\"mode\":\"modbus\"}\n"},
+        FoundCase{"range_of_one", {"scan", "--from", "7", "--to", "7"}, "address 7 firmware 0.12 mode Mod Bus\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScanCommandTest, ARangeWhereNothingAnswersExitsThree) {

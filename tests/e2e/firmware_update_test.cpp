@@ -137,8 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, LateAcknowledgementTest,
                                             std::nullopt},
                              // Between the resend and the end of the wait for answers owed.
                              LateAnswerCase{"LateAnswerThenTheNextBlockLost",
-                                            QuickTimings().block_ack_timeout + QuickTimings().owed_answer_time / 2,
-                                            4}),
+                                            QuickTimings().block_ack_timeout + QuickTimings().owed_answer_time / 2, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -120,11 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, LineFaultTest,
     testing::Values(
         // Later than the reading period, within the answer time.
-        FaultRow{"AnswersLaterThanTheReadingPeriod", kAuto,
-                 [](sim::Faults& f) {
-                   f.answer_delay = (QuickTimings().auto_read_period + QuickTimings().answer_time) / 2;
-                 },
-                 0, true, false},
+        FaultRow{
+            "AnswersLaterThanTheReadingPeriod", kAuto,
+            [](sim::Faults& f) { f.answer_delay = (QuickTimings().auto_read_period + QuickTimings().answer_time) / 2; },
+            0, true, false},
         FaultRow{"AnswersSplitAtRandom", kAuto,
                  [](sim::Faults& f) {
                    f.split = sim::SplitMode::kRandom;
@@ -138,25 +137,25 @@ INSTANTIATE_TEST_SUITE_P(
                    f.chunk_gap = milliseconds(1);
                  },
                  0, true, false},
-        FaultRow{"NoiseBeforeAnswers", kAuto, [](sim::Faults& f) { f.noise_before_answer = {0xFF, 0x00, 0x7E}; },
+        FaultRow{"NoiseBeforeAnswers", kAuto,
+                 [](sim::Faults& f) {
+                   f.noise_before_answer = {0xFF, 0x00, 0x7E};
+                 },
                  0, true, false},
-        FaultRow{"StrayByteAfterAnswers", kAuto, [](sim::Faults& f) { f.noise_after_answer = {0x00}; }, 0, true,
+        FaultRow{"StrayByteAfterAnswers", kAuto, [](sim::Faults& f) { f.noise_after_answer = {0x00}; }, 0, true, false},
+        FaultRow{"AnswersFromAnotherSlaveAddress", kAuto, [](sim::Faults& f) { f.answer_from_address = 7; }, 0, false,
                  false},
-        FaultRow{"AnswersFromAnotherSlaveAddress", kAuto, [](sim::Faults& f) { f.answer_from_address = 7; }, 0,
-                 false, false},
         // The version read (frame 1), the read of the LEDs, outputs and inputs
         // and the first automatic read are answered.
         FaultRow{"UnitThatStopsAnswering", kAuto, [](sim::Faults& f) { f.silent_from_frame = 4; }, 0, true, false},
-        FaultRow{"HangUpDuringAutomaticReading", kAuto, [](sim::Faults& f) { f.hang_up_at_frame = 4; }, 1, true,
-                 false},
+        FaultRow{"HangUpDuringAutomaticReading", kAuto, [](sim::Faults& f) { f.hang_up_at_frame = 4; }, 1, true, false},
         // Frames: the version read, the read of the LEDs, outputs and inputs,
         // the restart request, then the blocks.
         FaultRow{"HangUpInTheMiddleOfAnUpdate", kUpdate, [](sim::Faults& f) { f.hang_up_at_frame = 5; }, 1, false,
                  false},
         FaultRow{"EveryThirdAcknowledgementDropped", kUpdate, [](sim::Faults& f) { f.drop_every_nth_ack = 3; }, 0,
                  false, true},
-        FaultRow{"BadSumAnsweredBySilence", kUpdate, [](sim::Faults& f) { f.bad_sum_data_frame = 2; }, 0, false,
-                 true},
+        FaultRow{"BadSumAnsweredBySilence", kUpdate, [](sim::Faults& f) { f.bad_sum_data_frame = 2; }, 0, false, true},
         // Data frames: block 0, block 1 (its "!" held), block 1 again (its
         // "!" overtakes the held one), block 2 (lost), block 2 again. The
         // held "!" still comes within the wait for answers owed to block 1.

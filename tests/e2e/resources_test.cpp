@@ -2,8 +2,8 @@
 // descriptors, timers, objects and windows it had before them. Counted from
 // the process itself.
 #include <QApplication>
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 
 #include "tests/e2e/unit_window_fixture.h"
 

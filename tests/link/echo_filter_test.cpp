@@ -63,10 +63,7 @@ std::vector<EchoCase> Cases() {
       {"ack_without_echo", kBlock, {"21"}, {"rest 21"}},
       {"prefix_held_then_released", kWrite, {"01 10 00 64", "release"}, {"-", "rest 01 10 00 64"}},
       {"release_with_nothing_held", read, {"release"}, {"-"}},
-      {"everything_passes_after_the_echo",
-       read,
-       {read, read, "release"},
-       {"echo " + read, "rest " + read, "-"}},
+      {"everything_passes_after_the_echo", read, {read, read, "release"}, {"echo " + read, "rest " + read, "-"}},
       {"everything_passes_after_a_byte_differed", read, {"01 04", read}, {"rest 01 04", "rest " + read}},
       {"noise_before_the_echo_passes_it_all", read, {"FF " + read}, {"rest FF " + read}},
   };

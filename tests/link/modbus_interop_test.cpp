@@ -104,28 +104,25 @@ struct InteropCase {
 
 // Reads come first: they see the values set up below, before any write.
 const InteropCase kCases[] = {
-    {"read_display", kReadHoldingRegisters, DisplayRegister, ReadPayload(kOneRegister),
-     "01 03 02 05 07 FA D6", kNoWrite},
+    {"read_display", kReadHoldingRegisters, DisplayRegister, ReadPayload(kOneRegister), "01 03 02 05 07 FA D6",
+     kNoWrite},
     {"automatic_read", kReadHoldingRegisters, DisplayRegister, ReadPayload(kAutoReadQuantity),
      "01 03 0E 05 07 00 00 00 00 01 81 00 00 00 00 00 00 B1 93", kNoWrite},
     {"vacuum_group_read", kReadHoldingRegisters, DisplayRegister, ReadPayload(kVacuumReadQuantity),
      "01 03 0A 05 07 00 00 00 00 01 81 00 00 43 42", kNoWrite},
-    {"read_inputs", kReadHoldingRegisters, InputRegister, ReadPayload(kOneRegister),
-     "01 03 02 01 81 79 B4", kNoWrite},
-    {"read_device", kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister),
-     "01 03 02 0C 01 7C 84", kNoWrite},
+    {"read_inputs", kReadHoldingRegisters, InputRegister, ReadPayload(kOneRegister), "01 03 02 01 81 79 B4", kNoWrite},
+    {"read_device", kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister), "01 03 02 0C 01 7C 84", kNoWrite},
     {"write_display", kWriteMultipleRegisters, DisplayRegister, WritePayload(DisplayWord(42, 3, 0, 2)),
      "01 10 00 01 00 01 50 09", 0x8C2A},
-    {"write_leds", kWriteMultipleRegisters, LedRegister, WritePayload(LedWord(kLeds)),
-     "01 10 00 02 00 01 A0 09", 0x8009},
+    {"write_leds", kWriteMultipleRegisters, LedRegister, WritePayload(LedWord(kLeds)), "01 10 00 02 00 01 A0 09",
+     0x8009},
     {"write_outputs", kWriteMultipleRegisters, OutputRegister, WritePayload(OutputWord(true, false, true)),
      "01 10 00 03 00 01 F1 C9", 0x0005},
-    {"set_mode", kWriteMultipleRegisters, DeviceRegister, WritePayload(ModeCommand(2)),
-     "01 10 00 64 00 01 40 16", 0x0008},
+    {"set_mode", kWriteMultipleRegisters, DeviceRegister, WritePayload(ModeCommand(2)), "01 10 00 64 00 01 40 16",
+     0x0008},
     {"change_address", kWriteMultipleRegisters, DeviceRegister, WritePayload(AddressChangeCommand(5)),
      "01 10 00 64 00 01 40 16", 0x0502},
-    {"reset", kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()),
-     "01 10 00 64 00 01 40 16", 0x0001},
+    {"reset", kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()), "01 10 00 64 00 01 40 16", 0x0001},
 };
 
 TEST(LibmodbusInteropTest, EveryAnswerOfAnIndependentSlaveAccepted) {
@@ -160,8 +157,7 @@ TEST(LibmodbusInteropTest, EveryAnswerOfAnIndependentSlaveAccepted) {
     ASSERT_TRUE(response.has_value()) << "received " << ToHex(received);
     EXPECT_EQ(ToHex(received), c.answer);
     const Bytes answer = FromHex(c.answer);
-    EXPECT_EQ(ResponseText(*response),
-              ResponseText({answer[1], Bytes(answer.begin() + 2, answer.end() - 2)}));
+    EXPECT_EQ(ResponseText(*response), ResponseText({answer[1], Bytes(answer.begin() + 2, answer.end() - 2)}));
     if (c.value_after != kNoWrite) {
       EXPECT_EQ(slave->Register(c.reg), c.value_after);
     }

@@ -90,8 +90,10 @@ class ReceiverWatch {
     Bytes frame{slave_, response.function_code};
     frame.insert(frame.end(), response.data.begin(), response.data.end());
     frame = WithCrc(frame);
-    const size_t search_from = std::max(taken_up_to_, chunk_start + 1 > frame.size() ? chunk_start + 1 - frame.size() : 0);
-    const auto found = std::search(fed_.begin() + static_cast<ptrdiff_t>(search_from), fed_.end(), frame.begin(), frame.end());
+    const size_t search_from =
+        std::max(taken_up_to_, chunk_start + 1 > frame.size() ? chunk_start + 1 - frame.size() : 0);
+    const auto found =
+        std::search(fed_.begin() + static_cast<ptrdiff_t>(search_from), fed_.end(), frame.begin(), frame.end());
     ASSERT_NE(found, fed_.end()) << "handed " << ToHex(frame) << ", never on the line";
     taken_up_to_ = static_cast<size_t>(found - fed_.begin()) + frame.size();
   }
@@ -122,7 +124,8 @@ Bytes RandomAnswer(Random& random, uint8_t slave) {
       break;
     default: {
       uint8_t code;
-      do code = static_cast<uint8_t>(random.Below(0x80)); while (code == 0x03 || code == 0x10);
+      do code = static_cast<uint8_t>(random.Below(0x80));
+      while (code == 0x03 || code == 0x10);
       frame.push_back(code);
       frame.push_back(random.Byte());
       break;
@@ -134,11 +137,16 @@ Bytes RandomAnswer(Random& random, uint8_t slave) {
 // Bytes that drive the parser's branches more often than plain noise does.
 uint8_t FuzzByte(Random& random, uint8_t slave) {
   switch (random.Below(8)) {
-    case 0: return slave;
-    case 1: return 0x03;
-    case 2: return 0x10;
-    case 3: return 0x83;
-    default: return random.Byte();
+    case 0:
+      return slave;
+    case 1:
+      return 0x03;
+    case 2:
+      return 0x10;
+    case 3:
+      return 0x83;
+    default:
+      return random.Byte();
   }
 }
 
@@ -187,7 +195,8 @@ TEST_P(ReceiverFuzzTest, AnswersBetweenNoiseHandedOverInOrder) {
     // ending its chunk, as when the unit falls silent after answering.
     Bytes line(random_.Below(30));
     for (uint8_t& byte : line) {
-      do byte = random_.Byte(); while (byte == slave_);
+      do byte = random_.Byte();
+      while (byte == slave_);
     }
     const Bytes answer = RandomAnswer(random_, slave_);
     const bool broken = random_.OneIn(8);

@@ -127,17 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
                    ReadAnswer{Display(263, DigitCode::kDashes), kLedsOff, kOutputsOff, kInputsOff, std::nullopt}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, DecodeTest,
-    testing::Values(
-        DecodeCase{"fab_in1_in8_active", ReadOf(InputRegister), 3, "02 01 81", InputsRead(Inputs(true, "10000001"))},
-        DecodeCase{"fab_byte_3_inactive", ReadOf(InputRegister), 3, "02 03 81", InputsRead(Inputs(false, "10000001"))},
-        // A display answer after an inputs read cannot be told apart: one
-        // register was read either way.
-        DecodeCase{"display_answer_read_as_inputs", ReadOf(InputRegister), 3, "02 05 07",
-                   InputsRead(Inputs(false, "11100000"))},
-        DecodeCase{"nothing_active", ReadOf(InputRegister), 3, "02 00 00", InputsRead(Inputs(false, "00000000"))}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, DecodeTest,
+                         testing::Values(DecodeCase{"fab_in1_in8_active", ReadOf(InputRegister), 3, "02 01 81",
+                                                    InputsRead(Inputs(true, "10000001"))},
+                                         DecodeCase{"fab_byte_3_inactive", ReadOf(InputRegister), 3, "02 03 81",
+                                                    InputsRead(Inputs(false, "10000001"))},
+                                         // A display answer after an inputs read cannot be told apart: one
+                                         // register was read either way.
+                                         DecodeCase{"display_answer_read_as_inputs", ReadOf(InputRegister), 3,
+                                                    "02 05 07", InputsRead(Inputs(false, "11100000"))},
+                                         DecodeCase{"nothing_active", ReadOf(InputRegister), 3, "02 00 00",
+                                                    InputsRead(Inputs(false, "00000000"))}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Device, DecodeTest,
@@ -170,8 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Only(&ReadAnswer::leds, LedStates{{3, 0, 0, 0, 0, 0, 0, 0}})},
         DecodeCase{"other_output_bits_ignored", ReadOf(OutputRegister), 3, "02 FF F8",
                    Only(&ReadAnswer::outputs, OutputStates{false, false, false})},
-        DecodeCase{"device_register_holds_no_state", ReadOf(DeviceRegister), 3, "02 0C 01",
-                   DeviceRead(Device(12, 1))},
+        DecodeCase{"device_register_holds_no_state", ReadOf(DeviceRegister), 3, "02 0C 01", DeviceRead(Device(12, 1))},
         // Fewer than three data bytes: nothing to show, though it answers.
         DecodeCase{"read_of_no_registers_says_nothing", ReadOf(DisplayRegister, 0), 3, "00", ReadAnswer{}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -179,80 +179,78 @@ INSTANTIATE_TEST_SUITE_P(
 // A write is answered by the echo of its register and quantity.
 INSTANTIATE_TEST_SUITE_P(
     Writes, DecodeTest,
-    testing::Values(
-        DecodeCase{"leds_written", WriteTo(LedRegister, 0x8009), 16, "00 02 00 01",
-                   WriteAcknowledged{LedRegister, 0x8009}},
-        DecodeCase{"outputs_written", WriteTo(OutputRegister, 6), 16, "00 03 00 01",
-                   WriteAcknowledged{OutputRegister, 6}},
-        DecodeCase{"inputs_register_written", WriteTo(InputRegister), 16, "00 04 00 01",
-                   WriteAcknowledged{InputRegister, 1}},
-        DecodeCase{"reset_written", WriteTo(DeviceRegister, ResetCommand()), 16, "00 64 00 01",
-                   WriteAcknowledged{DeviceRegister, ResetCommand()}},
-        DecodeCase{"echo_of_another_register", WriteTo(DeviceRegister, AddressChangeCommand(7)), 16, "00 02 00 01",
-                   NotAnAnswer{}},
-        DecodeCase{"echo_of_another_register_to_a_led_write", WriteTo(LedRegister, 0x0702), 16, "00 64 00 01",
-                   NotAnAnswer{}},
-        DecodeCase{"echo_of_another_register_to_an_inputs_write", WriteTo(InputRegister), 16, "00 64 00 01",
-                   NotAnAnswer{}},
-        DecodeCase{"echo_cut_to_one_byte", WriteTo(DeviceRegister, AddressChangeCommand(7)), 16, "00", NotAnAnswer{}},
-        DecodeCase{"echo_cut_to_three_bytes", WriteTo(DeviceRegister), 16, "00 64 00", NotAnAnswer{}},
-        DecodeCase{"echo_with_a_byte_more", WriteTo(DeviceRegister), 16, "00 64 00 01 00", NotAnAnswer{}},
-        DecodeCase{"echo_of_another_quantity", WriteTo(DeviceRegister), 16, "00 64 00 02", NotAnAnswer{}}),
+    testing::Values(DecodeCase{"leds_written", WriteTo(LedRegister, 0x8009), 16, "00 02 00 01",
+                               WriteAcknowledged{LedRegister, 0x8009}},
+                    DecodeCase{"outputs_written", WriteTo(OutputRegister, 6), 16, "00 03 00 01",
+                               WriteAcknowledged{OutputRegister, 6}},
+                    DecodeCase{"inputs_register_written", WriteTo(InputRegister), 16, "00 04 00 01",
+                               WriteAcknowledged{InputRegister, 1}},
+                    DecodeCase{"reset_written", WriteTo(DeviceRegister, ResetCommand()), 16, "00 64 00 01",
+                               WriteAcknowledged{DeviceRegister, ResetCommand()}},
+                    DecodeCase{"echo_of_another_register", WriteTo(DeviceRegister, AddressChangeCommand(7)), 16,
+                               "00 02 00 01", NotAnAnswer{}},
+                    DecodeCase{"echo_of_another_register_to_a_led_write", WriteTo(LedRegister, 0x0702), 16,
+                               "00 64 00 01", NotAnAnswer{}},
+                    DecodeCase{"echo_of_another_register_to_an_inputs_write", WriteTo(InputRegister), 16, "00 64 00 01",
+                               NotAnAnswer{}},
+                    DecodeCase{"echo_cut_to_one_byte", WriteTo(DeviceRegister, AddressChangeCommand(7)), 16, "00",
+                               NotAnAnswer{}},
+                    DecodeCase{"echo_cut_to_three_bytes", WriteTo(DeviceRegister), 16, "00 64 00", NotAnAnswer{}},
+                    DecodeCase{"echo_with_a_byte_more", WriteTo(DeviceRegister), 16, "00 64 00 01 00", NotAnAnswer{}},
+                    DecodeCase{"echo_of_another_quantity", WriteTo(DeviceRegister), 16, "00 64 00 02", NotAnAnswer{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The unit answers a change of its address from the old address, then moves.
 INSTANTIATE_TEST_SUITE_P(
     AddressEcho, DecodeTest,
-    testing::Values(
-        DecodeCase{"change_to_7", WriteTo(DeviceRegister, AddressChangeCommand(7)), 16, "00 64 00 01",
-                   AddressMoved{BusAddress(7)}},
-        DecodeCase{"change_to_247", WriteTo(DeviceRegister, AddressChangeCommand(247)), 16, "00 64 00 01",
-                   AddressMoved{BusAddress(247)}},
-        DecodeCase{"change_to_255", WriteTo(DeviceRegister, AddressChangeCommand(255)), 16, "00 64 00 01",
-                   AddressMoved{BusAddress(255)}},
-        // The broadcast address: still a write's echo, but nobody to follow.
-        DecodeCase{"change_to_0_is_no_move", WriteTo(DeviceRegister, AddressChangeCommand(0)), 16, "00 64 00 01",
-                   WriteAcknowledged{DeviceRegister, AddressChangeCommand(0)}},
-        DecodeCase{"mode_command_is_no_move", WriteTo(DeviceRegister, ModeCommand(1)), 16, "00 64 00 01",
-                   WriteAcknowledged{DeviceRegister, ModeCommand(1)}},
-        DecodeCase{"same_word_to_the_led_register_is_no_move", WriteTo(LedRegister, 0x0702), 16, "00 02 00 01",
-                   WriteAcknowledged{LedRegister, 0x0702}}),
+    testing::Values(DecodeCase{"change_to_7", WriteTo(DeviceRegister, AddressChangeCommand(7)), 16, "00 64 00 01",
+                               AddressMoved{BusAddress(7)}},
+                    DecodeCase{"change_to_247", WriteTo(DeviceRegister, AddressChangeCommand(247)), 16, "00 64 00 01",
+                               AddressMoved{BusAddress(247)}},
+                    DecodeCase{"change_to_255", WriteTo(DeviceRegister, AddressChangeCommand(255)), 16, "00 64 00 01",
+                               AddressMoved{BusAddress(255)}},
+                    // The broadcast address: still a write's echo, but nobody to follow.
+                    DecodeCase{"change_to_0_is_no_move", WriteTo(DeviceRegister, AddressChangeCommand(0)), 16,
+                               "00 64 00 01", WriteAcknowledged{DeviceRegister, AddressChangeCommand(0)}},
+                    DecodeCase{"mode_command_is_no_move", WriteTo(DeviceRegister, ModeCommand(1)), 16, "00 64 00 01",
+                               WriteAcknowledged{DeviceRegister, ModeCommand(1)}},
+                    DecodeCase{"same_word_to_the_led_register_is_no_move", WriteTo(LedRegister, 0x0702), 16,
+                               "00 02 00 01", WriteAcknowledged{LedRegister, 0x0702}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, DecodeTest,
-    testing::Values(
-        DecodeCase{"read_refused", ReadOf(DisplayRegister), 0x83, "02", Refused{2}},
-        DecodeCase{"read_of_register_9_refused", ReadOf(9), 0x83, "02", Refused{2}},
-        DecodeCase{"state_read_refused", ReadOf(LedRegister, kStateReadQuantity), 0x83, "02", Refused{2}},
-        DecodeCase{"write_refused", WriteTo(DeviceRegister), 0x90, "04", Refused{4}},
-        DecodeCase{"refusal_of_another_function", ReadOf(DisplayRegister), 0x90, "02", NotAnAnswer{}},
-        DecodeCase{"write_refusal_to_a_read", ReadOf(DisplayRegister), 0x90, "01", NotAnAnswer{}},
-        DecodeCase{"refusal_without_its_code", ReadOf(DisplayRegister), 0x83, "", NotAnAnswer{}},
-        DecodeCase{"refusal_with_two_codes", ReadOf(DisplayRegister), 0x83, "02 03", NotAnAnswer{}}),
+    testing::Values(DecodeCase{"read_refused", ReadOf(DisplayRegister), 0x83, "02", Refused{2}},
+                    DecodeCase{"read_of_register_9_refused", ReadOf(9), 0x83, "02", Refused{2}},
+                    DecodeCase{"state_read_refused", ReadOf(LedRegister, kStateReadQuantity), 0x83, "02", Refused{2}},
+                    DecodeCase{"write_refused", WriteTo(DeviceRegister), 0x90, "04", Refused{4}},
+                    DecodeCase{"refusal_of_another_function", ReadOf(DisplayRegister), 0x90, "02", NotAnAnswer{}},
+                    DecodeCase{"write_refusal_to_a_read", ReadOf(DisplayRegister), 0x90, "01", NotAnAnswer{}},
+                    DecodeCase{"refusal_without_its_code", ReadOf(DisplayRegister), 0x83, "", NotAnAnswer{}},
+                    DecodeCase{"refusal_with_two_codes", ReadOf(DisplayRegister), 0x83, "02 03", NotAnAnswer{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Frames that cannot answer the request: the request waits on.
 INSTANTIATE_TEST_SUITE_P(
     NotAnswers, DecodeTest,
-    testing::Values(
-        DecodeCase{"other_function", ReadOf(DisplayRegister), 5, "02 05 07", NotAnAnswer{}},
-        DecodeCase{"data_of_one_byte", ReadOf(DisplayRegister), 3, "00", NotAnAnswer{}},
-        DecodeCase{"data_of_two_bytes", ReadOf(DeviceRegister), 3, "01 05", NotAnAnswer{}},
-        DecodeCase{"empty_data", ReadOf(DisplayRegister, kAutoReadQuantity), 3, "", NotAnAnswer{}},
-        DecodeCase{"late_seven_register_answer_after_an_inputs_read", ReadOf(InputRegister), 3,
-                   "0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00", NotAnAnswer{}},
-        DecodeCase{"late_one_register_answer_after_the_automatic_read", ReadOf(DisplayRegister, kAutoReadQuantity), 3,
-                   "02 05 07", NotAnAnswer{}},
-        DecodeCase{"byte_count_not_fitting_the_read", ReadOf(DisplayRegister, kAutoReadQuantity), 3, "04 01 23 80 09",
-                   NotAnAnswer{}},
-        DecodeCase{"byte_count_that_the_data_do_not_hold", ReadOf(DisplayRegister), 3, "02 05", NotAnAnswer{}},
-        DecodeCase{"data_shorter_than_its_count", ReadOf(DisplayRegister, kAutoReadQuantity), 3, "0E 01 23 80 09",
-                   NotAnAnswer{}},
-        DecodeCase{"data_longer_than_its_count", ReadOf(DisplayRegister), 3, "02 05 07 00", NotAnAnswer{}},
-        DecodeCase{"byte_count_odd", ReadOf(DisplayRegister), 3, "03 05 07 00", NotAnAnswer{}},
-        DecodeCase{"read_answer_after_a_write", WriteTo(DisplayRegister), 3, "02 05 07", NotAnAnswer{}},
-        DecodeCase{"write_answer_to_a_read", ReadOf(DisplayRegister), 16, "00 01 00 01", NotAnAnswer{}}),
+    testing::Values(DecodeCase{"other_function", ReadOf(DisplayRegister), 5, "02 05 07", NotAnAnswer{}},
+                    DecodeCase{"data_of_one_byte", ReadOf(DisplayRegister), 3, "00", NotAnAnswer{}},
+                    DecodeCase{"data_of_two_bytes", ReadOf(DeviceRegister), 3, "01 05", NotAnAnswer{}},
+                    DecodeCase{"empty_data", ReadOf(DisplayRegister, kAutoReadQuantity), 3, "", NotAnAnswer{}},
+                    DecodeCase{"late_seven_register_answer_after_an_inputs_read", ReadOf(InputRegister), 3,
+                               "0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00", NotAnAnswer{}},
+                    DecodeCase{"late_one_register_answer_after_the_automatic_read",
+                               ReadOf(DisplayRegister, kAutoReadQuantity), 3, "02 05 07", NotAnAnswer{}},
+                    DecodeCase{"byte_count_not_fitting_the_read", ReadOf(DisplayRegister, kAutoReadQuantity), 3,
+                               "04 01 23 80 09", NotAnAnswer{}},
+                    DecodeCase{"byte_count_that_the_data_do_not_hold", ReadOf(DisplayRegister), 3, "02 05",
+                               NotAnAnswer{}},
+                    DecodeCase{"data_shorter_than_its_count", ReadOf(DisplayRegister, kAutoReadQuantity), 3,
+                               "0E 01 23 80 09", NotAnAnswer{}},
+                    DecodeCase{"data_longer_than_its_count", ReadOf(DisplayRegister), 3, "02 05 07 00", NotAnAnswer{}},
+                    DecodeCase{"byte_count_odd", ReadOf(DisplayRegister), 3, "03 05 07 00", NotAnAnswer{}},
+                    DecodeCase{"read_answer_after_a_write", WriteTo(DisplayRegister), 3, "02 05 07", NotAnAnswer{}},
+                    DecodeCase{"write_answer_to_a_read", ReadOf(DisplayRegister), 16, "00 01 00 01", NotAnAnswer{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RegisterValues, FabIsActiveOnlyForAHighByteOf1) {

@@ -30,31 +30,30 @@ TEST_P(RequestCatalogueTest, FrameOnTheWire) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RequestCatalogueTest,
-    testing::Values(
-        RequestCase{"read_device", kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister),
-                    "01 03 00 64 00 01 C5 D5"},
-        RequestCase{"read_display", kReadHoldingRegisters, DisplayRegister, ReadPayload(kOneRegister),
-                    "01 03 00 01 00 01 D5 CA"},
-        RequestCase{"automatic_read", kReadHoldingRegisters, DisplayRegister,
-                    ReadPayload(kAutoReadQuantity), "01 03 00 01 00 07 55 C8"},
-        RequestCase{"vacuum_group_read", kReadHoldingRegisters, DisplayRegister,
-                    ReadPayload(kVacuumReadQuantity), "01 03 00 01 00 05 D4 09"},
-        RequestCase{"read_inputs", kReadHoldingRegisters, InputRegister, ReadPayload(kOneRegister),
-                    "01 03 00 04 00 01 C5 CB"},
-        RequestCase{"write_display_263_digit1_code1", kWriteMultipleRegisters, DisplayRegister,
-                    WritePayload(DisplayWord(263, 1, 0, 0)), "01 10 00 01 00 01 02 05 07 E5 13"},
-        RequestCase{"write_display_zero", kWriteMultipleRegisters, DisplayRegister,
-                    WritePayload(DisplayWord(0, 0, 0, 0)), "01 10 00 01 00 01 02 00 00 A7 81"},
-        RequestCase{"write_leds", kWriteMultipleRegisters, LedRegister,
-                    WritePayload(LedWord(kLeds1On2Red8Red)), "01 10 00 02 00 01 02 80 09 06 74"},
-        RequestCase{"write_outputs_pk1_and_12v", kWriteMultipleRegisters, OutputRegister,
-                    WritePayload(OutputWord(true, false, true)), "01 10 00 03 00 01 02 00 05 66 60"},
-        RequestCase{"set_mode_vacuum", kWriteMultipleRegisters, DeviceRegister,
-                    WritePayload(ModeCommand(1)), "01 10 00 64 00 01 02 00 04 AF B7"},
-        RequestCase{"reset", kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()),
-                    "01 10 00 64 00 01 02 00 01 6F B4"},
-        RequestCase{"change_address_to_5", kWriteMultipleRegisters, DeviceRegister,
-                    WritePayload(AddressChangeCommand(5)), "01 10 00 64 00 01 02 05 02 2C E5"}),
+    testing::Values(RequestCase{"read_device", kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister),
+                                "01 03 00 64 00 01 C5 D5"},
+                    RequestCase{"read_display", kReadHoldingRegisters, DisplayRegister, ReadPayload(kOneRegister),
+                                "01 03 00 01 00 01 D5 CA"},
+                    RequestCase{"automatic_read", kReadHoldingRegisters, DisplayRegister,
+                                ReadPayload(kAutoReadQuantity), "01 03 00 01 00 07 55 C8"},
+                    RequestCase{"vacuum_group_read", kReadHoldingRegisters, DisplayRegister,
+                                ReadPayload(kVacuumReadQuantity), "01 03 00 01 00 05 D4 09"},
+                    RequestCase{"read_inputs", kReadHoldingRegisters, InputRegister, ReadPayload(kOneRegister),
+                                "01 03 00 04 00 01 C5 CB"},
+                    RequestCase{"write_display_263_digit1_code1", kWriteMultipleRegisters, DisplayRegister,
+                                WritePayload(DisplayWord(263, 1, 0, 0)), "01 10 00 01 00 01 02 05 07 E5 13"},
+                    RequestCase{"write_display_zero", kWriteMultipleRegisters, DisplayRegister,
+                                WritePayload(DisplayWord(0, 0, 0, 0)), "01 10 00 01 00 01 02 00 00 A7 81"},
+                    RequestCase{"write_leds", kWriteMultipleRegisters, LedRegister,
+                                WritePayload(LedWord(kLeds1On2Red8Red)), "01 10 00 02 00 01 02 80 09 06 74"},
+                    RequestCase{"write_outputs_pk1_and_12v", kWriteMultipleRegisters, OutputRegister,
+                                WritePayload(OutputWord(true, false, true)), "01 10 00 03 00 01 02 00 05 66 60"},
+                    RequestCase{"set_mode_vacuum", kWriteMultipleRegisters, DeviceRegister,
+                                WritePayload(ModeCommand(1)), "01 10 00 64 00 01 02 00 04 AF B7"},
+                    RequestCase{"reset", kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()),
+                                "01 10 00 64 00 01 02 00 01 6F B4"},
+                    RequestCase{"change_address_to_5", kWriteMultipleRegisters, DeviceRegister,
+                                WritePayload(AddressChangeCommand(5)), "01 10 00 64 00 01 02 05 02 2C E5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Register values, high byte first as they are sent.
@@ -68,8 +67,7 @@ class RegisterWordTest : public testing::TestWithParam<WordCase> {};
 
 TEST_P(RegisterWordTest, HighByteThenLowByte) {
   const uint16_t word = GetParam().word;
-  EXPECT_EQ(ToHex({static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word & 0xFF)}),
-            GetParam().wire);
+  EXPECT_EQ(ToHex({static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word & 0xFF)}), GetParam().wire);
 }
 
 constexpr std::array<uint8_t, 8> kLedsAllRed = {2, 2, 2, 2, 2, 2, 2, 2};
@@ -77,24 +75,23 @@ constexpr std::array<uint8_t, 8> kLedsRising = {0, 1, 2, 0, 1, 2, 0, 1};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegisterWordTest,
-    testing::Values(
-        WordCase{"display_number_high_bits", DisplayWord(1023, 0, 0, 0), "03 FF"},
-        WordCase{"display_codes_in_their_fields", DisplayWord(999, 3, 2, 1), "6F E7"},
-        WordCase{"display_no_item_in_digit1_sets_fc", DisplayWord(5, -1, 0, 0), "FC 05"},
-        WordCase{"display_no_item_in_digit2_sets_f0", DisplayWord(5, 1, -1, 0), "F4 05"},
-        WordCase{"display_no_item_in_digit3_sets_c0", DisplayWord(5, 0, 0, -1), "C0 05"},
-        WordCase{"leds_all_red", LedWord(kLedsAllRed), "AA AA"},
-        WordCase{"leds_led1_in_low_bits", LedWord(kLedsRising), "49 24"},
-        WordCase{"outputs_all_off", OutputWord(false, false, false), "00 00"},
-        WordCase{"outputs_pk2_only", OutputWord(false, true, false), "00 02"},
-        WordCase{"outputs_all_on", OutputWord(true, true, true), "00 07"},
-        WordCase{"mode_modbus", ModeCommand(0), "00 00"},
-        WordCase{"mode_dispenser", ModeCommand(2), "00 08"},
-        WordCase{"mode_no_item_selected", ModeCommand(-1), "00 FC"},
-        WordCase{"address_255", AddressChangeCommand(255), "FF 02"},
-        WordCase{"address_0", AddressChangeCommand(0), "00 02"},
-        WordCase{"address_above_255_keeps_low_8_bits", AddressChangeCommand(261), "05 02"},
-        WordCase{"reset", ResetCommand(), "00 01"}),
+    testing::Values(WordCase{"display_number_high_bits", DisplayWord(1023, 0, 0, 0), "03 FF"},
+                    WordCase{"display_codes_in_their_fields", DisplayWord(999, 3, 2, 1), "6F E7"},
+                    WordCase{"display_no_item_in_digit1_sets_fc", DisplayWord(5, -1, 0, 0), "FC 05"},
+                    WordCase{"display_no_item_in_digit2_sets_f0", DisplayWord(5, 1, -1, 0), "F4 05"},
+                    WordCase{"display_no_item_in_digit3_sets_c0", DisplayWord(5, 0, 0, -1), "C0 05"},
+                    WordCase{"leds_all_red", LedWord(kLedsAllRed), "AA AA"},
+                    WordCase{"leds_led1_in_low_bits", LedWord(kLedsRising), "49 24"},
+                    WordCase{"outputs_all_off", OutputWord(false, false, false), "00 00"},
+                    WordCase{"outputs_pk2_only", OutputWord(false, true, false), "00 02"},
+                    WordCase{"outputs_all_on", OutputWord(true, true, true), "00 07"},
+                    WordCase{"mode_modbus", ModeCommand(0), "00 00"},
+                    WordCase{"mode_dispenser", ModeCommand(2), "00 08"},
+                    WordCase{"mode_no_item_selected", ModeCommand(-1), "00 FC"},
+                    WordCase{"address_255", AddressChangeCommand(255), "FF 02"},
+                    WordCase{"address_0", AddressChangeCommand(0), "00 02"},
+                    WordCase{"address_above_255_keeps_low_8_bits", AddressChangeCommand(261), "05 02"},
+                    WordCase{"reset", ResetCommand(), "00 01"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -30,7 +30,9 @@ class NetworkComPortTest : public testing::Test {
 
   void SetUp() override { ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0)); }
 
-  QString Name(const char* scheme) const { return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(server.serverPort()); }
+  QString Name(const char* scheme) const {
+    return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(server.serverPort());
+  }
 
   // The port of the scheme, open, with what it pushes taken.
   std::unique_ptr<ComPort> OpenOn(const char* scheme) {

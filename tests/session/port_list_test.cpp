@@ -15,8 +15,7 @@ namespace {
 std::string Describe(const std::vector<PortEntry>& entries) {
   std::string text;
   for (const PortEntry& entry : entries) {
-    text += (text.empty() ? "" : ", ") + entry.port_name.toStdString() + " = " +
-            entry.device_name.toStdString();
+    text += (text.empty() ? "" : ", ") + entry.port_name.toStdString() + " = " + entry.device_name.toStdString();
   }
   return text;
 }
@@ -72,9 +71,7 @@ TEST_F(PortListTest, PathsAreListedInOrderWithWhatTheyResolveTo) {
       {"only separators", "::", {}},
       {"one terminal", pty(), {{pty(), pty()}}},
       {"link to a terminal", link_, {{link_, pty()}}},
-      {"order kept, empty entries skipped",
-       ":" + link_ + "::" + pty() + ":",
-       {{link_, pty()}, {pty(), pty()}}},
+      {"order kept, empty entries skipped", ":" + link_ + "::" + pty() + ":", {{link_, pty()}, {pty(), pty()}}},
       {"missing path shown as given", missing, {{missing, missing}}},
       // A network port is one entry, its colons kept, and its own device name.
       {"network ports whole",
@@ -82,7 +79,8 @@ TEST_F(PortListTest, PathsAreListedInOrderWithWhatTheyResolveTo) {
        {{"tcp://127.0.0.1:4001", "tcp://127.0.0.1:4001"},
         {pty(), pty()},
         {"rfc2217://unit-7.line:4002", "rfc2217://unit-7.line:4002"}}},
-      {"network port with an IPv6 address", "tcp://[::1]:4001::" + link_,
+      {"network port with an IPv6 address",
+       "tcp://[::1]:4001::" + link_,
        {{"tcp://[::1]:4001", "tcp://[::1]:4001"}, {link_, pty()}}},
   };
   for (const Case& row : cases) {

@@ -89,10 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Reading alone does not open a port.
         DiagnosisCase{"built_in_dialout_0640", "ttyS0", 13, BuiltInFacts("dialout", kMode0640),
                       UdevRuleFor("ttyS0", KernelRule("ttyS0"))},
-        DiagnosisCase{"usb_without_product_id", "ttyUSB0", 13,
-                      PortFileFacts{QStringLiteral("root"), kMode0600, QStringLiteral("ttyUSB0"),
-                                    QStringLiteral("0403"), {}},
-                      UdevRuleFor("ttyUSB0", KernelRule("ttyUSB0"))},
+        DiagnosisCase{
+            "usb_without_product_id", "ttyUSB0", 13,
+            PortFileFacts{QStringLiteral("root"), kMode0600, QStringLiteral("ttyUSB0"), QStringLiteral("0403"), {}},
+            UdevRuleFor("ttyUSB0", KernelRule("ttyUSB0"))},
         DiagnosisCase{"by_id_link", "/dev/serial/by-id/usb-adapter-if00-port0", 13, UsbFacts("root", kMode0600),
                       UdevRuleFor("/dev/serial/by-id/usb-adapter-if00-port0", kFtdiRule)},
         // A file that cannot be looked at: dialout, the usual group.

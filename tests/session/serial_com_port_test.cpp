@@ -303,11 +303,9 @@ TEST(SerialComPortOpen, FailuresNameTheSystemError) {
   QTemporaryFile plain_file;
   ASSERT_TRUE(plain_file.open());
   const std::vector<OpenFailureCase> cases = {
-      {"missing device", [] { return QStringLiteral("/dev/kvx-no-such-port"); },
-       "Unable to open com port (Error: 2)"},
+      {"missing device", [] { return QStringLiteral("/dev/kvx-no-such-port"); }, "Unable to open com port (Error: 2)"},
       {"missing port name", [] { return QStringLiteral("ttyKVX99"); }, "Unable to open com port (Error: 2)"},
-      {"device that is no terminal", [] { return QStringLiteral("/dev/null"); },
-       "Unable to open com port (Error: 25)"},
+      {"device that is no terminal", [] { return QStringLiteral("/dev/null"); }, "Unable to open com port (Error: 25)"},
       {"plain file", [&] { return plain_file.fileName(); }, "Unable to open com port (Error: 25)"},
   };
   for (const OpenFailureCase& row : cases) {

@@ -13,8 +13,8 @@
 
 #include "link/crc16.h"
 #include "registers/register_map.h"
-#include "session/guarded.h"
 #include "registers/unit_answer.h"
+#include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_reply.h"
 #include "tests/support/fake_com_port.h"
@@ -99,7 +99,9 @@ class SessionTest : public testing::Test {
   UnitReply* WriteLeds(uint16_t value) { return Send(UnitRequest::Write(kUnit, LedRegister, value)); }
 
   bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kPatienceMs); }
-  bool WaitForFrames(qsizetype count) { return WaitFor([&] { return port.written.size() >= count; }); }
+  bool WaitForFrames(qsizetype count) {
+    return WaitFor([&] { return port.written.size() >= count; });
+  }
 };
 
 TEST_F(SessionTest, SecondRequestWaitsForTheFirstAnswer) {
@@ -144,13 +146,13 @@ TEST_P(StrayAnswerTest, IsDroppedAndTheRealAnswerStillTaken) {
   EXPECT_EQ(answered[0].answer, kDeviceAnswer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, StrayAnswerTest,
-    testing::Values(StrayCase{"another_units_answer", "07 03 02 00 0C"},
-                    StrayCase{"write_echo_to_a_read", "01 10 00 64 00 01"},
-                    StrayCase{"byte_count_of_a_longer_read", "01 03 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
-                    StrayCase{"refusal_of_another_function", "01 90 02"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, StrayAnswerTest,
+                         testing::Values(StrayCase{"another_units_answer", "07 03 02 00 0C"},
+                                         StrayCase{"write_echo_to_a_read", "01 10 00 64 00 01"},
+                                         StrayCase{"byte_count_of_a_longer_read",
+                                                   "01 03 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+                                         StrayCase{"refusal_of_another_function", "01 90 02"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SessionTest, RefusalAnswersTheRequest) {
   ReadDevice();
@@ -421,7 +423,8 @@ class EchoLineTest : public SessionTest, public testing::WithParamInterface<Echo
   QSignalSpy chunks{&session, &Session::ChunkReceived};
 
   static QByteArray Part(const std::string& part, const QByteArray& frame, const QByteArray& answer) {
-    for (const auto& [name, whole] : {std::pair{std::string("echo"), frame}, std::pair{std::string("answer"), answer}}) {
+    for (const auto& [name, whole] :
+         {std::pair{std::string("echo"), frame}, std::pair{std::string("answer"), answer}}) {
       if (!part.starts_with(name)) continue;
       if (part == name) return whole;
       const int at = std::stoi(part.substr(name.size() + 1));
@@ -468,18 +471,15 @@ TEST_P(EchoLineTest, AnswerIsTakenAndTheEchoReportedApart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chunks, EchoLineTest,
-    testing::Values(EchoLineCase{"read_echo_then_answer", false, {"echo", "answer"}},
-                    EchoLineCase{"read_echo_and_answer_in_one_read", false, {"echo + answer"}},
-                    EchoLineCase{"read_echo_split_then_answer", false, {"echo<3", "echo>3", "answer"}},
-                    EchoLineCase{"read_echo_end_and_answer_in_one_read", false, {"echo<1", "echo>1 + answer"}},
-                    EchoLineCase{"read_answer_split_after_its_address_and_function",
-                                 false,
-                                 {"echo", "answer<2", "answer>2"}},
-                    EchoLineCase{"write_echo_then_answer", true, {"echo", "answer"}},
-                    EchoLineCase{"write_echo_and_answer_in_one_read", true, {"echo + answer"}},
-                    EchoLineCase{"write_echo_split_after_the_bytes_its_answer_shares",
-                                 true,
-                                 {"echo<6", "echo>6 + answer"}}),
+    testing::Values(
+        EchoLineCase{"read_echo_then_answer", false, {"echo", "answer"}},
+        EchoLineCase{"read_echo_and_answer_in_one_read", false, {"echo + answer"}},
+        EchoLineCase{"read_echo_split_then_answer", false, {"echo<3", "echo>3", "answer"}},
+        EchoLineCase{"read_echo_end_and_answer_in_one_read", false, {"echo<1", "echo>1 + answer"}},
+        EchoLineCase{"read_answer_split_after_its_address_and_function", false, {"echo", "answer<2", "answer>2"}},
+        EchoLineCase{"write_echo_then_answer", true, {"echo", "answer"}},
+        EchoLineCase{"write_echo_and_answer_in_one_read", true, {"echo + answer"}},
+        EchoLineCase{"write_echo_split_after_the_bytes_its_answer_shares", true, {"echo<6", "echo>6 + answer"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A port that gives back every frame as it is written.

@@ -144,34 +144,35 @@ TEST_P(AnswerTest, AnAnswerBringsItsGroupsAndEndsTheirWait) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AnswerTest,
-    testing::Values(
-        AnswerCase{"display_read", Read(DisplayRegister, 1), RequestKind::kCommand, Registers(DisplayRegister, 1), "D",
-                   ". . . . ."},
-        AnswerCase{"automatic_reading_brings_registers_2_to_4", Read(DisplayRegister, kAutoReadQuantity),
-                   RequestKind::kPolling, Registers(DisplayRegister, kAutoReadQuantity), "DLOI", ". . . . ."},
-        AnswerCase{"vacuum_read_brings_registers_2_to_4", Read(DisplayRegister, kVacuumReadQuantity),
-                   RequestKind::kSideRead, Registers(DisplayRegister, kVacuumReadQuantity), "DLOI", ". . . . ."},
-        AnswerCase{"state_read_after_start", Read(LedRegister, kStateReadQuantity), RequestKind::kCommand,
-                   Registers(LedRegister, kStateReadQuantity), "LOI", ". . . . ."},
-        AnswerCase{"inputs_read", Read(InputRegister, 1), RequestKind::kCommand, Registers(InputRegister, 1), "I",
-                   ". . . . ."},
-        AnswerCase{"version_and_mode_read", Read(DeviceRegister, 1), RequestKind::kCommand, kVersion12Modbus, "V",
-                   ". . . . ."},
-        AnswerCase{"display_write_echoed", Write(DisplayRegister, 5), RequestKind::kCommand,
-                   WriteAcknowledged{DisplayRegister, 5}, "", ". . . . ."},
-        AnswerCase{"mode_write_echoed", Write(DeviceRegister, ModeCommand(1)), RequestKind::kCommand,
-                   WriteAcknowledged{DeviceRegister, ModeCommand(1)}, "", ". . . . ."},
-        AnswerCase{"display_read_refused", Read(DisplayRegister, 1), RequestKind::kCommand, Refused{2}, "",
-                   "r . . . ."},
-        AnswerCase{"state_read_refused", Read(LedRegister, kStateReadQuantity), RequestKind::kCommand, Refused{4},
-                   "", ". r r r ."},
-        AnswerCase{"display_read_not_answered_yet", Read(DisplayRegister, 1), RequestKind::kCommand, NotAnAnswer{},
-                   "", "p . . . ."},
-        AnswerCase{"automatic_reading_waits_unmarked", Read(DisplayRegister, kAutoReadQuantity),
-                   RequestKind::kPolling, NotAnAnswer{}, "", ". . . . ."},
-        AnswerCase{"vacuum_read_waits_unmarked", Read(DisplayRegister, kVacuumReadQuantity), RequestKind::kSideRead,
-                   NotAnAnswer{}, "", ". . . . ."},
-        AnswerCase{"led_write_waits", LedWrite(0), RequestKind::kCommand, NotAnAnswer{}, "", ". p . . ."}),
+    testing::Values(AnswerCase{"display_read", Read(DisplayRegister, 1), RequestKind::kCommand,
+                               Registers(DisplayRegister, 1), "D", ". . . . ."},
+                    AnswerCase{"automatic_reading_brings_registers_2_to_4", Read(DisplayRegister, kAutoReadQuantity),
+                               RequestKind::kPolling, Registers(DisplayRegister, kAutoReadQuantity), "DLOI",
+                               ". . . . ."},
+                    AnswerCase{"vacuum_read_brings_registers_2_to_4", Read(DisplayRegister, kVacuumReadQuantity),
+                               RequestKind::kSideRead, Registers(DisplayRegister, kVacuumReadQuantity), "DLOI",
+                               ". . . . ."},
+                    AnswerCase{"state_read_after_start", Read(LedRegister, kStateReadQuantity), RequestKind::kCommand,
+                               Registers(LedRegister, kStateReadQuantity), "LOI", ". . . . ."},
+                    AnswerCase{"inputs_read", Read(InputRegister, 1), RequestKind::kCommand,
+                               Registers(InputRegister, 1), "I", ". . . . ."},
+                    AnswerCase{"version_and_mode_read", Read(DeviceRegister, 1), RequestKind::kCommand,
+                               kVersion12Modbus, "V", ". . . . ."},
+                    AnswerCase{"display_write_echoed", Write(DisplayRegister, 5), RequestKind::kCommand,
+                               WriteAcknowledged{DisplayRegister, 5}, "", ". . . . ."},
+                    AnswerCase{"mode_write_echoed", Write(DeviceRegister, ModeCommand(1)), RequestKind::kCommand,
+                               WriteAcknowledged{DeviceRegister, ModeCommand(1)}, "", ". . . . ."},
+                    AnswerCase{"display_read_refused", Read(DisplayRegister, 1), RequestKind::kCommand, Refused{2}, "",
+                               "r . . . ."},
+                    AnswerCase{"state_read_refused", Read(LedRegister, kStateReadQuantity), RequestKind::kCommand,
+                               Refused{4}, "", ". r r r ."},
+                    AnswerCase{"display_read_not_answered_yet", Read(DisplayRegister, 1), RequestKind::kCommand,
+                               NotAnAnswer{}, "", "p . . . ."},
+                    AnswerCase{"automatic_reading_waits_unmarked", Read(DisplayRegister, kAutoReadQuantity),
+                               RequestKind::kPolling, NotAnAnswer{}, "", ". . . . ."},
+                    AnswerCase{"vacuum_read_waits_unmarked", Read(DisplayRegister, kVacuumReadQuantity),
+                               RequestKind::kSideRead, NotAnAnswer{}, "", ". . . . ."},
+                    AnswerCase{"led_write_waits", LedWrite(0), RequestKind::kCommand, NotAnAnswer{}, "", ". p . . ."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnitModelTest, AnswersSetWhatIsKnown) {
@@ -242,23 +243,22 @@ TEST_P(UnwrittenTest, ChangesAreKeptUntilWrittenOrReadOnPurpose) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, UnwrittenTest,
-    testing::Values(
-        UnwrittenCase{"automatic_reading_brings_them_along", Read(DisplayRegister, kAutoReadQuantity),
-                      Registers(DisplayRegister, kAutoReadQuantity), false, ". u u . ."},
-        UnwrittenCase{"vacuum_read_brings_them_along", Read(DisplayRegister, kVacuumReadQuantity),
-                      Registers(DisplayRegister, kVacuumReadQuantity), false, ". u u . ."},
-        UnwrittenCase{"read_after_start_asks_for_them", Read(LedRegister, kStateReadQuantity),
-                      Registers(LedRegister, kStateReadQuantity), true, ". . . . ."},
-        UnwrittenCase{"led_write_of_the_states_shown_echoed", LedWrite(kClickedLeds),
-                      WriteAcknowledged{LedRegister, kClickedLeds}, false, ". . u . ."},
-        UnwrittenCase{"output_write_of_the_states_shown_echoed", OutputWrite(kClickedOutputs),
-                      WriteAcknowledged{OutputRegister, kClickedOutputs}, false, ". u . . ."},
-        UnwrittenCase{"echo_of_an_earlier_led_write", LedWrite(0), WriteAcknowledged{LedRegister, 0}, false,
-                      ". u u . ."},
-        UnwrittenCase{"echo_of_an_earlier_output_write", OutputWrite(0), WriteAcknowledged{OutputRegister, 0}, false,
-                      ". u u . ."},
-        UnwrittenCase{"led_write_refused", LedWrite(kClickedLeds), Refused{3}, false, ". ur u . ."},
-        UnwrittenCase{"led_write_unanswered", LedWrite(kClickedLeds), NotAnAnswer{}, false, ". up u . ."}),
+    testing::Values(UnwrittenCase{"automatic_reading_brings_them_along", Read(DisplayRegister, kAutoReadQuantity),
+                                  Registers(DisplayRegister, kAutoReadQuantity), false, ". u u . ."},
+                    UnwrittenCase{"vacuum_read_brings_them_along", Read(DisplayRegister, kVacuumReadQuantity),
+                                  Registers(DisplayRegister, kVacuumReadQuantity), false, ". u u . ."},
+                    UnwrittenCase{"read_after_start_asks_for_them", Read(LedRegister, kStateReadQuantity),
+                                  Registers(LedRegister, kStateReadQuantity), true, ". . . . ."},
+                    UnwrittenCase{"led_write_of_the_states_shown_echoed", LedWrite(kClickedLeds),
+                                  WriteAcknowledged{LedRegister, kClickedLeds}, false, ". . u . ."},
+                    UnwrittenCase{"output_write_of_the_states_shown_echoed", OutputWrite(kClickedOutputs),
+                                  WriteAcknowledged{OutputRegister, kClickedOutputs}, false, ". u . . ."},
+                    UnwrittenCase{"echo_of_an_earlier_led_write", LedWrite(0), WriteAcknowledged{LedRegister, 0}, false,
+                                  ". u u . ."},
+                    UnwrittenCase{"echo_of_an_earlier_output_write", OutputWrite(0),
+                                  WriteAcknowledged{OutputRegister, 0}, false, ". u u . ."},
+                    UnwrittenCase{"led_write_refused", LedWrite(kClickedLeds), Refused{3}, false, ". ur u . ."},
+                    UnwrittenCase{"led_write_unanswered", LedWrite(kClickedLeds), NotAnAnswer{}, false, ". up u . ."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What makes everything known of the unit stale: the line is no longer the
@@ -288,14 +288,10 @@ TEST_P(StaleTest, WhatIsKnownIsStaleUntilAnAnswerBringsIt) {
 INSTANTIATE_TEST_SUITE_P(
     Events, StaleTest,
     testing::Values(StaleCase{"stop", [](auto&, auto&, Session& session, auto&) { session.Close(); }},
-                    StaleCase{"lost_line",
-                              [](auto&, FakeComPort& port, auto&, auto&) {
-                                port.LoseLine(QStringLiteral("Input/output error"));
-                              }},
-                    StaleCase{"port_switch",
-                              [](auto&, auto&, Session& session, auto&) {
-                                session.SwitchPort(QStringLiteral("/dev/ttyOther"));
-                              }},
+                    StaleCase{"lost_line", [](auto&, FakeComPort& port, auto&,
+                                              auto&) { port.LoseLine(QStringLiteral("Input/output error")); }},
+                    StaleCase{"port_switch", [](auto&, auto&, Session& session,
+                                                auto&) { session.SwitchPort(QStringLiteral("/dev/ttyOther")); }},
                     StaleCase{"silence",
                               [](auto&, auto&, Session& session, auto&) {
                                 session.SetAnswerTime(std::chrono::milliseconds(1));
@@ -303,9 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 session.Send(Read(DisplayRegister, 1));
                                 ASSERT_TRUE(QTest::qWaitFor([&] { return !silence.isEmpty(); }, kPatienceMs));
                               }},
-                    StaleCase{"address_typed", [](auto&, auto&, auto&, UnitModel& model) {
-                                model.UseAddress(BusAddress(9));
-                              }},
+                    StaleCase{"address_typed",
+                              [](auto&, auto&, auto&, UnitModel& model) { model.UseAddress(BusAddress(9)); }},
                     StaleCase{"address_followed",
                               [](auto&, auto&, auto&, UnitModel& model) {
                                 const UnitRequest change = Write(DeviceRegister, AddressChangeCommand(9));

@@ -66,7 +66,9 @@ class UnitScannerTest : public testing::Test {
     };
   }
 
-  bool WaitForEnd() { return QTest::qWaitFor([&] { return !finished.isEmpty(); }, kPatienceMs); }
+  bool WaitForEnd() {
+    return QTest::qWaitFor([&] { return !finished.isEmpty(); }, kPatienceMs);
+  }
 
   std::vector<int> AddressesWritten() const {
     std::vector<int> addresses;

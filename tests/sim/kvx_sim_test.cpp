@@ -55,11 +55,11 @@ RunResult RunSim(const std::string& arguments) {
 TEST(KvxSimCommandLine, HelpListsEveryOption) {
   const RunResult run = RunSim("--help");
   EXPECT_EQ(run.exit_code, 0);
-  for (const char* option :
-       {"--link", "--image-out", "--verbose", "--address", "--firmware-version", "--inputs",
-        "--listen-ms", "--delay-ms", "--split", "--split-seed", "--gap-ms", "--drop-ack",
-        "--noise", "--line-speed", "--silent-from", "--hang-up-at", "--late-block", "--late-block-ms",
-        "--lose-block", "--bad-sum-block", "--noise-after", "--answer-from", "--echo"}) {
+  for (const char* option : {"--link",        "--image-out",   "--verbose",       "--address",    "--firmware-version",
+                             "--inputs",      "--listen-ms",   "--delay-ms",      "--split",      "--split-seed",
+                             "--gap-ms",      "--drop-ack",    "--noise",         "--line-speed", "--silent-from",
+                             "--hang-up-at",  "--late-block",  "--late-block-ms", "--lose-block", "--bad-sum-block",
+                             "--noise-after", "--answer-from", "--echo"}) {
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
   }
 }
@@ -78,16 +78,16 @@ TEST_P(KvxSimBadOptions, AreRefusedWithAMessage) {
   EXPECT_NE(run.output.find(GetParam().message), std::string::npos) << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KvxSimCommandLine, KvxSimBadOptions,
-    testing::Values(BadOptionCase{"unknown_option", "--frobnicate", "--frobnicate: unknown option"},
-                    BadOptionCase{"missing_value", "--delay-ms", "--delay-ms: needs a value"},
-                    BadOptionCase{"not_a_number", "--drop-ack often", "'often' is not a number"},
-                    BadOptionCase{"out_of_range", "--address 0", "--address: must be from 1"},
-                    BadOptionCase{"odd_noise", "--noise F", "--noise: give whole bytes"},
-                    BadOptionCase{"value_on_a_switch", "--verbose=yes", "takes no value"},
-                    BadOptionCase{"value_on_echo", "--echo=yes", "--echo: takes no value"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(KvxSimCommandLine, KvxSimBadOptions,
+                         testing::Values(BadOptionCase{"unknown_option", "--frobnicate",
+                                                       "--frobnicate: unknown option"},
+                                         BadOptionCase{"missing_value", "--delay-ms", "--delay-ms: needs a value"},
+                                         BadOptionCase{"not_a_number", "--drop-ack often", "'often' is not a number"},
+                                         BadOptionCase{"out_of_range", "--address 0", "--address: must be from 1"},
+                                         BadOptionCase{"odd_noise", "--noise F", "--noise: give whole bytes"},
+                                         BadOptionCase{"value_on_a_switch", "--verbose=yes", "takes no value"},
+                                         BadOptionCase{"value_on_echo", "--echo=yes", "--echo: takes no value"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Polls for a condition with a generous limit; the program runs on its own.
 template <typename Condition>
@@ -136,8 +136,8 @@ class KvxSimServing : public testing::Test {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir_ / "out.txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     ASSERT_EQ(posix_spawn(&pid_, KVX_SIM_PATH, &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
   }

@@ -64,18 +64,16 @@ class ModbusPeerReads : public ModbusPeer, public testing::WithParamInterface<Re
 
 TEST_P(ModbusPeerReads, ReturnTheUnitsRegisters) {
   std::vector<uint16_t> values(GetParam().values.size());
-  ASSERT_EQ(modbus_read_registers(master_.get(), GetParam().first, GetParam().count, values.data()),
-            GetParam().count)
+  ASSERT_EQ(modbus_read_registers(master_.get(), GetParam().first, GetParam().count, values.data()), GetParam().count)
       << modbus_strerror(errno);
   EXPECT_EQ(values, GetParam().values);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Unit, ModbusPeerReads,
-    testing::Values(ReadCase{"display", 1, 1, {0x0507}}, ReadCase{"inputs", 4, 1, {0x0181}},
-                    ReadCase{"device", 100, 1, {0x0C00}},
-                    ReadCase{"seven_from_the_display", 1, 7, {0x0507, 0, 0, 0x0181, 0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Unit, ModbusPeerReads,
+                         testing::Values(ReadCase{"display", 1, 1, {0x0507}}, ReadCase{"inputs", 4, 1, {0x0181}},
+                                         ReadCase{"device", 100, 1, {0x0C00}},
+                                         ReadCase{"seven_from_the_display", 1, 7, {0x0507, 0, 0, 0x0181, 0, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteCase {
   const char* name;
@@ -88,20 +86,17 @@ class ModbusPeerWrites : public ModbusPeer, public testing::WithParamInterface<W
 
 TEST_P(ModbusPeerWrites, AreAnsweredAndKept) {
   const uint16_t value = GetParam().value;
-  ASSERT_EQ(modbus_write_registers(master_.get(), GetParam().reg, 1, &value), 1)
-      << modbus_strerror(errno);
-  EXPECT_EQ(unit_->WithModel([](const DeviceModel& model) { return GetParam().held(model); }),
-            value);
+  ASSERT_EQ(modbus_write_registers(master_.get(), GetParam().reg, 1, &value), 1) << modbus_strerror(errno);
+  EXPECT_EQ(unit_->WithModel([](const DeviceModel& model) { return GetParam().held(model); }), value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Unit, ModbusPeerWrites,
-    testing::Values(
-        WriteCase{"display", 1, 0x0507, [](const DeviceModel& m) { return m.state().display; }},
-        WriteCase{"leds", 2, 0x8009, [](const DeviceModel& m) { return m.state().leds; }},
-        WriteCase{"outputs", 3, 0x0005, [](const DeviceModel& m) { return m.state().outputs; }},
-        WriteCase{"mode_dozownik", 100, 0x0008,
-                  [](const DeviceModel& m) { return uint16_t(m.state().mode << 2); }}),
+    testing::Values(WriteCase{"display", 1, 0x0507, [](const DeviceModel& m) { return m.state().display; }},
+                    WriteCase{"leds", 2, 0x8009, [](const DeviceModel& m) { return m.state().leds; }},
+                    WriteCase{"outputs", 3, 0x0005, [](const DeviceModel& m) { return m.state().outputs; }},
+                    WriteCase{"mode_dozownik", 100, 0x0008,
+                              [](const DeviceModel& m) { return uint16_t(m.state().mode << 2); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModbusPeer, UnknownRegisterIsAnIllegalAddress) {

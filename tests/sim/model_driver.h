@@ -27,9 +27,7 @@ inline std::string AnswerTo(DeviceModel& model, const Bytes& bytes, Clock::time_
   return AllStillToBeSent(model);
 }
 
-inline std::string AnswerTo(DeviceModel& model, std::string_view hex) {
-  return AnswerTo(model, FromHex(hex));
-}
+inline std::string AnswerTo(DeviceModel& model, std::string_view hex) { return AnswerTo(model, FromHex(hex)); }
 
 // A bootloader data block as the tool frames it: "M", 0x65, length 129,
 // block number, 128 data bytes, then the low byte of the sum of them all.

@@ -53,8 +53,7 @@ inline std::optional<CaptionFit> CaptionFitOf(const QWidget* widget) {
   if (auto* edit = qobject_cast<const QLineEdit*>(widget)) {
     const int frame = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
     const QMargins margins = edit->textMargins();
-    const int inner =
-        edit->width() - 2 * frame - 2 * kLineEditTextMargin - margins.left() - margins.right();
+    const int inner = edit->width() - 2 * frame - 2 * kLineEditTextMargin - margins.left() - margins.right();
     return CaptionFit{edit->text(), metrics.horizontalAdvance(edit->text()), inner};
   }
   return std::nullopt;
@@ -63,9 +62,9 @@ inline std::optional<CaptionFit> CaptionFitOf(const QWidget* widget) {
 inline void ExpectCaptionFits(const QWidget* widget) {
   const std::optional<CaptionFit> fit = CaptionFitOf(widget);
   if (!fit) return;
-  EXPECT_LE(fit->needed, fit->available)
-      << widget->objectName().toStdString() << " cuts off \"" << fit->text.toStdString() << "\": needs "
-      << fit->needed << " px, has " << fit->available;
+  EXPECT_LE(fit->needed, fit->available) << widget->objectName().toStdString() << " cuts off \""
+                                         << fit->text.toStdString() << "\": needs " << fit->needed << " px, has "
+                                         << fit->available;
 }
 
 }  // namespace kvx

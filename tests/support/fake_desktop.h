@@ -14,11 +14,11 @@ namespace kvx {
 class FakeDesktop : public Desktop {
  public:
   QStringList events;
-  QString chosen_file;                 // what ChooseFile answers
-  QString file_filter;                 // the filter ChooseFile was last given
-  QString save_file;                   // what ChooseSaveFile answers
-  int save_questions = 0;              // ChooseSaveFile calls
-  std::function<void()> on_box;        // runs inside every box, as a modal loop would let it
+  QString chosen_file;           // what ChooseFile answers
+  QString file_filter;           // the filter ChooseFile was last given
+  QString save_file;             // what ChooseSaveFile answers
+  int save_questions = 0;        // ChooseSaveFile calls
+  std::function<void()> on_box;  // runs inside every box, as a modal loop would let it
 
   void ErrorBox(QWidget*, const QString& text) override { Box("error: " + text); }
   void NoticeBox(QWidget*, const QString& text) override { Box("message: " + text); }

@@ -3,6 +3,7 @@
 // A real ser2net in front of a pseudo-terminal, for network ports in the
 // tests and benchmarks: its own configuration in a temporary folder, on free
 // ports of 127.0.0.1 only.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -11,7 +12,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QElapsedTimer>
 #include <optional>
 #include <stdexcept>
 #include <string>

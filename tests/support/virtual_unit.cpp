@@ -38,8 +38,7 @@ void VirtualUnit::HangUp() {
   }
 }
 
-bool VirtualUnit::WaitFor(const std::function<bool(const DeviceModel&)>& condition,
-                          std::chrono::milliseconds timeout) {
+bool VirtualUnit::WaitFor(const std::function<bool(const DeviceModel&)>& condition, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     if (WithModel([&](const DeviceModel& model) { return condition(model); })) return true;

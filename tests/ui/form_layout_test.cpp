@@ -166,8 +166,7 @@ TEST(FirmwareDialogForm, TheTransferLineSitsUnderTheGaugeAndNothingElseMoved) {
       {"titleLabel", {64, 8, 105, 13}},     {"fileButton", {16, 48, 75, 25}},    {"startButton", {128, 48, 75, 25}},
       {"fileNameLabel", {16, 88, 191, 13}}, {"progressBar", {16, 112, 185, 17}}, {"progressLabel", {8, 136, 207, 13}},
   };
-  EXPECT_EQ(dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(),
-            static_cast<qsizetype>(controls.size()));
+  EXPECT_EQ(dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), static_cast<qsizetype>(controls.size()));
   for (const auto& [name, geometry] : controls) {
     auto* control = dialog->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
     ASSERT_NE(control, nullptr) << name;

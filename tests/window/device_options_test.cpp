@@ -6,7 +6,6 @@
 namespace kvx {
 namespace {
 
-
 constexpr const char* kAutoRead = "01 03 00 01 00 07 55 C8";
 // 263 with the first digit code 1.
 constexpr const char* kAutoReadAnswer = "01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00 E1 57";
@@ -58,15 +57,15 @@ TEST_P(ModeTest, ZmienSendsTheModeTimesFour) {
   EXPECT_EQ(modeBox->count(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ModeTest,
-    testing::Values(ModeCase{"mod_bus", 0, "", "01 10 00 64 00 01 02 00 00 AE 74"},
-                    ModeCase{"odkurzacz", 1, "", "01 10 00 64 00 01 02 00 04 AF B7"},
-                    ModeCase{"dozownik", 2, "", "01 10 00 64 00 01 02 00 08 AF B2"},
-                    ModeCase{"nothing_chosen", -1, "", "01 10 00 64 00 01 02 00 FC AE 35"},
-                    ModeCase{"text_typed", -1, "xyz", "01 10 00 64 00 01 02 00 FC AE 35"},
-                    ModeCase{"text_typed_and_return", -1, "xyz\r", "01 10 00 64 00 01 02 00 FC AE 35"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, ModeTest,
+                         testing::Values(ModeCase{"mod_bus", 0, "", "01 10 00 64 00 01 02 00 00 AE 74"},
+                                         ModeCase{"odkurzacz", 1, "", "01 10 00 64 00 01 02 00 04 AF B7"},
+                                         ModeCase{"dozownik", 2, "", "01 10 00 64 00 01 02 00 08 AF B2"},
+                                         ModeCase{"nothing_chosen", -1, "", "01 10 00 64 00 01 02 00 FC AE 35"},
+                                         ModeCase{"text_typed", -1, "xyz", "01 10 00 64 00 01 02 00 FC AE 35"},
+                                         ModeCase{"text_typed_and_return", -1, "xyz\r",
+                                                  "01 10 00 64 00 01 02 00 FC AE 35"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct VersionCase {
   const char* name;
@@ -298,7 +297,8 @@ TEST_P(AddressDialogTest, ZmienAdresSendsTheNewAddressToTheOldOne) {
 INSTANTIATE_TEST_SUITE_P(Addresses, AddressDialogTest,
                          testing::Values(AddressCase{"seven", "7", "01 10 00 64 00 01 02 07 02 2D 85"},
                                          AddressCase{"empty_becomes_2", "", "01 10 00 64 00 01 02 02 02 2E D5"},
-                                         AddressCase{"above_255_becomes_255", "300", "01 10 00 64 00 01 02 FF 02 6E 45"},
+                                         AddressCase{"above_255_becomes_255", "300",
+                                                     "01 10 00 64 00 01 02 FF 02 6E 45"},
                                          AddressCase{"zero", "0", "01 10 00 64 00 01 02 00 02 2F B5"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

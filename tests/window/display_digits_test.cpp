@@ -124,18 +124,19 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"text_typed_in_first_code", "5", {-1, 0, 0}, "xyz", "01 10 00 01 00 01 02 FC 05 26 82"},
         WriteCase{"text_typed_in_second_code", "5", {0, -1, 0}, "xyz", "01 10 00 01 00 01 02 F0 05 23 82"},
         WriteCase{"text_typed_in_third_code", "5", {0, 0, -1}, "xyz", "01 10 00 01 00 01 02 C0 05 37 82"},
-        WriteCase{"typed_text_confirmed_with_return_is_no_item", "5", {-1, 0, 0}, "xyz\r",
+        WriteCase{"typed_text_confirmed_with_return_is_no_item",
+                  "5",
+                  {-1, 0, 0},
+                  "xyz\r",
                   "01 10 00 01 00 01 02 FC 05 26 82"},
-        WriteCase{"typed_name_of_an_item_is_that_item", "5", {0, -1, 0}, "0-9",
-                  "01 10 00 01 00 01 02 30 05 73 82"}),
+        WriteCase{"typed_name_of_an_item_is_that_item", "5", {0, -1, 0}, "0-9", "01 10 00 01 00 01 02 30 05 73 82"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DisplayDigitsTest, WriteWithAnEmptyNumberSendsNothingAndStaysGrey) {
   ASSERT_TRUE(displayNumberBox->text().isEmpty());
   writeDisplayButton->click();  // the box was never focused, so never left
   EXPECT_TRUE(port.written.isEmpty());
-  EXPECT_EQ(Boxes(), (QStringList{"error: '' is not a valid integer value.", "beep",
-                                  "message: Port COM niedostępny"}));
+  EXPECT_EQ(Boxes(), (QStringList{"error: '' is not a valid integer value.", "beep", "message: Port COM niedostępny"}));
   ExpectDigitColours("pending");
 }
 

@@ -90,7 +90,7 @@ void ExpectAllCaptionsFit(QWidget& window) {
 // echo for the rest; nothing while silent.
 class AnsweringUnit {
  public:
-  uint8_t version = 255;   // "2.55", the longest there is
+  uint8_t version = 255;  // "2.55", the longest there is
   uint8_t mode = 0;
   uint16_t display = 1023;  // the display's largest number
   bool silent = false;
@@ -109,8 +109,8 @@ class AnsweringUnit {
   QByteArray AnswerOf(const QByteArray& request) const {
     const QByteArray answer = AnswerTo(request);
     if (static_cast<uint8_t>(request.at(1)) != kReadHoldingRegisters) return answer;
-    const auto register_address = static_cast<uint16_t>(static_cast<uint8_t>(request.at(2)) << 8 |
-                                                        static_cast<uint8_t>(request.at(3)));
+    const auto register_address =
+        static_cast<uint16_t>(static_cast<uint8_t>(request.at(2)) << 8 | static_cast<uint8_t>(request.at(3)));
     uint16_t first;
     if (register_address == DeviceRegister) {
       first = static_cast<uint16_t>(version << 8 | mode);
@@ -150,9 +150,7 @@ class WindowTextTest : public WindowTest, public testing::WithParamInterface<Lan
   bool English() const { return GetParam() == Language::kEnglish; }
 
   // A Polish text of the sources as the window shows it.
-  static QString Shown(const char* context, const char* polish) {
-    return QCoreApplication::translate(context, polish);
-  }
+  static QString Shown(const char* context, const char* polish) { return QCoreApplication::translate(context, polish); }
   static QString Status(const char* polish) { return Shown("kvx::ConnectionBar", polish); }
 
   void ExpectShown(QWidget& window, const std::string& when) {
@@ -218,9 +216,9 @@ TEST_P(WindowTextTest, EveryWindowIsInItsLanguageAndEveryTextFits) {
     const char* left;
     const char* resends;
   };
-  for (const Progress& progress : {Progress{"0", "—", "—", "0"}, Progress{"1", "21", "51:06", "5"},
-                                   Progress{"512", "21", "0:06", "2560"}, Progress{"512", "11520", "0:01", "0"},
-                                   Progress{"513", "11520", "0:00", "0"}}) {
+  for (const Progress& progress :
+       {Progress{"0", "—", "—", "0"}, Progress{"1", "21", "51:06", "5"}, Progress{"512", "21", "0:06", "2560"},
+        Progress{"512", "11520", "0:01", "0"}, Progress{"513", "11520", "0:00", "0"}}) {
     Find<QLabel>(firmware, "progressLabel")
         ->setText(line.arg(QString::fromUtf8(progress.done), QStringLiteral("513"), QString::fromUtf8(progress.speed),
                            QString::fromUtf8(progress.left), QString::fromUtf8(progress.resends)));
@@ -270,9 +268,15 @@ TEST_P(WindowTextTest, EveryWindowIsInItsLanguageAndEveryTextFits) {
     for (QLabel* panel : panels) QTest::mouseClick(panel, Qt::LeftButton);
   };
   const std::vector<ButtonState> zapis_button_states = {
-      {"LEDs stepped, not written", [&] { click_panels({ledPanel1, ledPanel2, ledPanel3, ledPanel4}); }},
+      {"LEDs stepped, not written",
+       [&] {
+         click_panels({ledPanel1, ledPanel2, ledPanel3, ledPanel4});
+       }},
       {"LEDs written", [&] { Click(writeLedsButton); }},
-      {"outputs switched, not written", [&] { click_panels({outputPk1Panel, outputPk2Panel, output12vPanel}); }},
+      {"outputs switched, not written",
+       [&] {
+         click_panels({outputPk1Panel, outputPk2Panel, output12vPanel});
+       }},
       {"outputs written", [&] { Click(writeOutputsButton); }},
   };
   for (const ButtonState& state : zapis_button_states) {

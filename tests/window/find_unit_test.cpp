@@ -113,17 +113,17 @@ TEST_P(FindUnitOutcomeTest, OneAnsweringUnitIsTakenElseTheBoxSaysWhatAnswered) {
   EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Units, FindUnitOutcomeTest,
-    testing::Values(FoundCase{"one", {9}, "9", {}},
-                    FoundCase{"two",
-                              {3, 9},
-                              "1",
-                              {"information: Odpowiedziały urządzenia:\n"
-                               "Adres 3: wersja 0.12, tryb Odkurzacz\n"
-                               "Adres 9: wersja 0.12, tryb Odkurzacz"}},
-                    FoundCase{"none", {}, "1", {"information: Żadne urządzenie nie odpowiedziało"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Units, FindUnitOutcomeTest,
+                         testing::Values(FoundCase{"one", {9}, "9", {}},
+                                         FoundCase{"two",
+                                                   {3, 9},
+                                                   "1",
+                                                   {"information: Odpowiedziały urządzenia:\n"
+                                                    "Adres 3: wersja 0.12, tryb Odkurzacz\n"
+                                                    "Adres 9: wersja 0.12, tryb Odkurzacz"}},
+                                         FoundCase{
+                                             "none", {}, "1", {"information: Żadne urządzenie nie odpowiedziało"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FindUnitTest, CancelStopsAskingAndChangesNothing) {
   ConnectWithUnits();

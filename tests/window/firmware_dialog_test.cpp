@@ -183,9 +183,14 @@ class FirmwareDialogTest : public WindowTest {
       // The unit answers in order: a late "!" comes before the copy's own.
       for (; late_answers > 0; --late_answers) port.Receive("!");
       switch (script(data_frames)) {
-        case Answer::kAtOnce: port.Receive("!"); break;
-        case Answer::kAfterItsCopy: ++late_answers; break;
-        case Answer::kNever: break;
+        case Answer::kAtOnce:
+          port.Receive("!");
+          break;
+        case Answer::kAfterItsCopy:
+          ++late_answers;
+          break;
+        case Answer::kNever:
+          break;
       }
     }
   }
@@ -274,13 +279,13 @@ TEST_P(RefusedFileTest, LeavesStartDisabledAndShowsOnlyItsBoxes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFileTest,
-    testing::Values(RefusedFileCase{"EmptyFileRefusedBySize", {}, {"error: Nieprawidłowy rozmiar pliku"}},
-                    RefusedFileCase{"FourBytesRefusedBySize", FromHex("6B 76 78 65"),
-                                    {"error: Nieprawidłowy rozmiar pliku"}},
-                    RefusedFileCase{"SeventyThousandBytesRefusedBySize", FirmwareFileOfSize(70000),
-                                    {"error: Nieprawidłowy rozmiar pliku"}},
-                    RefusedFileCase{"WrongCheckByteBeepsOnce", FromHex("6B 76 78 12 78"),
-                                    {"beep", "error: Bląd CRC pliku konfiguracji"}}),
+    testing::Values(
+        RefusedFileCase{"EmptyFileRefusedBySize", {}, {"error: Nieprawidłowy rozmiar pliku"}},
+        RefusedFileCase{"FourBytesRefusedBySize", FromHex("6B 76 78 65"), {"error: Nieprawidłowy rozmiar pliku"}},
+        RefusedFileCase{
+            "SeventyThousandBytesRefusedBySize", FirmwareFileOfSize(70000), {"error: Nieprawidłowy rozmiar pliku"}},
+        RefusedFileCase{
+            "WrongCheckByteBeepsOnce", FromHex("6B 76 78 12 78"), {"beep", "error: Bląd CRC pliku konfiguracji"}}),
     [](const testing::TestParamInfo<RefusedFileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedGoesToTheFailureHandlerAndChangesNothingElse) {
@@ -492,9 +497,8 @@ TEST_F(FirmwareDialogTest, DialogStaysPaintedAndLockedDuringThePauses) {
     const int window_before = window_paints.paints;
     dialog.update();
     main->update();
-    EXPECT_TRUE(SpinUntil([&] {
-      return dialog_paints.paints > dialog_before && window_paints.paints > window_before;
-    })) << "not painted";
+    EXPECT_TRUE(SpinUntil([&] { return dialog_paints.paints > dialog_before && window_paints.paints > window_before; }))
+        << "not painted";
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(statusBox->text(), status);
   };
@@ -539,9 +543,8 @@ TEST_F(FirmwareDialogTest, RestartWithoutAnEchoNeverShowsTheUnitSilent) {
 
   // The restart pause, each block's wait, the resend's, the end pause and
   // the release pause.
-  EXPECT_EQ(Written(), (std::vector<std::string>{kResetRequest, BlockFrame(0, payload, 0),
-                                                 BlockFrame(1, payload, 128), BlockFrame(1, payload, 128),
-                                                 BlockFrame(2, payload, 256), kEndFrame}));
+  EXPECT_EQ(Written(), (std::vector<std::string>{kResetRequest, BlockFrame(0, payload, 0), BlockFrame(1, payload, 128),
+                                                 BlockFrame(1, payload, 128), BlockFrame(2, payload, 256), kEndFrame}));
   EXPECT_EQ(checked_at, (std::set<qsizetype>{1, 2, 3, 4, 5, 6}));
   EXPECT_TRUE(silent_at.empty()) << "orange after " << silent_at.size() << " frame counts, first "
                                  << (silent_at.empty() ? 0 : *silent_at.begin());
@@ -583,11 +586,10 @@ TEST_P(WriteFailureTest, EndsTheTransferWithTheDialogUsableAgain) {
   EXPECT_FALSE(dialog.isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writes, WriteFailureTest,
-    testing::Values(WriteFailureCase{"OfTheRestartRequest", true, {}},
-                    WriteFailureCase{"OfTheFirstBlock", false, {kResetRequest}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Writes, WriteFailureTest,
+                         testing::Values(WriteFailureCase{"OfTheRestartRequest", true, {}},
+                                         WriteFailureCase{"OfTheFirstBlock", false, {kResetRequest}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The adapter is pulled during the update: the loss is reported once and
 // the window shows it disconnected. Before the end frame the update fails
@@ -606,8 +608,7 @@ TEST_P(LostLineTest, IsReportedOnceAndEndsTheUpdate) {
   const Bytes payload = PayloadOf(2 * 128);
   FirmwareDialog& dialog = OpenWith(FirmwareFileOf(payload));
   const LostLineCase& c = GetParam();
-  const std::vector<std::string> all{kResetRequest, BlockFrame(0, payload, 0), BlockFrame(1, payload, 128),
-                                     kEndFrame};
+  const std::vector<std::string> all{kResetRequest, BlockFrame(0, payload, 0), BlockFrame(1, payload, 128), kEndFrame};
   port.written.clear();
 
   Click(Find<QPushButton>(dialog, "startButton"));

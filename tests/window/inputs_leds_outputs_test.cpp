@@ -44,17 +44,16 @@ TEST_P(InputReadingTest, ReadingColoursFabAndInputs) {
   EXPECT_EQ(Colours(Inputs()), GetParam().inputs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, InputReadingTest,
-    testing::Values(InputCase{"fab_inputs_1_and_8", "01 03 02 01 81 79 B4", 'R', "RLLLLLLR"},
-                    InputCase{"fab_inputs_1_and_3", "01 03 02 01 05 79 D7", 'R', "RLRLLLLL"},
-                    InputCase{"fab_byte_2_is_inactive", "01 03 02 02 05 79 27", 'L', "RLRLLLLL"},
-                    InputCase{"fab_byte_3_is_inactive", "01 03 02 03 00 B8 B4", 'L', "LLLLLLLL"},
-                    InputCase{"all_inputs", "01 03 02 00 FF F8 04", 'L', "RRRRRRRR"},
-                    // A display answer that arrives after the inputs request
-                    // cannot be told apart: one register was read either way.
-                    InputCase{"late_display_answer", "01 03 02 05 07 FA D6", 'L', "RRRLLLLL"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, InputReadingTest,
+                         testing::Values(InputCase{"fab_inputs_1_and_8", "01 03 02 01 81 79 B4", 'R', "RLLLLLLR"},
+                                         InputCase{"fab_inputs_1_and_3", "01 03 02 01 05 79 D7", 'R', "RLRLLLLL"},
+                                         InputCase{"fab_byte_2_is_inactive", "01 03 02 02 05 79 27", 'L', "RLRLLLLL"},
+                                         InputCase{"fab_byte_3_is_inactive", "01 03 02 03 00 B8 B4", 'L', "LLLLLLLL"},
+                                         InputCase{"all_inputs", "01 03 02 00 FF F8 04", 'L', "RRRRRRRR"},
+                                         // A display answer that arrives after the inputs request
+                                         // cannot be told apart: one register was read either way.
+                                         InputCase{"late_display_answer", "01 03 02 05 07 FA D6", 'L', "RRRLLLLL"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputsLedsOutputsTest, InputsKeepTheirColourThroughAnUnansweredReadAndADisplayAnswer) {
   const QColor before = ColorOf(inputPanel1, ColorRole::Panel);
@@ -118,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LedCase{"none", {0, 0, 0, 0, 0, 0, 0, 0}, "GGGGGGGG", "01 10 00 02 00 01 02 00 00 A7 B2"},
         LedCase{"p1_once_p2_twice_p8_twice", {1, 2, 0, 0, 0, 0, 0, 2}, "LRGGGGGR", "01 10 00 02 00 01 02 80 09 06 74"},
-        LedCase{"p3_three_times_is_back_to_grey", {0, 0, 3, 0, 0, 0, 0, 0}, "GGGGGGGG",
-                "01 10 00 02 00 01 02 00 00 A7 B2"},
+        LedCase{
+            "p3_three_times_is_back_to_grey", {0, 0, 3, 0, 0, 0, 0, 0}, "GGGGGGGG", "01 10 00 02 00 01 02 00 00 A7 B2"},
         LedCase{"all_once", {1, 1, 1, 1, 1, 1, 1, 1}, "LLLLLLLL", "01 10 00 02 00 01 02 55 55 58 DD"},
         LedCase{"p5_four_times", {0, 0, 0, 0, 4, 0, 0, 0}, "GGGGLGGG", "01 10 00 02 00 01 02 01 00 A6 22"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -202,8 +201,8 @@ TEST_F(InputsLedsOutputsTest, ReconnectingShowsTheUnitsStatesInPlaceOfUnwrittenC
   Connect();
   EXPECT_EQ(Colours({ledPanel1, output12vPanel}), "GL");
   WriteLedsAndOutputs();
-  EXPECT_EQ(Written(), (std::vector<std::string>{"01 10 00 02 00 01 02 00 00 A7 B2",
-                                                 "01 10 00 03 00 01 02 00 00 A6 63"}));
+  EXPECT_EQ(Written(),
+            (std::vector<std::string>{"01 10 00 02 00 01 02 00 00 A7 B2", "01 10 00 03 00 01 02 00 00 A6 63"}));
 }
 
 }  // namespace

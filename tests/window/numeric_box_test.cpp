@@ -51,31 +51,30 @@ TEST_P(KeyFilterTest, EveryNumericBoxTakesOnlyDigitsBackspaceAndReturn) {
   EXPECT_EQ(QApplication::clipboard()->text(), "9");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyFilterTest,
-    testing::Values(
-        KeyCase{"digit", Qt::Key_7, Qt::NoModifier, "7", "17", 2},
-        KeyCase{"keypad_digit", Qt::Key_7, Qt::KeypadModifier, "7", "17", 2},
-        KeyCase{"backspace", Qt::Key_Backspace, Qt::NoModifier, "\x08", "1", 1},
-        KeyCase{"delete_with_text_7F", Qt::Key_Delete, Qt::NoModifier, "\x7F", "1", 1},
-        KeyCase{"delete_without_text", Qt::Key_Delete, Qt::NoModifier, "", "1", 1},
-        KeyCase{"left_arrow", Qt::Key_Left, Qt::NoModifier, "", "12", 1},
-        KeyCase{"home", Qt::Key_Home, Qt::NoModifier, "", "12", 0},
-        KeyCase{"letter", Qt::Key_A, Qt::NoModifier, "a", "12", 2},
-        KeyCase{"capital_letter", Qt::Key_A, Qt::ShiftModifier, "A", "12", 2},
-        KeyCase{"polish_letter", Qt::Key_unknown, Qt::NoModifier, "\xC4\x85", "12", 2},
-        KeyCase{"space", Qt::Key_Space, Qt::NoModifier, " ", "12", 2},
-        KeyCase{"minus", Qt::Key_Minus, Qt::NoModifier, "-", "12", 2},
-        KeyCase{"plus", Qt::Key_Plus, Qt::ShiftModifier, "+", "12", 2},
-        KeyCase{"shifted_digit", Qt::Key_Exclam, Qt::ShiftModifier, "!", "12", 2},
-        KeyCase{"escape", Qt::Key_Escape, Qt::NoModifier, "\x1B", "12", 2},
-        KeyCase{"ctrl_v_under_qtest", Qt::Key_V, Qt::ControlModifier, "v", "12", 2},
-        KeyCase{"ctrl_v_on_x11", Qt::Key_V, Qt::ControlModifier, "\x16", "12", 2},
-        KeyCase{"ctrl_x_under_qtest", Qt::Key_X, Qt::ControlModifier, "x", "12", 2},
-        KeyCase{"ctrl_x_on_x11", Qt::Key_X, Qt::ControlModifier, "\x18", "12", 2},
-        KeyCase{"ctrl_digit", Qt::Key_5, Qt::ControlModifier, "5", "12", 2},
-        KeyCase{"two_characters_at_once", Qt::Key_unknown, Qt::NoModifier, "5a", "12", 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, KeyFilterTest,
+                         testing::Values(KeyCase{"digit", Qt::Key_7, Qt::NoModifier, "7", "17", 2},
+                                         KeyCase{"keypad_digit", Qt::Key_7, Qt::KeypadModifier, "7", "17", 2},
+                                         KeyCase{"backspace", Qt::Key_Backspace, Qt::NoModifier, "\x08", "1", 1},
+                                         KeyCase{"delete_with_text_7F", Qt::Key_Delete, Qt::NoModifier, "\x7F", "1", 1},
+                                         KeyCase{"delete_without_text", Qt::Key_Delete, Qt::NoModifier, "", "1", 1},
+                                         KeyCase{"left_arrow", Qt::Key_Left, Qt::NoModifier, "", "12", 1},
+                                         KeyCase{"home", Qt::Key_Home, Qt::NoModifier, "", "12", 0},
+                                         KeyCase{"letter", Qt::Key_A, Qt::NoModifier, "a", "12", 2},
+                                         KeyCase{"capital_letter", Qt::Key_A, Qt::ShiftModifier, "A", "12", 2},
+                                         KeyCase{"polish_letter", Qt::Key_unknown, Qt::NoModifier, "\xC4\x85", "12", 2},
+                                         KeyCase{"space", Qt::Key_Space, Qt::NoModifier, " ", "12", 2},
+                                         KeyCase{"minus", Qt::Key_Minus, Qt::NoModifier, "-", "12", 2},
+                                         KeyCase{"plus", Qt::Key_Plus, Qt::ShiftModifier, "+", "12", 2},
+                                         KeyCase{"shifted_digit", Qt::Key_Exclam, Qt::ShiftModifier, "!", "12", 2},
+                                         KeyCase{"escape", Qt::Key_Escape, Qt::NoModifier, "\x1B", "12", 2},
+                                         KeyCase{"ctrl_v_under_qtest", Qt::Key_V, Qt::ControlModifier, "v", "12", 2},
+                                         KeyCase{"ctrl_v_on_x11", Qt::Key_V, Qt::ControlModifier, "\x16", "12", 2},
+                                         KeyCase{"ctrl_x_under_qtest", Qt::Key_X, Qt::ControlModifier, "x", "12", 2},
+                                         KeyCase{"ctrl_x_on_x11", Qt::Key_X, Qt::ControlModifier, "\x18", "12", 2},
+                                         KeyCase{"ctrl_digit", Qt::Key_5, Qt::ControlModifier, "5", "12", 2},
+                                         KeyCase{"two_characters_at_once", Qt::Key_unknown, Qt::NoModifier, "5a", "12",
+                                                 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NumericBoxTest, ReturnReachesTheBox) {
   for (QLineEdit* box : NumericBoxes()) {
@@ -176,26 +175,25 @@ QLineEdit* Adr(MainWindowWidgets& ui) { return ui.addressBox; }
 QLineEdit* Impuls(MainWindowWidgets& ui) { return ui.vacuumPulseBox; }
 QLineEdit* Cyfra(MainWindowWidgets& ui) { return ui.displayNumberBox; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, ExitTest,
-    testing::Values(ExitCase{"address_empty", Adr, "", "1", 1, false},
-                    ExitCase{"address_300", Adr, "300", "255", 255, false},
-                    ExitCase{"address_256", Adr, "256", "255", 255, false},
-                    ExitCase{"address_255", Adr, "255", "255", 255, false},
-                    ExitCase{"address_0", Adr, "0", "0", 0, false},
-                    ExitCase{"address_12", Adr, "12", "12", 12, false},
-                    ExitCase{"address_not_a_number", Adr, "x1", "x1", 7, true},
-                    ExitCase{"address_negative_is_not_a_number", Adr, "-1", "-1", 7, true},
-                    ExitCase{"address_plus_sign_taken", Adr, "+5", "+5", 5, false},
-                    ExitCase{"pulse_empty", Impuls, "", "1", 7, false},
-                    ExitCase{"pulse_300", Impuls, "300", "255", 7, false},
-                    ExitCase{"pulse_40", Impuls, "40", "40", 7, false},
-                    ExitCase{"pulse_not_a_number", Impuls, "ab", "ab", 7, true},
-                    ExitCase{"pulse_negative_is_not_a_number", Impuls, "-5", "-5", 7, true},
-                    ExitCase{"digits_empty", Cyfra, "", "1", 7, false},
-                    ExitCase{"digits_999_not_capped", Cyfra, "999", "999", 7, false},
-                    ExitCase{"digits_not_a_number_not_converted", Cyfra, "ab", "ab", 7, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boxes, ExitTest,
+                         testing::Values(ExitCase{"address_empty", Adr, "", "1", 1, false},
+                                         ExitCase{"address_300", Adr, "300", "255", 255, false},
+                                         ExitCase{"address_256", Adr, "256", "255", 255, false},
+                                         ExitCase{"address_255", Adr, "255", "255", 255, false},
+                                         ExitCase{"address_0", Adr, "0", "0", 0, false},
+                                         ExitCase{"address_12", Adr, "12", "12", 12, false},
+                                         ExitCase{"address_not_a_number", Adr, "x1", "x1", 7, true},
+                                         ExitCase{"address_negative_is_not_a_number", Adr, "-1", "-1", 7, true},
+                                         ExitCase{"address_plus_sign_taken", Adr, "+5", "+5", 5, false},
+                                         ExitCase{"pulse_empty", Impuls, "", "1", 7, false},
+                                         ExitCase{"pulse_300", Impuls, "300", "255", 7, false},
+                                         ExitCase{"pulse_40", Impuls, "40", "40", 7, false},
+                                         ExitCase{"pulse_not_a_number", Impuls, "ab", "ab", 7, true},
+                                         ExitCase{"pulse_negative_is_not_a_number", Impuls, "-5", "-5", 7, true},
+                                         ExitCase{"digits_empty", Cyfra, "", "1", 7, false},
+                                         ExitCase{"digits_999_not_capped", Cyfra, "999", "999", 7, false},
+                                         ExitCase{"digits_not_a_number_not_converted", Cyfra, "ab", "ab", 7, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DialogExitCase {
   const char* name;

@@ -49,8 +49,7 @@ class SlowUnit {
   };
   std::vector<Answer> answers;
 
-  SlowUnit(FakeComPort& port, std::chrono::milliseconds delay, std::map<std::string, std::string> table)
-      : port_(port) {
+  SlowUnit(FakeComPort& port, std::chrono::milliseconds delay, std::map<std::string, std::string> table) : port_(port) {
     port_.on_write = [this, delay, table = std::move(table)](const QByteArray& request) {
       const auto found = table.find(Hex(request));
       if (found == table.end()) return;

@@ -140,10 +140,9 @@ TEST_P(FailingRefreshTest, AFailedSwitchToTheFirstPortEndsDisconnected) {
   ExpectDisconnected();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, FailingRefreshTest,
-    testing::Values(RefreshCase{"com_button", false}, RefreshCase{"refresh_in_the_list", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, FailingRefreshTest,
+                         testing::Values(RefreshCase{"com_button", false}, RefreshCase{"refresh_in_the_list", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // "COM?" again while "Porty COM" is open: the same one window, its lists
 // filled afresh.

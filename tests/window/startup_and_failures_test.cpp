@@ -201,8 +201,8 @@ TEST_F(WindowTest, ConversionErrorGivesBoxThenBeepThenPortMessage) {
   addressBox->setText("x1");
   displayNumberBox->setFocus();
 
-  EXPECT_EQ(Boxes(), (QStringList{"error: 'x1' is not a valid integer value.", "beep",
-                                  "message: Port COM niedostępny"}));
+  EXPECT_EQ(Boxes(),
+            (QStringList{"error: 'x1' is not a valid integer value.", "beep", "message: Port COM niedostępny"}));
   EXPECT_TRUE(startButton->isEnabled());
   EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
   EXPECT_EQ(AddressOnTheWire(), 1);
@@ -223,15 +223,14 @@ TEST_P(ErrorBoxTextTest, FullStopOnlyAfterCharactersThatSortAfterIt) {
   EXPECT_EQ(desktop.events, QStringList{QString("error: ") + QString::fromUtf8(GetParam().shown)});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, ErrorBoxTextTest,
-    testing::Values(MessageCase{"ends_in_letter", "Port closed", "Port closed."},
-                    MessageCase{"ends_in_full_stop", "Port closed.", "Port closed."},
-                    MessageCase{"ends_in_parenthesis", "Unable (Error: 5)", "Unable (Error: 5)"},
-                    MessageCase{"ends_in_digit", "Error 5", "Error 5."},
-                    MessageCase{"ends_in_polish_letter", "Błąd portu ę", "Błąd portu ę."},
-                    MessageCase{"empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Messages, ErrorBoxTextTest,
+                         testing::Values(MessageCase{"ends_in_letter", "Port closed", "Port closed."},
+                                         MessageCase{"ends_in_full_stop", "Port closed.", "Port closed."},
+                                         MessageCase{"ends_in_parenthesis", "Unable (Error: 5)", "Unable (Error: 5)"},
+                                         MessageCase{"ends_in_digit", "Error 5", "Error 5."},
+                                         MessageCase{"ends_in_polish_letter", "Błąd portu ę", "Błąd portu ę."},
+                                         MessageCase{"empty", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, ClosingWhileConnectedWaitsWithThePortOpenThenCloses) {
   Start();

@@ -125,13 +125,10 @@ TEST_P(RxLogTest, EveryChunkLogsTheWholeBufferInBlue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chunks, RxLogTest,
-    testing::Values(RxCase{"answer_in_two_chunks",
-                           {"01 03", "02 00 2A 39 9B"},
-                           {"RX: 01,03,", "RX: 01,03,02,00,2A,39,9B,"}},
-                    RxCase{"upper_case_letters_and_leading_zeros",
-                           {"01 03 02 A0 FF 80 04"},
-                           {"RX: 01,03,02,A0,FF,80,04,"}},
-                    RxCase{"bytes_the_parser_drops_are_shown", {"7F"}, {"RX: 7F,"}}),
+    testing::Values(
+        RxCase{"answer_in_two_chunks", {"01 03", "02 00 2A 39 9B"}, {"RX: 01,03,", "RX: 01,03,02,00,2A,39,9B,"}},
+        RxCase{"upper_case_letters_and_leading_zeros", {"01 03 02 A0 FF 80 04"}, {"RX: 01,03,02,A0,FF,80,04,"}},
+        RxCase{"bytes_the_parser_drops_are_shown", {"7F"}, {"RX: 7F,"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrafficLogTest, ClrEmptiesTheLogAndTheNextLineIsTheFirst) {
@@ -333,7 +330,8 @@ TEST_F(SaveLogTest, TheMenuAddsCzasAndZapiszToTheStandardOneWhichWritesTheShownL
     if (!action->isSeparator()) expected << action->text();
   }
 
-  EXPECT_EQ(SaveAs(path), expected << "Czas [ ]" << "Zapisz...");
+  EXPECT_EQ(SaveAs(path), expected << "Czas [ ]"
+                                   << "Zapisz...");
 
   EXPECT_EQ(desktop.save_questions, 1);
   EXPECT_EQ(Contents(path).toStdString(), "TX: 01,03,00,01,00,01,D5,CA,\nRX: 01,03,02,05,07,FA,D6,\n");
@@ -355,13 +353,12 @@ TEST_F(SaveLogTest, TimesShownAreSavedWithTheLines) {
   SaveAs(path);
   const QStringList saved = QString::fromUtf8(Contents(path)).split('\n');
   EXPECT_EQ(saved, Lines() << "");
-  EXPECT_EQ(Untimed(saved.mid(0, 2)),
-            (QStringList{"TX: 01,03,00,01,00,01,D5,CA,", "RX: 01,03,02,05,07,FA,D6,"}));
+  EXPECT_EQ(Untimed(saved.mid(0, 2)), (QStringList{"TX: 01,03,00,01,00,01,D5,CA,", "RX: 01,03,02,05,07,FA,D6,"}));
 }
 
 struct SaveNameCase {
   const char* name;
-  const char* chosen;   // under the test's folder, which holds the folder "zapisy.2026"
+  const char* chosen;  // under the test's folder, which holds the folder "zapisy.2026"
   const char* written;
 };
 
@@ -385,8 +382,7 @@ TEST_P(SaveNameTest, TxtIsAddedOnlyToANameWithoutAnExtension) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, SaveNameTest,
-    testing::Values(SaveNameCase{"no_extension", "log", "log.txt"},
-                    SaveNameCase{"txt", "log.txt", "log.txt"},
+    testing::Values(SaveNameCase{"no_extension", "log", "log.txt"}, SaveNameCase{"txt", "log.txt", "log.txt"},
                     SaveNameCase{"an_extension_of_its_own", "log.2026", "log.2026"},
                     SaveNameCase{"a_dot_only_in_the_folder_name", "zapisy.2026/log", "zapisy.2026/log.txt"},
                     SaveNameCase{"a_dot_at_the_end", "log.", "log.txt"}),
@@ -417,12 +413,11 @@ TEST_P(FailedSaveTest, ShowsTheNameAndTheReasonAndKeepsTheLog) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"plik"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, FailedSaveTest,
-    testing::Values(FailedSaveCase{"folder_that_does_not_exist", "brak/log.txt"},
-                    FailedSaveCase{"name_of_a_folder", "."},
-                    FailedSaveCase{"folder_that_is_a_plain_file", "plik/log.txt"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, FailedSaveTest,
+                         testing::Values(FailedSaveCase{"folder_that_does_not_exist", "brak/log.txt"},
+                                         FailedSaveCase{"name_of_a_folder", "."},
+                                         FailedSaveCase{"folder_that_is_a_plain_file", "plik/log.txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kvx

@@ -5,7 +5,6 @@
 namespace kvx {
 namespace {
 
-
 constexpr const char* kModeAnswer = "01 03 02 01 02 38 15";
 constexpr const char* kAutoRead = "01 03 00 01 00 07 55 C8";
 constexpr const char* kAutoReadAnswer = "01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00 E1 57";

@@ -56,12 +56,11 @@ class UnitStateTest : public WindowTest {
   }
 
  protected:
-
   // START, the version and then the LEDs, outputs and inputs answered.
   void ConnectWithState(uint16_t leds, uint16_t outputs, uint16_t inputs) {
     Click(startButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !port.written.isEmpty() && IsVersionRead(port.written.back()); },
-                                kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !port.written.isEmpty() && IsVersionRead(port.written.back()); }, kWaitMs));
     port.Receive(VersionAnswerTo(port.written.back()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return IsStateRead(port.written.back()); }, kWaitMs));
     port.Receive(ReadAnswer({leds, outputs, inputs}));

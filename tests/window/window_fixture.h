@@ -36,9 +36,7 @@ constexpr int kWaitMs = 10000;
 // Version 0.12, "Odkurzacz", from address 1.
 inline constexpr const char* kVersionAnswer = "01 03 02 0C 01 7C 84";
 
-inline std::string Hex(const QByteArray& bytes) {
-  return ToHex(Bytes(bytes.begin(), bytes.end()));
-}
+inline std::string Hex(const QByteArray& bytes) { return ToHex(Bytes(bytes.begin(), bytes.end())); }
 
 inline std::vector<std::string> Frames(const QList<QByteArray>& written) {
   std::vector<std::string> frames;
@@ -123,8 +121,8 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
     const qsizetype before = port.written.size();
     Click(startButton);
     ASSERT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() > before && IsVersionRead(port.written.back()); },
-                                kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return port.written.size() > before && IsVersionRead(port.written.back()); }, kWaitMs));
     port.Receive(VersionAnswerTo(port.written.back()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return IsStateRead(port.written.back()); }, kWaitMs));
     port.Receive(AnswerTo(port.written.back()));
