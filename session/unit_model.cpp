@@ -12,6 +12,9 @@ template <class... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
 };
+// clang 14, which the lint runs, does not deduce an aggregate's arguments.
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 bool Covers(const RegisterRead& read, uint16_t register_address) {
   return register_address >= read.first && register_address - read.first < read.quantity;
