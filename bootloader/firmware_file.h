@@ -19,17 +19,9 @@ inline constexpr size_t kFirmwareReadLimit = kFirmwareMaxSize + 1;
 // What is wrong with a file; the window words it.
 enum class FirmwareProblem { kNone, kBadSize, kBadFormat, kBadCheckByte };
 
-// What the technician is shown about a file, one step at a time.
-struct FirmwareNotice {
-  enum class Kind { kBeep, kErrorBox };
-  Kind kind;
-  FirmwareProblem problem;  // kNone for a beep
-  bool operator==(const FirmwareNotice&) const = default;
-};
-
 struct FirmwareCheck {
   bool passed = false;
-  std::vector<FirmwareNotice> notices;  // in the order they are to be shown
+  std::vector<FirmwareProblem> problems;  // in the order they were found
 };
 
 // file: the whole file as loaded, or its first kFirmwareReadLimit bytes when

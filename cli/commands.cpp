@@ -127,17 +127,25 @@ void ReadOne(CliRun& run, UnitLink& link, uint16_t register_address, Output& out
   });
 }
 
-// Registers 1 to 7 in one read, then the device register.
+// What the window reads at START, and the display; shown once the model
+// holds the answers to all of them.
 void ReadAll(CliRun& run, UnitLink& link, Output& out) {
-  Read(link, DisplayRegister, kAutoReadQuantity, [&run, &link, &out](const ReadAnswer& first) {
-    std::vector<Shown> parts{DisplayShown(Present(first.display)), LedsShown(Present(first.leds)),
-                             OutputsShown(Present(first.outputs)), InputsShown(Present(first.inputs))};
-    Read(link, DeviceRegister, kOneRegister, [&run, &out, parts](const ReadAnswer& device) mutable {
-      parts.push_back(DeviceShown(Present(device.device)));
-      const Shown all = Joined(parts);
-      out.Result(all.text, all.object);
-      run.Succeed();
-    });
+  UnitModel& model = link.model();
+  std::vector<UnitReply*> replies;
+  try {
+    replies = model.Refresh();
+    replies.push_back(model.Send(UnitRequest::Read(model.address(), DisplayRegister, kOneRegister)));
+  } catch (const ComPortError& e) {
+    throw PortFailure(link.port_name(), QString::fromUtf8(e.what()));
+  }
+  // One request on the line at a time: the last one answered ends the reads.
+  for (size_t n = 0; n + 1 < replies.size(); ++n) link.Follow(replies[n], [](const UnitAnswer&) {});
+  link.Follow(replies.back(), [&run, &model, &out](const UnitAnswer&) {
+    const Shown all = Joined({DisplayShown(Present(model.display())), LedsShown(Present(model.leds())),
+                              OutputsShown(Present(model.outputs())), InputsShown(Present(model.inputs())),
+                              DeviceShown(Present(model.device()))});
+    out.Result(all.text, all.object);
+    run.Succeed();
   });
 }
 
@@ -193,15 +201,16 @@ void ReadCommand(CliRun& run, const UnitOptions& unit, const QString& what, Outp
 
 void WriteDisplay(CliRun& run, const UnitOptions& unit, const QString& number, const QString& codes, Output& out) {
   const int value = NumberArgument(number, 0, 1023, QCoreApplication::translate("kvxctl", "the number"));
-  std::array<int, 3> code{0, 0, 0};
+  DigitCodes code{DigitCode::kDigit, DigitCode::kDigit, DigitCode::kDigit};
   if (!codes.isEmpty()) {
     const QStringList parts = codes.split(QLatin1Char(','));
     if (parts.size() != 3) BadUsage(QCoreApplication::translate("kvxctl", "--codes takes three codes, e.g. 1,0,0"));
     for (size_t n = 0; n < code.size(); ++n) {
-      code[n] = NumberArgument(parts[static_cast<qsizetype>(n)], 0, 3, QCoreApplication::translate("kvxctl", "a code"));
+      code[n] = static_cast<DigitCode>(
+          NumberArgument(parts[static_cast<qsizetype>(n)], 0, 3, QCoreApplication::translate("kvxctl", "a code")));
     }
   }
-  Write(run, unit, DisplayRegister, DisplayWord(value, code[0], code[1], code[2]), out);
+  Write(run, unit, DisplayRegister, DisplayWord(value, code), out);
 }
 
 void SetLeds(CliRun& run, const UnitOptions& unit, const QString& states, Output& out) {
@@ -237,11 +246,11 @@ void SetOutputs(CliRun& run, const UnitOptions& unit, const QStringList& outputs
 }
 
 void SetMode(CliRun& run, const UnitOptions& unit, const QString& mode, Output& out) {
-  const std::optional<int> index = ModeIndexOf(mode);
-  if (!index) {
+  const std::optional<UnitMode> chosen = ModeOf(mode);
+  if (!chosen) {
     BadUsage(QCoreApplication::translate("kvxctl", "the mode is modbus, vacuum or dispenser, not '%1'").arg(mode));
   }
-  Write(run, unit, DeviceRegister, ModeCommand(*index), out);
+  Write(run, unit, DeviceRegister, ModeCommand(*chosen), out);
 }
 
 void SetAddress(CliRun& run, const UnitOptions& unit, const QString& address, Output& out) {

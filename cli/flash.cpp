@@ -212,13 +212,9 @@ Bytes ReadCheckedFirmware(const QString& path) {
     throw CliFailure(kExitUsage, error_code::kBadFile, path + ": " + QString::fromUtf8(e.what()));
   }
   const FirmwareCheck check = CheckFirmwareFile(file.bytes);
-  for (const FirmwareNotice& notice : check.notices) {
-    if (notice.kind == FirmwareNotice::Kind::kErrorBox) {
-      throw CliFailure(kExitUsage, error_code::kBadFile, path + ": " + ProblemText(notice.problem));
-    }
+  if (!check.problems.empty()) {
+    throw CliFailure(kExitUsage, error_code::kBadFile, path + ": " + ProblemText(check.problems.front()));
   }
-  if (!check.passed)
-    throw CliFailure(kExitUsage, error_code::kBadFile, path + ": " + ProblemText(FirmwareProblem::kNone));
   return file.bytes;
 }
 

@@ -28,13 +28,13 @@ bool SameWord(const QString& given, const char* word) {
   return given.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<int> ModeIndexOf(const QString& name) {
+std::optional<UnitMode> ModeOf(const QString& name) {
   const QString folded = Folded(name);
   for (size_t index = 0; index < kModes.size(); ++index) {
     const Mode& mode = kModes[index];
     if (folded == Folded(QLatin1String(mode.code)) || folded == Folded(QLatin1String(mode.name)) ||
         folded == Folded(QLatin1String(mode.polish))) {
-      return static_cast<int>(index);
+      return static_cast<UnitMode>(index);
     }
   }
   return std::nullopt;

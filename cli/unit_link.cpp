@@ -11,7 +11,8 @@ CliFailure PortFailure(const QString& port_name, const QString& what) {
   return CliFailure(kExitPort, error_code::kPortFailed, port_name + ": " + what);
 }
 
-UnitLink::UnitLink(const UnitOptions& unit) : port_name_(unit.port), session_(opener_.Maker(), *this) {
+UnitLink::UnitLink(const UnitOptions& unit)
+    : port_name_(unit.port), session_(opener_.Maker(), *this), model_(session_, *this) {
   session_.SetSlaveAddress(unit.address);
   session_.SetAnswerTime(unit.timeout);
   session_.SetAttempts(kAttempts);

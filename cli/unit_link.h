@@ -15,6 +15,7 @@
 #include "session/com_port.h"
 #include "session/guarded.h"
 #include "session/session.h"
+#include "session/unit_model.h"
 
 namespace kvx {
 
@@ -34,6 +35,8 @@ class UnitLink : public QObject, public ExceptionSink {
 
   const QString& port_name() const { return port_name_; }
   Session& session() { return session_; }
+  // What the unit has said, as the window keeps it.
+  UnitModel& model() { return model_; }
   // The unit's address, as given on the command line.
   BusAddress address() const { return BusAddress(session_.SlaveAddress()); }
 
@@ -54,6 +57,7 @@ class UnitLink : public QObject, public ExceptionSink {
   QString port_name_;
   LineOpener opener_;
   Session session_;
+  UnitModel model_;
   bool failed_ = false;
 };
 

@@ -61,12 +61,10 @@ void FirmwareDialog::ChooseFile() {
   }
   chosen_.Keep(file.bytes, static_cast<uint16_t>(file.size));
   const FirmwareCheck check = CheckFirmwareFile(file.bytes);
-  for (const FirmwareNotice& notice : check.notices) {
-    if (notice.kind == FirmwareNotice::Kind::kBeep) {
-      desktop.Beep();
-    } else {
-      desktop.ErrorBox(this, ProblemText(notice.problem));
-    }
+  for (const FirmwareProblem problem : check.problems) {
+    // A wrong check byte is the one problem the technician also hears.
+    if (problem == FirmwareProblem::kBadCheckByte) desktop.Beep();
+    desktop.ErrorBox(this, ProblemText(problem));
   }
   ui_->startButton->setEnabled(check.passed);
 }

@@ -46,7 +46,9 @@ void GiveMagicAndCheckByte(Bytes& file, std::span<const uint8_t, kMagicSize> mag
   file.back() = XorOf(std::span<const uint8_t>(file).first(file.size() - 1));
 }
 
-bool Shows(const FirmwareCheck& check, const std::vector<FirmwareNotice>& notices) { return check.notices == notices; }
+bool Finds(const FirmwareCheck& check, const std::vector<FirmwareProblem>& problems) {
+  return check.problems == problems;
+}
 
 // A file that passed: every block acknowledged at once, the blocks must be
 // the payload in order, numbered from 0 and padded with 0xFF.
@@ -102,15 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const FirmwareCheck check = CheckFirmwareFile(file, magic);
 
-  const FirmwareNotice bad_size{FirmwareNotice::Kind::kErrorBox, FirmwareProblem::kBadSize};
-  const FirmwareNotice bad_format{FirmwareNotice::Kind::kErrorBox, FirmwareProblem::kBadFormat};
-  const FirmwareNotice beep{FirmwareNotice::Kind::kBeep, FirmwareProblem::kNone};
-  const FirmwareNotice bad_check_byte{FirmwareNotice::Kind::kErrorBox, FirmwareProblem::kBadCheckByte};
-
   if (file.size() < kFirmwareMinSize || file.size() > kFirmwareMaxSize) {
     // Refused by its size alone.
     KVX_FUZZ_CHECK(!check.passed);
-    KVX_FUZZ_CHECK(Shows(check, {bad_size}));
+    KVX_FUZZ_CHECK(Finds(check, {FirmwareProblem::kBadSize}));
     bool refused = false;
     try {
       BootTransfer transfer(file);
@@ -124,13 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool magic_right = std::equal(magic.begin(), magic.end(), file.begin());
   const bool check_byte_right = XorOf(std::span<const uint8_t>(file).first(file.size() - 1)) == file.back();
   KVX_FUZZ_CHECK(check.passed == (magic_right && check_byte_right));
-  std::vector<FirmwareNotice> expected;
-  if (!magic_right) expected.push_back(bad_format);
-  if (!check_byte_right) {
-    expected.push_back(beep);
-    expected.push_back(bad_check_byte);
-  }
-  KVX_FUZZ_CHECK(Shows(check, expected));
+  std::vector<FirmwareProblem> expected;
+  if (!magic_right) expected.push_back(FirmwareProblem::kBadFormat);
+  if (!check_byte_right) expected.push_back(FirmwareProblem::kBadCheckByte);
+  KVX_FUZZ_CHECK(Finds(check, expected));
 
   if (check.passed) TransferSendsThePayload(file);
   return 0;

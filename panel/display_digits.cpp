@@ -67,7 +67,9 @@ void DisplayDigits::WriteDigits() {
   // Grey from the click on, even when the number turns out to be none.
   model.MarkPending(UnitGroup::kDisplay);
   const int number = ParseNumber(c_.displayNumberBox->text());
-  const uint16_t word = DisplayWord(number, ItemIndex(c_.digit1Box), ItemIndex(c_.digit2Box), ItemIndex(c_.digit3Box));
+  const DigitCodes codes = {ChosenItem<DigitCode>(c_.digit1Box), ChosenItem<DigitCode>(c_.digit2Box),
+                            ChosenItem<DigitCode>(c_.digit3Box)};
+  const uint16_t word = DisplayWord(number, codes);
   model.Send(UnitRequest::Write(model.address(), DisplayRegister, word));
 }
 

@@ -84,7 +84,7 @@ void Options::ReadMode() {
 
 void Options::WriteMode() {
   UnitModel& model = host_.model();
-  model.Send(UnitRequest::Write(model.address(), DeviceRegister, ModeCommand(ItemIndex(c_.modeBox))));
+  model.Send(UnitRequest::Write(model.address(), DeviceRegister, ModeCommand(ChosenItem<UnitMode>(c_.modeBox))));
 }
 
 void Options::TakePulses() { CompleteNumberBox(c_.vacuumPulseBox, QStringLiteral("1"), true); }

@@ -8,8 +8,14 @@ uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
 
 uint16_t Word(unsigned high, unsigned low) { return static_cast<uint16_t>((high & 0xFF) << 8 | (low & 0xFF)); }
 
-// Unsigned, so that an index of -1 shifts as all ones, without overflow.
+// Unsigned, so that a negative number shifts as all ones, without overflow.
 unsigned Bits(int value) { return static_cast<unsigned>(value); }
+
+// A code not chosen is all ones.
+template <typename Code>
+unsigned Bits(std::optional<Code> code) {
+  return code ? static_cast<unsigned>(*code) : ~0u;
+}
 
 }  // namespace
 
@@ -20,8 +26,8 @@ Bytes WritePayload(uint16_t value) {
   return {High(kOneRegister), Low(kOneRegister), kByteCount, High(value), Low(value)};
 }
 
-uint16_t DisplayWord(int number, int code1, int code2, int code3) {
-  const unsigned high = (Bits(number) & 0xFF00) >> 8 | Bits(code1) << 2 | Bits(code2) << 4 | Bits(code3) << 6;
+uint16_t DisplayWord(int number, const DigitCodes& codes) {
+  const unsigned high = (Bits(number) & 0xFF00) >> 8 | Bits(codes[0]) << 2 | Bits(codes[1]) << 4 | Bits(codes[2]) << 6;
   return Word(high, Bits(number));
 }
 
@@ -35,7 +41,7 @@ uint16_t OutputWord(bool pk1, bool pk2, bool v12) {
   return Word(0, (pk1 ? 1u : 0u) | (pk2 ? 2u : 0u) | (v12 ? 4u : 0u));
 }
 
-uint16_t ModeCommand(int mode_index) { return Word(0, Bits(mode_index) << 2); }
+uint16_t ModeCommand(std::optional<UnitMode> mode) { return Word(0, Bits(mode) << 2); }
 
 uint16_t AddressChangeCommand(int new_address) { return Word(Bits(new_address), kChangeAddressCommand); }
 

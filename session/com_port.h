@@ -64,6 +64,10 @@ class ComPort : public QObject {
   // device: what Drain waits on (a member of the subclass, or nullptr).
   ComPort(QString name, QIODevice* device, QObject* parent = nullptr)
       : QObject(parent), name_(std::move(name)), device_(device) {}
+  // Emits Received; a handler's failure is logged and stops here, since
+  // passing through Qt's device would leave it believing it is still inside
+  // readyRead, and it would never announce bytes again.
+  void Hand(const QByteArray& bytes);
 
  private:
   QString name_;

@@ -144,13 +144,7 @@ void NetworkComPort::DeliverReceived() {
   while (alive && line_up_ && socket_.bytesAvailable() > 0) {
     const QByteArray bytes = TakeReceived();
     if (bytes.isEmpty()) continue;
-    try {
-      emit Received(bytes);
-    } catch (const std::exception& failure) {
-      qCritical("Receive handler failed: %s", failure.what());
-    } catch (...) {
-      qCritical("Receive handler failed");
-    }
+    Hand(bytes);
   }
 }
 

@@ -81,15 +81,7 @@ void SerialComPort::DeliverReceived() {
   // events runs: what came meanwhile is read here once it returns.
   while (alive && line_up_ && port_.bytesAvailable() > 0) {
     const QByteArray bytes = port_.readAll();
-    try {
-      emit Received(bytes);
-    } catch (const std::exception& failure) {
-      // Passing through QSerialPort would leave it believing it is still
-      // inside readyRead, and it would never announce bytes again.
-      qCritical("Receive handler failed: %s", failure.what());
-    } catch (...) {
-      qCritical("Receive handler failed");
-    }
+    Hand(bytes);
   }
 }
 

@@ -12,51 +12,44 @@
 namespace kvx {
 namespace {
 
-const std::string kFormat = "error: format";
-const std::string kCheckByte = "error: check byte";
-const std::string kSize = "error: size";
+const std::string kFormat = "format";
+const std::string kCheckByte = "check byte";
+const std::string kSize = "size";
 
 std::string ProblemText(FirmwareProblem problem) {
   switch (problem) {
     case FirmwareProblem::kNone:
       return "none";
     case FirmwareProblem::kBadSize:
-      return "size";
+      return kSize;
     case FirmwareProblem::kBadFormat:
-      return "format";
+      return kFormat;
     case FirmwareProblem::kBadCheckByte:
-      return "check byte";
+      return kCheckByte;
   }
   return "unknown";
 }
 
-// A beep carries no problem; an error box always names one.
-std::vector<std::string> Shown(const FirmwareCheck& check) {
-  std::vector<std::string> shown;
-  for (const FirmwareNotice& n : check.notices) {
-    if (n.kind == FirmwareNotice::Kind::kBeep) {
-      shown.push_back(n.problem == FirmwareProblem::kNone ? "beep" : "beep with " + ProblemText(n.problem));
-    } else {
-      shown.push_back("error: " + ProblemText(n.problem));
-    }
-  }
-  return shown;
+std::vector<std::string> Found(const FirmwareCheck& check) {
+  std::vector<std::string> found;
+  for (const FirmwareProblem problem : check.problems) found.push_back(ProblemText(problem));
+  return found;
 }
 
 struct FileCase {
   const char* name;
   std::function<Bytes()> file;
   bool passed;
-  std::vector<std::string> shown;
+  std::vector<std::string> found;
 };
 
 class FirmwareFileTest : public testing::TestWithParam<FileCase> {};
 
-TEST_P(FirmwareFileTest, PassesOrGivesItsNoticesInOrder) {
+TEST_P(FirmwareFileTest, PassesOrGivesItsProblemsInOrder) {
   const FileCase& c = GetParam();
   const FirmwareCheck check = CheckFirmwareFile(c.file());
   EXPECT_EQ(check.passed, c.passed);
-  EXPECT_EQ(Shown(check), c.shown);
+  EXPECT_EQ(Found(check), c.found);
 }
 
 Bytes Hex(const char* text) { return FromHex(text); }
@@ -66,18 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FileCase{"FiveByteExamplePasses", [] { return Hex("6B 76 78 12 77"); }, true, {}},
         FileCase{"UpperCaseMagicFailsTheFormatTest", [] { return Hex("4B 56 58 12 57"); }, false, {kFormat}},
-        FileCase{"WrongCheckByteBeepsAndNamesOnlyTheCheckByte",
-                 [] { return Hex("6B 76 78 12 78"); },
-                 false,
-                 {"beep", kCheckByte}},
-        FileCase{"NoFirmwareAtAllShowsFormatThenBeepThenCrc",
+        FileCase{"WrongCheckByteNamesOnlyTheCheckByte", [] { return Hex("6B 76 78 12 78"); }, false, {kCheckByte}},
+        FileCase{"NoFirmwareAtAllFailsFormatThenCheckByte",
                  [] { return Hex("4D 5A 90 00 03 00 00 00"); },
                  false,
-                 {kFormat, "beep", kCheckByte}},
+                 {kFormat, kCheckByte}},
         FileCase{"CheckByteOverThePayloadAloneFailsSinceItCoversTheMagic",
                  [] { return Hex("6B 76 78 12 34 26"); },
                  false,
-                 {"beep", kCheckByte}},
+                 {kCheckByte}},
         FileCase{"EmptyFileIsRefusedBySize", [] { return Bytes{}; }, false, {kSize}},
         FileCase{"OneByteIsRefusedBySize", [] { return Hex("6B"); }, false, {kSize}},
         FileCase{

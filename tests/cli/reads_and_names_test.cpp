@@ -43,7 +43,9 @@ TEST_P(KvxctlReadTest, PrintsWhatTheUnitHolds) {
 
 const std::string kReadDisplay = "01 03 00 01 00 01 D5 CA";
 const std::string kReadDevice = "01 03 00 64 00 01 C5 D5";
-const std::string kReadOneToSeven = "01 03 00 01 00 07 55 C8";
+const std::string kReadStates = "01 03 00 02 00 03 A4 0B";  // LEDs, outputs and inputs
+// What the window reads at START, then the display.
+const std::vector<std::string> kReadEverything = {kReadDevice, kReadStates, kReadDisplay};
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, KvxctlReadTest,
@@ -54,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"read", "all"},
                  "display 263 codes 1,0,0\nleds green,red,off,off,off,off,off,red\npk1 on pk2 off 12v on\n"
                  "fab on inputs 10000001\nfirmware 0.12 mode Vacuum\n",
-                 {kReadOneToSeven, kReadDevice}},
+                 kReadEverything},
         ReadCase{
             "display_json", {"read", "display", "--json"}, "{\"codes\":[1,0,0],\"display\":263}\n", {kReadDisplay}},
         ReadCase{"leds_json",
@@ -78,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"12v\":true,\"codes\":[1,0,0],\"display\":263,\"fab\":true,\"firmware\":\"0.12\",\"inputs\":"
                  "[true,false,false,false,false,false,false,true],\"leds\":[\"green\",\"red\",\"off\",\"off\",\"off\","
                  "\"off\",\"off\",\"red\"],\"mode\":\"vacuum\",\"mode_index\":1,\"pk1\":true,\"pk2\":false}\n",
-                 {kReadOneToSeven, kReadDevice}},
+                 kReadEverything},
         ReadCase{"write_json",
                  {"write", "display", "7", "--json"},
                  "{\"result\":\"done\"}\n",

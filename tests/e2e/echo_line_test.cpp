@@ -17,8 +17,7 @@ class EchoLineTest : public UnitWindowTest {
     UnitWindowTest::SetUp();
     if (IsSkipped()) return;
     unit->WithModel([](sim::DeviceModel& model) {
-      model.state().display = 0x0507;  // codes 1, 0, 0 and the number 263
-      model.state().inputs = 0x0181;   // FAB, inputs 1 and 8 active
+      HoldDisplayAndInputs(model);
       sim::Faults faults;
       faults.echo = true;
       model.SetFaults(faults);
@@ -68,11 +67,7 @@ TEST_F(EchoLineTest, ReadsReachTheWindowAndTheEchoIsShownApart) {
   QTest::mouseClick(readDisplayButton, Qt::LeftButton);
   QTest::mouseClick(readInputsButton, Qt::LeftButton);
 
-  EXPECT_TRUE(QTest::qWaitFor([&] { return displayNumberBox->text() == "263"; }, kWaitMs));
-  EXPECT_EQ(digit1Box->currentIndex(), 1);
-  const auto red = [](const QWidget* panel) { return ColorOf(panel, ColorRole::Panel) == kOnColor; };
-  EXPECT_TRUE(QTest::qWaitFor([&] { return red(fabInputPanel) && red(inputPanel1) && red(inputPanel8); }, kWaitMs));
-  EXPECT_EQ(ColorOf(inputPanel2, ColorRole::Panel), kOffColor);
+  ExpectDisplayAndInputsShown();
   ASSERT_TRUE(ViewShows("RX: 01,03,02,01,81,79,B4,"));
   EXPECT_EQ(Status(), QStringLiteral("POŁĄCZONY"));
 

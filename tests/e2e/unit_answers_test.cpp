@@ -67,13 +67,11 @@ TEST_F(UnitAnswersEndToEndTest, AutomaticReadingOfASilentUnitShowsSilence) {
 // both answers reach the window.
 TEST_F(UnitAnswersEndToEndTest, ReadsClickedTogetherReachASlowUnitOneAfterTheOther) {
   const std::chrono::milliseconds kSlow = timings.answer_time / 2;
-  unit->WithModel([](sim::DeviceModel& model) {
-    model.state().display = 0x0507;  // codes 1, 0, 0 and the number 263
-  });
+  unit->WithModel(HoldDisplay);
   ConnectToUnit();
   unit->WithModel([&](sim::DeviceModel& model) {
     // After START's read of the inputs, so that only the click shows them.
-    model.state().inputs = 0x0181;  // FAB, inputs 1 and 8 active
+    HoldDisplayAndInputs(model);
     sim::Faults faults;
     faults.answer_delay = kSlow;
     model.SetFaults(faults);
@@ -83,11 +81,7 @@ TEST_F(UnitAnswersEndToEndTest, ReadsClickedTogetherReachASlowUnitOneAfterTheOth
   QTest::mouseClick(readDisplayButton, Qt::LeftButton);
   QTest::mouseClick(readInputsButton, Qt::LeftButton);
 
-  EXPECT_TRUE(QTest::qWaitFor([&] { return displayNumberBox->text() == "263"; }, kWaitMs));
-  EXPECT_EQ(digit1Box->currentIndex(), 1);
-  const auto red = [](const QWidget* panel) { return ColorOf(panel, ColorRole::Panel) == kOnColor; };
-  EXPECT_TRUE(QTest::qWaitFor([&] { return red(fabInputPanel) && red(inputPanel1) && red(inputPanel8); }, kWaitMs));
-  EXPECT_EQ(ColorOf(inputPanel2, ColorRole::Panel), kOffColor);
+  ExpectDisplayAndInputsShown();
 
   std::vector<std::string> received;
   std::vector<sim::Clock::time_point> received_at;

@@ -24,6 +24,7 @@
 #include "tests/support/shown_dialog.h"
 #include "tests/support/virtual_unit.h"
 #include "tests/support/watched_ports.h"
+#include "widgets/colors.h"
 
 namespace kvx {
 
@@ -133,6 +134,22 @@ class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
   bool WaitForMoreFrames(uint64_t more) {
     const uint64_t target = FramesTheUnitTook() + more;
     return QTest::qWaitFor([&] { return FramesTheUnitTook() >= target; }, kWaitMs);
+  }
+
+  // Display 263 with dashes in digit 1; FAB and inputs 1 and 8 active.
+  static void HoldDisplayAndInputs(sim::DeviceModel& model) {
+    model.state().display = 0x0507;
+    model.state().inputs = 0x0181;
+  }
+  static void HoldDisplay(sim::DeviceModel& model) { model.state().display = 0x0507; }
+
+  // What the window shows once it has read both of them.
+  void ExpectDisplayAndInputsShown() {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return displayNumberBox->text() == "263"; }, kWaitMs));
+    EXPECT_EQ(digit1Box->currentIndex(), 1);
+    const auto red = [](const QWidget* panel) { return ColorOf(panel, ColorRole::Panel) == kOnColor; };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return red(fabInputPanel) && red(inputPanel1) && red(inputPanel8); }, kWaitMs));
+    EXPECT_EQ(ColorOf(inputPanel2, ColorRole::Panel), kOffColor);
   }
 
   Bytes UnitImage() {

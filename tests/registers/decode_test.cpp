@@ -212,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // The broadcast address: still a write's echo, but nobody to follow.
                     DecodeCase{"change_to_0_is_no_move", WriteTo(DeviceRegister, AddressChangeCommand(0)), 16,
                                "00 64 00 01", WriteAcknowledged{DeviceRegister, AddressChangeCommand(0)}},
-                    DecodeCase{"mode_command_is_no_move", WriteTo(DeviceRegister, ModeCommand(1)), 16, "00 64 00 01",
-                               WriteAcknowledged{DeviceRegister, ModeCommand(1)}},
+                    DecodeCase{"mode_command_is_no_move", WriteTo(DeviceRegister, ModeCommand(UnitMode::kVacuum)), 16,
+                               "00 64 00 01", WriteAcknowledged{DeviceRegister, ModeCommand(UnitMode::kVacuum)}},
                     DecodeCase{"same_word_to_the_led_register_is_no_move", WriteTo(LedRegister, 0x0702), 16,
                                "00 02 00 01", WriteAcknowledged{LedRegister, 0x0702}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -263,7 +263,7 @@ TEST(RegisterValues, WordsWrittenReadBackTheSame) {
   const std::array<uint8_t, 8> leds{2, 1, 0, 2, 1, 0, 2, 1};
   EXPECT_EQ(LedStatesOf(LedWord(leds)).led_state, leds);
   EXPECT_EQ(OutputStatesOf(OutputWord(true, false, true)), (OutputStates{true, false, true}));
-  EXPECT_EQ(DisplayValueOf(DisplayWord(263, 1, 2, 3)),
+  EXPECT_EQ(DisplayValueOf(DisplayWord(263, {DigitCode::kDashes, DigitCode::kBlank, DigitCode::kAnyDigit})),
             Display(263, DigitCode::kDashes, DigitCode::kBlank, DigitCode::kAnyDigit));
 }
 
