@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,9 +25,10 @@ namespace kvx {
 
 class ExceptionSink;
 
-// Where the line stands: closing is STOP's wait, when answers on their way
-// are still taken but nothing new is asked.
-enum class ConnectionState { kClosed, kOpen, kClosing };
+// Where the line stands: opening is a network port's connect in the
+// background; closing is STOP's wait, when answers on their way are still
+// taken but nothing new is asked.
+enum class ConnectionState { kClosed, kOpening, kOpen, kClosing };
 
 // How a request is judged: what kind it is, and how long and how often it
 // waits for its answer (the session's answer time and attempts where not
@@ -58,13 +60,18 @@ class Session : public QObject {
   QString PortName() const;
   // The port to use. While open it is switched at once: the old port
   // closes, then the new one opens; when it will not, the session is closed
-  // and ComPortError is thrown, with no LineLost after it.
+  // and ComPortError is thrown, with no LineLost after it. A connect still
+  // going on is cancelled: the session is closed.
   void SwitchPort(const QString& name);
   // START: opens the port (throws ComPortError, PortOpenError), or takes it
-  // back from a close still waiting. The unit counts as answering.
+  // back from a close still waiting. The unit counts as answering. A
+  // network port is opening when this returns: requests given meanwhile wait
+  // for the line, and a connect that fails or outlasts connect_timeout goes
+  // to failures (PortOpenError, ComPortError) and leaves the session closed.
   void Open();
   // STOP: automatic reading ends now, the port closes close_wait later.
-  // Requests already given still go out and their answers are taken.
+  // Requests already given still go out and their answers are taken. A
+  // connect still going on is cancelled at once.
   void Close();
   // Open, and no close waiting.
   bool IsOpen() const { return state_ == ConnectionState::kOpen; }
@@ -159,6 +166,8 @@ class Session : public QObject {
   void AnswerTimeUp();
   void AutoReadTick();
   void CloseNow();
+  void PortOpened();
+  void OpenFailed(const std::exception_ptr& failure);
   void SetState(ConnectionState state);
   void LoseLine(const QString& message);
   void DropRequests();
@@ -189,6 +198,7 @@ class Session : public QObject {
 
   QTimer answer_timer_;  // running while a request has the line
   QTimer close_timer_;
+  QTimer connect_timer_;  // running while the port connects
   QTimer auto_read_timer_;
 };
 

@@ -17,6 +17,8 @@ struct Timings {
   // After STOP the port stays open this long, so that answers on their way
   // are still taken.
   ms close_wait{1000};
+  // How long a network port may take to connect before START gives up.
+  ms connect_timeout{3000};
   ms auto_read_period{200};
   // A scan's probe of an address that may hold no unit. A read of the device
   // register is 8 bytes out and 7 back, about 1.3 ms at 115200 baud; the unit
