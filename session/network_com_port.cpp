@@ -8,6 +8,12 @@
 
 #include "session/qt_bytes.h"
 
+#ifdef __linux__
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 namespace kvx {
 namespace {
 
@@ -147,6 +153,7 @@ void NetworkComPort::Write(const QByteArray& bytes) {
 // The line's bytes among those that came; Telnet's own answers go back.
 QByteArray NetworkComPort::TakeReceived() {
   QByteArray chunk = socket_.readAll();
+  AcknowledgeAtOnce();
   if (chunk.isEmpty() || address_->mode == NetworkPortAddress::Mode::kRaw) return chunk;
   const TelnetCodec::Decoded decoded = codec_.Decode(AsBytes(chunk));
   if (!decoded.replies.empty() && line_up_) {
@@ -155,6 +162,21 @@ QByteArray NetworkComPort::TakeReceived() {
   }
   return ToQByteArray(decoded.data);
 }
+
+#ifdef __linux__
+// A server with Nagle on holds its next bytes (the bootloader's "!" after a
+// block's echo) until what it sent is acknowledged, and the kernel would
+// delay that by up to 40 ms. The flag does not stay: it is set after every
+// read.
+void NetworkComPort::AcknowledgeAtOnce() {
+  const qintptr fd = socket_.socketDescriptor();
+  if (fd < 0) return;
+  const int on = 1;
+  setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+#else
+void NetworkComPort::AcknowledgeAtOnce() {}
+#endif
 
 void NetworkComPort::DeliverReceived() {
   const QPointer<NetworkComPort> alive(this);

@@ -51,6 +51,7 @@ class NetworkComPort : public ComPort {
   void Connected();
   void Failed(QAbstractSocket::SocketError error);
   QByteArray TakeReceived();
+  void AcknowledgeAtOnce();
   void DeliverReceived();
   void LoseLine();
 
