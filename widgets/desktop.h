@@ -37,6 +37,8 @@ class Desktop {
                           const TextCheck& /*check*/) {
     return {};
   }
+  // A question answered yes or no. A desktop that cannot ask says no.
+  virtual bool Confirm(QWidget* /*parent*/, const QString& /*text*/) { return false; }
 };
 
 // The caption of every message box.

@@ -135,7 +135,7 @@ TEST_F(UnitScannerTest, CancelEndsTheScanAndAsksNoFurther) {
   QObject::connect(&scanner, &UnitScanner::Progressed, [this](int asked, int, int) {
     if (asked == 3) QTimer::singleShot(0, &scanner, &UnitScanner::Cancel);
   });
-  scanner.Start(1, 247);
+  scanner.Start(1, 255);
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(finished.front().front().value<ScanEnd>(), ScanEnd::kCancelled);
   const qsizetype written = port.written.size();
@@ -148,7 +148,7 @@ TEST_F(UnitScannerTest, ALostLineEndsTheScan) {
   QObject::connect(&scanner, &UnitScanner::Progressed, [this](int asked, int, int) {
     if (asked == 2) QTimer::singleShot(0, [this] { port.LoseLine("gone"); });
   });
-  scanner.Start(1, 247);
+  scanner.Start(1, 255);
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(finished.front().front().value<ScanEnd>(), ScanEnd::kLineLost);
 }

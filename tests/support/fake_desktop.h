@@ -48,6 +48,13 @@ class FakeDesktop : public Desktop {
     return {};
   }
 
+  // Confirm answers confirmed and records "question: TEXT".
+  bool confirmed = true;
+  bool Confirm(QWidget*, const QString& text) override {
+    Box("question: " + text);
+    return confirmed;
+  }
+
   QStringList Boxes() const { return events; }
   int Count(const QString& event) const { return static_cast<int>(events.count(event)); }
 
