@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <utility>
 
 namespace kvx {
 
@@ -48,8 +49,39 @@ bool QtDesktop::Confirm(QWidget* parent, const QString& text) {
 
 void QtDesktop::Terminate() { QCoreApplication::exit(0); }
 
-QString QtDesktop::AskText(QWidget* parent, const QString& label, const QString& text) {
-  return QInputDialog::getText(parent, kApplicationTitle, label, QLineEdit::Normal, text).trimmed();
+namespace {
+
+// An entry dialog that takes only a text its check lets through: OK with
+// any other shows why and keeps the dialog, and the text, as they are.
+class CheckedTextDialog : public QInputDialog {
+ public:
+  CheckedTextDialog(QWidget* parent, Desktop& desktop, Desktop::TextCheck check)
+      : QInputDialog(parent), desktop_(desktop), check_(std::move(check)) {}
+
+  void done(int result) override {
+    if (result == QDialog::Accepted && check_) {
+      const QString refusal = check_(textValue().trimmed());
+      if (!refusal.isEmpty()) {
+        desktop_.ErrorBox(this, refusal);
+        return;
+      }
+    }
+    QInputDialog::done(result);
+  }
+
+ private:
+  Desktop& desktop_;
+  Desktop::TextCheck check_;
+};
+
+}  // namespace
+
+QString QtDesktop::AskText(QWidget* parent, const QString& label, const QString& text, const TextCheck& check) {
+  CheckedTextDialog dialog(parent, *this, check);
+  dialog.setWindowTitle(kApplicationTitle);
+  dialog.setLabelText(label);
+  dialog.setTextValue(text);
+  return dialog.exec() == QDialog::Accepted ? dialog.textValue().trimmed() : QString();
 }
 
 }  // namespace kvx

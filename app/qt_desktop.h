@@ -16,7 +16,7 @@ class QtDesktop : public Desktop {
   QString ChooseFile(QWidget* parent, const QString& filter) override;
   QString ChooseSaveFile(QWidget* parent, const QString& filter) override;
   void Terminate() override;
-  QString AskText(QWidget* parent, const QString& label, const QString& text) override;
+  QString AskText(QWidget* parent, const QString& label, const QString& text, const TextCheck& check) override;
   bool Confirm(QWidget* parent, const QString& text) override;
 };
 

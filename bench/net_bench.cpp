@@ -2,7 +2,10 @@
 // forward to, against the virtual unit on its 115200-baud line model:
 // (1) the round trip of one display read through the session (median and
 // 99th percentile), (2) a 64 KiB update by kvxctl, restart request in to end
-// frame in as the unit saw it, against the floor of that span.
+// frame in as the unit saw it, against the floor of that span, (3) the same
+// update without the line model, on a line that echoes against one that
+// does not, with ser2net's accepter at its default (Nagle on) and with
+// tcp(nodelay).
 //
 //   net_bench [READS]   (default 500)
 #include <QCoreApplication>
@@ -50,11 +53,14 @@ constexpr size_t kBlocks = (kFileSize - 4 + kvx::kBootBlockSize - 1) / kvx::kBoo
 constexpr size_t kDataFrameBytes = 3 + 1 + kvx::kBootBlockSize + 1;  // head, block number, data, sum
 constexpr size_t kEndFrameBytes = 3 + 1 + 1;
 
-std::unique_ptr<VirtualUnit> PacedUnit() {
+// The unit on its 115200-baud line model, or as fast as the pseudo-terminal
+// goes; its line echoes what is written to it when echo is set.
+std::unique_ptr<VirtualUnit> UnitOnLine(bool paced, bool echo) {
   auto unit = std::make_unique<VirtualUnit>();
-  unit->WithModel([](kvx::sim::DeviceModel& model) {
+  unit->WithModel([paced, echo](kvx::sim::DeviceModel& model) {
     kvx::sim::Faults faults;
-    faults.line_speed = true;
+    faults.line_speed = paced;
+    faults.echo = echo;
     model.SetFaults(faults);
     model.SetTracing(true);
   });
@@ -65,17 +71,21 @@ std::unique_ptr<VirtualUnit> PacedUnit() {
 struct Route {
   const char* label;
   std::optional<kvx::Ser2net::Mode> mode;
+  bool paced = true;
+  bool echo = false;
+  bool nodelay = true;  // ser2net's accepter
 };
 
 struct Served {
-  std::unique_ptr<VirtualUnit> unit = PacedUnit();
+  std::unique_ptr<VirtualUnit> unit;
   std::unique_ptr<kvx::Ser2net> server;
   QString port_name;
 
-  explicit Served(const Route& route) {
+  explicit Served(const Route& route) : unit(UnitOnLine(route.paced, route.echo)) {
     port_name = QString::fromStdString(unit->port_path());
     if (!route.mode) return;
-    server = std::make_unique<kvx::Ser2net>(std::vector<kvx::Ser2net::Forward>{{port_name, *route.mode}});
+    server =
+        std::make_unique<kvx::Ser2net>(std::vector<kvx::Ser2net::Forward>{{port_name, *route.mode, route.nodelay}});
     port_name = server->name();
   }
 };
@@ -182,6 +192,25 @@ int main(int argc, char* argv[]) {
     const std::optional<double> s = Update(route, file);
     if (!s) return 1;
     std::printf("  %-32s %7.3f s  %.4f of the floor\n", route.label, *s, *s / floor);
+  }
+
+  std::printf(
+      "the same update without the line model, on a line that echoes the tool's frames against one that does"
+      " not:\n");
+  for (const Route& base : {Route{"ser2net raw (tcp://)", kvx::Ser2net::Mode::kRaw},
+                            Route{"ser2net RFC 2217 (rfc2217://)", kvx::Ser2net::Mode::kRfc2217}}) {
+    for (const bool nodelay : {false, true}) {
+      Route clean = base;
+      clean.paced = false;
+      clean.nodelay = nodelay;
+      Route echoing = clean;
+      echoing.echo = true;
+      const std::optional<double> without = Update(clean, file);
+      const std::optional<double> with = Update(echoing, file);
+      if (!without || !with) return 1;
+      std::printf("  %-30s %-24s echo %7.3f s, none %7.3f s, %.3f x\n", base.label,
+                  nodelay ? "accepter tcp(nodelay)" : "accepter tcp (default)", *with, *without, *with / *without);
+    }
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <memory>
+#include <utility>
 
 #include "cli/cli_failure.h"
 #include "cli/cli_run.h"
@@ -10,6 +11,7 @@
 #include "cli/line_opener.h"
 #include "cli/names.h"
 #include "cli/output.h"
+#include "cli/port_hint.h"
 #include "cli/unit_link.h"
 #include "session/guarded.h"
 #include "session/session.h"
@@ -48,8 +50,21 @@ class ScanJob : public QObject, public ExceptionSink {
   void Start(int from, int to) {
     from_ = from;
     to_ = to;
+    if (session_.State() == ConnectionState::kOpening) {
+      // A network port connects first; the scan starts once it has.
+      connect(&session_, &Session::StateChanged, this, Guarded<ConnectionState>(*this, [this](ConnectionState state) {
+        if (state != ConnectionState::kOpen || std::exchange(started_, true)) return;
+        StartScanner();
+      }));
+      return;
+    }
+    started_ = true;
+    StartScanner();
+  }
+
+  void StartScanner() {
     try {
-      scanner_.Start(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+      scanner_.Start(static_cast<uint8_t>(from_), static_cast<uint8_t>(to_));
     } catch (const ComPortError& e) {
       throw PortFailure(port_name_, QString::fromUtf8(e.what()));
     }
@@ -58,6 +73,10 @@ class ScanJob : public QObject, public ExceptionSink {
   void HandleException(std::exception_ptr failure) override {
     try {
       std::rethrow_exception(failure);
+    } catch (const CliFailure& e) {
+      run_.Fail(e);
+    } catch (const PortOpenError& e) {
+      run_.Fail(PortOpenFailure(port_name_, e));
     } catch (const std::exception& e) {
       run_.Fail(PortFailure(port_name_, QString::fromUtf8(e.what())));
     } catch (...) {
@@ -91,6 +110,7 @@ class ScanJob : public QObject, public ExceptionSink {
   QString lost_;
   int from_ = 0;
   int to_ = 0;
+  bool started_ = false;
 };
 
 }  // namespace

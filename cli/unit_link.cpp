@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <utility>
 
+#include "cli/port_hint.h"
 #include "session/unit_reply.h"
 
 namespace kvx {
@@ -58,6 +59,10 @@ void UnitLink::HandleException(std::exception_ptr failure) {
     std::rethrow_exception(failure);
   } catch (const CliFailure& e) {
     Fail(e);
+  } catch (const PortOpenError& e) {
+    // A network port that would not connect, told as a port that would not
+    // open at once is.
+    Fail(PortOpenFailure(port_name_, e));
   } catch (const std::exception& e) {
     Fail(PortFailure(port_name_, QString::fromUtf8(e.what())));
   } catch (...) {

@@ -1,10 +1,13 @@
 #include "connection/connection_bar.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
+#include "connection/port_box_text.h"
 #include "connection/port_list_dialog.h"
 #include "session/network_com_port.h"
 #include "session/port_list.h"
@@ -25,7 +28,9 @@ ConnectionBar::ConnectionBar(GroupHost& host, const PortListSource& port_source,
   connect(c_.stopButton, &QPushButton::clicked, this, Guard(host_, [this] { Disconnect(); }));
   connect(c_.portListButton, &QPushButton::clicked, this, Guard(host_, [this] { ShowPortList(); }));
   connect(c_.portBox, &QComboBox::activated, this, Guard<int>(host_, [this](int) { ChoosePort(); }));
-  // The box is narrow: a long port name is read whole from its tooltip.
+  // The box is narrow: a network port shows its host and port, and every
+  // name is read whole from the tooltip and the list.
+  new PortBoxPainter(c_.portBox);
   connect(c_.portBox, &QComboBox::currentIndexChanged, this,
           [this](int index) { c_.portBox->setToolTip(index >= 0 ? c_.portBox->currentText() : QString()); });
   connect(&host_.session(), &Session::StateChanged, this,
@@ -47,6 +52,8 @@ void ConnectionBar::Connect() {
   if (c_.portBox->currentIndex() >= 0) session.Open();
   // Drawn again when START finds the line open already.
   ShowState(session.State());
+  // A network port connects in the background: the unit is read once it has.
+  refresh_when_open_ = session.State() == ConnectionState::kOpening;
   if (!session.IsOpen()) return;
   host_.model().Refresh();
 }
@@ -66,7 +73,11 @@ void ConnectionBar::ShowState(ConnectionState state) {
   c_.statusBox->setText(connected ? tr("POŁĄCZONY") : tr("ROZŁĄCZONY"));
   c_.statusBox->setToolTip(QString());
   SetColor(c_.statusBox, ColorRole::Box, connected ? kConnectedColor : kDisconnectedColor);
-  c_.startButton->setEnabled(!connected);
+  // Until a connect ends, STOP or another port is the way out.
+  c_.startButton->setEnabled(!connected && state != ConnectionState::kOpening);
+  if (state != ConnectionState::kOpening && std::exchange(refresh_when_open_, false) && connected) {
+    host_.model().Refresh();
+  }
 }
 
 void ConnectionBar::ShowSilence(bool silent) {
@@ -97,6 +108,8 @@ void ConnectionBar::ListSerialPorts(QComboBox* target) {
   target->clear();
   target->addItems(port_names_);
   target->setCurrentIndex(-1);
+  // The list opens wider than the box: every name in it is read whole.
+  target->view()->setMinimumWidth(target->view()->sizeHintForColumn(0) + target->view()->frameWidth() * 2);
 }
 
 void ConnectionBar::RefreshPorts() {
@@ -106,7 +119,7 @@ void ConnectionBar::RefreshPorts() {
   if (first.isEmpty()) return;
   c_.portBox->setCurrentIndex(0);
   host_.session().SwitchPort(first);
-  c_.startButton->setEnabled(true);
+  c_.startButton->setEnabled(host_.session().State() != ConnectionState::kOpening);
 }
 
 void ConnectionBar::SelectPort(const QString& port_name) {
@@ -129,17 +142,16 @@ void ConnectionBar::SetAddedPorts(const QStringList& port_names) {
 
 void ConnectionBar::AddNetworkPort() {
   QWidget* window = c_.portBox->window();
+  // A mistyped address keeps the dialog open with the text, to be mended.
+  const auto refusal = [this](const QString& typed) {
+    if (typed.isEmpty() || ParseNetworkPortName(typed)) return QString();
+    return tr("Nieprawidłowy adres portu sieciowego: %1. Wpisz tcp://HOST:PORT albo rfc2217://HOST:PORT.").arg(typed);
+  };
   const QString name = host_.desktop()
                            .AskText(window, tr("Adres portu sieciowego (tcp://HOST:PORT albo rfc2217://HOST:PORT):"),
-                                    QStringLiteral("tcp://"))
+                                    QStringLiteral("tcp://"), refusal)
                            .trimmed();
-  if (name.isEmpty()) return;
-  if (!ParseNetworkPortName(name)) {
-    host_.desktop().ErrorBox(
-        window,
-        tr("Nieprawidłowy adres portu sieciowego: %1. Wpisz tcp://HOST:PORT albo rfc2217://HOST:PORT.").arg(name));
-    return;
-  }
+  if (name.isEmpty() || !ParseNetworkPortName(name)) return;
   if (!added_ports_.contains(name)) {
     added_ports_ << name;
     emit AddedPortsChanged(added_ports_);
@@ -161,7 +173,8 @@ void ConnectionBar::ShowPortList() {
 
 void ConnectionBar::ChoosePort() {
   if (c_.portBox->currentIndex() < 0) return;
-  c_.startButton->setEnabled(true);
+  // The port that is connecting, chosen again, goes on connecting.
+  c_.startButton->setEnabled(host_.session().State() != ConnectionState::kOpening);
   host_.session().SwitchPort(c_.portBox->currentText());
 }
 

@@ -82,6 +82,7 @@ class ConnectionBar : public QObject {
   QStringList port_names_;
   QStringList device_names_;
   QStringList added_ports_;
+  bool refresh_when_open_ = false;  // START while the port connects
 };
 
 }  // namespace kvx

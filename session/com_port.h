@@ -40,11 +40,15 @@ class ComPort : public QObject {
   const QString& PortName() const { return name_; }
   // 115200 8N1, exclusive, input flushed after opening. Throws
   // PortOpenError with the system error number, or ComPortError. Does
-  // nothing while already open.
+  // nothing while already open or opening. A port that connects in the
+  // background is opening when this returns, and says how it ended by
+  // Opened or OpenFailed.
   virtual void Open() = 0;
-  // Does nothing while closed; reports nothing.
+  // Does nothing while closed; reports nothing. Cancels a connect.
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
+  // Connecting in the background: neither open nor failed yet.
+  virtual bool IsOpening() const { return false; }
   // Takes all bytes for sending; throws ComPortError while closed or when
   // the bytes are refused. A line that fails meanwhile is reported by Lost.
   virtual void Write(const QByteArray& bytes) = 0;
@@ -59,6 +63,11 @@ class ComPort : public QObject {
   void Received(const QByteArray& bytes);
   // The line failed while open. The port is already closed; once per loss.
   void Lost(const QString& message);
+  // A connect in the background ended: the port is open.
+  void Opened();
+  // A connect in the background failed; the port is closed. error_number
+  // is the system's (ECONNREFUSED, ...), or 0 when only message tells.
+  void OpenFailed(int error_number, const QString& message);
 
  protected:
   // device: what Drain waits on (a member of the subclass, or nullptr).

@@ -4,8 +4,15 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <span>
+#include <utility>
 
 #include "session/qt_bytes.h"
+
+#ifdef __linux__
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
 
 namespace kvx {
 namespace {
@@ -60,23 +67,21 @@ std::optional<NetworkPortAddress> ParseNetworkPortName(const QString& name) {
 
 NetworkComPort::NetworkComPort(const QString& name, QObject* parent)
     : ComPort(name, &socket_, parent), address_(ParseNetworkPortName(name)) {
+  connect(&socket_, &QTcpSocket::connected, this, &NetworkComPort::Connected);
   connect(&socket_, &QTcpSocket::readyRead, this, &NetworkComPort::DeliverReceived);
   connect(&socket_, &QTcpSocket::disconnected, this, &NetworkComPort::LoseLine);
-  connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-    // A wait that ran out (Drain) is no loss.
-    if (error == QAbstractSocket::SocketTimeoutError) return;
-    if (socket_.state() != QAbstractSocket::ConnectedState) LoseLine();
-  });
+  connect(&socket_, &QTcpSocket::errorOccurred, this, &NetworkComPort::Failed);
 }
 
 NetworkComPort::~NetworkComPort() {
   QObject::disconnect(&socket_, nullptr, this, nullptr);
   line_up_ = false;
+  connecting_ = false;
   socket_.abort();
 }
 
 void NetworkComPort::Open() {
-  if (IsOpen()) return;
+  if (IsOpen() || connecting_) return;
   if (!address_) {
     throw ComPortError(
         ("Unable to open network port " + PortName() + ": expected tcp://HOST:PORT or rfc2217://HOST:PORT")
@@ -84,16 +89,13 @@ void NetworkComPort::Open() {
   }
   socket_.abort();
   codec_ = TelnetCodec();
+  connecting_ = true;
   socket_.connectToHost(address_->host, address_->port);
-  // Synchronous by contract; a select() on one socket, no event loop.
-  if (!socket_.waitForConnected(kConnectTimeoutMs)) {
-    const QAbstractSocket::SocketError error = socket_.error();
-    const QString text = socket_.errorString();
-    socket_.abort();
-    const int number = ConnectErrorNumber(error);
-    if (number != 0) throw PortOpenError(number);
-    throw ComPortError(("Unable to open network port " + PortName() + ": " + text).toStdString());
-  }
+}
+
+void NetworkComPort::Connected() {
+  if (!connecting_) return;
+  connecting_ = false;
   // Every frame goes out at once, not held back to fill a segment.
   socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
   line_up_ = true;
@@ -101,10 +103,33 @@ void NetworkComPort::Open() {
     socket_.write(ToQByteArray(codec_.Opening()));
     socket_.flush();
   }
+  emit Opened();
+}
+
+void NetworkComPort::Failed(QAbstractSocket::SocketError error) {
+  // A wait that ran out (Drain) is no loss.
+  if (error == QAbstractSocket::SocketTimeoutError && !connecting_) return;
+  if (connecting_) {
+    const int number = ConnectErrorNumber(error);
+    const QString text = QStringLiteral("Unable to open network port %1: %2").arg(PortName(), socket_.errorString());
+    socket_.abort();
+    // Told from the event loop, never from inside Open; still opening until
+    // then, and a Close meanwhile means nobody waits for it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, number, text] {
+          if (!std::exchange(connecting_, false)) return;
+          emit OpenFailed(number, text);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  if (socket_.state() != QAbstractSocket::ConnectedState) LoseLine();
 }
 
 void NetworkComPort::Close() {
   line_up_ = false;
+  connecting_ = false;
   if (socket_.state() == QAbstractSocket::UnconnectedState) return;
   // What was written still goes out; then no half-closed socket stays behind.
   socket_.flush();
@@ -128,6 +153,7 @@ void NetworkComPort::Write(const QByteArray& bytes) {
 // The line's bytes among those that came; Telnet's own answers go back.
 QByteArray NetworkComPort::TakeReceived() {
   QByteArray chunk = socket_.readAll();
+  AcknowledgeAtOnce();
   if (chunk.isEmpty() || address_->mode == NetworkPortAddress::Mode::kRaw) return chunk;
   const TelnetCodec::Decoded decoded = codec_.Decode(AsBytes(chunk));
   if (!decoded.replies.empty() && line_up_) {
@@ -136,6 +162,21 @@ QByteArray NetworkComPort::TakeReceived() {
   }
   return ToQByteArray(decoded.data);
 }
+
+#ifdef __linux__
+// A server with Nagle on holds its next bytes (the bootloader's "!" after a
+// block's echo) until what it sent is acknowledged, and the kernel would
+// delay that by up to 40 ms. The flag does not stay: it is set after every
+// read.
+void NetworkComPort::AcknowledgeAtOnce() {
+  const qintptr fd = socket_.socketDescriptor();
+  if (fd < 0) return;
+  const int on = 1;
+  setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+#else
+void NetworkComPort::AcknowledgeAtOnce() {}
+#endif
 
 void NetworkComPort::DeliverReceived() {
   const QPointer<NetworkComPort> alive(this);

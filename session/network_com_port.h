@@ -27,27 +27,31 @@ std::optional<NetworkPortAddress> ParseNetworkPortName(const QString& name);
 // True for a name with a network scheme, whether or not the rest is usable.
 bool IsNetworkPortName(const QString& name);
 
-// ComPort over QTcpSocket. A connection lost or reset while open is reported
-// like an adapter pulled out: closed, then one Lost.
+// ComPort over QTcpSocket. It connects in the background: Open returns at
+// once, and Opened or OpenFailed follows; how long a connect may take is its
+// user's to time. A connection lost or reset while open is reported like an
+// adapter pulled out: closed, then one Lost.
 class NetworkComPort : public ComPort {
   Q_OBJECT
 
  public:
-  // Open() waits this long for the connection: it is synchronous by contract.
-  static constexpr int kConnectTimeoutMs = 3000;
-
   explicit NetworkComPort(const QString& name, QObject* parent = nullptr);
   ~NetworkComPort() override;
 
-  // Throws PortOpenError with the system-like error number (ECONNREFUSED,
-  // ETIMEDOUT, ...) or ComPortError for a name that is no network address.
+  // Throws ComPortError for a name that is no network address; a connect
+  // that fails is told by OpenFailed with the system-like error number
+  // (ECONNREFUSED, ...).
   void Open() override;
   void Close() override;
   bool IsOpen() const override;
+  bool IsOpening() const override { return connecting_; }
   void Write(const QByteArray& bytes) override;
 
  private:
+  void Connected();
+  void Failed(QAbstractSocket::SocketError error);
   QByteArray TakeReceived();
+  void AcknowledgeAtOnce();
   void DeliverReceived();
   void LoseLine();
 
@@ -55,6 +59,7 @@ class NetworkComPort : public ComPort {
   std::optional<NetworkPortAddress> address_;
   TelnetCodec codec_;
   bool line_up_ = false;
+  bool connecting_ = false;
 };
 
 }  // namespace kvx

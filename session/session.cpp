@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "link/request_frame.h"
@@ -25,12 +26,17 @@ Session::Session(PortMaker make_port, ExceptionSink& failures, const Timings& ti
   MakePrecise(answer_timer_, true);
   MakePrecise(close_timer_, true);
   MakePrecise(close_bound_timer_, true);
+  MakePrecise(connect_timer_, true);
+  connect_timer_.setInterval(timings_.connect_timeout);
   MakePrecise(auto_read_timer_, false);
   close_timer_.setInterval(timings_.close_wait);
   auto_read_timer_.setInterval(timings_.auto_read_period);
   connect(&answer_timer_, &QTimer::timeout, this, Guarded(failures_, [this] { AnswerTimeUp(); }));
   connect(&close_timer_, &QTimer::timeout, this, [this] { CloseWhenDone(); });
   connect(&close_bound_timer_, &QTimer::timeout, this, [this] { CloseNow(); });
+  // As a connect that the system gave up on.
+  connect(&connect_timer_, &QTimer::timeout, this,
+          [this] { OpenFailed(std::make_exception_ptr(PortOpenError(ETIMEDOUT))); });
   connect(&auto_read_timer_, &QTimer::timeout, this, Guarded(failures_, [this] { AutoReadTick(); }));
 }
 
@@ -42,6 +48,12 @@ QString Session::PortName() const { return port_name_; }
 void Session::SwitchPort(const QString& name) {
   if (name == port_name_) return;
   if (state_ == ConnectionState::kOpen) emit PortSwitched();
+  if (state_ == ConnectionState::kOpening) {
+    // Another port chosen while connecting: the connect is given up.
+    UsePort(name);
+    CloseNow();
+    return;
+  }
   // Nothing said on the old line can be answered on the new one.
   DropRequests();
   receiver_.Reset();
@@ -56,6 +68,10 @@ void Session::SwitchPort(const QString& name) {
     CloseNow();
     throw;
   }
+  if (port_->IsOpening()) {
+    connect_timer_.start();
+    SetState(ConnectionState::kOpening);
+  }
 }
 
 // One port at a time: the old one is closed before the new one is made, as
@@ -63,7 +79,7 @@ void Session::SwitchPort(const QString& name) {
 void Session::UsePort(const QString& name) {
   if (port_) {
     QObject::disconnect(port_.get(), nullptr, this, nullptr);
-    if (port_->IsOpen()) port_->Close();
+    if (port_->IsOpen() || port_->IsOpening()) port_->Close();
     // Its own signal may be what brought us here.
     port_.release()->deleteLater();
   }
@@ -72,6 +88,11 @@ void Session::UsePort(const QString& name) {
   connect(port_.get(), &ComPort::Received, this,
           Guarded<const QByteArray&>(failures_, [this](const QByteArray& bytes) { Receive(bytes); }));
   connect(port_.get(), &ComPort::Lost, this, [this](const QString& message) { LoseLine(message); });
+  connect(port_.get(), &ComPort::Opened, this, Guarded(failures_, [this] { PortOpened(); }));
+  connect(port_.get(), &ComPort::OpenFailed, this, [this](int error_number, const QString& message) {
+    OpenFailed(error_number != 0 ? std::make_exception_ptr(PortOpenError(error_number))
+                                 : std::make_exception_ptr(ComPortError(message.toStdString())));
+  });
 }
 
 bool Session::PortOpen() const { return port_ && port_->IsOpen(); }
@@ -82,16 +103,37 @@ void Session::WriteToPort(std::span<const uint8_t> bytes) {
 }
 
 void Session::Open() {
+  if (state_ == ConnectionState::kOpening) return;
   if (state_ == ConnectionState::kClosed || !PortOpen()) {
     if (!port_) UsePort(port_name_);
     port_->Open();
     receiver_.Reset();
     echo_filter_.Reset();
+    if (port_->IsOpening()) {
+      connect_timer_.start();
+      SetState(ConnectionState::kOpening);
+      return;
+    }
   }
   close_timer_.stop();
   close_bound_timer_.stop();
   SetState(ConnectionState::kOpen);
   answer_watch_.Reset();
+}
+
+void Session::PortOpened() {
+  if (state_ != ConnectionState::kOpening) return;
+  connect_timer_.stop();
+  SetState(ConnectionState::kOpen);
+  answer_watch_.Reset();
+  // What was asked while connecting goes out now.
+  SendQueued();
+}
+
+void Session::OpenFailed(const std::exception_ptr& failure) {
+  if (state_ != ConnectionState::kOpening) return;
+  CloseNow();
+  ReportTo(failures_, failure);
 }
 
 void Session::Close(std::optional<std::chrono::milliseconds> at_most) {
@@ -119,9 +161,10 @@ void Session::CloseWhenDone() {
 void Session::CloseNow() {
   close_timer_.stop();
   close_bound_timer_.stop();
+  connect_timer_.stop();
   StopAutoRead();
   DropRequests();
-  if (PortOpen()) port_->Close();
+  if (port_ && (port_->IsOpen() || port_->IsOpening())) port_->Close();
   SetState(ConnectionState::kClosed);
 }
 
@@ -191,6 +234,8 @@ UnitReply* Session::Send(const UnitRequest& request, const Judging& judging) {
 }
 
 void Session::SendQueued() {
+  // While connecting the requests wait for the line.
+  if (state_ == ConnectionState::kOpening) return;
   while (!answer_timer_.isActive() && !queue_.empty()) {
     const Request request = std::move(queue_.front());
     queue_.pop_front();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,9 +25,10 @@ namespace kvx {
 
 class ExceptionSink;
 
-// Where the line stands: closing is STOP's wait, when answers on their way
-// are still taken but nothing new is asked.
-enum class ConnectionState { kClosed, kOpen, kClosing };
+// Where the line stands: opening is a network port's connect in the
+// background; closing is STOP's wait, when answers on their way are still
+// taken but nothing new is asked.
+enum class ConnectionState { kClosed, kOpening, kOpen, kClosing };
 
 // How a request is judged: what kind it is, and how long and how often it
 // waits for its answer (the session's answer time and attempts where not
@@ -58,16 +60,21 @@ class Session : public QObject {
   QString PortName() const;
   // The port to use. While open it is switched at once: the old port
   // closes, then the new one opens; when it will not, the session is closed
-  // and ComPortError is thrown, with no LineLost after it.
+  // and ComPortError is thrown, with no LineLost after it. A connect still
+  // going on is cancelled: the session is closed.
   void SwitchPort(const QString& name);
   // START: opens the port (throws ComPortError, PortOpenError), or takes it
-  // back from a close still waiting. The unit counts as answering.
+  // back from a close still waiting. The unit counts as answering. A
+  // network port is opening when this returns: requests given meanwhile wait
+  // for the line, and a connect that fails or outlasts connect_timeout goes
+  // to failures (PortOpenError, ComPortError) and leaves the session closed.
   void Open();
   // STOP: automatic reading ends now; the port closes once close_wait has
   // passed and every request given before has gone out and had its answer
   // time, so that no click is lost. Their answers are still taken. With
   // at_most, the port closes no later than that (what has not gone out by
-  // then is dropped, each told by NotSent).
+  // then is dropped, each told by NotSent). A connect still going on is
+  // cancelled at once.
   void Close(std::optional<std::chrono::milliseconds> at_most = std::nullopt);
   // Open, and no close waiting.
   bool IsOpen() const { return state_ == ConnectionState::kOpen; }
@@ -166,6 +173,8 @@ class Session : public QObject {
   void AutoReadTick();
   void CloseNow();
   void CloseWhenDone();
+  void PortOpened();
+  void OpenFailed(const std::exception_ptr& failure);
   void SetState(ConnectionState state);
   void LoseLine(const QString& message);
   void DropRequests();
@@ -197,6 +206,7 @@ class Session : public QObject {
   QTimer answer_timer_;       // running while a request has the line
   QTimer close_timer_;        // the least close wait
   QTimer close_bound_timer_;  // the most, when Close was given one
+  QTimer connect_timer_;      // running while the port connects
   QTimer auto_read_timer_;
 };
 

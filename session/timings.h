@@ -21,6 +21,8 @@ struct Timings {
   // requests (ten clicks at a silent unit take three seconds) is cut off
   // here, so that the window is gone within a few seconds whatever waits.
   ms quit_close_bound{3000};
+  // How long a network port may take to connect before START gives up.
+  ms connect_timeout{3000};
   ms auto_read_period{200};
   // A scan's probe of an address that may hold no unit. A read of the device
   // register is 8 bytes out and 7 back, about 1.3 ms at 115200 baud; the unit

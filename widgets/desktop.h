@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -25,9 +26,17 @@ class Desktop {
   // desktop that offers no such dialog cancels.
   virtual QString ChooseSaveFile(QWidget* /*parent*/, const QString& /*filter*/) { return {}; }
   virtual void Terminate() = 0;
-  // One line of text the technician types, starting from text; empty when
-  // they cancel. A desktop that offers no such dialog cancels.
-  virtual QString AskText(QWidget* /*parent*/, const QString& /*label*/, const QString& /*text*/) { return {}; }
+  // What is wrong with a text typed, as an error box says it; empty when
+  // it will do.
+  using TextCheck = std::function<QString(const QString& typed)>;
+  // One line of text the technician types, starting from text, trimmed;
+  // empty when they cancel. A text that check refuses is not taken: its box
+  // comes up over the dialog, which stays open with the text. A desktop that
+  // offers no such dialog cancels.
+  virtual QString AskText(QWidget* /*parent*/, const QString& /*label*/, const QString& /*text*/,
+                          const TextCheck& /*check*/) {
+    return {};
+  }
   // A question answered yes or no. A desktop that cannot ask says no.
   virtual bool Confirm(QWidget* /*parent*/, const QString& /*text*/) { return false; }
 };

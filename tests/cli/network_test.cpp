@@ -102,6 +102,14 @@ TEST_P(NetworkTest, ReadAndWriteReachTheUnit) {
   EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& m) { return m.state().leds; }), 0x8009);
 }
 
+// The scan starts once the port has connected.
+TEST_P(NetworkTest, ScanFindsTheUnit) {
+  Ser2net server({ForwardTo(*unit)});
+  const Ran ran = Kvxctl({"scan", "--from", "1", "--to", "2", "--port", server.name()});
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(ran.out.rfind("address 1 firmware 0.12 mode ", 0), 0u) << ran.out;
+}
+
 TEST_P(NetworkTest, A64KiBUpdateArrivesIntact) {
   Ser2net server({ForwardTo(*unit)});
   const Bytes payload = PayloadWithEveryByte(kLargestPayload);

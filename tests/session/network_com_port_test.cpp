@@ -39,8 +39,9 @@ class NetworkComPortTest : public testing::Test {
     std::unique_ptr<ComPort> port = MakePort(Name(scheme));
     QObject::connect(port.get(), &ComPort::Received, port.get(), [this](const QByteArray& bytes) { taken += bytes; });
     port->Open();
-    EXPECT_TRUE(port->IsOpen());
-    EXPECT_TRUE(server.waitForNewConnection(kPatienceMs));
+    // It connects in the background.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return port->IsOpen(); }, kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, kPatienceMs));
     peer = server.nextPendingConnection();
     QObject::connect(peer, &QTcpSocket::readyRead, peer, [this] { heard += peer->readAll(); });
     return port;
@@ -122,33 +123,33 @@ TEST_F(NetworkComPortTest, AConnectionThatGoesAwayIsOneLineLost) {
   EXPECT_THROW(port->Write("x"), ComPortError);
 }
 
-struct OpenFailureCase {
-  const char* name;
-  const char* port_name;
-  const char* says;
-};
+TEST(NetworkOpenFailure, ARefusedConnectIsToldWithItsErrorNumber) {
+  const std::unique_ptr<ComPort> port = MakePort("tcp://127.0.0.1:1");
+  QSignalSpy failed(port.get(), &ComPort::OpenFailed);
+  QSignalSpy opened(port.get(), &ComPort::Opened);
+  port->Open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, kPatienceMs));
+  EXPECT_EQ(failed.size(), 1);
+  EXPECT_EQ(failed.front().front().toInt(), 111);
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_FALSE(port->IsOpen());
+  EXPECT_FALSE(port->IsOpening());
+}
 
-class NetworkOpenFailure : public testing::TestWithParam<OpenFailureCase> {};
-
-TEST_P(NetworkOpenFailure, SaysWhyAndStaysClosed) {
-  const std::unique_ptr<ComPort> port = MakePort(GetParam().port_name);
+TEST(NetworkOpenFailure, ANameWithoutAPortNumberIsRefusedAtOnce) {
+  const std::unique_ptr<ComPort> port = MakePort("rfc2217://127.0.0.1");
   std::string said;
   try {
     port->Open();
   } catch (const ComPortError& failure) {
     said = failure.what();
   }
-  EXPECT_EQ(said, GetParam().says);
+  EXPECT_EQ(said,
+            "Unable to open network port rfc2217://127.0.0.1: expected tcp://HOST:PORT or "
+            "rfc2217://HOST:PORT");
   EXPECT_FALSE(port->IsOpen());
+  EXPECT_FALSE(port->IsOpening());
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NetworkOpenFailure,
-    testing::Values(OpenFailureCase{"refused", "tcp://127.0.0.1:1", "Unable to open com port (Error: 111)"},
-                    OpenFailureCase{"no_port_number", "rfc2217://127.0.0.1",
-                                    "Unable to open network port rfc2217://127.0.0.1: expected tcp://HOST:PORT or "
-                                    "rfc2217://HOST:PORT"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kvx

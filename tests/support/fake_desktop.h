@@ -34,11 +34,18 @@ class FakeDesktop : public Desktop {
     return save_file;
   }
   void Terminate() override { events << "terminate"; }
-  // AskText answers typed_text and records "ask: LABEL".
-  QString typed_text;
-  QString AskText(QWidget*, const QString& label, const QString&) override {
+  // AskText records "ask: LABEL" and types typed_texts in turn into the one
+  // dialog: each that its check refuses gives its box ("error: ...") and the
+  // next is typed; when none is left the dialog is cancelled.
+  QStringList typed_texts;
+  QString AskText(QWidget* parent, const QString& label, const QString&, const TextCheck& check) override {
     events << "ask: " + label;
-    return typed_text;
+    for (const QString& typed : typed_texts) {
+      const QString refusal = check ? check(typed.trimmed()) : QString();
+      if (refusal.isEmpty()) return typed.trimmed();
+      ErrorBox(parent, refusal);
+    }
+    return {};
   }
 
   // Confirm answers confirmed and records "question: TEXT".

@@ -26,6 +26,9 @@ class Ser2net {
   struct Forward {
     QString device;  // the pseudo-terminal
     Mode mode;
+    // The accepter as the README writes it, tcp(nodelay): every write of
+    // ser2net goes out at once. Off: ser2net's default, Nagle on.
+    bool nodelay = true;
   };
 
   // Empty when ser2net is not installed.
@@ -48,7 +51,7 @@ class Ser2net {
       ports_.push_back(port);
       config += QStringLiteral(
                     "connection: &unit%1\n"
-                    "  accepter: %2tcp,127.0.0.1,%3\n"
+                    "  accepter: %2%5,127.0.0.1,%3\n"
                     "  connector: serialdev,%4,115200n81,local\n"
                     "  options:\n"
                     "    kickolduser: true\n"
@@ -58,7 +61,8 @@ class Ser2net {
                     .arg(i)
                     .arg(f.mode == Mode::kRaw ? QString() : QStringLiteral("telnet(rfc2217),"))
                     .arg(port)
-                    .arg(f.device);
+                    .arg(f.device)
+                    .arg(f.nodelay ? QStringLiteral("tcp(nodelay)") : QStringLiteral("tcp"));
     }
     const QString config_path = dir_.filePath(QStringLiteral("ser2net.yaml"));
     QFile file(config_path);
