@@ -3,17 +3,27 @@
 #include <QCommandLineParser>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
 namespace kvx {
+namespace {
 
-bool AsksOnlyForText(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" || arg == "--version") return true;
+// Qt's own options of a window program, which QApplication takes later:
+// read here only so that they are no unknown options.
+void AddQtOptions(QCommandLineParser& parser) {
+  for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                           "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style", "stylesheet"}) {
+    QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
   }
-  return false;
+  for (const char* name : {"reverse", "widgetcount", "nograb", "dograb"}) {
+    QCommandLineOption option(QString::fromLatin1(name));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
 }
+
+}  // namespace
 
 CommandLine ReadCommandLine(const QCoreApplication& app) {
   QCoreApplication::setApplicationName(QStringLiteral("kvx"));
@@ -30,6 +40,9 @@ CommandLine ReadCommandLine(const QCoreApplication& app) {
       QStringLiteral("The window's language: pl (Polish, the default) or en (English). Kept for later starts."),
       QStringLiteral("language"));
   parser.addOption(lang);
+  // Qt's options are written with one dash: -platform, not -p -l -a ...
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  AddQtOptions(parser);
   parser.process(app);
 
   CommandLine options;

@@ -12,12 +12,10 @@ struct CommandLine {
   std::optional<Language> language;  // --lang pl|en
 };
 
-// Whether the command line asks only for text (help or version), which needs
-// no screen: the caller answers it before it opens one.
-bool AsksOnlyForText(int argc, const char* const* argv);
-
 // Names the program, reads its options and answers --help and --version,
 // which print and end the program, as a bad option does with its error.
+// Needs no window system; Qt's own options (-platform, -style ...) are let
+// through for QApplication.
 CommandLine ReadCommandLine(const QCoreApplication& app);
 
 }  // namespace kvx

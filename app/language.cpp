@@ -1,13 +1,18 @@
 #include "app/language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace kvx {
 
 bool InstallLanguage(QTranslator& translator, Language language) {
-  if (language == Language::kPolish) return true;
-  return translator.load(kEnglishTranslation) && QCoreApplication::installTranslator(&translator);
+  const bool loaded = language == Language::kPolish
+                          ? translator.load(QLocale(QLocale::Polish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+                          : translator.load(kEnglishTranslation);
+  return loaded && QCoreApplication::installTranslator(&translator);
 }
 
 }  // namespace kvx

@@ -13,8 +13,11 @@ namespace kvx {
 inline const QString kEnglishTranslation = QStringLiteral(":/i18n/kvx_en.qm");
 
 // Gives the application's texts in the language from now on, through the
-// translator, which must outlive every window. Polish needs no translator.
-// False when the translation cannot be loaded: the texts stay Polish.
+// translator, which must outlive every window: English from the translation
+// built in; for Polish, Qt's own texts (its file dialogs and menus) from the
+// system's Qt translations, as the window's own texts are Polish already.
+// False when the translation cannot be loaded: English leaves the window
+// Polish, Polish leaves Qt's texts English.
 bool InstallLanguage(QTranslator& translator, Language language);
 
 }  // namespace kvx

@@ -16,13 +16,14 @@
 namespace kvx {
 
 int RunWindow(int argc, char* argv[], const std::function<void(MainWindow&)>& shown) {
-  if (AsksOnlyForText(argc, argv)) {
+  // Read, and help, version and errors told, before any window system is
+  // loaded: without a display that would abort before a word is said.
+  CommandLine options;
+  {
     const QCoreApplication text_only(argc, argv);
-    ReadCommandLine(text_only);
-    return 0;
+    options = ReadCommandLine(text_only);
   }
   QApplication app(argc, argv);
-  const CommandLine options = ReadCommandLine(app);
   // Closing the main window ends the program, also while "Porty COM" is open.
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -40,8 +41,12 @@ int RunWindow(int argc, char* argv[], const std::function<void(MainWindow&)>& sh
   }
   // Installed before the window is built, whose forms take their texts then.
   QTranslator translator;
-  if (!InstallLanguage(translator, language.value_or(Language::kPolish))) {
-    std::fputs("kvx: the English translation could not be loaded; the window stays Polish\n", stderr);
+  const Language chosen = language.value_or(Language::kPolish);
+  if (!InstallLanguage(translator, chosen)) {
+    std::fputs(chosen == Language::kEnglish
+                   ? "kvx: the English translation could not be loaded; the window stays Polish\n"
+                   : "kvx: Qt's Polish translation (qtbase_pl) could not be loaded; its dialogs stay English\n",
+               stderr);
   }
   MainWindow main_window(MakePort, port_source, desktop, &settings);
   QObject::connect(&main_window, &MainWindow::Closed, &app, &QCoreApplication::quit);

@@ -40,6 +40,12 @@ QString QtDesktop::ChooseSaveFile(QWidget* parent, const QString& filter) {
   return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
+bool QtDesktop::Confirm(QWidget* parent, const QString& text) {
+  // No is the default: Return alone never confirms.
+  return QMessageBox::question(parent, kApplicationTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
 void QtDesktop::Terminate() { QCoreApplication::exit(0); }
 
 QString QtDesktop::AskText(QWidget* parent, const QString& label, const QString& text) {

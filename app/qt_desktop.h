@@ -17,6 +17,7 @@ class QtDesktop : public Desktop {
   QString ChooseSaveFile(QWidget* parent, const QString& filter) override;
   void Terminate() override;
   QString AskText(QWidget* parent, const QString& label, const QString& text) override;
+  bool Confirm(QWidget* parent, const QString& text) override;
 };
 
 }  // namespace kvx

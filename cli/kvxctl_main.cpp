@@ -15,6 +15,7 @@
 #include "cli/language.h"
 #include "cli/names.h"
 #include "cli/output.h"
+#include "session/unit_scanner.h"
 
 namespace kvx {
 namespace {
@@ -36,7 +37,7 @@ const char* const kUsage = R"(Commands:
   monitor [display|inputs]       the display (or the inputs and FAB) every
                                  200 ms, a line per change, until Ctrl+C
   scan [--from N] [--to N]       asks every address from N to N (default 1 to
-                                 247) once; a line per unit that answers
+                                 255) once; a line per unit that answers
 
 Exit codes:
   0  done
@@ -107,7 +108,7 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
   const QCommandLineOption report("report", "flash: append a JSON line per unit to this file.", "FILE");
   const QCommandLineOption verbose("verbose", "Tell on standard error whether each port was granted low latency.");
   const QCommandLineOption from("from", "scan: the first address (default 1).", "N", "1");
-  const QCommandLineOption to("to", "scan: the last address (default 247).", "N", "247");
+  const QCommandLineOption to("to", "scan: the last address (default 255).", "N", "255");
   parser.addOptions({port, address, timeout, json, lang, progress, codes, readings, report, verbose, from, to});
   if (!parser.parse(QCoreApplication::arguments())) ParseFailure(parser);
   if (parser.isSet("help")) {
@@ -186,8 +187,8 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
     Flash(run, unit, ports, rest[0], parser.value(report), out);
   } else if (command == "scan") {
     expect_args(0, 0);
-    Scan(run, unit, NumberArgument(parser.value(from), BusAddress::kFirstUnit, BusAddress::kLastUnit, "--from"),
-         NumberArgument(parser.value(to), BusAddress::kFirstUnit, BusAddress::kLastUnit, "--to"), out);
+    Scan(run, unit, NumberArgument(parser.value(from), UnitScanner::kFirstAddress, UnitScanner::kLastAddress, "--from"),
+         NumberArgument(parser.value(to), UnitScanner::kFirstAddress, UnitScanner::kLastAddress, "--to"), out);
   } else {
     expect_args(0, 1);
     const std::optional<Watched> watched = WatchedOf(rest);

@@ -5,6 +5,7 @@
 #include "session/unit_model.h"
 #include "ui_address_dialog.h"
 #include "widgets/convert_error.h"
+#include "widgets/desktop.h"
 #include "widgets/group_host.h"
 #include "widgets/number_box.h"
 
@@ -32,7 +33,18 @@ void AddressDialog::TakeNewAddress() { CompleteNumberBox(ui_->newAddressBox, QSt
 
 void AddressDialog::SendNewAddress() {
   const int new_address = ParseNumber(ui_->newAddressBox->text());
+  if (new_address == BusAddress::kBroadcast) {
+    // A unit at the broadcast address would never answer again.
+    host_.desktop().ErrorBox(this, tr("Adres 0 jest adresem rozgłoszeniowym: żadne urządzenie na nim nie odpowiada. "
+                                      "Podaj nowy adres od 1 do 255."));
+    return;
+  }
   UnitModel& model = host_.model();
+  if (model.address().IsBroadcast() &&
+      !host_.desktop().Confirm(this, tr("Adres 0 trafia do każdego urządzenia na linii: każde przyjmie nowy adres. "
+                                        "Na linii może być tylko jedno urządzenie. Zmienić adres?"))) {
+    return;
+  }
   // The model follows the unit once it echoes the change.
   model.Send(UnitRequest::Write(model.address(), DeviceRegister, AddressChangeCommand(new_address)));
   close();

@@ -64,7 +64,9 @@ void DisplayDigits::ReadDigits() {
 
 void DisplayDigits::WriteDigits() {
   UnitModel& model = host_.model();
-  // Grey from the click on, even when the number turns out to be none.
+  // Stopped and grey from the click on, even when the number turns out to
+  // be none.
+  host_.session().StopAutoRead();
   model.MarkPending(UnitGroup::kDisplay);
   const int number = ParseNumber(c_.displayNumberBox->text());
   const DigitCodes codes = {ChosenItem<DigitCode>(c_.digit1Box), ChosenItem<DigitCode>(c_.digit2Box),

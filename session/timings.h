@@ -21,8 +21,8 @@ struct Timings {
   // A scan's probe of an address that may hold no unit. A read of the device
   // register is 8 bytes out and 7 back, about 1.3 ms at 115200 baud; the unit
   // turns around in a few ms and a USB adapter without low latency adds its
-  // 16 ms timer. 50 ms covers that with room and still scans 1..247 in about
-  // 12 s when nobody answers.
+  // 16 ms timer. 50 ms covers that with room and still scans 1..255 in about
+  // 13 s when nobody answers.
   ms scan_answer_time{50};
   // The firmware update: the unit restarts into its bootloader, the blocks
   // wait for their "!", then the end frame and the last pause.

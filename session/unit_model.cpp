@@ -94,7 +94,8 @@ void UnitModel::UseAddress(BusAddress address) {
   // Another unit: nothing known is its own until it is read.
   if (!session_.IsOpen()) return;
   MarkAllStale();
-  Refresh();
+  // No unit answers a read at the broadcast address.
+  if (!address.IsBroadcast()) Refresh();
 }
 
 UnitReply* UnitModel::Send(const UnitRequest& request, const Judging& judging) {
@@ -108,8 +109,16 @@ std::vector<UnitReply*> UnitModel::Refresh() {
   const BusAddress unit = address();
   // The window starts from the unit's own LEDs, outputs and inputs: a write
   // of a group then keeps what was already on.
-  return {Send(UnitRequest::Read(unit, DeviceRegister, kOneRegister)),
-          Send(UnitRequest::Read(unit, LedRegister, kStateReadQuantity))};
+  // Read beside the automatic reading, which goes on; the groups still wait
+  // for their answers.
+  const Judging beside{RequestKind::kSideRead};
+  std::vector<UnitReply*> replies;
+  for (const UnitRequest& request : {UnitRequest::Read(unit, DeviceRegister, kOneRegister),
+                                     UnitRequest::Read(unit, LedRegister, kStateReadQuantity)}) {
+    replies.push_back(Send(request, beside));
+    for (UnitGroup group : GroupsOf(request)) MarkPending(group);
+  }
+  return replies;
 }
 
 UnitReply* UnitModel::WriteLeds() {

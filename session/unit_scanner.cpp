@@ -1,5 +1,6 @@
 #include "session/unit_scanner.h"
 
+#include <limits>
 #include <stdexcept>
 #include <variant>
 
@@ -18,8 +19,9 @@ UnitScanner::~UnitScanner() {
 
 void UnitScanner::Start(uint8_t from, uint8_t to) {
   if (running_) return;
-  if (from < kFirstAddress || to > kLastAddress || from > to) {
-    throw std::invalid_argument("the addresses to scan must lie within 1..247, the first not above the last");
+  static_assert(kLastAddress == std::numeric_limits<uint8_t>::max(), "every address a byte holds is asked");
+  if (from < kFirstAddress || from > to) {
+    throw std::invalid_argument("the addresses to scan must lie within 1..255, the first not above the last");
   }
   running_ = true;
   from_ = from;

@@ -36,13 +36,14 @@ class UnitScanner : public QObject {
 
  public:
   static constexpr uint8_t kFirstAddress = BusAddress::kFirstUnit;
-  static constexpr uint8_t kLastAddress = BusAddress::kLastUnit;
+  // Every address the tool can give a unit, the ones above 247 included.
+  static constexpr uint8_t kLastAddress = BusAddress::kLastAccepted;
 
   explicit UnitScanner(Session& session, QObject* parent = nullptr);
   // A scan still running is cancelled (Finished is not emitted).
   ~UnitScanner() override;
 
-  // Starts asking from..to (1..247, from <= to) on the open session.
+  // Starts asking from..to (1..255, from <= to) on the open session.
   // Throws std::invalid_argument for a bad range, ComPortError when the
   // first request cannot be written (nothing is left changed).
   void Start(uint8_t from, uint8_t to);

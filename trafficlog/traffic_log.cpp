@@ -31,6 +31,16 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
   connect(c_.clearTrafficButton, &QPushButton::clicked, this, Guard(host, [this] { ClearLog(); }));
   connect(c_.trafficView, &QPlainTextEdit::customContextMenuRequested, this,
           Guard<const QPoint&>(host, [this](const QPoint& position) { ShowContextMenu(position); }));
+  // A technician reading back through the log keeps his place. The view
+  // lays its lines out as it goes, so that its end can move later than a
+  // line is added (lines that wrap once "Czas" lengthens them): following
+  // is kept as a state, not judged at each line.
+  QScrollBar* scroll = c_.trafficView->verticalScrollBar();
+  connect(scroll, &QScrollBar::valueChanged, this,
+          [this, scroll](int value) { following_ = value == scroll->maximum(); });
+  connect(scroll, &QScrollBar::rangeChanged, this, [this, scroll](int, int maximum) {
+    if (following_) scroll->setValue(maximum);
+  });
   Session& session = host.session();
   connect(&session, &Session::FrameSent, this, Guard<const Bytes&>(host, [this](const Bytes& frame) {
     LogTraffic(QStringLiteral("TX: "), kSentColor, frame);
@@ -55,10 +65,7 @@ void TrafficLog::LogTraffic(const QString& prefix, const QColor& colour, std::sp
                             const QString& suffix) {
   if (!log_enabled_) return;
   QPlainTextEdit* trafficView = c_.trafficView;
-  // A technician reading back through the log keeps his place; the focus
-  // stays where it is, so that a half-typed box is not applied.
-  QScrollBar* scroll = trafficView->verticalScrollBar();
-  const bool at_end = scroll->value() == scroll->maximum();
+  // The focus stays where it is, so that a half-typed box is not applied.
   QTextCharFormat format;
   format.setForeground(colour);
   QTextCursor cursor(trafficView->document());
@@ -69,7 +76,6 @@ void TrafficLog::LogTraffic(const QString& prefix, const QColor& colour, std::sp
   const QString time = times_->isChecked() ? LineTimeText(logged) : QString();
   // The prefix may be a translated text; the bytes are plain ASCII.
   cursor.insertText(time + prefix + QString::fromLatin1(TrafficLogLine(bytes)) + suffix, format);
-  if (at_end) scroll->setValue(scroll->maximum());
 }
 
 void TrafficLog::ShowLog() {

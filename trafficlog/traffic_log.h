@@ -63,6 +63,9 @@ class TrafficLog : public QObject {
   // Kept between menus, so that it stays ticked; owned by the log's view.
   QAction* times_;
   bool log_enabled_ = false;
+  // The view shows the end and keeps showing it as lines come, until the
+  // technician scrolls back; scrolling to the end again follows again.
+  bool following_ = true;
 };
 
 }  // namespace kvx

@@ -213,6 +213,17 @@
     </message>
 </context>
 <context>
+    <name>kvx::AddressDialog</name>
+    <message>
+        <source>Adres 0 jest adresem rozgłoszeniowym: żadne urządzenie na nim nie odpowiada. Podaj nowy adres od 1 do 255.</source>
+        <translation>Address 0 is the broadcast address: no unit answers at it. Give a new address from 1 to 255.</translation>
+    </message>
+    <message>
+        <source>Adres 0 trafia do każdego urządzenia na linii: każde przyjmie nowy adres. Na linii może być tylko jedno urządzenie. Zmienić adres?</source>
+        <translation>Address 0 reaches every unit on the line: each takes the new address. Only one unit may be on the line. Change the address?</translation>
+    </message>
+</context>
+<context>
     <name>kvx::ConnectionBar</name>
     <message>
         <source>ROZŁĄCZONY</source>

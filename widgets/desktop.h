@@ -28,6 +28,8 @@ class Desktop {
   // One line of text the technician types, starting from text; empty when
   // they cancel. A desktop that offers no such dialog cancels.
   virtual QString AskText(QWidget* /*parent*/, const QString& /*label*/, const QString& /*text*/) { return {}; }
+  // A question answered yes or no. A desktop that cannot ask says no.
+  virtual bool Confirm(QWidget* /*parent*/, const QString& /*text*/) { return false; }
 };
 
 // The caption of every message box.

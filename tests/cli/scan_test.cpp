@@ -55,6 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"range_of_one", {"scan", "--from", "7", "--to", "7"}, "address 7 firmware 0.12 mode Mod Bus\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An address above 247 is one the tool can give: the scan goes to 255.
+TEST_F(ScanCommandTest, ByDefaultTheScanReachesAUnitAt250) {
+  unit->WithModel([](sim::DeviceModel& model) { model.state().address = 250; });
+  const Ran ran = Run({"scan", "--from", "240"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "address 250 firmware 0.12 mode Mod Bus\n");
+}
+
 TEST_F(ScanCommandTest, ARangeWhereNothingAnswersExitsThree) {
   const Ran ran = Run({"scan", "--from", "8", "--to", "20"});
   EXPECT_EQ(ran.exit_code, 3);
@@ -78,7 +86,7 @@ TEST_P(ScanBadRangeTest, IsBadUsage) {
 INSTANTIATE_TEST_SUITE_P(Ranges, ScanBadRangeTest,
                          testing::Values(BadRangeCase{"first_above_last", {"scan", "--from", "20", "--to", "10"}},
                                          BadRangeCase{"zero", {"scan", "--from", "0"}},
-                                         BadRangeCase{"above_247", {"scan", "--to", "248"}}),
+                                         BadRangeCase{"above_255", {"scan", "--to", "256"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A pseudo-terminal has no low latency to give: said, and the port works.

@@ -11,7 +11,7 @@
 namespace kvx {
 namespace {
 
-// 247 addresses asked, most of them silent.
+// 255 addresses asked, most of them silent.
 constexpr int kScanWaitMs = 60000;
 
 TEST_F(UnitWindowTest, FindUnitSetsTheAddressToTheUnitThatAnswers) {

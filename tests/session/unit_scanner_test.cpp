@@ -120,11 +120,14 @@ TEST_F(UnitScannerTest, AutomaticReadingRunsOnAfterwardsAndWaitsMeanwhile) {
   QSignalSpy stopped(&session, &Session::AutoReadStopped);
   session.SetSlaveAddress(4);
   session.StartAutoRead();
+  // Counted as the scan ends: the reading may go out before the wait for
+  // the end returns.
+  qsizetype scanned = 0;
+  QObject::connect(&scanner, &UnitScanner::Finished, [&] { scanned = port.written.size(); });
   scanner.Start(10, 20);
   ASSERT_TRUE(WaitForEnd());
   EXPECT_TRUE(stopped.isEmpty());
-  for (const QByteArray& frame : port.written) EXPECT_TRUE(IsDeviceRead(frame));
-  const qsizetype scanned = port.written.size();
+  for (const QByteArray& frame : port.written.first(scanned)) EXPECT_TRUE(IsDeviceRead(frame));
   EXPECT_EQ(scanned, 11);
   ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() > scanned; }, kPatienceMs));
   EXPECT_EQ(static_cast<uint8_t>(port.written.at(scanned).at(0)), 4);
@@ -135,7 +138,7 @@ TEST_F(UnitScannerTest, CancelEndsTheScanAndAsksNoFurther) {
   QObject::connect(&scanner, &UnitScanner::Progressed, [this](int asked, int, int) {
     if (asked == 3) QTimer::singleShot(0, &scanner, &UnitScanner::Cancel);
   });
-  scanner.Start(1, 247);
+  scanner.Start(1, 255);
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(finished.front().front().value<ScanEnd>(), ScanEnd::kCancelled);
   const qsizetype written = port.written.size();
@@ -148,7 +151,7 @@ TEST_F(UnitScannerTest, ALostLineEndsTheScan) {
   QObject::connect(&scanner, &UnitScanner::Progressed, [this](int asked, int, int) {
     if (asked == 2) QTimer::singleShot(0, [this] { port.LoseLine("gone"); });
   });
-  scanner.Start(1, 247);
+  scanner.Start(1, 255);
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(finished.front().front().value<ScanEnd>(), ScanEnd::kLineLost);
 }

@@ -41,6 +41,13 @@ class FakeDesktop : public Desktop {
     return typed_text;
   }
 
+  // Confirm answers confirmed and records "question: TEXT".
+  bool confirmed = true;
+  bool Confirm(QWidget*, const QString& text) override {
+    Box("question: " + text);
+    return confirmed;
+  }
+
   QStringList Boxes() const { return events; }
   int Count(const QString& event) const { return static_cast<int>(events.count(event)); }
 

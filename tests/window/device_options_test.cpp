@@ -156,6 +156,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "01 03 00 01 00 05 D4 09", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// "Zapis" stops the reading before it reads the number: a text that is no
+// number stops it too.
+TEST_F(DeviceOptionsTest, WritingADisplayThatIsNoNumberStillStopsTheReading) {
+  TickAutoBox();
+  ASSERT_TRUE(WaitForWritten(1));
+  displayNumberBox->setText("");
+  Click(writeDisplayButton);
+  EXPECT_EQ(Boxes(), (QStringList{"error: '' is not a valid integer value.", "beep", "message: Port COM niedostępny"}));
+  EXPECT_FALSE(autoReadBox->isChecked());
+  port.Receive(Wire(kAutoReadAnswer));
+  port.written.clear();
+  EXPECT_TRUE(NothingWrittenForAWhile());
+}
+
+// START while connected (enabled again by an error) reads the unit again
+// beside the automatic reading, which goes on.
+TEST_F(DeviceOptionsTest, StartWhileConnectedLeavesTheReadingRunning) {
+  TickAutoBox();
+  ASSERT_TRUE(WaitForWritten(1));
+  startButton->setEnabled(true);
+  Click(startButton);
+  EXPECT_TRUE(autoReadBox->isChecked());
+  port.Receive(Wire(kAutoReadAnswer));
+  ASSERT_TRUE(WaitForWritten(2));
+  EXPECT_EQ(Written()[1], "01 03 00 64 00 01 C5 D5");
+  AnswerLast();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Written().back() == kAutoRead && Written().size() > 3; }, kWaitMs));
+  EXPECT_TRUE(autoReadBox->isChecked());
+}
+
 TEST_F(DeviceOptionsTest, VacuumReadAsksForFiveRegistersAndShowsTheFirstAsDigits) {
   Click(readVacuumButton);
   EXPECT_EQ(Written(), std::vector<std::string>{"01 03 00 01 00 05 D4 09"});
@@ -298,8 +328,58 @@ INSTANTIATE_TEST_SUITE_P(Addresses, AddressDialogTest,
                          testing::Values(AddressCase{"seven", "7", "01 10 00 64 00 01 02 07 02 2D 85"},
                                          AddressCase{"empty_becomes_2", "", "01 10 00 64 00 01 02 02 02 2E D5"},
                                          AddressCase{"above_255_becomes_255", "300",
-                                                     "01 10 00 64 00 01 02 FF 02 6E 45"},
-                                         AddressCase{"zero", "0", "01 10 00 64 00 01 02 00 02 2F B5"}),
+                                                     "01 10 00 64 00 01 02 FF 02 6E 45"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A unit given address 0 would answer nothing from then on.
+TEST_F(DeviceOptionsTest, NewAddressZeroIsRefusedWithItsReasonAndNothingIsSent) {
+  bool stayed_open = false;
+  WhileModal(
+      [&](QDialog& dialog) {
+        TypeInto(dialog.findChild<QLineEdit*>("newAddressBox"), "0");
+        QTest::mouseClick(dialog.findChild<QPushButton*>("changeButton"), Qt::LeftButton);
+      },
+      &stayed_open);
+  Click(changeAddressButton);
+  EXPECT_TRUE(stayed_open);
+  EXPECT_TRUE(port.written.isEmpty());
+  EXPECT_EQ(Boxes(), QStringList{"error: Adres 0 jest adresem rozgłoszeniowym: żadne urządzenie na nim nie odpowiada. "
+                                 "Podaj nowy adres od 1 do 255."});
+}
+
+// From "Adres: 0" every unit on the line takes the new address: the way
+// back for one unit whose address is unknown, asked first.
+struct BroadcastCase {
+  const char* name;
+  bool confirmed;
+};
+
+class BroadcastAddressChangeTest : public DeviceOptionsTest, public testing::WithParamInterface<BroadcastCase> {};
+
+TEST_P(BroadcastAddressChangeTest, AsksFirstAndSendsOnlyOnYes) {
+  TypeInto(addressBox, "0");
+  readModeButton->setFocus();
+  desktop.confirmed = GetParam().confirmed;
+  bool stayed_open = false;
+  WhileModal(
+      [&](QDialog& dialog) {
+        TypeInto(dialog.findChild<QLineEdit*>("newAddressBox"), "7");
+        QTest::mouseClick(dialog.findChild<QPushButton*>("changeButton"), Qt::LeftButton);
+      },
+      &stayed_open);
+  Click(changeAddressButton);
+  EXPECT_EQ(Boxes(), QStringList{"question: Adres 0 trafia do każdego urządzenia na linii: każde przyjmie nowy adres. "
+                                 "Na linii może być tylko jedno urządzenie. Zmienić adres?"});
+  EXPECT_EQ(stayed_open, !GetParam().confirmed);
+  if (GetParam().confirmed) {
+    EXPECT_EQ(Written(), std::vector<std::string>{"00 10 00 64 00 01 02 07 02 20 15"});
+  } else {
+    EXPECT_TRUE(port.written.isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BroadcastAddressChangeTest,
+                         testing::Values(BroadcastCase{"yes", true}, BroadcastCase{"no", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceOptionsTest, EachOpeningShowsTheAddressInUseAndStartsAfresh) {

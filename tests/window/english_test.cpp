@@ -5,11 +5,14 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,9 +145,7 @@ class WindowTextTest : public WindowTest, public testing::WithParamInterface<Lan
 
   void SetUp() override {
     WindowTest::SetUp();
-    if (English()) {
-      ASSERT_TRUE(InstallLanguage(translator, Language::kEnglish));
-    }
+    ASSERT_TRUE(InstallLanguage(translator, GetParam()));
   }
 
   bool English() const { return GetParam() == Language::kEnglish; }
@@ -186,6 +187,17 @@ class WindowTextTest : public WindowTest, public testing::WithParamInterface<Lan
     ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
   }
 };
+
+// Qt's own menus and dialogs speak the window's language too.
+TEST_P(WindowTextTest, QtsOwnMenusAreInTheWindowsLanguage) {
+  Start();
+  const std::unique_ptr<QMenu> menu(trafficView->createStandardContextMenu());
+  QStringList texts;
+  // Without the shortcut shown after a tab.
+  for (const QAction* action : menu->actions()) texts << action->text().section(QLatin1Char('\t'), 0, 0);
+  EXPECT_TRUE(texts.contains(English() ? "&Copy" : "S&kopiuj")) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts.contains(English() ? "Select All" : "Zaznacz wszystko")) << texts.join(" | ").toStdString();
+}
 
 TEST_P(WindowTextTest, EveryWindowIsInItsLanguageAndEveryTextFits) {
   if (English()) {

@@ -14,7 +14,7 @@
 namespace kvx {
 namespace {
 
-// A scan of 247 addresses where nearly nobody answers: generous.
+// A scan of 255 addresses where nearly nobody answers: generous.
 constexpr int kScanWaitMs = 60000;
 
 class FindUnitTest : public WindowTest {
@@ -103,9 +103,9 @@ TEST_P(FindUnitOutcomeTest, OneAnsweringUnitIsTakenElseTheBoxSaysWhatAnswered) {
     EXPECT_TRUE(IsVersionRead(frame));
     asked.push_back(static_cast<uint8_t>(frame.at(0)));
   }
-  ASSERT_EQ(asked.size(), 247u);
+  ASSERT_EQ(asked.size(), 255u);
   EXPECT_EQ(asked.front(), 1);
-  EXPECT_EQ(asked.back(), 247);
+  EXPECT_EQ(asked.back(), 255);
   EXPECT_EQ(Boxes(), GetParam().boxes);
   EXPECT_EQ(addressBox->text(), GetParam().address_after);
   EXPECT_EQ(AddressOnTheWire(), GetParam().address_after.toInt());
@@ -116,11 +116,11 @@ TEST_P(FindUnitOutcomeTest, OneAnsweringUnitIsTakenElseTheBoxSaysWhatAnswered) {
 INSTANTIATE_TEST_SUITE_P(Units, FindUnitOutcomeTest,
                          testing::Values(FoundCase{"one", {9}, "9", {}},
                                          FoundCase{"two",
-                                                   {3, 9},
+                                                   {3, 250},
                                                    "1",
                                                    {"information: Odpowiedziały urządzenia:\n"
                                                     "Adres 3: wersja 0.12, tryb Odkurzacz\n"
-                                                    "Adres 9: wersja 0.12, tryb Odkurzacz"}},
+                                                    "Adres 250: wersja 0.12, tryb Odkurzacz"}},
                                          FoundCase{
                                              "none", {}, "1", {"information: Żadne urządzenie nie odpowiedziało"}}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -132,7 +132,7 @@ TEST_F(FindUnitTest, CancelStopsAskingAndChangesNothing) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() >= 3; }, kWaitMs));
   ASSERT_NE(Progress(), nullptr);
   EXPECT_TRUE(Progress()->labelText().startsWith(QStringLiteral("Adres ")));
-  EXPECT_TRUE(Progress()->labelText().endsWith(QStringLiteral(" z 247")));
+  EXPECT_TRUE(Progress()->labelText().endsWith(QStringLiteral(" z 255")));
   QPushButton* cancel = Progress()->findChild<QPushButton*>();
   ASSERT_NE(cancel, nullptr);
   EXPECT_EQ(cancel->text(), QStringLiteral("Anuluj"));

@@ -246,6 +246,17 @@ TEST_F(WindowTest, ClosingWhileConnectedWaitsWithThePortOpenThenCloses) {
   EXPECT_EQ(desktop.Count("terminate"), 0);
 }
 
+// The box about a lost line comes up over a window that already says so.
+TEST_F(WindowTest, ALostLineShowsDisconnectedBeforeItsBox) {
+  Start();
+  Connect();
+  QStringList status_under_box;
+  desktop.on_box = [&] { status_under_box << statusBox->text(); };
+  port.LoseLine("Input/output error");
+  EXPECT_EQ(Boxes(), QStringList{"error: Input/output error."});
+  EXPECT_EQ(status_under_box, QStringList{QStringLiteral("ROZŁĄCZONY")});
+}
+
 struct ClosingFailureCase {
   const char* name;
   void (*fail)(MainWindow&, FakeComPort&);

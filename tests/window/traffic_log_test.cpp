@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -210,6 +211,37 @@ TEST_F(TrafficLogTest, FollowsNewLinesOnlyWhileTheViewIsAtTheEnd) {
   main->session().SendFrame(Bytes{0xBB});
   EXPECT_EQ(scroll->value(), scroll->maximum());
   EXPECT_EQ(Lines().back(), "TX: BB,");
+}
+
+// Whether the view shows the log's last line at its bottom, as a technician
+// following it sees it.
+bool ShowsTheLastLine(const QPlainTextEdit* view) {
+  const QPoint bottom(4, view->viewport()->height() - 4);
+  return view->cursorForPosition(bottom).block() == view->document()->lastBlock();
+}
+
+// "Czas" while following: the longer lines still end at the bottom, and
+// the view follows the lines after them.
+TEST_F(TrafficLogTest, FollowsNewLinesAfterCzasIsTicked) {
+  SwitchLog();
+  // A frame whose line just fits the view, and wraps once its time is shown.
+  const QFontMetrics metrics(trafficView->font());
+  const int width = trafficView->viewport()->width() - 2 * static_cast<int>(trafficView->document()->documentMargin());
+  Bytes frame;
+  while (metrics.horizontalAdvance("TX: " + QString("00,").repeated(static_cast<int>(frame.size()) + 1)) < width) {
+    frame.push_back(0x00);
+  }
+  ASSERT_GE(metrics.horizontalAdvance("00:00:00.000 TX: " + QString("00,").repeated(static_cast<int>(frame.size()))),
+            width);
+  for (int n = 0; n < 300; ++n) main->session().SendFrame(frame);
+  ASSERT_TRUE(ShowsTheLastLine(trafficView));
+  RightClickLog("Czas");
+  for (int n = 0; n < 50; ++n) {
+    main->session().SendFrame(frame);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(ShowsTheLastLine(trafficView));
+  EXPECT_EQ(trafficView->verticalScrollBar()->value(), trafficView->verticalScrollBar()->maximum());
 }
 
 TEST_F(TrafficLogTest, OldestLinesGoBeyondFiveThousand) {

@@ -128,21 +128,6 @@ TEST_F(UnitAnswersTest, TheWindowFollowsTheUnitOnceItAcknowledgesItsNewAddress) 
   EXPECT_EQ(Status(), QStringLiteral("POŁĄCZONY"));
 }
 
-// 0 is the broadcast address: following the unit there would make every
-// request a broadcast that nothing answers. The dialog still sends it.
-TEST_F(UnitAnswersTest, TheWindowStaysWhenTheUnitAcknowledgesAddress0) {
-  WhileModal([&](QDialog& dialog) {
-    TypeInto(dialog.findChild<QLineEdit*>("newAddressBox"), "0");
-    QTest::mouseClick(dialog.findChild<QPushButton*>("changeButton"), Qt::LeftButton);
-  });
-  Click(changeAddressButton);
-  ASSERT_EQ(Written(), std::vector<std::string>{"01 10 00 64 00 01 02 00 02 2F B5"});
-
-  port.Receive(Wire("01 10 00 64 00 01 40 16"));
-  EXPECT_EQ(addressBox->text(), "1");
-  EXPECT_EQ(AddressOnTheWire(), 1);
-}
-
 TEST_F(UnitAnswersTest, OtherWriteEchoesLeaveTheAddressAlone) {
   modeBox->setCurrentIndex(1);
   Click(writeModeButton);

@@ -272,6 +272,20 @@ INSTANTIATE_TEST_SUITE_P(
                               false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// "COM?" while connected to a port other than the first moves the
+// connection there: another line, perhaps another unit.
+TEST_F(UnitStateTest, ARefreshThatMovesTheConnectionMakesTheValuesStale) {
+  Start();
+  portBox->setCurrentIndex(1);
+  emit portBox->activated(1);
+  ConnectWithState(kLeds, kPk2And12V, kFabAnd1And8);
+  ASSERT_EQ(port.PortName(), "COM3");
+  ASSERT_EQ(Looks({ledPanel1, firmwareVersionLabel}), "cc");
+  Click(portListButton);
+  ASSERT_EQ(port.PortName(), "COM1");
+  EXPECT_EQ(Looks({ledPanel1, firmwareVersionLabel}), "ss");
+}
+
 // Choosing the port in use again loses nothing.
 TEST_F(UnitStateTest, ChoosingThePortInUseAgainKeepsTheValuesCurrent) {
   Start();
