@@ -90,8 +90,13 @@ void MainWindow::BuildGroups() {
     if (settings_ != nullptr) SaveNetworkPorts(*settings_, port_names);
   });
   // The groups that talk to the unit are usable while the line is open.
-  connect(&session_, &Session::StateChanged, this,
-          [this](ConnectionState state) { EnableDeviceGroups(state == ConnectionState::kOpen); });
+  connect(&session_, &Session::StateChanged, this, [this](ConnectionState state) {
+    EnableDeviceGroups(state == ConnectionState::kOpen);
+    // Closing waited for the port: the window goes once it is closed, out of
+    // the session's own call.
+    if (closing_ && state == ConnectionState::kClosed)
+      QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  });
   connect(&session_, &Session::LineLost, this, Guard<const QString&>(*this, [](const QString& message) {
     // The port is already closed, and the window shows it from the
     // session's state: the failure handler only reports the loss.
@@ -109,10 +114,14 @@ void MainWindow::StartUp() {
   RestoreState();
 }
 
+// Closing is STOP, then the end: every click given still goes out and has
+// its answer time, bounded by quit_close_bound (3 s by default), so that the
+// window never lingers. Nothing more can be clicked meanwhile.
 void MainWindow::ShutDown() {
   closing_ = true;
   RememberState();
-  connection_bar_->ShowDisconnected();
+  setEnabled(false);
+  connection_bar_->ShowDisconnected(session_.timings().quit_close_bound);
 }
 
 void MainWindow::RestoreState() {
@@ -134,8 +143,14 @@ void MainWindow::RememberState() {
       *settings_, {connection_bar_->ChosenPort(), session_.SlaveAddress(), traffic_log_->TrafficViewShown(), pos()});
 }
 
+// No nested loop waits for the port: the close is refused until the
+// session reports it closed, and then made again.
 void MainWindow::closeEvent(QCloseEvent* event) {
-  Guard(*this, [this] { ShutDown(); })();
+  if (!closing_) Guard(*this, [this] { ShutDown(); })();
+  if (session_.State() != ConnectionState::kClosed) {
+    event->ignore();
+    return;
+  }
   event->accept();
   emit Closed();
 }

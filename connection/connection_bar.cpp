@@ -55,8 +55,8 @@ void ConnectionBar::Disconnect() { ShowDisconnected(); }
 
 // Answers still on their way are received and applied while the port stays
 // open a second longer; a START meanwhile takes the port over.
-void ConnectionBar::ShowDisconnected() {
-  host_.session().Close();
+void ConnectionBar::ShowDisconnected(std::optional<std::chrono::milliseconds> at_most) {
+  host_.session().Close(at_most);
   ShowState(host_.session().State());
 }
 

@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QStringList>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -51,8 +53,10 @@ class ConnectionBar : public QObject {
   void SetAddedPorts(const QStringList& port_names);
 
   // The disconnected state: no automatic reading, and the port closed a
-  // second later. The status follows the session's state.
-  void ShowDisconnected();
+  // second later, or once every request given has gone out and had its
+  // answer time; with at_most, no later than that. The status follows the
+  // session's state.
+  void ShowDisconnected(std::optional<std::chrono::milliseconds> at_most = std::nullopt);
   // What STOP does.
   void Disconnect();
   // After a failure: START is offered again.

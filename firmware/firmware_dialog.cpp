@@ -35,6 +35,10 @@ FirmwareDialog::FirmwareDialog(GroupHost& host, ChosenFirmware& chosen, QWidget*
   connect(&updater_, &FirmwareUpdater::Finished, this,
           Guard<UpdateEnd>(host_, [this](UpdateEnd end) { ShowEnd(end); }));
   connect(&updater_, &FirmwareUpdater::Released, this, Guard(host_, [this] { Release(); }));
+  // Start is not offered on a closed port.
+  connect(&host_.session(), &Session::StateChanged, this, [this](ConnectionState state) {
+    if (state != ConnectionState::kOpen) ui_->startButton->setEnabled(false);
+  });
 }
 
 FirmwareDialog::~FirmwareDialog() = default;
@@ -89,7 +93,7 @@ void FirmwareDialog::LockControls(bool locked) {
     start_was_enabled_ = ui_->startButton->isEnabled();
     file_was_enabled_ = ui_->fileButton->isEnabled();
   }
-  ui_->startButton->setEnabled(!locked && start_was_enabled_);
+  ui_->startButton->setEnabled(!locked && start_was_enabled_ && host_.session().IsOpen());
   ui_->fileButton->setEnabled(!locked && file_was_enabled_);
 }
 
@@ -115,9 +119,9 @@ void FirmwareDialog::ShowEnd(UpdateEnd end) {
       desktop.ErrorBox(this, tr("Brak odpowiedzi z KVX, aktualizacja nieudana"));
       break;
     case UpdateEnd::kLineLost:
-      // Reported once already, and the window is disconnected: the dialog
-      // stays, as after a failed write.
-      LockControls(false);
+      // Reported once, by the window; the dialog says only that the update
+      // failed, and ends as after any failure.
+      ui_->progressLabel->setText(tr("Nieudana: utracono połączenie"));
       break;
   }
 }

@@ -20,10 +20,12 @@ FirmwareUpdater::FirmwareUpdater(Session& session, ExceptionSink& failures) : se
   connect(&session_, &Session::ChunkReceived, this, [this](const Bytes& chunk) {
     if (phase_ == Phase::kBlocks && IsBootAck(chunk)) Step(false, true);
   });
-  connect(&session_, &Session::LineLost, this, [this] {
-    // Reported by whoever watches the session; the update just ends.
-    if (phase_ != Phase::kIdle && phase_ != Phase::kReleasePause) Finish(UpdateEnd::kLineLost);
+  // The session is closed before it reports a lost line: the update ends
+  // here, before a box shown for the loss lets any timer of it run.
+  connect(&session_, &Session::StateChanged, this, [this](ConnectionState state) {
+    if (state == ConnectionState::kClosed) LineGone();
   });
+  connect(&session_, &Session::LineLost, this, [this] { LineGone(); });
 }
 
 FirmwareUpdater::~FirmwareUpdater() = default;
@@ -53,6 +55,29 @@ void FirmwareUpdater::Start(std::span<const uint8_t> file) {
   });
 }
 
+bool FirmwareUpdater::BeforeEndFrame() const {
+  return phase_ == Phase::kRestarting || phase_ == Phase::kRestartPause || phase_ == Phase::kBlocks ||
+         phase_ == Phase::kEndPause;
+}
+
+// Reported by whoever watches the session; the update just fails. Once the
+// end frame is out, it is done whatever happens to the line.
+void FirmwareUpdater::LineGone() {
+  if (BeforeEndFrame()) Finish(UpdateEnd::kLineLost);
+}
+
+// False when the line is gone, before the write or during it: the update
+// has ended then, and nothing is written to a closed port.
+bool FirmwareUpdater::WriteFrame(const Bytes& frame) {
+  if (!session_.IsOpen()) {
+    LineGone();
+    return false;
+  }
+  const Phase writing = phase_;
+  session_.SendFrame(frame);
+  return phase_ == writing;
+}
+
 void FirmwareUpdater::TimerRanOut() {
   try {
     switch (phase_) {
@@ -60,7 +85,7 @@ void FirmwareUpdater::TimerRanOut() {
         phase_ = Phase::kBlocks;
         clock_.start();
         const std::optional<Bytes> first = transfer_->NextBlock();
-        if (first) SendBlock(*first);
+        if (first && !SendBlock(*first)) break;
         ReportProgress(transfer_->Progress());
         break;
       }
@@ -69,7 +94,20 @@ void FirmwareUpdater::TimerRanOut() {
         break;
       case Phase::kEndPause: {
         const Bytes end = BuildBootFrame(kBootEnd, EndFramePayload());
-        session_.SendFrame(end);
+        if (!session_.IsOpen()) {
+          LineGone();
+          break;
+        }
+        // Out with the end frame the update is done: a line lost while it
+        // is written is reported after it, and changes nothing here.
+        phase_ = Phase::kReleasePause;
+        try {
+          session_.SendFrame(end);
+        } catch (...) {
+          // Refused by the port: it never went out.
+          phase_ = Phase::kEndPause;
+          throw;
+        }
         release_pause_ = session_.timings().release_pause + WireTime(end.size());
         Finish(UpdateEnd::kDone);
         break;
@@ -92,7 +130,7 @@ void FirmwareUpdater::Step(bool time_up, bool ack_seen) {
     const BootTransfer::Pass pass = transfer_->WaitPass(time_up, ack_seen);
     if (pass.resend) {
       ++resends_;
-      SendBlock(transfer_->BlockPayload());
+      if (!SendBlock(transfer_->BlockPayload())) return;
       ReportProgress(transfer_->Progress());
     }
     if (pass.give_up) {
@@ -103,8 +141,7 @@ void FirmwareUpdater::Step(bool time_up, bool ack_seen) {
     if (!pass.leave_wait) return;
     // The next block goes out before anything is shown.
     if (const std::optional<Bytes> block = transfer_->NextBlock()) {
-      SendBlock(*block);
-      ReportProgress(transfer_->Progress());
+      if (SendBlock(*block)) ReportProgress(transfer_->Progress());
       return;
     }
     ReportProgress(transfer_->Progress());
@@ -116,9 +153,10 @@ void FirmwareUpdater::Step(bool time_up, bool ack_seen) {
   }
 }
 
-void FirmwareUpdater::SendBlock(std::span<const uint8_t> payload) {
-  session_.SendFrame(BuildBootFrame(kBootDataBlock, payload));
+bool FirmwareUpdater::SendBlock(std::span<const uint8_t> payload) {
+  if (!WriteFrame(BuildBootFrame(kBootDataBlock, payload))) return false;
   timer_.start(session_.timings().block_ack_timeout);
+  return true;
 }
 
 void FirmwareUpdater::ReportProgress(int gauge) {
@@ -138,9 +176,11 @@ void FirmwareUpdater::ReportProgress(int gauge) {
   emit Progressed(progress);
 }
 
+// A failed update, a lost line too, ends as a done one does: the release
+// pause, then Released.
 void FirmwareUpdater::Finish(UpdateEnd end) {
   timer_.stop();
-  phase_ = end == UpdateEnd::kLineLost ? Phase::kIdle : Phase::kReleasePause;
+  phase_ = Phase::kReleasePause;
   emit Finished(end);
   // Started only once Finished is handled: a box shown there comes before
   // the pause, as the technician expects.
@@ -148,8 +188,11 @@ void FirmwareUpdater::Finish(UpdateEnd end) {
 }
 
 void FirmwareUpdater::Fail(std::exception_ptr failure) {
-  ReportTo(failures_, failure);
-  if (phase_ != Phase::kIdle) Finish(UpdateEnd::kLineLost);
+  // A write refused by a line lost while it ran: the loss is its report.
+  const bool lost_already = !session_.IsOpen();
+  // Ended first, so that the report's box lets no timer of it run.
+  if (BeforeEndFrame()) Finish(UpdateEnd::kLineLost);
+  if (!lost_already) ReportTo(failures_, failure);
 }
 
 }  // namespace kvx

@@ -33,7 +33,7 @@ struct UpdateProgress {
 enum class UpdateEnd {
   kDone,      // every block acknowledged and the end frame sent
   kNoAnswer,  // a block stayed unacknowledged after its resends
-  kLineLost,  // the port failed; it was reported where it failed
+  kLineLost,  // the port failed before the end frame; reported once, by whoever watches the session
 };
 
 // One firmware update through the unit's bootloader, on the session's line:
@@ -45,7 +45,9 @@ class FirmwareUpdater : public QObject {
   Q_OBJECT
 
  public:
-  // A write that fails goes to failures, and the update ends as kLineLost.
+  // A write that fails goes to failures, and the update ends as kLineLost;
+  // so it does when the session's line is lost, before the end frame, and
+  // nothing more is written then.
   FirmwareUpdater(Session& session, ExceptionSink& failures);
   ~FirmwareUpdater() override;
 
@@ -61,15 +63,19 @@ class FirmwareUpdater : public QObject {
   void Progressed(const kvx::UpdateProgress& progress);
   // The end frame went out, or the update failed.
   void Finished(kvx::UpdateEnd end);
-  // The release pause after Finished (not after a lost line): the line may go.
+  // The release pause after Finished, whatever the end: the line may go
+  // (after a lost line it is gone already), and the update is over.
   void Released();
 
  private:
   enum class Phase { kIdle, kRestarting, kRestartPause, kBlocks, kEndPause, kReleasePause };
 
+  bool BeforeEndFrame() const;
+  void LineGone();
+  bool WriteFrame(const Bytes& frame);
   void Step(bool time_up, bool ack_seen);
   void TimerRanOut();
-  void SendBlock(std::span<const uint8_t> payload);
+  bool SendBlock(std::span<const uint8_t> payload);
   void ReportProgress(int gauge);
   void Finish(UpdateEnd end);
   void Fail(std::exception_ptr failure);

@@ -24,11 +24,13 @@ Session::Session(PortMaker make_port, ExceptionSink& failures, const Timings& ti
     : make_port_(std::move(make_port)), failures_(failures), timings_(timings), answer_time_(timings.answer_time) {
   MakePrecise(answer_timer_, true);
   MakePrecise(close_timer_, true);
+  MakePrecise(close_bound_timer_, true);
   MakePrecise(auto_read_timer_, false);
   close_timer_.setInterval(timings_.close_wait);
   auto_read_timer_.setInterval(timings_.auto_read_period);
   connect(&answer_timer_, &QTimer::timeout, this, Guarded(failures_, [this] { AnswerTimeUp(); }));
-  connect(&close_timer_, &QTimer::timeout, this, [this] { CloseNow(); });
+  connect(&close_timer_, &QTimer::timeout, this, [this] { CloseWhenDone(); });
+  connect(&close_bound_timer_, &QTimer::timeout, this, [this] { CloseNow(); });
   connect(&auto_read_timer_, &QTimer::timeout, this, Guarded(failures_, [this] { AutoReadTick(); }));
 }
 
@@ -87,24 +89,36 @@ void Session::Open() {
     echo_filter_.Reset();
   }
   close_timer_.stop();
+  close_bound_timer_.stop();
   SetState(ConnectionState::kOpen);
   answer_watch_.Reset();
 }
 
-void Session::Close() {
+void Session::Close(std::optional<std::chrono::milliseconds> at_most) {
   StopAutoRead();
   answer_watch_.Reset();
   if (!PortOpen()) {
     CloseNow();
     return;
   }
+  if (at_most && (!close_bound_timer_.isActive() || close_bound_timer_.remainingTimeAsDuration() > *at_most)) {
+    close_bound_timer_.start(*at_most);
+  }
   if (state_ == ConnectionState::kClosing) return;
   SetState(ConnectionState::kClosing);
   close_timer_.start();
 }
 
+// The close wait is over once its least time has passed and the last request
+// given before it has had its answer time.
+// A request still queued then is one that could not be written.
+void Session::CloseWhenDone() {
+  if (state_ == ConnectionState::kClosing && !close_timer_.isActive() && !answer_timer_.isActive()) CloseNow();
+}
+
 void Session::CloseNow() {
   close_timer_.stop();
+  close_bound_timer_.stop();
   StopAutoRead();
   DropRequests();
   if (PortOpen()) port_->Close();
@@ -123,13 +137,19 @@ void Session::LoseLine(const QString& message) {
   emit LineLost(message);
 }
 
-// Every reply still open ends: nothing can answer it any more.
+// Every reply still open ends: nothing can answer it any more. Those that
+// never went out are told, so that no click vanishes unseen.
 void Session::DropRequests() {
-  std::deque<Request> dropped;
-  dropped.swap(queue_);
-  if (answerable_) dropped.push_front(*std::exchange(answerable_, std::nullopt));
+  std::deque<Request> unsent;
+  unsent.swap(queue_);
+  std::optional<Request> on_line = std::exchange(answerable_, std::nullopt);
   answer_timer_.stop();
-  for (const Request& request : dropped) {
+  if (on_line) {
+    on_line->reply->End(ReplyEnd::kLineLost);
+    Forget(on_line->reply);
+  }
+  for (const Request& request : unsent) {
+    emit NotSent(request.frame);
     request.reply->End(ReplyEnd::kLineLost);
     Forget(request.reply);
   }
@@ -180,9 +200,11 @@ void Session::SendQueued() {
     } catch (...) {
       request.reply->End(ReplyEnd::kLineLost);
       Forget(request.reply);
+      CloseWhenDone();
       throw;
     }
   }
+  CloseWhenDone();
 }
 
 void Session::Write(const Request& request) {
@@ -195,6 +217,12 @@ void Session::Write(const Request& request) {
   echo_filter_.Expect(request.frame);
   WriteToPort(request.frame);
   emit FrameSent(request.frame);
+  // Lost while it was written: the loss has ended every reply but this one.
+  if (!PortOpen()) {
+    request.reply->End(ReplyEnd::kLineLost);
+    Forget(request.reply);
+    return;
+  }
   // Nobody answers a broadcast, nor a unit that restarts: the line is free.
   const bool no_answer = request.kind == RequestKind::kBroadcast || request.kind == RequestKind::kRestart;
   Tell(request.reply, [this, reply = request.reply, no_answer] {

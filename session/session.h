@@ -63,9 +63,12 @@ class Session : public QObject {
   // START: opens the port (throws ComPortError, PortOpenError), or takes it
   // back from a close still waiting. The unit counts as answering.
   void Open();
-  // STOP: automatic reading ends now, the port closes close_wait later.
-  // Requests already given still go out and their answers are taken.
-  void Close();
+  // STOP: automatic reading ends now; the port closes once close_wait has
+  // passed and every request given before has gone out and had its answer
+  // time, so that no click is lost. Their answers are still taken. With
+  // at_most, the port closes no later than that (what has not gone out by
+  // then is dropped, each told by NotSent).
+  void Close(std::optional<std::chrono::milliseconds> at_most = std::nullopt);
   // Open, and no close waiting.
   bool IsOpen() const { return state_ == ConnectionState::kOpen; }
   ConnectionState State() const { return state_; }
@@ -127,6 +130,9 @@ class Session : public QObject {
   void SilenceChanged(bool silent);
   // The line failed while open: the port is already closed. Once per loss.
   void LineLost(const QString& message);
+  // A request given that never went out (the line was lost, or another port
+  // was chosen, first): one for each, before LineLost.
+  void NotSent(const kvx::Bytes& request);
   // Automatic reading ended: by a command, STOP, a lost line or on request.
   void AutoReadStopped();
   // The line opened, began its close wait or closed: the one place the
@@ -159,6 +165,7 @@ class Session : public QObject {
   void AnswerTimeUp();
   void AutoReadTick();
   void CloseNow();
+  void CloseWhenDone();
   void SetState(ConnectionState state);
   void LoseLine(const QString& message);
   void DropRequests();
@@ -187,8 +194,9 @@ class Session : public QObject {
   UnitReply* sending_ = nullptr;
   int attempts_left_ = 0;
 
-  QTimer answer_timer_;  // running while a request has the line
-  QTimer close_timer_;
+  QTimer answer_timer_;       // running while a request has the line
+  QTimer close_timer_;        // the least close wait
+  QTimer close_bound_timer_;  // the most, when Close was given one
   QTimer auto_read_timer_;
 };
 

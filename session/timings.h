@@ -17,6 +17,10 @@ struct Timings {
   // After STOP the port stays open this long, so that answers on their way
   // are still taken.
   ms close_wait{1000};
+  // Closing the window waits like STOP, then quits; a longer queue of
+  // requests (ten clicks at a silent unit take three seconds) is cut off
+  // here, so that the window is gone within a few seconds whatever waits.
+  ms quit_close_bound{3000};
   ms auto_read_period{200};
   // A scan's probe of an address that may hold no unit. A read of the device
   // register is 8 bytes out and 7 back, about 1.3 ms at 115200 baud; the unit

@@ -54,6 +54,10 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
   connect(&session, &Session::Unanswered, this, Guard<const Bytes&, bool>(host, [this](const Bytes& request, bool) {
     LogTraffic(tr("BRAK ODPOWIEDZI NA: "), kUnansweredColor, request);
   }));
+  // A click that never reached the line, as the port went first.
+  connect(&session, &Session::NotSent, this, Guard<const Bytes&>(host, [this](const Bytes& request) {
+    LogTraffic(tr("NIE WYSŁANO: "), kUnansweredColor, request);
+  }));
   // The unit refused: the request, and the exception code it gave.
   connect(&session, &Session::RequestRefused, this,
           Guard<const Bytes&, uint8_t>(host, [this](const Bytes& request, uint8_t exception_code) {

@@ -288,6 +288,10 @@
         <source>Blok %1/%2 · %3 B/s · %4 · powt. %5</source>
         <translation>Block %1/%2 · %3 B/s · %4 · retry %5</translation>
     </message>
+    <message>
+        <source>Nieudana: utracono połączenie</source>
+        <translation>Failed: connection lost</translation>
+    </message>
 </context>
 <context>
     <name>kvx::LedsOutputs</name>
@@ -367,6 +371,10 @@
     <message>
         <source>Czas</source>
         <translation>Time</translation>
+    </message>
+    <message>
+        <source>NIE WYSŁANO: </source>
+        <translation>NOT SENT: </translation>
     </message>
 </context>
 </TS>

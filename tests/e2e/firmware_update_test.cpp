@@ -90,6 +90,38 @@ TEST_F(UnitWindowTest, EveryAcknowledgementLostEndsTheUpdateWithoutSuccess) {
   EXPECT_TRUE(PortClosesAfterStop(port));
 }
 
+// The adapter pulled in the middle of an update, on the real port, while
+// the technician reads the loss's box (a modal box lets the update's timers
+// run): one report, nothing more written, the dialog closes itself as after
+// a failure, and the window is disconnected.
+TEST_F(UnitWindowTest, LineLostMidUpdateIsReportedOnceAndTheDialogEndsAsAfterAFailure) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    // The version read, the read of the LEDs, outputs and inputs, the
+    // restart request, then blocks 0 to 7 of 12: the line goes at block 7.
+    faults.hang_up_at_frame = 3 + 8;
+    model.SetFaults(faults);
+    model.SetListenTime(std::chrono::seconds(10));
+  });
+  const int reading_ms =
+      static_cast<int>(2 * (timings.block_ack_timeout + timings.end_pause + timings.release_pause).count());
+  desktop.on_box = [&] {
+    if (desktop.events.last().startsWith("error")) QTest::qWait(reading_ms);
+  };
+  ConnectToUnit();
+
+  UpdateFirmware(WriteFirmware(FirmwareFileOf(PayloadOf(12 * 128))));
+
+  const QStringList boxes = desktop.Boxes();
+  ASSERT_EQ(boxes.size(), 3) << boxes.join(" | ").toStdString();
+  EXPECT_EQ(boxes.mid(0, 2), (QStringList{"beep", "warning: NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA"}));
+  EXPECT_TRUE(boxes[2].startsWith("error: Connection lost on com port ")) << boxes[2].toStdString();
+  EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& model) { return model.updates_completed(); }), 0u);
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_TRUE(startButton->isEnabled());
+  EXPECT_FALSE(port.Connected());
+}
+
 // A block's "!" that comes after its timeout, so that the block goes out
 // twice and the answer to the copy overtakes it; with or without the next
 // block then lost on the line. The late "!" must not stand for that block.

@@ -114,8 +114,8 @@ class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
           QTest::mouseClick(Find<QPushButton>(*dialog, "startButton"), Qt::LeftButton);
         poll.setInterval(10);
       }
-      // A finished transfer closes the dialog itself; after a lost line it
-      // stays, and is closed as the technician would.
+      // A transfer closes the dialog itself, done, failed or cut off by a
+      // lost line; one that never began is closed as the technician would.
       if (Find<QPushButton>(*dialog, "fileButton")->isEnabled()) {
         poll.stop();
         dialog->close();

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <string>
@@ -264,7 +265,8 @@ TEST_F(ReplyEndTest, LineLostForEveryRequestStillOpenWhenTheLineFails) {
 TEST_F(ReplyEndTest, LineLostWhenTheSessionClosesBeforeTheAnswer) {
   session.SetAnswerTime(std::chrono::milliseconds(5000));
   std::unique_ptr<QSignalSpy> finished(Watch(ReadDevice()));
-  session.Close();
+  // STOP waits out the answer time; a bounded close does not.
+  session.Close(std::chrono::milliseconds(100));
   ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
   EXPECT_EQ(EndOf(*finished), ReplyEnd::kLineLost);
 }
@@ -378,6 +380,20 @@ TEST_F(SessionTest, CloseWaitsThenClosesAndQueuedRequestsStillGoOut) {
   EXPECT_EQ(Written().back(), kReadInputs);
   ASSERT_TRUE(WaitFor([&] { return !port.Connected(); }));
   EXPECT_EQ(port.close_calls, 1);
+}
+
+// Closing the window bounds the close: what has not gone out by then is
+// told, one by one, and every reply ends.
+TEST_F(SessionTest, CloseWithABoundTellsWhatCouldNotGoOut) {
+  QSignalSpy not_sent(&session, &Session::NotSent);
+  std::vector<std::unique_ptr<QSignalSpy>> finished;
+  for (int click = 0; click < 10; ++click) finished.emplace_back(new QSignalSpy(ReadInputs(), &UnitReply::Finished));
+  session.Close(std::chrono::milliseconds(1));
+  ASSERT_TRUE(WaitFor([&] { return !port.Connected(); }));
+  EXPECT_EQ(port.written.size() + not_sent.size(), 10);
+  EXPECT_GE(not_sent.size(), 1);
+  for (const QList<QVariant>& request : not_sent) EXPECT_EQ(ToHex(request.at(0).value<Bytes>()), kReadInputs);
+  for (const auto& reply : finished) EXPECT_EQ(reply->size(), 1);
 }
 
 TEST_F(SessionTest, OpenDuringTheCloseWaitKeepsThePort) {

@@ -236,6 +236,9 @@ TEST_P(WindowTextTest, EveryWindowIsInItsLanguageAndEveryTextFits) {
                            QString::fromUtf8(progress.left), QString::fromUtf8(progress.resends)));
     ExpectShown(firmware, Find<QLabel>(firmware, "progressLabel")->text().toStdString());
   }
+  // What the line says after a lost line.
+  Find<QLabel>(firmware, "progressLabel")->setText(FirmwareDialog::tr("Nieudana: utracono połączenie"));
+  ExpectShown(firmware, "the line lost");
   firmware.close();
 
   Connect();

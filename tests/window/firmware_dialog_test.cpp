@@ -557,8 +557,9 @@ TEST_F(FirmwareDialogTest, RestartWithoutAnEchoNeverShowsTheUnitSilent) {
   EXPECT_FALSE(statuses.contains(kSilence)) << statuses.join(" | ").toStdString();
 }
 
-// The port refuses a write: reported once, the transfer ends, and the dialog
-// stays usable.
+// The port refuses a write: reported once. Refused at Start, the update never
+// began and the dialog stays usable; refused later, the update ends as after
+// a failure, the dialog closing itself and the window disconnected.
 struct WriteFailureCase {
   const char* name;
   bool at_start;  // the port is gone before Start, else after the restart request
@@ -567,7 +568,7 @@ struct WriteFailureCase {
 
 class WriteFailureTest : public FirmwareDialogTest, public testing::WithParamInterface<WriteFailureCase> {};
 
-TEST_P(WriteFailureTest, EndsTheTransferWithTheDialogUsableAgain) {
+TEST_P(WriteFailureTest, IsReportedOnceAndEndsTheTransfer) {
   FirmwareDialog& dialog = OpenWith(FromHex("6B 76 78 12 77"));
   port.written.clear();
   if (GetParam().at_start) port.Close();
@@ -575,14 +576,21 @@ TEST_P(WriteFailureTest, EndsTheTransferWithTheDialogUsableAgain) {
   Click(Find<QPushButton>(dialog, "startButton"));
   // The adapter goes during the pause after the restart request.
   if (!GetParam().at_start) port.Close();
-  EXPECT_TRUE(PlayUnit(AlwaysAtOnce, [&] { return Find<QPushButton>(dialog, "fileButton")->isEnabled(); }));
+  EXPECT_TRUE(PlayUnit(AlwaysAtOnce,
+                       [&] { return !dialog.isVisible() || Find<QPushButton>(dialog, "fileButton")->isEnabled(); }));
 
   EXPECT_EQ(Written(), GetParam().frames);
   EXPECT_EQ(Events(), (QStringList{"beep", kWarning, "error: Unable to write to com port: the port is closed."}));
-  EXPECT_TRUE(dialog.isVisible());
-  EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
-  EXPECT_TRUE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
-  dialog.close();
+  if (GetParam().at_start) {
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
+    dialog.close();
+  } else {
+    EXPECT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(Find<QLabel>(dialog, "progressLabel")->text(), QStringLiteral("Nieudana: utracono połączenie"));
+    ExpectDisconnected();
+  }
   EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -591,59 +599,95 @@ INSTANTIATE_TEST_SUITE_P(Writes, WriteFailureTest,
                                          WriteFailureCase{"OfTheFirstBlock", false, {kResetRequest}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The adapter is pulled during the update: the loss is reported once and
-// the window shows it disconnected. Before the end frame the update fails
-// and the dialog stays, usable; after it the update is over and the dialog
-// closes when the last pause is up.
+// The adapter is pulled during the update: the loss is reported once, and
+// nothing more is written, even while its box is up (as a modal box lets
+// the update's timers run). Before the end frame the update fails; after it
+// the update is done and the loss is reported after it. Either way the
+// window is disconnected and the dialog ends as after a failure: it says
+// the update failed, offers no Start on the closed port, and closes when
+// the last pause is up.
 struct LostLineCase {
   const char* name;
-  qsizetype lost_after_frames;  // frames written when the line goes (of a two-block update)
+  // Frames written (of a two-block update) when the line goes, and the data
+  // blocks answered before.
+  qsizetype lost_after_frames;
   int blocks_answered;
-  bool done;  // the end frame went out before
+  // Lost inside the write of the last of those frames, as a driver's error
+  // may come while it writes, or at once after it, else once it is out and
+  // waited on.
+  enum class When { kWaitedOn, kInTheWrite, kJustAfterTheWrite } when = When::kWaitedOn;
+  bool done = false;  // the end frame went out before
 };
 
 class LostLineTest : public FirmwareDialogTest, public testing::WithParamInterface<LostLineCase> {};
 
-TEST_P(LostLineTest, IsReportedOnceAndEndsTheUpdate) {
+TEST_P(LostLineTest, IsReportedOnceAndTheUpdateEndsAsAfterAFailure) {
   const Bytes payload = PayloadOf(2 * 128);
   FirmwareDialog& dialog = OpenWith(FirmwareFileOf(payload));
   const LostLineCase& c = GetParam();
-  const std::vector<std::string> all{kResetRequest, BlockFrame(0, payload, 0), BlockFrame(1, payload, 128), kEndFrame};
+  const std::vector<std::string> all{kResetRequest, BlockFrame(0, payload, 0), BlockFrame(0, payload, 0),
+                                     BlockFrame(1, payload, 128), kEndFrame};
+  // The frames of this case: a resend of block 0 only when it is lost then.
+  std::vector<std::string> expected{kResetRequest, BlockFrame(0, payload, 0), BlockFrame(1, payload, 128), kEndFrame};
+  if (c.name == std::string("DuringAResend")) expected = {all.begin(), all.begin() + 3};
+  expected.resize(static_cast<size_t>(c.lost_after_frames));
+  const QString loss = QStringLiteral("Connection lost on com port COM1");
+  const auto lose = [&] { port.LoseLine(loss); };
+  // The technician reads each box for longer than any pause of the update.
+  const int reading_ms =
+      static_cast<int>(2 * (timings.end_pause + timings.release_pause + timings.block_ack_timeout).count());
+  desktop.on_box = [&] {
+    if (desktop.events.last().startsWith("error")) QTest::qWait(reading_ms);
+  };
+  if (c.when != LostLineCase::When::kWaitedOn) {
+    port.on_write = [&](const QByteArray&) {
+      if (port.written.size() != c.lost_after_frames) return;
+      if (c.when == LostLineCase::When::kInTheWrite) {
+        lose();
+      } else {
+        QTimer::singleShot(0, lose);
+      }
+    };
+  }
   port.written.clear();
 
   Click(Find<QPushButton>(dialog, "startButton"));
   EXPECT_TRUE(PlayUnit([&](int frame) { return frame <= c.blocks_answered ? Answer::kAtOnce : Answer::kNever; },
                        [&] { return port.written.size() >= c.lost_after_frames; }));
-  port.LoseLine(QStringLiteral("Input/output error"));
-  const QString report = QStringLiteral("error: Input/output error.");
-  // Past every pause that could still be running, so that a second report
-  // or a late frame would show.
-  QTest::qWait(static_cast<int>(2 * (timings.end_pause + timings.release_pause + timings.block_ack_timeout).count()));
-  EXPECT_TRUE(SpinUntil([&] { return Find<QPushButton>(dialog, "fileButton")->isEnabled(); }));
+  if (c.when == LostLineCase::When::kWaitedOn) lose();
+  EXPECT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
+  port.on_write = nullptr;
 
-  EXPECT_EQ(Written(), std::vector<std::string>(all.begin(), all.begin() + c.lost_after_frames));
+  EXPECT_EQ(Written(), expected);
   QStringList events{"beep", kWarning};
   if (c.done) events << kDone;
-  events << report;
+  events << "error: " + loss + ".";
   EXPECT_EQ(Events(), events);
   ExpectDisconnected();
   EXPECT_FALSE(port.Connected());
-  if (c.done) {
-    EXPECT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
-  } else {
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
-    EXPECT_TRUE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
+  if (!c.done) {
+    EXPECT_EQ(Find<QLabel>(dialog, "progressLabel")->text(), QStringLiteral("Nieudana: utracono połączenie"));
   }
-  EXPECT_EQ(Events(), events);
+  EXPECT_FALSE(Find<QPushButton>(dialog, "startButton")->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, LostLineTest,
-                         testing::Values(LostLineCase{"DuringTheRestartPause", 1, 0, false},
-                                         LostLineCase{"WhileABlockWaitsForItsAnswer", 2, 0, false},
-                                         LostLineCase{"DuringTheEndPause", 3, 2, false},
-                                         LostLineCase{"DuringTheReleasePause", 4, 2, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Moments, LostLineTest,
+    testing::Values(LostLineCase{"DuringTheRestartPause", 1, 0}, LostLineCase{"WhileABlockWaitsForItsAnswer", 2, 0},
+                    LostLineCase{"WhileABlockIsWritten", 3, 1, LostLineCase::When::kInTheWrite},
+                    LostLineCase{"DuringAResend", 3, 0}, LostLineCase{"DuringTheEndPause", 3, 2},
+                    LostLineCase{"JustAfterTheEndFrame", 4, 2, LostLineCase::When::kJustAfterTheWrite, true},
+                    LostLineCase{"DuringTheReleasePause", 4, 2, LostLineCase::When::kWaitedOn, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Lost while the dialog waits for Start: Start is no longer offered.
+TEST_F(FirmwareDialogTest, LineLostBeforeStartTakesStartAway) {
+  FirmwareDialog& dialog = OpenWith(FromHex("6B 76 78 12 77"));
+  ASSERT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
+  port.LoseLine(QStringLiteral("Connection lost on com port COM1"));
+  EXPECT_FALSE(Find<QPushButton>(dialog, "startButton")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
+}
 
 TEST_F(FirmwareDialogTest, EachOpeningIsAFreshDialogWhileTheFileStaysWithTheWindow) {
   autoReadBox->setChecked(true);

@@ -239,9 +239,11 @@ TEST_F(WindowTest, ClosingWhileConnectedWaitsWithThePortOpenThenCloses) {
   QObject::connect(main.get(), &MainWindow::Closed, [&] { closed = true; });
 
   main->close();
-  EXPECT_TRUE(closed);
+  // The window stays until the port has closed, then closes itself.
+  EXPECT_FALSE(closed);
   EXPECT_TRUE(port.Connected());
   EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, kWaitMs));
   EXPECT_EQ(port.close_calls, 1);
   EXPECT_EQ(desktop.Count("terminate"), 0);
 }
