@@ -197,6 +197,84 @@ def sim_seeds():
     }
 
 
+TELNET_IAC, TELNET_SB, TELNET_SE = 0xFF, 0xFA, 0xF0
+TELNET_WILL, TELNET_WONT, TELNET_DO, TELNET_DONT = 0, 1, 2, 3  # the step's argument
+
+
+def telnet_step(kind, arg):
+    return bytes([kind | arg << 3])
+
+
+def telnet_data(data):
+    return telnet_step(0, len(data)) + data
+
+
+def telnet_negotiation(command, option, repeat=False):
+    return telnet_step(2, command | (4 if repeat else 0)) + bytes([option])
+
+
+def telnet_sub(option, body):
+    return telnet_step(3, len(body)) + bytes([option]) + body
+
+
+def telnet_seeds():
+    answer = hexes("01 03 02 00 2A 39 9B")
+    ser2net = (hexes("FF FB 00 FF FD 00 FF FB 03 FF FD 2C FF FA 2C 65 00 01 C2 00 FF F0 FF FA 2C 66 08 FF F0")
+               + hexes("01 03 02 FF FF B9 F4").replace(b"\xff", b"\xff\xff"))
+    return {
+        "data_only": b"\x00" + telnet_data(answer),
+        "negotiation_after_opening": b"\x01" + telnet_negotiation(TELNET_DO, 0) + telnet_negotiation(TELNET_WILL, 3)
+        + telnet_negotiation(TELNET_DO, 44, repeat=True) + telnet_negotiation(TELNET_WILL, 24, repeat=True)
+        + telnet_negotiation(TELNET_DONT, 0) + telnet_negotiation(TELNET_WONT, 3) + telnet_data(answer),
+        "escaped_ff_cut_between": b"\x00" + telnet_data(hexes("01 03 02")) + telnet_step(6, 1)
+        + telnet_step(5, 1) + telnet_data(hexes("B9 F4")),
+        "subnegotiation_with_ff": b"\x01" + telnet_sub(44, hexes("6A FF 00 FF")) + telnet_step(5, 2)
+        + telnet_data(answer) + telnet_step(4, 0) + bytes([0xF1]),
+        "endless_subnegotiation": b"\x00" + telnet_data(answer) + telnet_step(7, 0) + answer + hexes("FF F0"),
+        "raw_ser2net_stream": b"\x03" + bytes([3, 0, 2, 0, 14, 0, 31]) + ser2net,
+        "raw_cut_inside_commands": b"\x02" + bytes([2, 0, 1, 0, 4]) + hexes("FF FA 2C 6B FF FF FF F0 FF") + answer,
+    }
+
+
+def echo_exchange(request, echo, answer, stale=None, timeout_at=None, cuts=(), new_connection=False,
+                  request_bytes=b"", echo_bytes=b""):
+    """request: read, write, boot or read_many; echo: none, whole, short or damaged;
+    answer: answer, refusal, silence or twice."""
+    step = (["read", "write", "boot", "read_many"].index(request)
+            | ["none", "whole", "short", "damaged"].index(echo) << 2
+            | ["answer", "refusal", "silence", "twice"].index(answer) << 4
+            | (0x40 if stale is not None else 0) | (0x80 if timeout_at is not None else 0))
+    out = bytes([step, len(cuts) | (8 if new_connection else 0)]) + request_bytes + echo_bytes
+    if stale is not None:
+        out += bytes([len(stale)]) + stale
+    out += bytes(cuts)
+    if timeout_at is not None:
+        out += bytes([timeout_at])
+    return out
+
+
+def echo_seeds():
+    read = bytes([1, 1, 0, 0x00, 0x2A])  # address, register, value, the answer's data
+    write = bytes([1, 2, 0x80, 0x09])  # address, register, value
+    block = bytes([0, 0, 3, 0xAA, 0xBB, 0xCC, 0x21])  # -, number, length, data, sum
+    return {
+        "clean_line_answer_in_two_chunks": echo_exchange("read", "none", "answer", cuts=[2], request_bytes=read),
+        "first_echo_in_pieces_then_answer": echo_exchange("read", "whole", "answer", cuts=[3, 9], request_bytes=read),
+        "learned_then_write_echo_split": echo_exchange("read", "whole", "answer", request_bytes=read)
+        + echo_exchange("write", "whole", "answer", cuts=[6, 11, 14], request_bytes=write),
+        "block_echo_and_ack": echo_exchange("boot", "whole", "answer", request_bytes=block)
+        + echo_exchange("boot", "whole", "answer", cuts=[7], request_bytes=block),
+        "short_and_damaged_echoes": echo_exchange("read", "whole", "answer", request_bytes=read)
+        + echo_exchange("write", "short", "answer", cuts=[4], request_bytes=write, echo_bytes=bytes([6]))
+        + echo_exchange("read", "damaged", "twice", cuts=[5, 12], request_bytes=read, echo_bytes=bytes([7, 1])),
+        "stale_then_time_up": echo_exchange("write", "whole", "silence", stale=hexes("01 03"), timeout_at=4,
+                                            cuts=[2, 5], request_bytes=write),
+        "new_connection_learns_again": echo_exchange("read", "whole", "refusal", request_bytes=read)
+        + echo_exchange("read_many", "none", "answer", cuts=[2, 3], new_connection=True,
+                        request_bytes=bytes([1, 1, 2]) + bytes(6)),
+    }
+
+
 def write(target, seeds):
     folder = CORPUS / target
     shutil.rmtree(folder, ignore_errors=True)
@@ -210,3 +288,5 @@ write("decision_fuzz", decision_seeds())
 write("firmware_file_fuzz", firmware_seeds())
 write("block_loop_fuzz", block_loop_seeds())
 write("sim_frame_fuzz", sim_seeds())
+write("telnet_codec_fuzz", telnet_seeds())
+write("echo_filter_fuzz", echo_seeds())

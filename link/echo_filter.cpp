@@ -14,6 +14,7 @@ EchoFilter::Split EchoFilter::Take(std::span<const uint8_t> chunk) {
     split.rest.assign(chunk.begin(), chunk.end());
     return split;
   }
+  const size_t matched_before = matched_;
   size_t i = 0;
   while (i < chunk.size() && matched_ < frame_.size() && chunk[i] == frame_[matched_]) {
     ++i;
@@ -21,8 +22,15 @@ EchoFilter::Split EchoFilter::Take(std::span<const uint8_t> chunk) {
   }
   if (matched_ == frame_.size()) {
     expecting_ = false;
+    if (!echoes_) split.recalled = matched_before;
+    echoes_ = true;
     split.echo = frame_;
     split.rest.assign(chunk.begin() + static_cast<std::ptrdiff_t>(i), chunk.end());
+  } else if (!echoes_) {
+    // Nothing held on a line not known to echo: the bytes are followed only
+    // to recognise a whole echo later.
+    if (i < chunk.size()) expecting_ = false;
+    split.rest.assign(chunk.begin(), chunk.end());
   } else if (i < chunk.size()) {
     // A byte differed: what was held was the start of something else.
     expecting_ = false;
@@ -34,7 +42,7 @@ EchoFilter::Split EchoFilter::Take(std::span<const uint8_t> chunk) {
 
 Bytes EchoFilter::Release() {
   Bytes held;
-  if (expecting_) held.assign(frame_.begin(), frame_.begin() + static_cast<std::ptrdiff_t>(matched_));
+  if (Holding()) held.assign(frame_.begin(), frame_.begin() + static_cast<std::ptrdiff_t>(matched_));
   expecting_ = false;
   matched_ = 0;
   return held;
@@ -44,6 +52,7 @@ void EchoFilter::Reset() {
   frame_.clear();
   matched_ = 0;
   expecting_ = false;
+  echoes_ = false;
 }
 
 }  // namespace kvx

@@ -290,6 +290,9 @@ void Session::SendFrame(std::span<const uint8_t> frame) {
 void Session::Receive(const QByteArray& received) {
   const std::span<const uint8_t> bytes = AsBytes(received);
   EchoFilter::Split split = echo_filter_.Take(bytes);
+  // The line's first echo, come in pieces: the ones already taken were no
+  // answer's start.
+  if (split.recalled > 0) receiver_.Reset();
   if (!split.echo.empty()) emit EchoReceived(split.echo);
   // All of it echo, or held until it shows whether it is.
   if (split.rest.empty() && !bytes.empty()) return;

@@ -19,7 +19,8 @@ constexpr const char* kWriteAnswer = "01 10 00 64 00 01 40 16";
 constexpr const char* kBlock = "4D 65 03 07 AA BB 77";
 
 // A step is a received chunk in hex, or "release". Each step's result reads
-// "echo <hex>" and/or "rest <hex>", "-" when everything is held.
+// "echo <hex>" and/or "rest <hex>", "-" when everything is held, and
+// "recalled <n>" when bytes passed before were the echo's start.
 struct EchoCase {
   std::string name;
   std::string frame;
@@ -31,9 +32,33 @@ std::string Result(const EchoFilter::Split& split) {
   std::string out;
   if (!split.echo.empty()) out += "echo " + ToHex(split.echo);
   if (!split.rest.empty()) out += (out.empty() ? "rest " : " | rest ") + ToHex(split.rest);
+  if (split.recalled > 0) out += " | recalled " + std::to_string(split.recalled);
   return out.empty() ? "-" : out;
 }
 
+std::vector<std::string> Feed(EchoFilter& filter, const EchoCase& echo_case) {
+  filter.Expect(FromHex(echo_case.frame));
+  std::vector<std::string> results;
+  for (const std::string& step : echo_case.steps) {
+    if (step == "release") {
+      const Bytes held = filter.Release();
+      results.push_back(held.empty() ? "-" : "rest " + ToHex(held));
+    } else {
+      results.push_back(Result(filter.Take(FromHex(step))));
+    }
+  }
+  return results;
+}
+
+// A filter on a line that has given back a frame before.
+EchoFilter EchoedLine() {
+  EchoFilter filter;
+  filter.Expect(FromHex(kBlock));
+  filter.Take(FromHex(kBlock));
+  return filter;
+}
+
+// Once the line has echoed, bytes that begin like the frame are held.
 std::vector<EchoCase> Cases() {
   const std::string read = kRead;
   const std::string answer = kReadAnswer;
@@ -87,25 +112,75 @@ std::vector<EchoCase> Cases() {
   return cases;
 }
 
+// Until the line has echoed nothing is held: every chunk passes at once, and
+// a frame given back whole is still recognised, its start recalled.
+std::vector<EchoCase> FirstEchoCases() {
+  const std::string read = kRead;
+  const std::string answer = kReadAnswer;
+  std::vector<EchoCase> cases = {
+      {"echo_whole", read, {read}, {"echo " + read}},
+      {"echo_then_answer_in_one_chunk", read, {read + " " + answer}, {"echo " + read + " | rest " + answer}},
+      {"answer_split_after_its_address_and_function", read, {"01 03", "0E 00 01"}, {"rest 01 03", "rest 0E 00 01"}},
+      {"write_answer_in_pieces_passes_at_once",
+       kWrite,
+       {"01 10 00", "64 00 01", "40 16"},
+       {"rest 01 10 00", "rest 64 00 01", "rest 40 16"}},
+      {"nothing_held_to_release", kWrite, {"01 10 00 64", "release"}, {"rest 01 10 00 64", "-"}},
+      {"a_byte_differing_ends_the_watch",
+       read,
+       {"01 03", "0E", "00 01 00 07 55 C8"},
+       {"rest 01 03", "rest 0E", "rest 00 01 00 07 55 C8"}},
+      {"write_echo_split_after_the_bytes_its_answer_shares",
+       kWrite,
+       {"01 10 00 64 00 01", std::string("02 00 01 6F B4 ") + kWriteAnswer},
+       {"rest 01 10 00 64 00 01", std::string("echo ") + kWrite + " | rest " + kWriteAnswer + " | recalled 6"}},
+  };
+  const Bytes frame = FromHex(kRead);
+  for (size_t cut = 1; cut < frame.size(); ++cut) {
+    const std::string first = ToHex(Bytes(frame.begin(), frame.begin() + static_cast<long>(cut)));
+    const std::string second = ToHex(Bytes(frame.begin() + static_cast<long>(cut), frame.end()));
+    cases.push_back({"echo_split_after_byte_" + std::to_string(cut),
+                     read,
+                     {first, second + " " + answer},
+                     {"rest " + first, "echo " + read + " | rest " + answer + " | recalled " + std::to_string(cut)}});
+  }
+  return cases;
+}
+
 class EchoFilterTest : public testing::TestWithParam<EchoCase> {};
 
 TEST_P(EchoFilterTest, TellsTheEchoFromTheRest) {
-  EchoFilter filter;
-  filter.Expect(FromHex(GetParam().frame));
-  std::vector<std::string> results;
-  for (const std::string& step : GetParam().steps) {
-    if (step == "release") {
-      const Bytes held = filter.Release();
-      results.push_back(held.empty() ? "-" : "rest " + ToHex(held));
-    } else {
-      results.push_back(Result(filter.Take(FromHex(step))));
-    }
-  }
-  EXPECT_EQ(results, GetParam().results);
+  EchoFilter filter = EchoedLine();
+  EXPECT_EQ(Feed(filter, GetParam()), GetParam().results);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chunks, EchoFilterTest, testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
+
+class FirstEchoTest : public testing::TestWithParam<EchoCase> {};
+
+TEST_P(FirstEchoTest, PassesEveryChunkAndStillFindsTheEcho) {
+  EchoFilter filter;
+  EXPECT_EQ(Feed(filter, GetParam()), GetParam().results);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, FirstEchoTest, testing::ValuesIn(FirstEchoCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(EchoFilter, HoldsOnlyOnceTheLineHasEchoed) {
+  EchoFilter filter;
+  const EchoCase split_answer{"", kRead, {"01 03", "0E 00 01"}, {}};
+  EXPECT_EQ(Feed(filter, split_answer), (std::vector<std::string>{"rest 01 03", "rest 0E 00 01"}));
+  EXPECT_EQ(Feed(filter, {"", kRead, {kRead}, {}}), std::vector<std::string>{"echo " + std::string(kRead)});
+  EXPECT_EQ(Feed(filter, split_answer), (std::vector<std::string>{"-", "rest 01 03 0E 00 01"}));
+}
+
+TEST(EchoFilter, ResetForgetsThatTheLineEchoed) {
+  EchoFilter filter = EchoedLine();
+  filter.Reset();
+  EXPECT_EQ(Feed(filter, {"", kRead, {"01 03", "0E 00 01"}, {}}),
+            (std::vector<std::string>{"rest 01 03", "rest 0E 00 01"}));
+}
 
 TEST(EchoFilter, PassesEverythingBeforeAnyFrameIsWritten) {
   EchoFilter filter;
@@ -113,7 +188,7 @@ TEST(EchoFilter, PassesEverythingBeforeAnyFrameIsWritten) {
 }
 
 TEST(EchoFilter, ANewFrameDropsWhatWasHeldForTheOneBefore) {
-  EchoFilter filter;
+  EchoFilter filter = EchoedLine();
   filter.Expect(FromHex(kRead));
   EXPECT_EQ(Result(filter.Take(FromHex("01 03 00"))), "-");
   filter.Expect(FromHex(kWrite));

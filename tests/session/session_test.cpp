@@ -99,6 +99,21 @@ class SessionTest : public testing::Test {
   UnitReply* ReadInputs() { return Send(UnitRequest::Read(kUnit, InputRegister, kOneRegister)); }
   UnitReply* WriteLeds(uint16_t value) { return Send(UnitRequest::Write(kUnit, LedRegister, value)); }
 
+  // An exchange on an adapter that hears itself: from then on the session
+  // knows the line echoes. What it reports of it is not kept.
+  void LetTheLineEcho() {
+    ReadDevice();
+    port.Receive(port.written.last() + WithCrc("01 03 02 01 0C"));
+    answered.clear();
+  }
+
+  // The receive buffer after each receive event, as the traffic view shows it.
+  static std::vector<std::string> Buffers(const QSignalSpy& received) {
+    std::vector<std::string> buffers;
+    for (const QList<QVariant>& held : received) buffers.push_back(ToHex(held[0].value<Bytes>()));
+    return buffers;
+  }
+
   bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kPatienceMs); }
   bool WaitForFrames(qsizetype count) {
     return WaitFor([&] { return port.written.size() >= count; });
@@ -460,29 +475,51 @@ class EchoLineTest : public SessionTest, public testing::WithParamInterface<Echo
       from = plus + 3;
     }
   }
+
+  // Sends the case's request and feeds its chunks; the answer expected.
+  QByteArray Exchange() {
+    if (GetParam().write) {
+      WriteLeds(0x8009);
+    } else {
+      ReadDevice();
+    }
+    const QByteArray frame = port.written.last();
+    const QByteArray answer = GetParam().write ? WithCrc("01 10 00 02 00 01") : WithCrc("01 03 02 01 0C");
+    for (const std::string& chunk : GetParam().chunks) port.Receive(Chunk(chunk, frame, answer));
+
+    EXPECT_EQ(answered.size(), 1);
+    EXPECT_EQ(unanswered.size(), 0);
+    EXPECT_TRUE(session.Idle());
+    EXPECT_EQ(echoes.size(), 1);
+    if (!echoes.isEmpty()) {
+      EXPECT_EQ(echoes.last()[0].value<Bytes>(), Bytes(frame.begin(), frame.end()));
+    }
+    return answer;
+  }
 };
 
+// On a line known to echo, bytes like the frame are held: none of the echo
+// reaches the receiver.
 TEST_P(EchoLineTest, AnswerIsTakenAndTheEchoReportedApart) {
-  if (GetParam().write) {
-    WriteLeds(0x8009);
-  } else {
-    ReadDevice();
-  }
-  const QByteArray frame = port.written.at(0);
-  const QByteArray answer = GetParam().write ? WithCrc("01 10 00 02 00 01") : WithCrc("01 03 02 01 0C");
-  for (const std::string& chunk : GetParam().chunks) port.Receive(Chunk(chunk, frame, answer));
-
-  ASSERT_EQ(answered.size(), 1);
-  EXPECT_EQ(unanswered.size(), 0);
-  EXPECT_TRUE(session.Idle());
-  ASSERT_EQ(echoes.size(), 1);
-  EXPECT_EQ(echoes[0][0].value<Bytes>(), Bytes(frame.begin(), frame.end()));
+  LetTheLineEcho();
+  echoes.clear();
+  chunks.clear();
+  const QByteArray answer = Exchange();
   QByteArray passed;
   for (const QList<QVariant>& chunk : chunks) {
     const Bytes bytes = chunk[0].value<Bytes>();
     passed.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   }
   EXPECT_EQ(passed, answer) << "the echo reached the receiver";
+}
+
+// The connection's first exchange: the echo is recognised once whole, the
+// answer taken, and the buffer it is taken from holds none of the echo.
+TEST_P(EchoLineTest, FirstExchangeOfTheConnectionIsAnswered) {
+  QSignalSpy received{&session, &Session::BytesReceived};
+  const QByteArray answer = Exchange();
+  ASSERT_FALSE(received.isEmpty());
+  EXPECT_EQ(received.last()[0].value<Bytes>(), Bytes(answer.begin(), answer.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -567,11 +604,13 @@ TEST_F(EchoingPortTest, AckAfterABlockEchoArrivesAlone) {
 
 // The answer to this write happens to be the first 8 bytes of the request:
 // the CRC of its 6 bytes is 02 6C, the byte count and the value's high byte.
+// On a line that echoes it may be the echo's start until the time is up.
 TEST_F(SessionTest, AnswerThatBeginsItsOwnRequestIsTakenWhenTheAnswerTimeIsUp) {
+  LetTheLineEcho();
   QSignalSpy echoes{&session, &Session::EchoReceived};
   Send(UnitRequest::Write(kUnit, 0x0810, 0x6C00));
   const QByteArray answer = WithCrc("01 10 08 10 00 01");
-  ASSERT_TRUE(port.written.at(0).startsWith(answer));
+  ASSERT_TRUE(port.written.last().startsWith(answer));
   port.Receive(answer);
   EXPECT_EQ(answered.size(), 0) << "taken before it could tell it from an echo";
   ASSERT_TRUE(WaitFor([&] { return answered.size() == 1; }));
@@ -579,6 +618,76 @@ TEST_F(SessionTest, AnswerThatBeginsItsOwnRequestIsTakenWhenTheAnswerTimeIsUp) {
   EXPECT_EQ(echoes.size(), 0);
   EXPECT_TRUE(session.Idle());
 }
+
+// On a line that has not echoed the same answer is taken at once.
+TEST_F(SessionTest, AnswerThatBeginsItsOwnRequestIsTakenAtOnceOnAQuietLine) {
+  Send(UnitRequest::Write(kUnit, 0x0810, 0x6C00));
+  port.Receive(WithCrc("01 10 08 10 00 01"));
+  EXPECT_EQ(answered.size(), 1);
+  EXPECT_TRUE(session.Idle());
+}
+
+// A line that has not echoed holds nothing: each chunk is its own receive
+// buffer line and is parsed at once, as on a line without an echo.
+struct CleanLineCase {
+  const char* name;
+  bool write;  // a write of the LED register, else a read of the device
+  std::vector<const char*> chunks;
+  std::vector<std::string> buffers;  // after each chunk
+};
+
+class CleanLineTest : public SessionTest, public testing::WithParamInterface<CleanLineCase> {
+ protected:
+  QSignalSpy received{&session, &Session::BytesReceived};
+
+  void Exchange() {
+    if (GetParam().write) {
+      WriteLeds(0x8009);
+    } else {
+      ReadDevice();
+    }
+    for (const char* chunk : GetParam().chunks) {
+      EXPECT_EQ(answered.size(), 0) << "taken before its last chunk";
+      const Bytes bytes = FromHex(chunk);
+      port.Receive(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    }
+    EXPECT_EQ(Buffers(received), GetParam().buffers);
+    EXPECT_EQ(answered.size(), 1);
+    EXPECT_TRUE(session.Idle());
+  }
+};
+
+TEST_P(CleanLineTest, EveryChunkIsReceivedAtOnce) { Exchange(); }
+
+// STOP and START, or another port, is a new connection: that the line
+// before echoed is not assumed.
+TEST_P(CleanLineTest, AfterStopAndStartFromAnEchoingLine) {
+  LetTheLineEcho();
+  session.Close();
+  ASSERT_TRUE(WaitFor([&] { return session.State() == ConnectionState::kClosed; }));
+  session.Open();
+  received.clear();
+  Exchange();
+}
+
+TEST_P(CleanLineTest, AfterAPortSwitchFromAnEchoingLine) {
+  LetTheLineEcho();
+  session.SwitchPort("another");
+  ASSERT_TRUE(port.Connected());
+  received.clear();
+  Exchange();
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, CleanLineTest,
+                         testing::Values(CleanLineCase{"read_answer_split_after_its_address_and_function",
+                                                       false,
+                                                       {"01 03", "02 01 0C B9 D1"},
+                                                       {"01 03", "01 03 02 01 0C B9 D1"}},
+                                         CleanLineCase{"write_answer_split_inside_what_it_shares_with_its_request",
+                                                       true,
+                                                       {"01 10 00", "02 00 01 A0 09"},
+                                                       {"01 10 00", "01 10 00 02 00 01 A0 09"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kvx

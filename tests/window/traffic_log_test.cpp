@@ -132,6 +132,17 @@ INSTANTIATE_TEST_SUITE_P(
         RxCase{"bytes_the_parser_drops_are_shown", {"7F"}, {"RX: 7F,"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every answer begins like its request: on a line that does not echo, its
+// first chunk is still a line of its own.
+TEST_F(TrafficLogTest, AnswerInTwoChunksAfterItsRequestGivesTwoLines) {
+  SwitchLog();
+  Click(readDisplayButton);
+  port.Receive(Wire("01 03"));
+  port.Receive(Wire("02 05 07 FA D6"));
+  EXPECT_EQ(Lines(), (QStringList{"TX: 01,03,00,01,00,01,D5,CA,", "RX: 01,03,", "RX: 01,03,02,05,07,FA,D6,"}));
+  EXPECT_EQ(LineColours(), "RBB");
+}
+
 TEST_F(TrafficLogTest, ClrEmptiesTheLogAndTheNextLineIsTheFirst) {
   SwitchLog();
   Click(readDisplayButton);
