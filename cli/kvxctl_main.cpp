@@ -104,7 +104,8 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
   const QCommandLineOption lang("lang", "The language of messages: en (default) or pl.", "LANG", "en");
   const QCommandLineOption progress("progress", "Tell progress on standard error even when it is not a terminal.");
   const QCommandLineOption codes("codes", "write display: the three digit codes, 0 to 3 each.", "C1,C2,C3");
-  const QCommandLineOption readings("readings", "monitor: stop after this many readings.", "N", "0");
+  const QCommandLineOption readings(
+      "readings", "monitor: stop after this many readings (at least 1; without it, at Ctrl+C).", "N", "0");
   const QCommandLineOption report("report", "flash: append a JSON line per unit to this file.", "FILE");
   const QCommandLineOption verbose("verbose", "Tell on standard error whether each port was granted low latency.");
   const QCommandLineOption from("from", "scan: the first address (default 1).", "N", "1");
@@ -152,6 +153,12 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
   if (ports.isEmpty()) {
     BadUsage(QCoreApplication::translate("kvxctl", "no port given: --port PORT (kvxctl ports lists them)"));
   }
+  // One port named twice would be updated twice at once, the second failing.
+  for (qsizetype n = 1; n < ports.size(); ++n) {
+    if (ports.indexOf(ports[n]) < n) {
+      BadUsage(QCoreApplication::translate("kvxctl", "the port %1 is given twice").arg(ports[n]));
+    }
+  }
   if (ports.size() > 1 && command != "flash") {
     BadUsage(QCoreApplication::translate("kvxctl", "only flash takes more than one --port"));
   }
@@ -195,7 +202,8 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
     if (!watched) {
       BadUsage(QCoreApplication::translate("kvxctl", "monitor what: display or inputs, not '%1'").arg(rest.front()));
     }
-    Monitor(run, unit, out, *watched, NumberArgument(parser.value(readings), 0, 1 << 30, "--readings"));
+    Monitor(run, unit, out, *watched,
+            parser.isSet(readings) ? NumberArgument(parser.value(readings), 1, 1 << 30, "--readings") : 0);
   }
   return std::nullopt;
 }

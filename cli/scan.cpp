@@ -1,6 +1,7 @@
 // kvxctl scan: every address of a range asked once, for a unit whose
 // address nobody knows.
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QObject>
 #include <memory>
 #include <utility>
@@ -39,10 +40,11 @@ class ScanJob : public QObject, public ExceptionSink {
       const QString mode =
           unit.device ? ModeName(unit.device->mode_number) : QCoreApplication::translate("kvxctl", "refused");
       const int address = unit.address.value();
-      out_.Result(QStringLiteral("address %1 firmware %2 mode %3").arg(address).arg(version, mode),
-                  {{"address", address},
-                   {"firmware", version},
-                   {"mode", unit.device ? ModeCode(unit.device->mode_number) : QStringLiteral("refused")}});
+      QJsonObject fields{{"address", address},
+                         {"firmware", version},
+                         {"mode", unit.device ? ModeCode(unit.device->mode_number) : QStringLiteral("refused")}};
+      if (unit.device) fields.insert(QStringLiteral("mode_index"), unit.device->mode_number);
+      out_.Result(QStringLiteral("address %1 firmware %2 mode %3").arg(address).arg(version, mode), fields);
     });
     connect(&scanner_, &UnitScanner::Finished, this, [this](ScanEnd end) { End(end); });
   }

@@ -215,5 +215,9 @@
         <source>wrong number of arguments for %1; see kvxctl --help</source>
         <translation>zła liczba argumentów polecenia %1; zobacz kvxctl --help</translation>
     </message>
+    <message>
+        <source>the port %1 is given twice</source>
+        <translation>port %1 podano dwa razy</translation>
+    </message>
 </context>
 </TS>

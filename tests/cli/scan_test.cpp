@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"text", {"scan", "--from", "1", "--to", "10"}, "address 7 firmware 0.12 mode Mod Bus\n"},
         FoundCase{"json",
                   {"scan", "--from", "1", "--to", "10", "--json"},
-                  "{\"address\":7,\"firmware\":\"0.12\",\"mode\":\"modbus\"}\n"},
+                  "{\"address\":7,\"firmware\":\"0.12\",\"mode\":\"modbus\",\"mode_index\":0}\n"},
         FoundCase{"range_of_one", {"scan", "--from", "7", "--to", "7"}, "address 7 firmware 0.12 mode Mod Bus\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
