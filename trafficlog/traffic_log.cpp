@@ -39,6 +39,8 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
   connect(scroll, &QScrollBar::valueChanged, this,
           [this, scroll](int value) { following_ = value == scroll->maximum(); });
   connect(scroll, &QScrollBar::rangeChanged, this, [this, scroll](int, int maximum) {
+    // A log cleared or shortened to the place shown is at its end again.
+    if (scroll->value() >= maximum) following_ = true;
     if (following_) scroll->setValue(maximum);
   });
   Session& session = host.session();

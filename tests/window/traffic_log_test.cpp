@@ -222,6 +222,20 @@ bool ShowsTheLastLine(const QPlainTextEdit* view) {
 
 // "Czas" while following: the longer lines still end at the bottom, and
 // the view follows the lines after them.
+// "CLR" while reading back from the top: the empty log is at its end, and
+// the lines after it are followed.
+TEST_F(TrafficLogTest, FollowsAgainAfterTheLogIsClearedWhileReadingBack) {
+  SwitchLog();
+  QScrollBar* scroll = trafficView->verticalScrollBar();
+  for (int n = 0; n < 100; ++n) main->session().SendFrame(Bytes{static_cast<uint8_t>(n)});
+  scroll->setValue(0);
+  Click(clearTrafficButton);
+  for (int n = 0; n < 100; ++n) main->session().SendFrame(Bytes{static_cast<uint8_t>(n)});
+  ASSERT_GT(scroll->maximum(), 0);
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+  EXPECT_TRUE(ShowsTheLastLine(trafficView));
+}
+
 TEST_F(TrafficLogTest, FollowsNewLinesAfterCzasIsTicked) {
   SwitchLog();
   // A frame whose line just fits the view, and wraps once its time is shown.
