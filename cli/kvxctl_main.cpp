@@ -15,6 +15,7 @@
 #include "cli/language.h"
 #include "cli/names.h"
 #include "cli/output.h"
+#include "session/network_com_port.h"
 #include "session/unit_scanner.h"
 
 namespace kvx {
@@ -152,6 +153,14 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
   const QStringList ports = parser.values(port);
   if (ports.isEmpty()) {
     BadUsage(QCoreApplication::translate("kvxctl", "no port given: --port PORT (kvxctl ports lists them)"));
+  }
+  for (const QString& name : ports) {
+    // A mistyped network address is the command line's fault, not the port's.
+    if (IsNetworkPortName(name) && !ParseNetworkPortName(name)) {
+      BadUsage(
+          QCoreApplication::translate("kvxctl", "%1 is no network port: write tcp://HOST:PORT or rfc2217://HOST:PORT")
+              .arg(name));
+    }
   }
   // One port named twice would be updated twice at once, the second failing.
   for (qsizetype n = 1; n < ports.size(); ++n) {

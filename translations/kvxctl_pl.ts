@@ -219,5 +219,9 @@
         <source>the port %1 is given twice</source>
         <translation>port %1 podano dwa razy</translation>
     </message>
+    <message>
+        <source>%1 is no network port: write tcp://HOST:PORT or rfc2217://HOST:PORT</source>
+        <translation>%1 nie jest portem sieciowym: zapisz tcp://HOST:PORT albo rfc2217://HOST:PORT</translation>
+    </message>
 </context>
 </TS>
