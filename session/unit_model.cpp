@@ -196,6 +196,17 @@ void UnitModel::TakeState(UnitGroup group, std::optional<States>& shown, const S
   Answered(group, true);
 }
 
+template <class States>
+void UnitModel::TakeStateWritten(UnitGroup group, const std::optional<States>& shown, uint16_t value) {
+  if (value == WordOf(shown.value_or(States{}))) {
+    Mutable(group).unwritten = false;
+    Answered(group, false);
+  } else {
+    Mutable(group).pending = false;
+    Report(group);
+  }
+}
+
 void UnitModel::TakeWrite(const WriteAcknowledged& written) {
   // The unit confirmed a write: the display's request, whichever it was, is
   // taken as done.
@@ -210,23 +221,10 @@ void UnitModel::TakeWrite(const WriteAcknowledged& written) {
       Answered(UnitGroup::kDisplay, false);
       break;
     case LedRegister:
-      // An echo of an earlier write leaves the changes made since unwritten.
-      if (written.value == WordOf(leds_.value_or(LedStates{}))) {
-        Mutable(UnitGroup::kLeds).unwritten = false;
-        Answered(UnitGroup::kLeds, false);
-      } else {
-        Mutable(UnitGroup::kLeds).pending = false;
-        Report(UnitGroup::kLeds);
-      }
+      TakeStateWritten(UnitGroup::kLeds, leds_, written.value);
       break;
     case OutputRegister:
-      if (written.value == WordOf(outputs_.value_or(OutputStates{}))) {
-        Mutable(UnitGroup::kOutputs).unwritten = false;
-        Answered(UnitGroup::kOutputs, false);
-      } else {
-        Mutable(UnitGroup::kOutputs).pending = false;
-        Report(UnitGroup::kOutputs);
-      }
+      TakeStateWritten(UnitGroup::kOutputs, outputs_, written.value);
       break;
     case DeviceRegister:
       // A command, not a value: the mode and version shown stay as they are.

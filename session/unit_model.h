@@ -106,6 +106,10 @@ class UnitModel : public QObject {
   template <class States>
   void TakeState(UnitGroup group, std::optional<States>& shown, const States& read, bool asked);
   void TakeWrite(const WriteAcknowledged& written);
+  // The LEDs or the outputs confirmed written: an echo of an earlier write
+  // leaves the changes made since unwritten.
+  template <class States>
+  void TakeStateWritten(UnitGroup group, const std::optional<States>& shown, uint16_t value);
   void TakeRefusal(const UnitRequest& request, uint8_t exception_code);
   // The group's value came from the unit: current, answered.
   void Answered(UnitGroup group, bool value_read);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/hex.h"
@@ -58,6 +59,12 @@ EchoFilter EchoedLine() {
   return filter;
 }
 
+// The frame's two pieces, as hex, cut after `cut` bytes.
+std::pair<std::string, std::string> CutAt(const Bytes& frame, size_t cut) {
+  const auto middle = frame.begin() + static_cast<long>(cut);
+  return {ToHex(Bytes(frame.begin(), middle)), ToHex(Bytes(middle, frame.end()))};
+}
+
 // Once the line has echoed, bytes that begin like the frame are held.
 std::vector<EchoCase> Cases() {
   const std::string read = kRead;
@@ -95,8 +102,7 @@ std::vector<EchoCase> Cases() {
   // The echo split at every offset, the answer in the last piece.
   const Bytes frame = FromHex(kRead);
   for (size_t cut = 1; cut < frame.size(); ++cut) {
-    const std::string first = ToHex(Bytes(frame.begin(), frame.begin() + static_cast<long>(cut)));
-    const std::string second = ToHex(Bytes(frame.begin() + static_cast<long>(cut), frame.end()));
+    const auto [first, second] = CutAt(frame, cut);
     cases.push_back({"echo_split_after_byte_" + std::to_string(cut),
                      read,
                      {first, second + " " + answer},
@@ -137,8 +143,7 @@ std::vector<EchoCase> FirstEchoCases() {
   };
   const Bytes frame = FromHex(kRead);
   for (size_t cut = 1; cut < frame.size(); ++cut) {
-    const std::string first = ToHex(Bytes(frame.begin(), frame.begin() + static_cast<long>(cut)));
-    const std::string second = ToHex(Bytes(frame.begin() + static_cast<long>(cut), frame.end()));
+    const auto [first, second] = CutAt(frame, cut);
     cases.push_back({"echo_split_after_byte_" + std::to_string(cut),
                      read,
                      {first, second + " " + answer},

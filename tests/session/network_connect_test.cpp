@@ -17,6 +17,7 @@
 #include "session/port_maker.h"
 #include "session/session.h"
 #include "session/unit_reply.h"
+#include "tests/support/failure_log.h"
 #include "tests/support/hanging_listener.h"
 #include "tests/support/hex.h"
 #include "tests/support/qt_bytes.h"
@@ -25,18 +26,6 @@ namespace kvx {
 namespace {
 
 constexpr int kPatienceMs = 10000;
-
-class FailureLog : public ExceptionSink {
- public:
-  std::vector<std::string> failures;
-  void HandleException(std::exception_ptr failure) override {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      failures.emplace_back(e.what());
-    }
-  }
-};
 
 // Long enough that no connect here runs out unless a test means it to.
 Timings Patient() {

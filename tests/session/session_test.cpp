@@ -18,6 +18,7 @@
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_reply.h"
+#include "tests/support/failure_log.h"
 #include "tests/support/fake_com_port.h"
 #include "tests/support/hex.h"
 
@@ -25,19 +26,6 @@ namespace kvx {
 namespace {
 
 constexpr int kPatienceMs = 5000;
-
-// Keeps what the session reports to nobody in particular.
-class FailureLog : public ExceptionSink {
- public:
-  std::vector<std::string> failures;
-  void HandleException(std::exception_ptr failure) override {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      failures.emplace_back(e.what());
-    }
-  }
-};
 
 QByteArray WithCrc(std::string_view hex) {
   Bytes frame = FromHex(hex);
