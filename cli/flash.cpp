@@ -1,7 +1,7 @@
 #include "cli/flash.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QJsonValue>
 #include <QObject>
 #include <algorithm>
 #include <cmath>
@@ -14,9 +14,11 @@
 #include "cli/cli_run.h"
 #include "cli/flash_report.h"
 #include "cli/output.h"
+#include "cli/unit_flash.h"
 #include "cli/unit_link.h"
 #include "session/firmware_file_reader.h"
 #include "session/firmware_updater.h"
+#include "session/unit_texts.h"
 
 namespace kvx {
 namespace {
@@ -35,7 +37,9 @@ QString ProblemText(FirmwareProblem problem) {
   return QCoreApplication::translate("kvxctl", "not a firmware file");
 }
 
-QString Bar(const UpdateProgress& p) {
+}  // namespace
+
+QString FlashBar(const UpdateProgress& p) {
   constexpr int kWidth = 30;
   const auto blocks = static_cast<int>(p.blocks);
   const auto block = static_cast<int>(p.blocks_acknowledged);
@@ -49,28 +53,29 @@ QString Bar(const UpdateProgress& p) {
       .arg(p.resends);
 }
 
+namespace {
+
 double Milliseconds(double seconds) { return std::round(seconds * 1000) / 1000; }
 
-// One unit's update: its link, its updater, and how it ended.
+QJsonValue VersionValue(const std::optional<uint8_t>& version) {
+  return version ? QJsonValue(FirmwareVersionText(*version)) : QJsonValue(QJsonValue::Null);
+}
+
+// One unit's update: its link, its update, and how it ended.
 struct UnitUpdate {
   QString port;
   std::unique_ptr<UnitLink> link;
-  std::unique_ptr<FirmwareUpdater> updater;
-  std::optional<CliFailure> failure;  // none when done
-  double seconds = 0;
+  std::unique_ptr<UnitFlash> flash;
+  UnitFlashEnd end;
   bool over = false;
-  QElapsedTimer clock;
   UpdateProgress shown;  // the last progress told
-
-  ExitCode code() const { return failure ? failure->code() : kExitDone; }
-  QString result() const { return failure ? failure->error() : QStringLiteral("done"); }
 };
 
 // Every unit's update of one run; the run ends when the last is over.
 class FlashRun {
  public:
-  FlashRun(CliRun& run, Output& out, bool several, std::unique_ptr<FlashReport> report)
-      : run_(run), out_(out), several_(several), report_(std::move(report)) {}
+  FlashRun(CliRun& run, Output& out, bool several, std::unique_ptr<FlashReport> report, const VerifyOptions& verify)
+      : run_(run), out_(out), several_(several), report_(std::move(report)), verify_(verify) {}
 
   void StartAll(const UnitOptions& unit, const QStringList& ports, const Bytes& file) {
     address_ = unit.address;
@@ -89,27 +94,20 @@ class FlashRun {
 
  private:
   void Start(UnitUpdate& u, const UnitOptions& unit, const Bytes& file) {
-    u.clock.start();
     try {
       u.link = std::make_unique<UnitLink>(unit);
-      u.updater = std::make_unique<FirmwareUpdater>(u.link->session(), *u.link);
-      QObject::connect(u.link.get(), &UnitLink::Failed, u.link.get(),
-                       [this, &u](const CliFailure& failure) { End(u, failure); });
-      QObject::connect(u.updater.get(), &FirmwareUpdater::Progressed, u.link.get(),
-                       [this, &u](const UpdateProgress& progress) { Show(u, progress); });
-      QObject::connect(u.updater.get(), &FirmwareUpdater::Finished, u.link.get(), [this, &u](UpdateEnd end) {
-        if (end != UpdateEnd::kNoAnswer) return;
-        End(u, CliFailure(kExitNoAnswer, error_code::kNoAnswer,
-                          u.port + ": " +
-                              QCoreApplication::translate("kvxctl", "no answer from the unit, the update failed")));
-      });
-      QObject::connect(u.updater.get(), &FirmwareUpdater::Released, u.link.get(), [this, &u] { End(u, std::nullopt); });
-      u.updater->Start(file);
     } catch (const CliFailure& e) {
       End(u, e);
+      return;
     } catch (const std::exception& e) {
       End(u, PortFailure(u.port, QString::fromUtf8(e.what())));
+      return;
     }
+    u.flash = std::make_unique<UnitFlash>(*u.link, file, verify_);
+    QObject::connect(u.flash.get(), &UnitFlash::Progressed, u.link.get(),
+                     [this, &u](const UpdateProgress& progress) { Show(u, progress); });
+    QObject::connect(u.flash.get(), &UnitFlash::Over, u.link.get(), [this, &u] { End(u, std::nullopt); });
+    u.flash->Start();
   }
 
   void Show(UnitUpdate& u, const UpdateProgress& p) {
@@ -117,29 +115,24 @@ class FlashRun {
     const UpdateProgress before = u.shown;
     u.shown = p;
     if (!moved) return;
-    const QJsonObject step{{"progress", "flash"},
-                           {"port", u.port},
-                           {"block", static_cast<int>(p.blocks_acknowledged)},
-                           {"blocks", static_cast<int>(p.blocks)},
-                           {"bytes_per_second", p.bytes_per_second.value_or(0)},
-                           {"seconds_left", p.seconds_left.value_or(0)},
-                           {"resends", static_cast<int>(p.resends)}};
+    const QJsonObject step = FlashStep(u.port, p);
     if (out_.json() || (!several_ && out_.progress_replaces_line())) {
-      out_.Progress(Bar(p), step);
+      out_.Progress(FlashBar(p), step);
       return;
     }
     // A line per tenth, so that units side by side, or a log, stay readable.
     const auto tenth = [](const UpdateProgress& q) {
       return q.blocks_acknowledged * 10 / std::max<size_t>(q.blocks, 1);
     };
-    if (tenth(p) != tenth(before) || p.resends != before.resends) out_.ProgressLine(u.port + ": " + Bar(p), step);
+    if (tenth(p) != tenth(before) || p.resends != before.resends) out_.ProgressLine(u.port + ": " + FlashBar(p), step);
   }
 
+  // A unit whose port would not open has no update of its own.
   void End(UnitUpdate& u, const std::optional<CliFailure>& failure) {
     if (u.over) return;
     u.over = true;
-    u.failure = failure;
-    u.seconds = static_cast<double>(u.clock.elapsed()) / 1000.0;
+    if (u.flash) u.end = u.flash->end();
+    if (failure) u.end.failure = failure;
     Record(u);
     SummariseWhenOver();
   }
@@ -148,15 +141,7 @@ class FlashRun {
   // take it with it.
   void Record(const UnitUpdate& u) {
     if (!report_) return;
-    FlashRecord record;
-    record.port = u.port;
-    record.address = address_;
-    record.result = u.result();
-    record.exit_code = u.code();
-    if (u.failure) record.message = u.failure->message();
-    record.seconds = u.seconds;
-    record.resends = u.shown.resends;
-    if (report_->Append(record)) return;
+    if (report_->Append(FlashRecordOf(u.port, address_, u.end, verify_.verify))) return;
     report_failed_ = true;
     out_.Failure(CliFailure(kExitUsage, error_code::kReportFile,
                             QCoreApplication::translate("kvxctl", "the report %1 cannot be written: %2")
@@ -174,19 +159,10 @@ class FlashRun {
     out_.EndProgress();
     ExitCode worst = report_failed_ ? kExitUsage : kExitDone;
     for (const auto& u : updates_) {
-      worst = std::max(worst, u->code());
-      if (u->failure) out_.Failure(*u->failure);
-      // The failure's message stands on its row; its hint went to standard
-      // error, a line each naming the port.
-      const QString told = u->failure ? u->failure->message() : QStringLiteral("ok");
-      QJsonObject row{{"port", u->port},
-                      {"address", address_},
-                      {"result", u->result()},
-                      {"exit_code", u->code()},
-                      {"seconds", Milliseconds(u->seconds)},
-                      {"resends", static_cast<int>(u->shown.resends)}};
-      if (u->failure) row.insert("message", u->failure->message());
-      out_.Result(QStringLiteral("%1\t%2\t%3 s").arg(u->port, told).arg(u->seconds, 0, 'f', 1), row);
+      worst = std::max(worst, u->end.code());
+      if (u->end.failure) out_.Failure(*u->end.failure);
+      if (u->end.check_failure) out_.Failure(*u->end.check_failure);
+      TellFlashResult(out_, u->port, address_, u->end, verify_.verify);
     }
     run_.EndWith(worst);
   }
@@ -195,6 +171,7 @@ class FlashRun {
   Output& out_;
   const bool several_;
   std::unique_ptr<FlashReport> report_;
+  const VerifyOptions verify_;
   int address_ = 0;
   std::vector<std::unique_ptr<UnitUpdate>> updates_;
   bool starting_ = true;
@@ -218,12 +195,69 @@ Bytes ReadCheckedFirmware(const QString& path) {
   return file.bytes;
 }
 
+QJsonObject FlashStep(const QString& port, const UpdateProgress& p) {
+  return {{"progress", "flash"},
+          {"port", port},
+          {"block", static_cast<int>(p.blocks_acknowledged)},
+          {"blocks", static_cast<int>(p.blocks)},
+          {"bytes_per_second", p.bytes_per_second.value_or(0)},
+          {"seconds_left", p.seconds_left.value_or(0)},
+          {"resends", static_cast<int>(p.resends)}};
+}
+
+FlashRecord FlashRecordOf(const QString& port, int address, const UnitFlashEnd& end, bool verifying) {
+  FlashRecord record;
+  record.port = port;
+  record.address = address;
+  record.result = end.result();
+  record.exit_code = end.code();
+  record.message = end.message();
+  record.seconds = end.seconds;
+  record.resends = end.resends;
+  if (verifying) {
+    record.verified = end.verified;
+    record.firmware_before = end.firmware_before;
+    record.firmware_after = end.firmware_after;
+  }
+  return record;
+}
+
+void TellFlashResult(Output& out, const QString& port, int address, const UnitFlashEnd& end, bool verifying) {
+  // The failure's message stands on its row; its hint went to standard
+  // error, a line each naming the port.
+  const QString told = end.code() == kExitDone ? QStringLiteral("ok") : end.message();
+  QJsonObject row{{"port", port},
+                  {"address", address},
+                  {"result", end.result()},
+                  {"exit_code", end.code()},
+                  {"seconds", Milliseconds(end.seconds)},
+                  {"resends", static_cast<int>(end.resends)}};
+  if (!told.isEmpty() && end.code() != kExitDone) row.insert("message", told);
+  QString text = QStringLiteral("%1\t%2\t%3 s\t%4")
+                     .arg(port, told)
+                     .arg(end.seconds, 0, 'f', 1)
+                     .arg(QCoreApplication::translate("kvxctl", "%1 resends").arg(end.resends));
+  if (verifying) {
+    row.insert("verified", end.verified);
+    row.insert("firmware_before", VersionValue(end.firmware_before));
+    row.insert("firmware_after", VersionValue(end.firmware_after));
+    const QString after =
+        end.firmware_after
+            ? QCoreApplication::translate("kvxctl", "firmware %1").arg(FirmwareVersionText(*end.firmware_after))
+            : QCoreApplication::translate("kvxctl", "firmware unknown");
+    text += QLatin1Char('\t') + after + QStringLiteral(", ") +
+            (end.verified ? QCoreApplication::translate("kvxctl", "verified")
+                          : QCoreApplication::translate("kvxctl", "not verified"));
+  }
+  out.Result(text, row);
+}
+
 void Flash(CliRun& run, const UnitOptions& unit, const QStringList& ports, const QString& path,
-           const QString& report_path, Output& out) {
+           const FlashOptions& options, Output& out) {
   const Bytes file = ReadCheckedFirmware(path);
   std::unique_ptr<FlashReport> report;
-  if (!report_path.isEmpty()) report = std::make_unique<FlashReport>(report_path, path, file);
-  auto flash = std::make_shared<FlashRun>(run, out, ports.size() > 1, std::move(report));
+  if (!options.report_path.isEmpty()) report = std::make_unique<FlashReport>(options.report_path, path, file);
+  auto flash = std::make_shared<FlashRun>(run, out, ports.size() > 1, std::move(report), options.verify);
   run.Keep(flash);
   flash->StartAll(unit, ports, file);
 }

@@ -3,8 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <QJsonObject>
+
 #include "cli/commands.h"
+#include "cli/flash_report.h"
+#include "cli/unit_flash.h"
 #include "link/bytes.h"
+#include "session/firmware_updater.h"
 
 namespace kvx {
 
@@ -20,7 +25,18 @@ Bytes ReadCheckedFirmware(const QString& path);
 // each unit's progress, then prints a line per unit, appends each unit's
 // line to the report when one is named, and ends the run with the worst
 // result.
+struct FlashOptions {
+  QString report_path;  // none when empty
+  VerifyOptions verify;
+};
 void Flash(CliRun& run, const UnitOptions& unit, const QStringList& ports, const QString& path,
-           const QString& report_path, Output& out);
+           const FlashOptions& options, Output& out);
+
+// What flash and the station tell alike: the progress bar, its JSON step,
+// a unit's report line and its result line.
+QString FlashBar(const UpdateProgress& p);
+QJsonObject FlashStep(const QString& port, const UpdateProgress& p);
+FlashRecord FlashRecordOf(const QString& port, int address, const UnitFlashEnd& end, bool verifying);
+void TellFlashResult(Output& out, const QString& port, int address, const UnitFlashEnd& end, bool verifying);
 
 }  // namespace kvx

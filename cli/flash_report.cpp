@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "cli/cli_failure.h"
+#include "session/unit_texts.h"
 
 namespace kvx {
 
@@ -54,6 +55,14 @@ bool FlashReport::Append(const FlashRecord& record) {
                    {"seconds", std::round(record.seconds * 1000) / 1000},
                    {"resends", static_cast<int>(record.resends)}};
   if (!record.message.isEmpty()) line.insert("message", record.message);
+  if (record.verified) {
+    const auto version = [](const std::optional<uint8_t>& v) {
+      return v ? QJsonValue(FirmwareVersionText(*v)) : QJsonValue(QJsonValue::Null);
+    };
+    line.insert("verified", *record.verified);
+    line.insert("firmware_before", version(record.firmware_before));
+    line.insert("firmware_after", version(record.firmware_after));
+  }
   const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
   return file_.write(bytes) == bytes.size() && file_.flush();
 }

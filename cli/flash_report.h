@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 #include "link/bytes.h"
 
@@ -16,6 +18,11 @@ struct FlashRecord {
   QString message;  // empty when done
   double seconds = 0;
   unsigned resends = 0;
+  // With verifying only: the check, and the versions read before and after
+  // (none when the unit did not answer).
+  std::optional<bool> verified;
+  std::optional<uint8_t> firmware_before;
+  std::optional<uint8_t> firmware_after;
 };
 
 // flash --report: a production line's record, one JSON line per unit

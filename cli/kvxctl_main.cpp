@@ -15,6 +15,8 @@
 #include "cli/language.h"
 #include "cli/names.h"
 #include "cli/output.h"
+#include "cli/station.h"
+#include "cli/unit_flash.h"
 #include "session/network_com_port.h"
 #include "session/unit_scanner.h"
 
@@ -33,10 +35,18 @@ const char* const kUsage = R"(Commands:
   mode modbus|vacuum|dispenser   also "Mod Bus", Odkurzacz, Dozownik
   set-address N                  gives the unit the bus address N (1 to 255)
   reset                          restarts the unit
-  flash FILE [--report LOG]      loads a .kvx firmware file; with --port given
-                                 several times, one unit per port at once
+  flash FILE [--report LOG] [--verify [--expect-version X.YY]]
+                                 loads a .kvx firmware file; with --port given
+                                 several times, one unit per port at once;
+                                 --verify reads the version before and after
   monitor [display|inputs]       the display (or the inputs and FAB) every
                                  200 ms, a line per change, until Ctrl+C
+  station FILE [--count N] [--report LOG]
+                                 a production station: on each --port, waits
+                                 for a unit, updates and verifies it, and
+                                 waits until it is unplugged; ends after N
+                                 units, or at Ctrl+C once the updates running
+                                 are over, with a tally
   scan [--from N] [--to N]       asks every address from N to N (default 1 to
                                  255) once; a line per unit that answers
 
@@ -47,8 +57,8 @@ Exit codes:
   3  no answer
   4  the port could not be opened, or was lost)";
 
-const std::array<const char*, 11> kCommands = {"ports",       "read",  "write", "leds", "outputs", "mode",
-                                               "set-address", "reset", "flash", "scan", "monitor"};
+const std::array<const char*, 12> kCommands = {"ports",       "read",  "write", "leds", "outputs", "mode",
+                                               "set-address", "reset", "flash", "scan", "monitor", "station"};
 
 // The command as kvxctl knows it, whatever its case; empty when unknown.
 QString KnownCommand(const QString& given) {
@@ -108,10 +118,17 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
   const QCommandLineOption readings(
       "readings", "monitor: stop after this many readings (at least 1; without it, at Ctrl+C).", "N", "0");
   const QCommandLineOption report("report", "flash: append a JSON line per unit to this file.", "FILE");
+  const QCommandLineOption verify("verify",
+                                  "flash: read the unit's version before the update and again once it has restarted "
+                                  "(once a second, for up to 10 s).");
+  const QCommandLineOption expect_version(
+      "expect-version", "flash --verify: the version the unit must run after the update, as 0.12.", "X.YY");
+  const QCommandLineOption count("count", "station: end after this many units in all (at least 1).", "N");
   const QCommandLineOption verbose("verbose", "Tell on standard error whether each port was granted low latency.");
   const QCommandLineOption from("from", "scan: the first address (default 1).", "N", "1");
   const QCommandLineOption to("to", "scan: the last address (default 255).", "N", "255");
-  parser.addOptions({port, address, timeout, json, lang, progress, codes, readings, report, verbose, from, to});
+  parser.addOptions({port, address, timeout, json, lang, progress, codes, readings, report, verify, expect_version,
+                     count, verbose, from, to});
   if (!parser.parse(QCoreApplication::arguments())) ParseFailure(parser);
   if (parser.isSet("help")) {
     std::fputs(parser.helpText().toUtf8().constData(), stdout);
@@ -141,8 +158,27 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
           QCoreApplication::translate("kvxctl", "wrong number of arguments for %1; see kvxctl --help").arg(command));
     }
   };
-  if (parser.isSet(report) && command != "flash") {
-    BadUsage(QCoreApplication::translate("kvxctl", "only flash takes --report"));
+  const bool updates = command == "flash" || command == "station";
+  if (parser.isSet(report) && !updates) {
+    BadUsage(QCoreApplication::translate("kvxctl", "only flash and station take --report"));
+  }
+  if (parser.isSet(count) && command != "station") {
+    BadUsage(QCoreApplication::translate("kvxctl", "only station takes --count"));
+  }
+  if (parser.isSet(verify) && command != "flash") {
+    BadUsage(QCoreApplication::translate("kvxctl", "only flash takes --verify"));
+  }
+  if (parser.isSet(expect_version) && !parser.isSet(verify) && command != "station") {
+    BadUsage(QCoreApplication::translate("kvxctl", "--expect-version needs --verify"));
+  }
+  VerifyOptions verifying;
+  verifying.verify = parser.isSet(verify);
+  if (parser.isSet(expect_version)) {
+    verifying.expected_version = FirmwareVersionOf(parser.value(expect_version));
+    if (!verifying.expected_version) {
+      BadUsage(QCoreApplication::translate("kvxctl", "--expect-version takes a version as 0.12, not '%1'")
+                   .arg(parser.value(expect_version)));
+    }
   }
   if (command == "ports") {
     expect_args(0, 0);
@@ -168,8 +204,8 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
       BadUsage(QCoreApplication::translate("kvxctl", "the port %1 is given twice").arg(ports[n]));
     }
   }
-  if (ports.size() > 1 && command != "flash") {
-    BadUsage(QCoreApplication::translate("kvxctl", "only flash takes more than one --port"));
+  if (ports.size() > 1 && !updates) {
+    BadUsage(QCoreApplication::translate("kvxctl", "only flash and station take more than one --port"));
   }
   UnitOptions unit;
   unit.port = ports.front();
@@ -200,7 +236,14 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
     ResetUnit(run, unit, out);
   } else if (command == "flash") {
     expect_args(1, 1);
-    Flash(run, unit, ports, rest[0], parser.value(report), out);
+    Flash(run, unit, ports, rest[0], {parser.value(report), verifying}, out);
+  } else if (command == "station") {
+    expect_args(1, 1);
+    StationOptions options;
+    options.report_path = parser.value(report);
+    options.count = parser.isSet(count) ? NumberArgument(parser.value(count), 1, 1 << 30, "--count") : 0;
+    options.verify = verifying;
+    Station(run, unit, ports, rest[0], options, out);
   } else if (command == "scan") {
     expect_args(0, 0);
     Scan(run, unit, NumberArgument(parser.value(from), UnitScanner::kFirstAddress, UnitScanner::kLastAddress, "--from"),

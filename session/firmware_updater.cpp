@@ -171,9 +171,29 @@ void FirmwareUpdater::ReportProgress(int gauge) {
   if (done > 0 && nanoseconds > 0) {
     const double bytes_per_second = static_cast<double>(done) * 1e9 / static_cast<double>(nanoseconds);
     progress.bytes_per_second = bytes_per_second;
-    progress.seconds_left = static_cast<double>(payload - done) / bytes_per_second;
+    const double pauses = std::chrono::duration<double>(PausesToCome()).count();
+    progress.seconds_left = static_cast<double>(payload - done) / bytes_per_second + pauses;
   }
   emit Progressed(progress);
+}
+
+// The designed pauses after this point: what the technician still waits
+// once the blocks are in.
+std::chrono::milliseconds FirmwareUpdater::PausesToCome() const {
+  const Timings& timings = session_.timings();
+  switch (phase_) {
+    case Phase::kRestarting:
+    case Phase::kRestartPause:
+      return timings.restart_pause + timings.end_pause + timings.release_pause;
+    case Phase::kBlocks:
+    case Phase::kEndPause:
+      return timings.end_pause + timings.release_pause;
+    case Phase::kReleasePause:
+      return timings.release_pause;
+    case Phase::kIdle:
+      break;
+  }
+  return std::chrono::milliseconds(0);
 }
 
 // A failed update, a lost line too, ends as a done one does: the release

@@ -25,6 +25,8 @@ struct UpdateProgress {
   unsigned resends = 0;
   // Over the blocks so far; nullopt until one is acknowledged.
   std::optional<double> bytes_per_second;
+  // The blocks still to send at that rate, and the designed pauses still to
+  // come (before the end frame, and the last one).
   std::optional<double> seconds_left;
   int gauge = 0;  // 0 to 100
 };
@@ -77,6 +79,7 @@ class FirmwareUpdater : public QObject {
   void TimerRanOut();
   bool SendBlock(std::span<const uint8_t> payload);
   void ReportProgress(int gauge);
+  std::chrono::milliseconds PausesToCome() const;
   void Finish(UpdateEnd end);
   void Fail(std::exception_ptr failure);
 

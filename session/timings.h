@@ -37,6 +37,13 @@ struct Timings {
   ms owed_answer_time = BootTransfer::kOwedAnswerTime;
   ms end_pause{2000};
   ms release_pause{1000};
+  // After an update, the unit is asked for its version once a period until
+  // it answers, for at most the limit: it starts its new firmware first.
+  ms comeback_period{1000};
+  ms comeback_limit{10000};
+  // A production station asks each port this often whether a unit is
+  // plugged in, and whether the one updated is still there.
+  ms station_period{500};
 };
 
 }  // namespace kvx

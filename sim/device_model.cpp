@@ -196,6 +196,7 @@ void DeviceModel::HandleBootFrame(std::span<const uint8_t> frame, Clock::time_po
     case Outcome::kFinished:
       image_ = session_.image();
       ++updates_completed_;
+      if (faults_.version_after_update) state_.firmware_version = *faults_.version_after_update;
       Trace(at, "update complete, image bytes: " + std::to_string(image_.size()));
       EnterModbus();
       return;
@@ -218,7 +219,8 @@ bool DeviceModel::CountFrame(std::span<const uint8_t> frame, Clock::time_point a
 }
 
 void DeviceModel::Answer(std::span<const uint8_t> answer, Clock::time_point at) {
-  if (faults_.silent_from_frame && frames_received_ >= *faults_.silent_from_frame) {
+  if ((faults_.silent_from_frame && frames_received_ >= *faults_.silent_from_frame) ||
+      (faults_.silent_after_update && updates_completed_ > 0)) {
     Trace(at, "silent, not sent", answer);
     return;
   }

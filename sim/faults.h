@@ -53,6 +53,11 @@ struct Faults {
   // This data frame reaches the unit with its sum damaged: it is refused
   // without an answer.
   std::optional<uint64_t> bad_sum_data_frame;
+  // Once an update is complete the unit answers nothing more: it never
+  // comes back from its bootloader.
+  bool silent_after_update = false;
+  // Once an update is complete, register 100 gives this version byte.
+  std::optional<uint8_t> version_after_update;
 };
 
 }  // namespace kvx::sim

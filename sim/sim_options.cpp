@@ -130,6 +130,11 @@ SimOptions ParseSimOptions(std::span<const std::string_view> args) {
       faults.lost_data_frame = Number(option, take_value(), 1, UINT64_MAX);
     } else if (option == "--bad-sum-block") {
       faults.bad_sum_data_frame = Number(option, take_value(), 1, UINT64_MAX);
+    } else if (option == "--silent-after-update") {
+      no_value();
+      faults.silent_after_update = true;
+    } else if (option == "--version-after-update") {
+      faults.version_after_update = static_cast<uint8_t>(Number(option, take_value(), 0, 255));
     } else if (option == "--noise-after") {
       faults.noise_after_answer = HexBytes(option, take_value());
     } else if (option == "--echo") {
@@ -186,6 +191,10 @@ Faults (all off by default):
                          neither stored nor answered
   --bad-sum-block N      damage the sum of the Nth bootloader data frame: the
                          unit refuses it without an answer
+  --silent-after-update  once an update is complete, answer nothing more, as a
+                         unit that never comes back from its bootloader
+  --version-after-update N
+                         once an update is complete, give version byte N
 
 Numbers may be decimal or 0x hex. Frames are counted from 1; bootloader data
 frames are counted apart, resent copies included.

@@ -104,14 +104,6 @@
         <translation>to nie jest plik oprogramowania</translation>
     </message>
     <message>
-        <source>only flash takes --report</source>
-        <translation>tylko flash przyjmuje --report</translation>
-    </message>
-    <message>
-        <source>only flash takes more than one --port</source>
-        <translation>tylko flash przyjmuje więcej niż jedno --port</translation>
-    </message>
-    <message>
         <source>option &apos;%1&apos; needs a value</source>
         <translation>opcja &apos;%1&apos; wymaga wartości</translation>
     </message>
@@ -222,6 +214,102 @@
     <message>
         <source>%1 is no network port: write tcp://HOST:PORT or rfc2217://HOST:PORT</source>
         <translation>%1 nie jest portem sieciowym: zapisz tcp://HOST:PORT albo rfc2217://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>%1 resends</source>
+        <translation>powtórzeń: %1</translation>
+    </message>
+    <message>
+        <source>firmware %1</source>
+        <translation>firmware %1</translation>
+    </message>
+    <message>
+        <source>firmware unknown</source>
+        <translation>firmware nieznany</translation>
+    </message>
+    <message>
+        <source>verified</source>
+        <translation>sprawdzony</translation>
+    </message>
+    <message>
+        <source>not verified</source>
+        <translation>niesprawdzony</translation>
+    </message>
+    <message>
+        <source>only flash takes --verify</source>
+        <translation>tylko flash przyjmuje --verify</translation>
+    </message>
+    <message>
+        <source>--expect-version needs --verify</source>
+        <translation>--expect-version wymaga --verify</translation>
+    </message>
+    <message>
+        <source>--expect-version takes a version as 0.12, not &apos;%1&apos;</source>
+        <translation>--expect-version przyjmuje wersję w postaci 0.12, nie &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>the unit did not come back after the update (no answer for %1 s)</source>
+        <translation>KVX nie wrócił po aktualizacji (brak odpowiedzi przez %1 s)</translation>
+    </message>
+    <message>
+        <source>no answer to the restart request at address %1; the update failed</source>
+        <translation>brak odpowiedzi na żądanie restartu pod adresem %1; aktualizacja nieudana</translation>
+    </message>
+    <message>
+        <source>the unit runs firmware %1 after the update, not %2</source>
+        <translation>po aktualizacji KVX ma firmware %1, a nie %2</translation>
+    </message>
+    <message>
+        <source>only flash and station take --report</source>
+        <translation>tylko flash i station przyjmują --report</translation>
+    </message>
+    <message>
+        <source>only station takes --count</source>
+        <translation>tylko station przyjmuje --count</translation>
+    </message>
+    <message>
+        <source>only flash and station take more than one --port</source>
+        <translation>tylko flash i station przyjmują więcej niż jedno --port</translation>
+    </message>
+    <message>
+        <source>port closed, trying again</source>
+        <translation>port zamknięty, ponowna próba</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>oczekiwanie</translation>
+    </message>
+    <message>
+        <source>updating %1%</source>
+        <translation>aktualizacja %1%</translation>
+    </message>
+    <message>
+        <source>verifying</source>
+        <translation>sprawdzanie</translation>
+    </message>
+    <message>
+        <source>done, remove the unit</source>
+        <translation>gotowe, odłącz KVX</translation>
+    </message>
+    <message>
+        <source>failed, remove the unit</source>
+        <translation>nieudane, odłącz KVX</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>zatrzymano</translation>
+    </message>
+    <message>
+        <source>the station tries it again every 2 s</source>
+        <translation>stanowisko próbuje ponownie co 2 s</translation>
+    </message>
+    <message>
+        <source>station: %1 done, %2 failed</source>
+        <translation>stanowisko: gotowe %1, nieudane %2</translation>
+    </message>
+    <message>
+        <source>%1: %2 done, %3 failed</source>
+        <translation>%1: gotowe %2, nieudane %3</translation>
     </message>
 </context>
 </TS>

@@ -89,10 +89,10 @@ TEST_F(KvxctlTest, AReportThatCannotBeOpenedIsBadUsageBeforeAnythingIsSent) {
   EXPECT_EQ(FramesTaken(), 0u);
 }
 
-TEST_F(KvxctlTest, OnlyFlashTakesAReport) {
+TEST_F(KvxctlTest, OnlyFlashAndStationTakeAReport) {
   const Ran ran = Run({"read", "display", "--report", dir.filePath("report.jsonl")});
   EXPECT_EQ(ran.exit_code, 2);
-  EXPECT_NE(ran.err.find("only flash takes --report"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("only flash and station take --report"), std::string::npos) << ran.err;
 }
 
 // A pseudo-terminal for kvxctl's standard error alone.

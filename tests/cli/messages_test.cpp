@@ -98,6 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "kvxctl: tcp://127.0.0.1 is no network port: write tcp://HOST:PORT or rfc2217://HOST:PORT"},
         MessageCase{"same_port_twice", {"flash", "BAD", "--port", "UNIT", "--port", "UNIT"}, 2, " is given twice"},
+        MessageCase{"expected_version_without_verify_in_polish",
+                    {"flash", "BAD", "--port", "UNIT", "--expect-version", "0.12", "--lang", "pl"},
+                    2,
+                    "--expect-version wymaga --verify"},
+        MessageCase{"count_of_a_read_in_polish",
+                    {"read", "display", "--port", "UNIT", "--count", "2", "--lang", "pl"},
+                    2,
+                    "tylko station przyjmuje --count"},
         MessageCase{"same_port_twice_in_polish",
                     {"flash", "BAD", "--port", "UNIT", "--port", "UNIT", "--lang", "pl"},
                     2,
@@ -172,7 +180,8 @@ TEST_F(KvxctlTest, HintsForSeveralPortsKeepToTheirPorts) {
   ASSERT_EQ(rows.size(), 2u) << ran.out;
   EXPECT_EQ(rows[0].rfind("/nonexistent/a\t", 0), 0u) << ran.out;
   EXPECT_EQ(rows[1].rfind((no_tty + "\t").toStdString(), 0), 0u) << ran.out;
-  for (const std::string& row : rows) EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 2) << row;
+  // Port, result, time and resends.
+  for (const std::string& row : rows) EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 3) << row;
   const std::vector<std::string> told = Lines(ran.err);
   ASSERT_EQ(told.size(), 4u) << ran.err;
   for (const std::string& line : told) {

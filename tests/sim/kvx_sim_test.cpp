@@ -55,11 +55,31 @@ RunResult RunSim(const std::string& arguments) {
 TEST(KvxSimCommandLine, HelpListsEveryOption) {
   const RunResult run = RunSim("--help");
   EXPECT_EQ(run.exit_code, 0);
-  for (const char* option : {"--link",        "--image-out",   "--verbose",       "--address",    "--firmware-version",
-                             "--inputs",      "--listen-ms",   "--delay-ms",      "--split",      "--split-seed",
-                             "--gap-ms",      "--drop-ack",    "--noise",         "--line-speed", "--silent-from",
-                             "--hang-up-at",  "--late-block",  "--late-block-ms", "--lose-block", "--bad-sum-block",
-                             "--noise-after", "--answer-from", "--echo"}) {
+  for (const char* option : {"--link",
+                             "--image-out",
+                             "--verbose",
+                             "--address",
+                             "--firmware-version",
+                             "--inputs",
+                             "--listen-ms",
+                             "--delay-ms",
+                             "--split",
+                             "--split-seed",
+                             "--gap-ms",
+                             "--drop-ack",
+                             "--noise",
+                             "--line-speed",
+                             "--silent-from",
+                             "--hang-up-at",
+                             "--late-block",
+                             "--late-block-ms",
+                             "--lose-block",
+                             "--bad-sum-block",
+                             "--noise-after",
+                             "--answer-from",
+                             "--echo",
+                             "--silent-after-update",
+                             "--version-after-update"}) {
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
   }
 }

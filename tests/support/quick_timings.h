@@ -25,6 +25,9 @@ inline Timings QuickTimings() {
   quick.owed_answer_time = milliseconds(150);
   quick.end_pause = milliseconds(20);
   quick.release_pause = milliseconds(20);
+  quick.comeback_period = milliseconds(50);
+  quick.comeback_limit = milliseconds(500);
+  quick.station_period = milliseconds(50);
   return quick;
 }
 

@@ -69,7 +69,8 @@ bool IsDataBlock(const QByteArray& frame) { return frame.startsWith("\x4D\x65");
 
 // A line of the transfer's details with the figures that depend on the clock
 // replaced, once their format is checked: "N B/s" for a speed, "m:ss" for a
-// time left that is not "0:00".
+// time left that is not "0:00" (with every block in, the pauses still to
+// come are left).
 QString WithoutClockFigures(QString line) {
   line.replace(QRegularExpression(QStringLiteral("\\d+ B/s")), QStringLiteral("N B/s"));
   line.replace(QRegularExpression(QStringLiteral("· (?!0:00 )\\d+:[0-5]\\d ·")), QStringLiteral("· m:ss ·"));
@@ -340,7 +341,7 @@ TEST_F(FirmwareDialogTest, FiveByteFileIsSentAsOneBlockThenTheEndFrameThenDiscon
   EXPECT_EQ(Written(), (std::vector<std::string>{kResetRequest, kFiveByteFileBlock, kEndFrame}));
   EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
   EXPECT_EQ(gauge, (QList<int>{20, 100}));
-  EXPECT_EQ(DetailsSeen(), (QStringList{"Blok 0/1 · — B/s · — · powt. 0", "Blok 1/1 · N B/s · 0:00 · powt. 0"}));
+  EXPECT_EQ(DetailsSeen(), (QStringList{"Blok 0/1 · — B/s · — · powt. 0", "Blok 1/1 · N B/s · m:ss · powt. 0"}));
   ExpectDisconnected();
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_TRUE(PortClosesAfterStop());
@@ -365,7 +366,7 @@ TEST_F(FirmwareDialogTest, ThreeBlocksWithALostAndALateAcknowledgement) {
   EXPECT_EQ(gauge, (QList<int>{49, 98, 100}));
   EXPECT_EQ(DetailsSeen(), (QStringList{"Blok 0/3 · — B/s · — · powt. 0", "Blok 0/3 · — B/s · — · powt. 1",
                                         "Blok 1/3 · N B/s · m:ss · powt. 1", "Blok 1/3 · N B/s · m:ss · powt. 2",
-                                        "Blok 2/3 · N B/s · m:ss · powt. 2", "Blok 3/3 · N B/s · 0:00 · powt. 2"}));
+                                        "Blok 2/3 · N B/s · m:ss · powt. 2", "Blok 3/3 · N B/s · m:ss · powt. 2"}));
   EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
   ExpectDisconnected();
 }
@@ -394,7 +395,7 @@ TEST_P(LostAcknowledgementTest, IsMadeGoodByAResendAndTheUpdateSucceeds) {
   EXPECT_EQ(Written(), expected);
   EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
   EXPECT_EQ(gauge, (QList<int>{33, 67, 98, 100}));
-  EXPECT_EQ(DetailsSeen().back(), "Blok 3/3 · N B/s · 0:00 · powt. 1");
+  EXPECT_EQ(DetailsSeen().back(), "Blok 3/3 · N B/s · m:ss · powt. 1");
   ExpectDisconnected();
   EXPECT_FALSE(dialog.isVisible());
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "cli/commands.h"
+#include "cli/unit_flash.h"
+
+namespace kvx {
+
+class CliRun;
+class Output;
+
+struct StationOptions {
+  QString report_path;  // none when empty
+  int count = 0;        // units in all before the station ends; 0: until Ctrl+C
+  VerifyOptions verify;
+};
+
+// A production station: on each port at once, waits for a unit, updates and
+// verifies it, tells its result on a line of its own (and in the report),
+// and waits until it is unplugged before it takes the next. Ends after
+// options.count units, or at Ctrl+C or SIGTERM once the updates running
+// then are over; then a tally by port. Exit 0 when every unit taken was
+// done and verified, else 1.
+void Station(CliRun& run, const UnitOptions& unit, const QStringList& ports, const QString& path,
+             const StationOptions& options, Output& out);
+
+}  // namespace kvx

@@ -1,0 +1,166 @@
+// kvxctl station: a production line's ports, each taking the units plugged
+// into it one after another, against virtual units on pseudo-terminals.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/device_model.h"
+#include "tests/bootloader/firmware_maker.h"
+#include "tests/cli/kvxctl_fixture.h"
+#include "tests/cli/run_kvxctl.h"
+
+namespace kvx {
+namespace {
+
+constexpr std::chrono::seconds kPatience{60};
+
+std::vector<QJsonObject> JsonLines(const std::string& text) {
+  std::vector<QJsonObject> lines;
+  for (const QByteArray& line : QByteArray::fromStdString(text).split('\n')) {
+    if (!line.isEmpty()) lines.push_back(QJsonDocument::fromJson(line).object());
+  }
+  return lines;
+}
+
+uint64_t UpdatesOf(sim::VirtualUnit& unit) {
+  return unit.WithModel([](const sim::DeviceModel& model) { return model.updates_completed(); });
+}
+
+uint64_t FramesOf(sim::VirtualUnit& unit) {
+  return unit.WithModel([](const sim::DeviceModel& model) { return model.frames_received(); });
+}
+
+class KvxctlStationTest : public KvxctlTest {
+ protected:
+  QString File() { return Write("update.kvx", FirmwareFileOf(PayloadOf(2 * 128))); }
+
+  // The station as a production line runs it: in the background.
+  void StartStation(QProcess& station, QStringList args) {
+    station.start(QStringLiteral(KVXCTL_PATH), QStringList{"station", File(), "--json"} + args);
+    ASSERT_TRUE(station.waitForStarted());
+  }
+
+  Ran Finish(QProcess& station) {
+    EXPECT_TRUE(station.waitForFinished(120000));
+    return {station.exitCode(), station.readAllStandardOutput().toStdString(),
+            station.readAllStandardError().toStdString()};
+  }
+};
+
+// Two ports, a unit on each: each is taken once, updated and verified, and
+// the tally counts both.
+TEST_F(KvxctlStationTest, TwoPortsTakeTheirUnitsOnceEach) {
+  std::optional<sim::VirtualUnit> second;
+  try {
+    second.emplace();
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "no second pseudo-terminal: " << e.what();
+  }
+  const QString report = dir.filePath("station.jsonl");
+  const Ran ran = Kvxctl({"station", File(), "--port", Port(), "--port", QString::fromStdString(second->port_path()),
+                          "--count", "2", "--report", report, "--json"});
+
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(UpdatesOf(*unit), 1u);
+  EXPECT_EQ(UpdatesOf(*second), 1u);
+  const std::vector<QJsonObject> lines = JsonLines(ran.out);
+  ASSERT_EQ(lines.size(), 3u) << ran.out;
+  QStringList ports;
+  for (size_t n = 0; n < 2; ++n) {
+    EXPECT_EQ(lines[n].value("result").toString(), "done");
+    EXPECT_EQ(lines[n].value("verified").toBool(), true);
+    EXPECT_EQ(lines[n].value("firmware_after").toString(), "0.12");
+    ports << lines[n].value("port").toString();
+  }
+  ports.sort();
+  QStringList expected{Port(), QString::fromStdString(second->port_path())};
+  expected.sort();
+  EXPECT_EQ(ports, expected);
+  EXPECT_EQ(lines[2].value("tally").toString(), "station");
+  EXPECT_EQ(lines[2].value("done").toInt(), 2);
+  EXPECT_EQ(lines[2].value("failed").toInt(), 0);
+
+  QFile file(report);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const std::vector<QJsonObject> recorded = JsonLines(file.readAll().toStdString());
+  ASSERT_EQ(recorded.size(), 2u);
+  for (const QJsonObject& line : recorded) EXPECT_EQ(line.value("verified").toBool(), true);
+}
+
+// A unit that stays plugged in is left alone; once it stops answering (it
+// was unplugged) the next one plugged into the same port is taken.
+TEST_F(KvxctlStationTest, AUnitUnpluggedAndReplacedIsTakenAgain) {
+  QProcess station;
+  StartStation(station, {"--port", Port(), "--count", "2"});
+
+  ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }, kPatience));
+  // Still there: asked again and again, never updated twice.
+  const uint64_t after_update = FramesOf(*unit);
+  ASSERT_TRUE(unit->WaitFor(
+      [after_update](const sim::DeviceModel& model) { return model.frames_received() >= after_update + 6; },
+      kPatience));
+  EXPECT_EQ(UpdatesOf(*unit), 1u);
+
+  // Unplugged: it answers nothing, and the station asks whether a unit is
+  // there.
+  const uint64_t unplugged_at = FramesOf(*unit);
+  unit->WithModel([unplugged_at](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.silent_from_frame = unplugged_at + 1;
+    model.SetFaults(faults);
+  });
+  ASSERT_TRUE(unit->WaitFor(
+      [unplugged_at](const sim::DeviceModel& model) { return model.frames_received() >= unplugged_at + 6; },
+      kPatience));
+  // Another unit in its place.
+  unit->WithModel([](sim::DeviceModel& model) { model.SetFaults({}); });
+
+  const Ran ran = Finish(station);
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(UpdatesOf(*unit), 2u);
+  const std::vector<QJsonObject> lines = JsonLines(ran.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().value("done").toInt(), 2) << ran.out;
+}
+
+// SIGTERM (as Ctrl+C) in the middle of an update: the update ends first,
+// then the station, with its tally.
+TEST_F(KvxctlStationTest, AStopRequestWaitsForTheUpdateRunning) {
+  QProcess station;
+  StartStation(station, {"--port", Port()});
+  ASSERT_TRUE(
+      unit->WaitFor([](const sim::DeviceModel& model) { return model.data_frames_received() >= 1; }, kPatience));
+  station.terminate();
+
+  const Ran ran = Finish(station);
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(UpdatesOf(*unit), 1u);
+  const std::vector<QJsonObject> lines = JsonLines(ran.out);
+  ASSERT_EQ(lines.size(), 2u) << ran.out;
+  EXPECT_EQ(lines[0].value("verified").toBool(), true);
+  EXPECT_EQ(lines[1].value("done").toInt(), 1);
+}
+
+// A unit that comes back with another version fails, and so does the
+// station's exit code, while the tally still counts it.
+TEST_F(KvxctlStationTest, AUnitThatFailsEndsTheStationWithOne) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.version_after_update = 13;
+    model.SetFaults(faults);
+  });
+  const Ran ran = Kvxctl({"station", File(), "--port", Port(), "--count", "1", "--expect-version", "0.12"});
+  EXPECT_EQ(ran.exit_code, 1) << ran.err;
+  EXPECT_NE(ran.err.find("runs firmware 0.13 after the update, not 0.12"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.out.find("station: 0 done, 1 failed"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find(Port().toStdString() + ": 0 done, 1 failed"), std::string::npos) << ran.out;
+}
+
+}  // namespace
+}  // namespace kvx

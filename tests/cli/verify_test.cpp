@@ -1,0 +1,167 @@
+// flash --verify: the unit is asked what it runs before the update and once
+// it has come back, and each unit's line says so.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <optional>
+#include <string>
+
+#include "sim/device_model.h"
+#include "tests/bootloader/firmware_maker.h"
+#include "tests/cli/kvxctl_fixture.h"
+#include "tests/cli/run_kvxctl.h"
+
+namespace kvx {
+namespace {
+
+QJsonObject LastJsonLine(const std::string& text) {
+  const QByteArray bytes = QByteArray::fromStdString(text).trimmed();
+  return QJsonDocument::fromJson(bytes.mid(bytes.lastIndexOf('\n') + 1)).object();
+}
+
+QJsonObject ReportLine(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return LastJsonLine(file.readAll().toStdString());
+}
+
+using KvxctlVerifyTest = KvxctlTest;
+
+TEST_F(KvxctlVerifyTest, AVerifiedUpdateNamesTheVersionBeforeAndAfter) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.version_after_update = 13;
+    model.SetFaults(faults);
+  });
+  const QString report = dir.filePath("line.jsonl");
+  const Ran ran = Run({"flash", Write("update.kvx", FirmwareFileOf(PayloadOf(2 * 128))), "--verify", "--expect-version",
+                       "0.13", "--report", report, "--json"});
+
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  for (const QJsonObject& line : {LastJsonLine(ran.out), ReportLine(report)}) {
+    EXPECT_EQ(line.value("result"), QJsonValue("done"));
+    EXPECT_EQ(line.value("verified"), QJsonValue(true));
+    EXPECT_EQ(line.value("firmware_before"), QJsonValue("0.12"));
+    EXPECT_EQ(line.value("firmware_after"), QJsonValue("0.13"));
+  }
+  EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& model) { return model.updates_completed(); }), 1u);
+}
+
+TEST_F(KvxctlVerifyTest, TheTextLineTellsTheResendsAndTheCheck) {
+  const Ran ran = Run({"flash", Write("update.kvx", FirmwareFileOf(PayloadOf(128))), "--verify"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_NE(ran.out.find(Port().toStdString() + "\tok\t"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("\t0 resends\tfirmware 0.12, verified\n"), std::string::npos) << ran.out;
+}
+
+// A done update whose unit then fails its check: the update is told done,
+// the check not passed, and the exit code says why.
+struct CheckCase {
+  const char* name;
+  std::function<void(sim::Faults&)> fault;
+  QStringList options;
+  int exit_code;
+  const char* message;
+  QJsonValue firmware_after;
+};
+
+class KvxctlCheckTest : public KvxctlTest, public testing::WithParamInterface<CheckCase> {};
+
+TEST_P(KvxctlCheckTest, TheUpdateIsDoneAndTheCheckFails) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    GetParam().fault(faults);
+    model.SetFaults(faults);
+  });
+  const QString report = dir.filePath("line.jsonl");
+  const Ran ran = Run(QStringList{"flash", Write("update.kvx", FirmwareFileOf(PayloadOf(128))), "--verify", "--report",
+                                  report, "--json"} +
+                      GetParam().options);
+
+  EXPECT_EQ(ran.exit_code, GetParam().exit_code) << ran.err;
+  EXPECT_NE(ran.err.find(GetParam().message), std::string::npos) << ran.err;
+  for (const QJsonObject& line : {LastJsonLine(ran.out), ReportLine(report)}) {
+    EXPECT_EQ(line.value("result"), QJsonValue("done"));
+    EXPECT_EQ(line.value("exit_code"), QJsonValue(GetParam().exit_code));
+    EXPECT_EQ(line.value("verified"), QJsonValue(false));
+    EXPECT_EQ(line.value("firmware_before"), QJsonValue("0.12"));
+    EXPECT_EQ(line.value("firmware_after"), GetParam().firmware_after);
+  }
+  EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& model) { return model.updates_completed(); }), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, KvxctlCheckTest,
+                         testing::Values(CheckCase{"never_comes_back",
+                                                   [](sim::Faults& f) { f.silent_after_update = true; },
+                                                   {},
+                                                   3,
+                                                   "did not come back after the update",
+                                                   QJsonValue(QJsonValue::Null)},
+                                         CheckCase{"comes_back_with_another_version",
+                                                   [](sim::Faults& f) { f.version_after_update = 13; },
+                                                   {"--expect-version", "0.12"},
+                                                   1,
+                                                   "runs firmware 0.13 after the update, not 0.12",
+                                                   QJsonValue("0.13")}),
+                         [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+// A unit already waiting in its bootloader answers no read: it is updated
+// all the same, and nothing is known of it before.
+TEST_F(KvxctlVerifyTest, AUnitInItsBootloaderIsUpdatedWithoutAVersionBefore) {
+  unit->WithModel([](sim::DeviceModel& model) { model.SetListenTime(std::chrono::seconds(60)); });
+  ASSERT_EQ(Run({"reset"}).exit_code, 0);
+  const Ran ran = Run({"flash", Write("update.kvx", FirmwareFileOf(PayloadOf(128))), "--verify", "--json"});
+
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  const QJsonObject line = LastJsonLine(ran.out);
+  EXPECT_EQ(line.value("verified"), QJsonValue(true));
+  EXPECT_EQ(line.value("firmware_before"), QJsonValue(QJsonValue::Null));
+  EXPECT_EQ(line.value("firmware_after"), QJsonValue("0.12"));
+  EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& model) { return model.updates_completed(); }), 1u);
+}
+
+// Nobody at the address asked: not one block is taken, and the message
+// names the address.
+TEST_F(KvxctlVerifyTest, ARestartRequestNobodyAnswersNamesTheAddress) {
+  const Ran ran = Run({"flash", Write("update.kvx", FirmwareFileOf(PayloadOf(128))), "--address", "9"});
+  EXPECT_EQ(ran.exit_code, 3) << ran.err;
+  EXPECT_NE(ran.err.find("no answer to the restart request at address 9; the update failed"), std::string::npos)
+      << ran.err;
+}
+
+struct UsageCase {
+  const char* name;
+  QStringList args;
+  const char* message;
+};
+
+class KvxctlVerifyUsageTest : public KvxctlTest, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(KvxctlVerifyUsageTest, IsRefusedBeforeTheUnitIsTouched) {
+  QStringList args = GetParam().args;
+  args.replaceInStrings("FILE", Write("update.kvx", FirmwareFileOf(PayloadOf(128))));
+  const Ran ran = Run(args);
+  EXPECT_EQ(ran.exit_code, 2);
+  EXPECT_NE(ran.err.find(GetParam().message), std::string::npos) << ran.err;
+  EXPECT_TRUE(FramesReceived().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, KvxctlVerifyUsageTest,
+    testing::Values(UsageCase{"expect_version_without_verify",
+                              {"flash", "FILE", "--expect-version", "0.12"},
+                              "--expect-version needs --verify"},
+                    UsageCase{"expect_version_malformed",
+                              {"flash", "FILE", "--verify", "--expect-version", "12"},
+                              "--expect-version takes a version as 0.12, not '12'"},
+                    UsageCase{"expect_version_too_high",
+                              {"flash", "FILE", "--verify", "--expect-version", "2.56"},
+                              "--expect-version takes a version as 0.12, not '2.56'"},
+                    UsageCase{"verify_of_a_read", {"read", "device", "--verify"}, "only flash takes --verify"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kvx
