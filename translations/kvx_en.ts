@@ -44,6 +44,21 @@
     </message>
 </context>
 <context>
+    <name>InputsTimelineWindow</name>
+    <message>
+        <source>Przebieg wejść</source>
+        <translation>Inputs over time</translation>
+    </message>
+    <message>
+        <source>Zapisz PNG...</source>
+        <translation>Save PNG...</translation>
+    </message>
+    <message>
+        <source>Zapisz CSV...</source>
+        <translation>Save CSV...</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Wyswietlacz</source>
@@ -291,6 +306,28 @@
     <message>
         <source>Nieudana: utracono połączenie</source>
         <translation>Failed: connection lost</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::Inputs</name>
+    <message>
+        <source>Przebieg wejść</source>
+        <translation>Inputs over time</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::InputsTimelineWindow</name>
+    <message>
+        <source>Obrazy PNG (*.png);;Wszystkie pliki (*)</source>
+        <translation>PNG images (*.png);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Pliki CSV (*.csv);;Wszystkie pliki (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Nie można zapisać pliku %1: %2</source>
+        <translation>Cannot save the file %1: %2</translation>
     </message>
 </context>
 <context>
