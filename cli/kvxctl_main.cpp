@@ -14,6 +14,7 @@
 #include "cli/flash.h"
 #include "cli/language.h"
 #include "cli/names.h"
+#include "cli/option_scope.h"
 #include "cli/output.h"
 #include "session/network_com_port.h"
 #include "session/unit_scanner.h"
@@ -57,8 +58,6 @@ QString KnownCommand(const QString& given) {
   }
   return {};
 }
-
-QString Dashed(const QString& option) { return (option.size() == 1 ? "-" : "--") + option; }
 
 [[noreturn]] void ParseFailure(const QCommandLineParser& parser) {
   const QStringList unknown = parser.unknownOptionNames();
@@ -141,9 +140,22 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
           QCoreApplication::translate("kvxctl", "wrong number of arguments for %1; see kvxctl --help").arg(command));
     }
   };
-  if (parser.isSet(report) && command != "flash") {
-    BadUsage(QCoreApplication::translate("kvxctl", "only flash takes --report"));
-  }
+  QStringList talking_to_a_unit;
+  for (const char* each : kCommands) talking_to_a_unit << QString::fromLatin1(each);
+  talking_to_a_unit.removeOne(QStringLiteral("ports"));
+  QStringList at_one_address = talking_to_a_unit;
+  at_one_address.removeOne(QStringLiteral("scan"));
+  const std::array scopes{OptionScope{port, talking_to_a_unit},
+                          OptionScope{verbose, talking_to_a_unit},
+                          OptionScope{address, at_one_address},
+                          OptionScope{timeout, at_one_address},
+                          OptionScope{progress, {"flash", "scan"}},
+                          OptionScope{codes, {"write"}},
+                          OptionScope{readings, {"monitor"}},
+                          OptionScope{report, {"flash"}},
+                          OptionScope{from, {"scan"}},
+                          OptionScope{to, {"scan"}}};
+  RefuseOptionsOutOfScope(parser, command, scopes);
   if (command == "ports") {
     expect_args(0, 0);
     ListPorts(out);
