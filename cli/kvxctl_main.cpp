@@ -94,15 +94,18 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
                                 "The serial port, or tcp://HOST:PORT or rfc2217://HOST:PORT for one served over the "
                                 "network (repeat it for flash).",
                                 "PORT");
-  const QCommandLineOption address({"a", "address"}, "The unit's bus address, 1 to 255 (default 1).", "N", "1");
+  const QCommandLineOption address({"a", "address"}, "The unit's bus address, 1 to 255 (default 1); not for scan.", "N",
+                                   "1");
   const QString answer_time = QString::number(Timings{}.answer_time.count());
-  const QCommandLineOption timeout({"t", "timeout"}, "How long to wait for each answer (default " + answer_time + ").",
+  const QCommandLineOption timeout({"t", "timeout"},
+                                   "How long to wait for each answer (default " + answer_time + "); not for scan.",
                                    "MS", answer_time);
   const QCommandLineOption json("json",
                                 "One JSON object per result line, stable English codes; a failure is one "
                                 "JSON object on standard error.");
   const QCommandLineOption lang("lang", "The language of messages: en (default) or pl.", "LANG", "en");
-  const QCommandLineOption progress("progress", "Tell progress on standard error even when it is not a terminal.");
+  const QCommandLineOption progress("progress",
+                                    "flash, scan: tell progress on standard error even when it is not a terminal.");
   const QCommandLineOption codes("codes", "write display: the three digit codes, 0 to 3 each.", "C1,C2,C3");
   const QCommandLineOption readings(
       "readings", "monitor: stop after this many readings (at least 1; without it, at Ctrl+C).", "N", "0");
