@@ -33,7 +33,6 @@ QString WithExtension(const QString& path, const QString& extension) {
 InputsTimelineWindow::InputsTimelineWindow(GroupHost& host, const InputsRecorder& recorder, QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::InputsTimelineWindow>()), host_(host), recorder_(recorder) {
   ui_->setupUi(this);
-  setObjectName(QStringLiteral("InputsTimelineWindow"));
   ui_->timeline->ShowRecorder(&recorder_);
   connect(ui_->savePngButton, &QPushButton::clicked, this, Guard(host_, [this] { SavePicture(); }));
   connect(ui_->saveCsvButton, &QPushButton::clicked, this, Guard(host_, [this] { SaveCsv(); }));
