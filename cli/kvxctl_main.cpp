@@ -14,6 +14,7 @@
 #include "cli/flash.h"
 #include "cli/language.h"
 #include "cli/names.h"
+#include "cli/option_scope.h"
 #include "cli/output.h"
 #include "cli/trace.h"
 #include "session/network_com_port.h"
@@ -59,8 +60,6 @@ QString KnownCommand(const QString& given) {
   return {};
 }
 
-QString Dashed(const QString& option) { return (option.size() == 1 ? "-" : "--") + option; }
-
 [[noreturn]] void ParseFailure(const QCommandLineParser& parser) {
   const QStringList unknown = parser.unknownOptionNames();
   if (!unknown.isEmpty()) {
@@ -96,22 +95,25 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
                                 "The serial port, or tcp://HOST:PORT or rfc2217://HOST:PORT for one served over the "
                                 "network (repeat it for flash).",
                                 "PORT");
-  const QCommandLineOption address({"a", "address"}, "The unit's bus address, 1 to 255 (default 1).", "N", "1");
+  const QCommandLineOption address({"a", "address"}, "The unit's bus address, 1 to 255 (default 1); not for scan.", "N",
+                                   "1");
   const QString answer_time = QString::number(Timings{}.answer_time.count());
-  const QCommandLineOption timeout({"t", "timeout"}, "How long to wait for each answer (default " + answer_time + ").",
+  const QCommandLineOption timeout({"t", "timeout"},
+                                   "How long to wait for each answer (default " + answer_time + "); not for scan.",
                                    "MS", answer_time);
   const QCommandLineOption json("json",
                                 "One JSON object per result line, stable English codes; a failure is one "
                                 "JSON object on standard error.");
   const QCommandLineOption lang("lang", "The language of messages: en (default) or pl.", "LANG", "en");
-  const QCommandLineOption progress("progress", "Tell progress on standard error even when it is not a terminal.");
+  const QCommandLineOption progress("progress",
+                                    "flash, scan: tell progress on standard error even when it is not a terminal.");
   const QCommandLineOption codes("codes", "write display: the three digit codes, 0 to 3 each.", "C1,C2,C3");
   const QCommandLineOption readings(
       "readings", "monitor: stop after this many readings (at least 1; without it, at Ctrl+C).", "N", "0");
   const QCommandLineOption report("report", "flash: append a JSON line per unit to this file.", "FILE");
   const QCommandLineOption trace("trace",
                                  "Add every line of traffic, with its time, to this file (flash with several ports: "
-                                 "the port after the time).",
+                                 "the port after the time); not for ports.",
                                  "FILE");
   const QCommandLineOption verbose("verbose", "Tell on standard error whether each port was granted low latency.");
   const QCommandLineOption from("from", "scan: the first address (default 1).", "N", "1");
@@ -146,9 +148,23 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
           QCoreApplication::translate("kvxctl", "wrong number of arguments for %1; see kvxctl --help").arg(command));
     }
   };
-  if (parser.isSet(report) && command != "flash") {
-    BadUsage(QCoreApplication::translate("kvxctl", "only flash takes --report"));
-  }
+  QStringList talking_to_a_unit;
+  for (const char* each : kCommands) talking_to_a_unit << QString::fromLatin1(each);
+  talking_to_a_unit.removeOne(QStringLiteral("ports"));
+  QStringList at_one_address = talking_to_a_unit;
+  at_one_address.removeOne(QStringLiteral("scan"));
+  const std::array scopes{OptionScope{port, talking_to_a_unit},
+                          OptionScope{verbose, talking_to_a_unit},
+                          OptionScope{trace, talking_to_a_unit},
+                          OptionScope{address, at_one_address},
+                          OptionScope{timeout, at_one_address},
+                          OptionScope{progress, {"flash", "scan"}},
+                          OptionScope{codes, {"write"}},
+                          OptionScope{readings, {"monitor"}},
+                          OptionScope{report, {"flash"}},
+                          OptionScope{from, {"scan"}},
+                          OptionScope{to, {"scan"}}};
+  RefuseOptionsOutOfScope(parser, command, scopes);
   if (command == "ports") {
     expect_args(0, 0);
     ListPorts(out);

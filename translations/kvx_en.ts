@@ -211,6 +211,14 @@
         <source>%1 nie jest portem szeregowym. Wybierz inny port: &quot;COM?&quot; pokazuje listę portów.</source>
         <translation>%1 is not a serial port. Choose another port: &quot;COM?&quot; shows the list of ports.</translation>
     </message>
+    <message>
+        <source>%1 jest katalogiem, nie portem szeregowym. Wybierz inny port: &quot;COM?&quot; pokazuje listę portów.</source>
+        <translation>%1 is a folder, not a serial port. Choose another port: &quot;COM?&quot; shows the list of ports.</translation>
+    </message>
+    <message>
+        <source>Pod adresem %1 nic nie nasłuchuje. Uruchom na tym komputerze serwer portu szeregowego albo sprawdź nazwę hosta i numer portu.</source>
+        <translation>Nothing listens at %1. Start the serial port server on that host, or check the host name and the port number.</translation>
+    </message>
 </context>
 <context>
     <name>kvx::AddressDialog</name>

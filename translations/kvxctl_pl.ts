@@ -104,10 +104,6 @@
         <translation>to nie jest plik oprogramowania</translation>
     </message>
     <message>
-        <source>only flash takes --report</source>
-        <translation>tylko flash przyjmuje --report</translation>
-    </message>
-    <message>
         <source>only flash takes more than one --port</source>
         <translation>tylko flash przyjmuje więcej niż jedno --port</translation>
     </message>
@@ -250,6 +246,18 @@
     <message>
         <source> (exception %1)</source>
         <translation> (wyjątek %1)</translation>
+    </message>
+    <message>
+        <source>%1 does not apply to %2: it is for %3</source>
+        <translation>%1 nie dotyczy polecenia %2: jest dla %3</translation>
+    </message>
+    <message>
+        <source>this is a folder, not a serial port; kvxctl ports lists the ports</source>
+        <translation>to katalog, a nie port szeregowy; kvxctl ports wypisuje porty</translation>
+    </message>
+    <message>
+        <source>nothing listens there: start the serial port server on that host, or check the host and the port number</source>
+        <translation>nic tam nie nasłuchuje: uruchom serwer portu szeregowego na tym komputerze albo sprawdź nazwę hosta i numer portu</translation>
     </message>
 </context>
 </TS>
