@@ -16,6 +16,7 @@
 #include "cli/names.h"
 #include "cli/option_scope.h"
 #include "cli/output.h"
+#include "cli/trace.h"
 #include "session/network_com_port.h"
 #include "session/unit_scanner.h"
 
@@ -110,10 +111,14 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
   const QCommandLineOption readings(
       "readings", "monitor: stop after this many readings (at least 1; without it, at Ctrl+C).", "N", "0");
   const QCommandLineOption report("report", "flash: append a JSON line per unit to this file.", "FILE");
+  const QCommandLineOption trace("trace",
+                                 "Add every line of traffic, with its time, to this file (flash with several ports: "
+                                 "the port after the time); not for ports.",
+                                 "FILE");
   const QCommandLineOption verbose("verbose", "Tell on standard error whether each port was granted low latency.");
   const QCommandLineOption from("from", "scan: the first address (default 1).", "N", "1");
   const QCommandLineOption to("to", "scan: the last address (default 255).", "N", "255");
-  parser.addOptions({port, address, timeout, json, lang, progress, codes, readings, report, verbose, from, to});
+  parser.addOptions({port, address, timeout, json, lang, progress, codes, readings, report, trace, verbose, from, to});
   if (!parser.parse(QCoreApplication::arguments())) ParseFailure(parser);
   if (parser.isSet("help")) {
     std::fputs(parser.helpText().toUtf8().constData(), stdout);
@@ -150,6 +155,7 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
   at_one_address.removeOne(QStringLiteral("scan"));
   const std::array scopes{OptionScope{port, talking_to_a_unit},
                           OptionScope{verbose, talking_to_a_unit},
+                          OptionScope{trace, talking_to_a_unit},
                           OptionScope{address, at_one_address},
                           OptionScope{timeout, at_one_address},
                           OptionScope{progress, {"flash", "scan"}},
@@ -191,6 +197,7 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
   unit.address = static_cast<uint8_t>(NumberArgument(parser.value(address), kFirstAddress, kLastAddress, "--address"));
   unit.timeout = std::chrono::milliseconds(NumberArgument(parser.value(timeout), 1, 600000, "--timeout"));
   unit.verbose = parser.isSet(verbose);
+  if (parser.isSet(trace)) unit.trace = OpenTrace(run, parser.value(trace));
 
   if (command == "read") {
     expect_args(1, 1);

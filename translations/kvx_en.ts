@@ -421,5 +421,13 @@
         <source>NIE WYSŁANO: </source>
         <translation>NOT SENT: </translation>
     </message>
+    <message>
+        <source>Zapisuj do pliku...</source>
+        <translation>Record to file...</translation>
+    </message>
+    <message>
+        <source>Zapis do pliku %1 przerwany: %2</source>
+        <translation>Recording to the file %1 stopped: %2</translation>
+    </message>
 </context>
 </TS>

@@ -220,6 +220,34 @@
         <translation>%1 nie jest portem sieciowym: zapisz tcp://HOST:PORT albo rfc2217://HOST:PORT</translation>
     </message>
     <message>
+        <source>the trace %1 cannot be opened: %2</source>
+        <translation>nie można otworzyć pliku śladu %1: %2</translation>
+    </message>
+    <message>
+        <source>the trace %1 cannot be written: %2; tracing stops</source>
+        <translation>nie można pisać do pliku śladu %1: %2; ślad przerwany</translation>
+    </message>
+    <message>
+        <source>ECHO: </source>
+        <translation>ECHO: </translation>
+    </message>
+    <message>
+        <source>NO ANSWER TO: </source>
+        <translation>BRAK ODPOWIEDZI NA: </translation>
+    </message>
+    <message>
+        <source>NOT SENT: </source>
+        <translation>NIE WYSŁANO: </translation>
+    </message>
+    <message>
+        <source>REFUSED: </source>
+        <translation>ODMOWA: </translation>
+    </message>
+    <message>
+        <source> (exception %1)</source>
+        <translation> (wyjątek %1)</translation>
+    </message>
+    <message>
         <source>%1 does not apply to %2: it is for %3</source>
         <translation>%1 nie dotyczy polecenia %2: jest dla %3</translation>
     </message>
