@@ -32,26 +32,42 @@ kvx::sim::Faults OnTheLine() {
 
 // One port's stream of units: the same virtual unit, unplugged and replaced.
 struct Bench {
+  enum class Stage { kPlugged, kUpdated, kUnplugged };
   std::unique_ptr<VirtualUnit> unit;
+  Stage stage = Stage::kPlugged;
   uint64_t handled = 0;
-  bool unplugged = false;
-  uint64_t silent_from = 0;
+  uint64_t mark = 0;  // the frame count the stage waits from
 };
 
-// Unplugs a unit once it is updated, and plugs the next in once the station
-// has found the port empty (its question and both retries, and one more).
+// Unplugs a unit once it is updated and the station has read its version
+// and asked once whether it is still there; plugs the next in once the
+// station has found the port empty (its question and both retries, and one
+// more).
 void Tend(Bench& bench) {
   bench.unit->WithModel([&bench](DeviceModel& model) {
-    if (!bench.unplugged && model.updates_completed() > bench.handled) {
-      bench.handled = model.updates_completed();
-      bench.unplugged = true;
-      bench.silent_from = model.frames_received() + 1;
-      kvx::sim::Faults faults = OnTheLine();
-      faults.silent_from_frame = bench.silent_from;
-      model.SetFaults(faults);
-    } else if (bench.unplugged && model.frames_received() >= bench.silent_from + 3) {
-      bench.unplugged = false;
-      model.SetFaults(OnTheLine());
+    switch (bench.stage) {
+      case Bench::Stage::kPlugged:
+        if (model.updates_completed() > bench.handled) {
+          bench.handled = model.updates_completed();
+          bench.mark = model.frames_received();
+          bench.stage = Bench::Stage::kUpdated;
+        }
+        break;
+      case Bench::Stage::kUpdated:
+        if (model.frames_received() >= bench.mark + 2) {
+          bench.mark = model.frames_received() + 1;
+          kvx::sim::Faults faults = OnTheLine();
+          faults.silent_from_frame = bench.mark;
+          model.SetFaults(faults);
+          bench.stage = Bench::Stage::kUnplugged;
+        }
+        break;
+      case Bench::Stage::kUnplugged:
+        if (model.frames_received() >= bench.mark + 3) {
+          model.SetFaults(OnTheLine());
+          bench.stage = Bench::Stage::kPlugged;
+        }
+        break;
     }
   });
 }

@@ -23,6 +23,7 @@ inline constexpr char kUnknownOption[] = "unknown_option";
 inline constexpr char kUsage[] = "usage";
 inline constexpr char kBadFile[] = "bad_file";
 inline constexpr char kReportFile[] = "report_file";
+inline constexpr char kTraceFile[] = "trace_file";
 inline constexpr char kRefused[] = "refused";
 inline constexpr char kBadAnswer[] = "bad_answer";
 inline constexpr char kNoAnswer[] = "no_answer";

@@ -1,6 +1,7 @@
 #include "cli/cli_run.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "cli/output.h"
 #include "cli/unit_link.h"
@@ -18,6 +19,12 @@ void CliRun::Fail(const CliFailure& failure) {
   Finish(failure.code());
 }
 
+void CliRun::FailLater(const CliFailure& failure) {
+  if (finished_) return;
+  out_.Failure(failure);
+  least_exit_code_ = std::max<int>(least_exit_code_, failure.code());
+}
+
 UnitLink& CliRun::Link(const UnitOptions& unit) {
   links_.push_back(std::make_unique<UnitLink>(unit));
   UnitLink& link = *links_.back();
@@ -28,8 +35,8 @@ UnitLink& CliRun::Link(const UnitOptions& unit) {
 void CliRun::Finish(int exit_code) {
   if (finished_) return;
   finished_ = true;
-  exit_code_ = exit_code;
-  QCoreApplication::exit(exit_code);
+  exit_code_ = std::max(exit_code, least_exit_code_);
+  QCoreApplication::exit(exit_code_);
 }
 
 }  // namespace kvx

@@ -25,6 +25,8 @@ class CliRun {
 
   void Succeed();
   void Fail(const CliFailure& failure);
+  // Tells the failure now and goes on; the run ends with its code at best.
+  void FailLater(const CliFailure& failure);
   // Ends with the code; whatever there was to say is said.
   void EndWith(ExitCode code) { Finish(code); }
   // A unit's link whose failure ends the run; it lives as long as the run.
@@ -38,6 +40,7 @@ class CliRun {
   Output& out_;
   bool finished_ = false;
   int exit_code_ = kExitDone;
+  int least_exit_code_ = kExitDone;
   std::vector<std::unique_ptr<UnitLink>> links_;
   std::vector<std::shared_ptr<void>> kept_;
 };

@@ -3,10 +3,12 @@
 #include <QStringList>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "registers/bus_address.h"
 #include "session/session.h"
+#include "session/trace_file.h"
 
 namespace kvx {
 
@@ -25,6 +27,11 @@ struct UnitOptions {
   std::chrono::milliseconds timeout = Timings{}.answer_time;
   // Tells on standard error what the port was granted (low latency).
   bool verbose = false;
+  // --trace: where every line of traffic is written, shared by the ports of
+  // a flash; and what goes in front of each line, the port when several
+  // share the file.
+  std::shared_ptr<TraceFile> trace;
+  QString trace_label;
 };
 
 // Each command checks its arguments (CliFailure when they are bad), starts

@@ -86,6 +86,8 @@ class FlashRun {
     for (const auto& update : updates_) {
       UnitOptions options = unit;
       options.port = update->port;
+      // One trace for every unit: each line tells its port.
+      if (ports.size() > 1) options.trace_label = update->port;
       Start(*update, options, file);
     }
     starting_ = false;

@@ -14,8 +14,10 @@
 #include "cli/flash.h"
 #include "cli/language.h"
 #include "cli/names.h"
+#include "cli/option_scope.h"
 #include "cli/output.h"
 #include "cli/station.h"
+#include "cli/trace.h"
 #include "cli/unit_flash.h"
 #include "session/network_com_port.h"
 #include "session/unit_scanner.h"
@@ -68,8 +70,6 @@ QString KnownCommand(const QString& given) {
   return {};
 }
 
-QString Dashed(const QString& option) { return (option.size() == 1 ? "-" : "--") + option; }
-
 [[noreturn]] void ParseFailure(const QCommandLineParser& parser) {
   const QStringList unknown = parser.unknownOptionNames();
   if (!unknown.isEmpty()) {
@@ -105,30 +105,37 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
                                 "The serial port, or tcp://HOST:PORT or rfc2217://HOST:PORT for one served over the "
                                 "network (repeat it for flash).",
                                 "PORT");
-  const QCommandLineOption address({"a", "address"}, "The unit's bus address, 1 to 255 (default 1).", "N", "1");
+  const QCommandLineOption address({"a", "address"}, "The unit's bus address, 1 to 255 (default 1); not for scan.", "N",
+                                   "1");
   const QString answer_time = QString::number(Timings{}.answer_time.count());
-  const QCommandLineOption timeout({"t", "timeout"}, "How long to wait for each answer (default " + answer_time + ").",
+  const QCommandLineOption timeout({"t", "timeout"},
+                                   "How long to wait for each answer (default " + answer_time + "); not for scan.",
                                    "MS", answer_time);
   const QCommandLineOption json("json",
                                 "One JSON object per result line, stable English codes; a failure is one "
                                 "JSON object on standard error.");
   const QCommandLineOption lang("lang", "The language of messages: en (default) or pl.", "LANG", "en");
-  const QCommandLineOption progress("progress", "Tell progress on standard error even when it is not a terminal.");
+  const QCommandLineOption progress(
+      "progress", "flash, scan, station: tell progress on standard error even when it is not a terminal.");
   const QCommandLineOption codes("codes", "write display: the three digit codes, 0 to 3 each.", "C1,C2,C3");
   const QCommandLineOption readings(
       "readings", "monitor: stop after this many readings (at least 1; without it, at Ctrl+C).", "N", "0");
-  const QCommandLineOption report("report", "flash: append a JSON line per unit to this file.", "FILE");
+  const QCommandLineOption report("report", "flash, station: append a JSON line per unit to this file.", "FILE");
   const QCommandLineOption verify("verify",
                                   "flash: read the unit's version before the update and again once it has restarted "
                                   "(once a second, for up to 10 s).");
   const QCommandLineOption expect_version(
       "expect-version", "flash --verify: the version the unit must run after the update, as 0.12.", "X.YY");
   const QCommandLineOption count("count", "station: end after this many units in all (at least 1).", "N");
+  const QCommandLineOption trace("trace",
+                                 "Add every line of traffic, with its time, to this file (flash with several ports: "
+                                 "the port after the time); not for ports.",
+                                 "FILE");
   const QCommandLineOption verbose("verbose", "Tell on standard error whether each port was granted low latency.");
   const QCommandLineOption from("from", "scan: the first address (default 1).", "N", "1");
   const QCommandLineOption to("to", "scan: the last address (default 255).", "N", "255");
   parser.addOptions({port, address, timeout, json, lang, progress, codes, readings, report, verify, expect_version,
-                     count, verbose, from, to});
+                     count, trace, verbose, from, to});
   if (!parser.parse(QCoreApplication::arguments())) ParseFailure(parser);
   if (parser.isSet("help")) {
     std::fputs(parser.helpText().toUtf8().constData(), stdout);
@@ -158,16 +165,26 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
           QCoreApplication::translate("kvxctl", "wrong number of arguments for %1; see kvxctl --help").arg(command));
     }
   };
-  const bool updates = command == "flash" || command == "station";
-  if (parser.isSet(report) && !updates) {
-    BadUsage(QCoreApplication::translate("kvxctl", "only flash and station take --report"));
-  }
-  if (parser.isSet(count) && command != "station") {
-    BadUsage(QCoreApplication::translate("kvxctl", "only station takes --count"));
-  }
-  if (parser.isSet(verify) && command != "flash") {
-    BadUsage(QCoreApplication::translate("kvxctl", "only flash takes --verify"));
-  }
+  QStringList talking_to_a_unit;
+  for (const char* each : kCommands) talking_to_a_unit << QString::fromLatin1(each);
+  talking_to_a_unit.removeOne(QStringLiteral("ports"));
+  QStringList at_one_address = talking_to_a_unit;
+  at_one_address.removeOne(QStringLiteral("scan"));
+  const std::array scopes{OptionScope{port, talking_to_a_unit},
+                          OptionScope{verbose, talking_to_a_unit},
+                          OptionScope{trace, talking_to_a_unit},
+                          OptionScope{address, at_one_address},
+                          OptionScope{timeout, at_one_address},
+                          OptionScope{progress, {"flash", "scan", "station"}},
+                          OptionScope{codes, {"write"}},
+                          OptionScope{readings, {"monitor"}},
+                          OptionScope{report, {"flash", "station"}},
+                          OptionScope{verify, {"flash"}},
+                          OptionScope{expect_version, {"flash", "station"}},
+                          OptionScope{count, {"station"}},
+                          OptionScope{from, {"scan"}},
+                          OptionScope{to, {"scan"}}};
+  RefuseOptionsOutOfScope(parser, command, scopes);
   if (parser.isSet(expect_version) && !parser.isSet(verify) && command != "station") {
     BadUsage(QCoreApplication::translate("kvxctl", "--expect-version needs --verify"));
   }
@@ -204,6 +221,7 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
       BadUsage(QCoreApplication::translate("kvxctl", "the port %1 is given twice").arg(ports[n]));
     }
   }
+  const bool updates = command == "flash" || command == "station";
   if (ports.size() > 1 && !updates) {
     BadUsage(QCoreApplication::translate("kvxctl", "only flash and station take more than one --port"));
   }
@@ -212,6 +230,7 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
   unit.address = static_cast<uint8_t>(NumberArgument(parser.value(address), kFirstAddress, kLastAddress, "--address"));
   unit.timeout = std::chrono::milliseconds(NumberArgument(parser.value(timeout), 1, 600000, "--timeout"));
   unit.verbose = parser.isSet(verbose);
+  if (parser.isSet(trace)) unit.trace = OpenTrace(run, parser.value(trace));
 
   if (command == "read") {
     expect_args(1, 1);

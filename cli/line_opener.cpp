@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/port_hint.h"
+#include "cli/trace.h"
 
 namespace kvx {
 namespace {
@@ -32,6 +33,7 @@ PortMaker LineOpener::Maker() {
 
 void LineOpener::Open(Session& session, const UnitOptions& unit) {
   low_latency_granted_.reset();
+  if (unit.trace) TraceTraffic(session, *unit.trace, TraceWords(), unit.trace_label);
   session.SwitchPort(unit.port);
   try {
     session.Open();

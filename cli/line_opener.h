@@ -13,7 +13,8 @@ namespace kvx {
 // How every kvxctl command opens its line, the scan and the flash among
 // them: the port the name stands for, a port that will not open reported
 // with its hint, and for --verbose whether the driver hands on received
-// bytes at once. The session is made with Maker().
+// bytes at once; with --trace, the session's traffic is written to the
+// trace from the start. The session is made with Maker().
 class LineOpener {
  public:
   PortMaker Maker();

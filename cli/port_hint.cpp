@@ -36,6 +36,13 @@ QStringList PortOpenHint(const PortOpenProblem& problem) {
                                           "the port is not there: plug the adapter in; kvxctl ports lists the ports")};
     case PortOpenCause::kNotASerialPort:
       return {QCoreApplication::translate("kvxctl", "this is not a serial port; kvxctl ports lists the ports")};
+    case PortOpenCause::kIsFolder:
+      return {
+          QCoreApplication::translate("kvxctl", "this is a folder, not a serial port; kvxctl ports lists the ports")};
+    case PortOpenCause::kNothingListens:
+      return {QCoreApplication::translate("kvxctl",
+                                          "nothing listens there: start the serial port server on that host, or "
+                                          "check the host and the port number")};
   }
   return {};
 }

@@ -91,7 +91,7 @@ class ScanJob : public QObject, public ExceptionSink {
     out_.EndProgress();
     if (end == ScanEnd::kLineLost) {
       run_.Fail(lost_.isEmpty() ? PortFailure(port_name_, QCoreApplication::translate("kvxctl", "the line was lost"))
-                                : CliFailure(kExitPort, error_code::kPortFailed, lost_));
+                                : PortFailure(port_name_, lost_));
     } else if (scanner_.found().empty()) {
       run_.Fail(CliFailure(kExitNoAnswer, error_code::kNoAnswer,
                            QCoreApplication::translate("kvxctl", "no unit answered at addresses %1 to %2 on %3")

@@ -66,6 +66,8 @@ class StationRun : public StationHost {
     for (const QString& name : ports) {
       UnitOptions options = unit;
       options.port = name;
+      // One trace for every port: each line tells its port.
+      if (ports.size() > 1) options.trace_label = name;
       ports_.push_back(std::make_unique<StationPort>(*this, options, file, verify));
       told_.emplace_back();
     }

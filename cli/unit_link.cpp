@@ -9,7 +9,7 @@
 namespace kvx {
 
 CliFailure PortFailure(const QString& port_name, const QString& what) {
-  return CliFailure(kExitPort, error_code::kPortFailed, port_name + ": " + what);
+  return CliFailure(kExitPort, error_code::kPortFailed, port_name + ": " + what, port_name, {});
 }
 
 UnitLink::UnitLink(const UnitOptions& unit)
@@ -18,7 +18,7 @@ UnitLink::UnitLink(const UnitOptions& unit)
   session_.SetAnswerTime(unit.timeout);
   session_.SetAttempts(kAttempts);
   connect(&session_, &Session::LineLost, this,
-          [this](const QString& message) { Fail(CliFailure(kExitPort, error_code::kPortFailed, message)); });
+          [this](const QString& message) { Fail(PortFailure(port_name_, message)); });
   opener_.Open(session_, unit);
 }
 

@@ -37,6 +37,16 @@ QString PortOpenHintLine(const PortOpenProblem& problem) {
                                          "%1 nie jest portem szeregowym. Wybierz inny port: \"COM?\" pokazuje "
                                          "listę portów.")
           .arg(problem.port_name);
+    case PortOpenCause::kIsFolder:
+      return QCoreApplication::translate("PortOpenHint",
+                                         "%1 jest katalogiem, nie portem szeregowym. Wybierz inny port: \"COM?\" "
+                                         "pokazuje listę portów.")
+          .arg(problem.port_name);
+    case PortOpenCause::kNothingListens:
+      return QCoreApplication::translate("PortOpenHint",
+                                         "Pod adresem %1 nic nie nasłuchuje. Uruchom na tym komputerze serwer "
+                                         "portu szeregowego albo sprawdź nazwę hosta i numer portu.")
+          .arg(problem.port_name);
   }
   return {};
 }

@@ -1,9 +1,14 @@
 #include "panel/inputs.h"
 
+#include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <utility>
 #include <vector>
 
+#include "panel/inputs_timeline_window.h"
 #include "registers/register_map.h"
 #include "session/unit_model.h"
 #include "widgets/colors.h"
@@ -20,11 +25,39 @@ std::vector<QWidget*> Panels(const Inputs::Controls& c) {
 
 }  // namespace
 
-Inputs::Inputs(GroupHost& host, const Controls& controls) : host_(host), c_(controls), look_(Panels(c_)) {
+Inputs::Inputs(GroupHost& host, const Controls& controls, Clock clock)
+    : host_(host), c_(controls), look_(Panels(c_)), recorder_(host.model(), std::move(clock)) {
   connect(c_.readInputsButton, &QPushButton::clicked, this, Guard(host_, [this] { ReadInputs(); }));
   connect(&host_.model(), &UnitModel::GroupChanged, this, [this](UnitGroup group, bool) {
     if (group == UnitGroup::kInputs) Show();
   });
+  // The group box and its panels; the button keeps a menu of its own.
+  c_.inputsGroup->installEventFilter(this);
+  for (QWidget* panel : Panels(c_)) panel->installEventFilter(this);
+}
+
+Inputs::~Inputs() { delete timeline_; }
+
+bool Inputs::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ContextMenu) return QObject::eventFilter(watched, event);
+  const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+  Guard(host_, [this, at] { ShowContextMenu(at); })();
+  return true;
+}
+
+void Inputs::ShowContextMenu(const QPoint& at) {
+  auto* menu = new QMenu(c_.inputsGroup);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* timeline = menu->addAction(tr("Przebieg wejść"));
+  connect(timeline, &QAction::triggered, this, Guard(host_, [this] { ShowTimeline(); }));
+  menu->popup(at);
+}
+
+void Inputs::ShowTimeline() {
+  if (timeline_.isNull()) timeline_ = new InputsTimelineWindow(host_, recorder_, c_.inputsGroup->window());
+  timeline_->show();
+  timeline_->raise();
+  timeline_->activateWindow();
 }
 
 void Inputs::ReadInputs() {

@@ -63,7 +63,10 @@ PortFileFacts ReadPortFileFacts(const QString& port_name) {
 
 std::optional<PortOpenProblem> DiagnosePortOpen(const QString& port_name, int error_number,
                                                 const PortFileFacts& facts) {
-  if (IsNetworkPortName(port_name)) return std::nullopt;
+  if (IsNetworkPortName(port_name)) {
+    if (error_number != ECONNREFUSED) return std::nullopt;
+    return PortOpenProblem{PortOpenCause::kNothingListens, port_name, {}, {}, {}};
+  }
   switch (error_number) {
     case EACCES:
       return NoPermission(port_name, facts);
@@ -73,6 +76,8 @@ std::optional<PortOpenProblem> DiagnosePortOpen(const QString& port_name, int er
       return PortOpenProblem{PortOpenCause::kGone, port_name, {}, {}, {}};
     case ENOTTY:
       return PortOpenProblem{PortOpenCause::kNotASerialPort, port_name, {}, {}, {}};
+    case EISDIR:
+      return PortOpenProblem{PortOpenCause::kIsFolder, port_name, {}, {}, {}};
     default:
       return std::nullopt;
   }

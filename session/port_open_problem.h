@@ -14,6 +14,8 @@ enum class PortOpenCause {
   kBusy,            // 16: another program holds it
   kGone,            // 2: not in the system (the adapter was pulled)
   kNotASerialPort,  // 25: the path is not a serial port
+  kIsFolder,        // 21: the path is a folder
+  kNothingListens,  // 111: a network port whose host has nothing listening at that port
 };
 
 struct PortOpenProblem {
@@ -46,8 +48,8 @@ struct PortFileFacts {
 // network port (tcp://, rfc2217://) has no file: its facts are all empty.
 PortFileFacts ReadPortFileFacts(const QString& port_name);
 
-// Empty for an error number with nothing to advise, and for a network port,
-// whose failures are the network's, not a device file's.
+// Empty for an error number with nothing to advise. A network port has no
+// device file: of its failures only a refused connection has advice.
 std::optional<PortOpenProblem> DiagnosePortOpen(const QString& port_name, int error_number, const PortFileFacts& facts);
 // The same with the facts the system gives now.
 std::optional<PortOpenProblem> DiagnosePortOpen(const QString& port_name, int error_number);

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QString>
 #include <QTextBlock>
 #include <QTextBlockUserData>
 #include <QTime>
+
+#include "session/traffic_line.h"
 
 namespace kvx {
 
@@ -17,13 +18,6 @@ class LineTime : public QTextBlockUserData {
  private:
   QTime logged_;
 };
-
-// The time in front of a line: "12:34:56.789 ". Every time text is as long
-// as its format, so that it can be taken off again.
-inline constexpr char kLineTimeFormat[] = "hh:mm:ss.zzz ";
-inline constexpr int kLineTimeLength = sizeof kLineTimeFormat - 1;
-
-inline QString LineTimeText(QTime logged) { return logged.toString(QLatin1String(kLineTimeFormat)); }
 
 inline const LineTime* LineTimeOf(const QTextBlock& block) { return dynamic_cast<const LineTime*>(block.userData()); }
 

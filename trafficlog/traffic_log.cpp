@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTime>
 
-#include "link/traffic_log_line.h"
 #include "session/session.h"
+#include "session/trace_file.h"
+#include "session/traffic_line.h"
 #include "trafficlog/line_time.h"
 #include "trafficlog/save_name.h"
 #include "widgets/colors.h"
@@ -23,8 +25,31 @@
 
 namespace kvx {
 
+namespace {
+
+QColor ColourOf(TrafficKind kind) {
+  switch (kind) {
+    case TrafficKind::kSent:
+      return kSentColor;
+    case TrafficKind::kReceived:
+      return kReceivedColor;
+    case TrafficKind::kEcho:
+      return kEchoColor;
+    case TrafficKind::kUnanswered:
+    case TrafficKind::kNotSent:
+    case TrafficKind::kRefused:
+      break;
+  }
+  return kUnansweredColor;
+}
+
+}  // namespace
+
 TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
-    : host_(host), c_(controls), times_(new QAction(tr("Czas"), c_.trafficView)) {
+    : host_(host),
+      c_(controls),
+      times_(new QAction(tr("Czas"), c_.trafficView)),
+      record_(new QAction(tr("Zapisuj do pliku..."), c_.trafficView)) {
   times_->setCheckable(true);
   connect(times_, &QAction::toggled, this, Guard<bool>(host, [this](bool shown) { ShowTimes(shown); }));
   connect(c_.trafficViewBox, &QCheckBox::clicked, this, Guard(host, [this] { ShowLog(); }));
@@ -43,45 +68,32 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
     if (scroll->value() >= maximum) following_ = true;
     if (following_) scroll->setValue(maximum);
   });
-  Session& session = host.session();
-  connect(&session, &Session::FrameSent, this, Guard<const Bytes&>(host, [this](const Bytes& frame) {
-    LogTraffic(QStringLiteral("TX: "), kSentColor, frame);
-  }));
-  connect(&session, &Session::BytesReceived, this, Guard<const Bytes&>(host, [this](const Bytes& held) {
-    LogTraffic(QStringLiteral("RX: "), kReceivedColor, held);
-  }));
-  // An adapter that hears itself: the frame written, back from the line.
-  connect(&session, &Session::EchoReceived, this,
-          Guard<const Bytes&>(host, [this](const Bytes& echo) { LogTraffic(tr("ECHO: "), kEchoColor, echo); }));
-  connect(&session, &Session::Unanswered, this, Guard<const Bytes&, bool>(host, [this](const Bytes& request, bool) {
-    LogTraffic(tr("BRAK ODPOWIEDZI NA: "), kUnansweredColor, request);
-  }));
-  // A click that never reached the line, as the port went first.
-  connect(&session, &Session::NotSent, this, Guard<const Bytes&>(host, [this](const Bytes& request) {
-    LogTraffic(tr("NIE WYSŁANO: "), kUnansweredColor, request);
-  }));
-  // The unit refused: the request, and the exception code it gave.
-  connect(&session, &Session::RequestRefused, this,
-          Guard<const Bytes&, uint8_t>(host, [this](const Bytes& request, uint8_t exception_code) {
-            LogTraffic(tr("ODMOWA: "), kUnansweredColor, request, tr(" (wyjątek %1)").arg(exception_code));
-          }));
+  FollowTraffic(host.session(), this,
+                Guard<const TrafficEvent&>(host, [this](const TrafficEvent& event) { ShowTraffic(event); }));
+  record_->setCheckable(true);
+  connect(record_, &QAction::toggled, this, Guard<bool>(host, [this](bool on) { Record(on); }));
 }
 
-void TrafficLog::LogTraffic(const QString& prefix, const QColor& colour, std::span<const uint8_t> bytes,
-                            const QString& suffix) {
+TrafficWords TrafficLog::Words() {
+  // An adapter that hears itself: the frame written, back from the line.
+  // A click that never reached the line, as the port went first. The unit
+  // refused: the request, and the exception code it gave.
+  return TrafficWords{tr("ECHO: "), tr("BRAK ODPOWIEDZI NA: "), tr("NIE WYSŁANO: "), tr("ODMOWA: "),
+                      tr(" (wyjątek %1)")};
+}
+
+void TrafficLog::ShowTraffic(const TrafficEvent& event) {
   if (!log_enabled_) return;
   QPlainTextEdit* trafficView = c_.trafficView;
   // The focus stays where it is, so that a half-typed box is not applied.
   QTextCharFormat format;
-  format.setForeground(colour);
+  format.setForeground(ColourOf(event.kind));
   QTextCursor cursor(trafficView->document());
   cursor.movePosition(QTextCursor::End);
   if (!trafficView->document()->isEmpty()) cursor.insertBlock();
-  const QTime logged = QTime::currentTime();
-  cursor.block().setUserData(new LineTime(logged));
-  const QString time = times_->isChecked() ? LineTimeText(logged) : QString();
-  // The prefix may be a translated text; the bytes are plain ASCII.
-  cursor.insertText(time + prefix + QString::fromLatin1(TrafficLogLine(bytes)) + suffix, format);
+  cursor.block().setUserData(new LineTime(event.time));
+  const QString time = times_->isChecked() ? LineTimeText(event.time) : QString();
+  cursor.insertText(time + TrafficLineText(event, Words()), format);
 }
 
 void TrafficLog::ShowLog() {
@@ -126,6 +138,7 @@ std::unique_ptr<QMenu> TrafficLog::ContextMenu() {
   menu->addAction(times_);
   QAction* save = menu->addAction(tr("Zapisz..."));
   connect(save, &QAction::triggered, this, Guard(host_, [this] { SaveLog(); }));
+  menu->addAction(record_);
   return menu;
 }
 
@@ -147,6 +160,39 @@ void TrafficLog::SaveLog() {
   if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return;
   desktop.ErrorBox(c_.trafficView,
                    tr("Nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+void TrafficLog::Record(bool on) {
+  // Choosing it again, or a file that fails, ends the recording.
+  recording_.reset();
+  if (!on) return;
+  Desktop& desktop = host_.desktop();
+  // The dialog asked before an older file is replaced.
+  const QString path = desktop.ChooseSaveFile(c_.trafficView, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"));
+  auto file = std::make_unique<TraceFile>(path);
+  if (path.isEmpty() || !file->Open(TraceFile::Start::kReplace)) {
+    StopRecording();
+    if (!path.isEmpty()) {
+      desktop.ErrorBox(c_.trafficView,
+                       tr("Nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(path), file->ErrorString()));
+    }
+    return;
+  }
+  connect(file.get(), &TraceFile::WriteFailed, this, Guard<const QString&>(host_, [this, path](const QString& reason) {
+            // Stopped before the box, which lets the line go on meanwhile.
+            StopRecording();
+            host_.desktop().ErrorBox(c_.trafficView,
+                                     tr("Zapis do pliku %1 przerwany: %2").arg(QDir::toNativeSeparators(path), reason));
+          }));
+  TraceTraffic(host_.session(), *file, Words());
+  recording_ = std::move(file);
+}
+
+void TrafficLog::StopRecording() {
+  // Unticked without a second toggle; a failed file stays closed until the
+  // next recording replaces it, as it may be telling its failure now.
+  const QSignalBlocker quiet(record_);
+  record_->setChecked(false);
 }
 
 }  // namespace kvx

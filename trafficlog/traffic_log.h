@@ -2,13 +2,13 @@
 
 #include <QObject>
 #include <QString>
-#include <cstdint>
 #include <memory>
-#include <span>
+
+#include "session/trace_file.h"
+#include "session/traffic_line.h"
 
 class QAction;
 class QCheckBox;
-class QColor;
 class QGroupBox;
 class QMenu;
 class QPlainTextEdit;
@@ -24,7 +24,8 @@ class GroupHost;
 // hex, in the "Serwis" group beside the window; "Wyczyść" clears it. The log
 // is read-only and never takes the keyboard; it follows new lines while its
 // view is at the end. Its context menu shows the time of every line ("Czas")
-// and saves what is shown as a text file.
+// and saves what is shown as a text file. "Zapisuj do pliku..." writes every
+// line to a file as it comes, with its time, shown or not, until chosen again.
 class TrafficLog : public QObject {
   Q_OBJECT
 
@@ -39,29 +40,33 @@ class TrafficLog : public QObject {
   // Logs the host's session from the start; writes only while ticked.
   TrafficLog(GroupHost& host, const Controls& controls);
 
-  // One line: the prefix, the bytes, then the suffix.
-  void LogTraffic(const QString& prefix, const QColor& colour, std::span<const uint8_t> bytes,
-                  const QString& suffix = QString());
-
   // Ticks or unticks "Okno komunikacji" as a click would, also while the
   // group is disabled: the window starts with the view it had.
   void ShowTrafficView(bool shown);
   bool TrafficViewShown() const;
 
-  // The log's context menu: the standard one, then "Czas" and "Zapisz...".
+  // The log's context menu: the standard one, then "Czas", "Zapisz..." and
+  // "Zapisuj do pliku...".
   std::unique_ptr<QMenu> ContextMenu();
 
  private:
+  static TrafficWords Words();
+  void ShowTraffic(const TrafficEvent& event);
   void ShowLog();
   void ClearLog();
   void ShowTimes(bool shown);
   void ShowContextMenu(const QPoint& position);
   void SaveLog();
+  // Starts recording every line to a file chosen, or stops it.
+  void Record(bool on);
+  void StopRecording();
 
   GroupHost& host_;
   Controls c_;
   // Kept between menus, so that it stays ticked; owned by the log's view.
   QAction* times_;
+  QAction* record_;
+  std::unique_ptr<TraceFile> recording_;  // while "Zapisuj do pliku..." is ticked
   bool log_enabled_ = false;
   // The view shows the end and keeps showing it as lines come, until the
   // technician scrolls back; scrolling to the end again follows again.

@@ -44,6 +44,21 @@
     </message>
 </context>
 <context>
+    <name>InputsTimelineWindow</name>
+    <message>
+        <source>Przebieg wejść</source>
+        <translation>Inputs over time</translation>
+    </message>
+    <message>
+        <source>Zapisz PNG...</source>
+        <translation>Save PNG...</translation>
+    </message>
+    <message>
+        <source>Zapisz CSV...</source>
+        <translation>Save CSV...</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Wyswietlacz</source>
@@ -211,6 +226,14 @@
         <source>%1 nie jest portem szeregowym. Wybierz inny port: &quot;COM?&quot; pokazuje listę portów.</source>
         <translation>%1 is not a serial port. Choose another port: &quot;COM?&quot; shows the list of ports.</translation>
     </message>
+    <message>
+        <source>%1 jest katalogiem, nie portem szeregowym. Wybierz inny port: &quot;COM?&quot; pokazuje listę portów.</source>
+        <translation>%1 is a folder, not a serial port. Choose another port: &quot;COM?&quot; shows the list of ports.</translation>
+    </message>
+    <message>
+        <source>Pod adresem %1 nic nie nasłuchuje. Uruchom na tym komputerze serwer portu szeregowego albo sprawdź nazwę hosta i numer portu.</source>
+        <translation>Nothing listens at %1. Start the serial port server on that host, or check the host name and the port number.</translation>
+    </message>
 </context>
 <context>
     <name>kvx::AddressDialog</name>
@@ -291,6 +314,28 @@
     <message>
         <source>Nieudana: utracono połączenie</source>
         <translation>Failed: connection lost</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::Inputs</name>
+    <message>
+        <source>Przebieg wejść</source>
+        <translation>Inputs over time</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::InputsTimelineWindow</name>
+    <message>
+        <source>Obrazy PNG (*.png);;Wszystkie pliki (*)</source>
+        <translation>PNG images (*.png);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Pliki CSV (*.csv);;Wszystkie pliki (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Nie można zapisać pliku %1: %2</source>
+        <translation>Cannot save the file %1: %2</translation>
     </message>
 </context>
 <context>
@@ -375,6 +420,14 @@
     <message>
         <source>NIE WYSŁANO: </source>
         <translation>NOT SENT: </translation>
+    </message>
+    <message>
+        <source>Zapisuj do pliku...</source>
+        <translation>Record to file...</translation>
+    </message>
+    <message>
+        <source>Zapis do pliku %1 przerwany: %2</source>
+        <translation>Recording to the file %1 stopped: %2</translation>
     </message>
 </context>
 </TS>

@@ -216,6 +216,46 @@
         <translation>%1 nie jest portem sieciowym: zapisz tcp://HOST:PORT albo rfc2217://HOST:PORT</translation>
     </message>
     <message>
+        <source>the trace %1 cannot be opened: %2</source>
+        <translation>nie można otworzyć pliku śladu %1: %2</translation>
+    </message>
+    <message>
+        <source>the trace %1 cannot be written: %2; tracing stops</source>
+        <translation>nie można pisać do pliku śladu %1: %2; ślad przerwany</translation>
+    </message>
+    <message>
+        <source>ECHO: </source>
+        <translation>ECHO: </translation>
+    </message>
+    <message>
+        <source>NO ANSWER TO: </source>
+        <translation>BRAK ODPOWIEDZI NA: </translation>
+    </message>
+    <message>
+        <source>NOT SENT: </source>
+        <translation>NIE WYSŁANO: </translation>
+    </message>
+    <message>
+        <source>REFUSED: </source>
+        <translation>ODMOWA: </translation>
+    </message>
+    <message>
+        <source> (exception %1)</source>
+        <translation> (wyjątek %1)</translation>
+    </message>
+    <message>
+        <source>%1 does not apply to %2: it is for %3</source>
+        <translation>%1 nie dotyczy polecenia %2: jest dla %3</translation>
+    </message>
+    <message>
+        <source>this is a folder, not a serial port; kvxctl ports lists the ports</source>
+        <translation>to katalog, a nie port szeregowy; kvxctl ports wypisuje porty</translation>
+    </message>
+    <message>
+        <source>nothing listens there: start the serial port server on that host, or check the host and the port number</source>
+        <translation>nic tam nie nasłuchuje: uruchom serwer portu szeregowego na tym komputerze albo sprawdź nazwę hosta i numer portu</translation>
+    </message>
+    <message>
         <source>%1 resends</source>
         <translation>powtórzeń: %1</translation>
     </message>
@@ -236,36 +276,12 @@
         <translation>niesprawdzony</translation>
     </message>
     <message>
-        <source>only flash takes --verify</source>
-        <translation>tylko flash przyjmuje --verify</translation>
-    </message>
-    <message>
         <source>--expect-version needs --verify</source>
         <translation>--expect-version wymaga --verify</translation>
     </message>
     <message>
         <source>--expect-version takes a version as 0.12, not &apos;%1&apos;</source>
         <translation>--expect-version przyjmuje wersję w postaci 0.12, nie &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>the unit did not come back after the update (no answer for %1 s)</source>
-        <translation>KVX nie wrócił po aktualizacji (brak odpowiedzi przez %1 s)</translation>
-    </message>
-    <message>
-        <source>no answer to the restart request at address %1; the update failed</source>
-        <translation>brak odpowiedzi na żądanie restartu pod adresem %1; aktualizacja nieudana</translation>
-    </message>
-    <message>
-        <source>the unit runs firmware %1 after the update, not %2</source>
-        <translation>po aktualizacji KVX ma firmware %1, a nie %2</translation>
-    </message>
-    <message>
-        <source>only flash and station take --report</source>
-        <translation>tylko flash i station przyjmują --report</translation>
-    </message>
-    <message>
-        <source>only station takes --count</source>
-        <translation>tylko station przyjmuje --count</translation>
     </message>
     <message>
         <source>only flash and station take more than one --port</source>
@@ -310,6 +326,18 @@
     <message>
         <source>%1: %2 done, %3 failed</source>
         <translation>%1: gotowe %2, nieudane %3</translation>
+    </message>
+    <message>
+        <source>the unit did not come back after the update (no answer for %1 s)</source>
+        <translation>KVX nie wrócił po aktualizacji (brak odpowiedzi przez %1 s)</translation>
+    </message>
+    <message>
+        <source>no answer to the restart request at address %1; the update failed</source>
+        <translation>brak odpowiedzi na żądanie restartu pod adresem %1; aktualizacja nieudana</translation>
+    </message>
+    <message>
+        <source>the unit runs firmware %1 after the update, not %2</source>
+        <translation>po aktualizacji KVX ma firmware %1, a nie %2</translation>
     </message>
 </context>
 </TS>

@@ -92,7 +92,7 @@ TEST_F(KvxctlTest, AReportThatCannotBeOpenedIsBadUsageBeforeAnythingIsSent) {
 TEST_F(KvxctlTest, OnlyFlashAndStationTakeAReport) {
   const Ran ran = Run({"read", "display", "--report", dir.filePath("report.jsonl")});
   EXPECT_EQ(ran.exit_code, 2);
-  EXPECT_NE(ran.err.find("only flash and station take --report"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("--report does not apply to read: it is for flash, station"), std::string::npos) << ran.err;
 }
 
 // A pseudo-terminal for kvxctl's standard error alone.

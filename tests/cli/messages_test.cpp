@@ -8,8 +8,10 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <string>
 
+#include "sim/device_model.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/cli/kvxctl_fixture.h"
 #include "tests/cli/run_kvxctl.h"
@@ -35,7 +37,7 @@ bool Ascii(const std::string& text) {
 struct MessageCase {
   const char* name;
   // UNIT: the virtual unit's port, BAD: a file that is no firmware, NOTTY: a
-  // file that is no serial port. Qt locks a port by its name while it opens
+  // file that is no serial port, FOLDER: a folder. Qt locks a port by its name while it opens
   // it: every port name here is used by one test alone, as tests run side by
   // side.
   QStringList args;
@@ -49,7 +51,9 @@ class KvxctlMessageTest : public KvxctlTest, public testing::WithParamInterface<
     QStringList args = GetParam().args;
     const QString bad = Write("bad.kvx", FromHex("4D 5A 90 00 03"));
     const QString no_tty = Write(QStringLiteral("notty-%1").arg(GetParam().name), {});
-    for (QString& arg : args) arg.replace("UNIT", Port()).replace("BAD", bad).replace("NOTTY", no_tty);
+    for (QString& arg : args) {
+      arg.replace("UNIT", Port()).replace("BAD", bad).replace("NOTTY", no_tty).replace("FOLDER", dir.path());
+    }
     return Kvxctl(args);
   }
 };
@@ -105,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"count_of_a_read_in_polish",
                     {"read", "display", "--port", "UNIT", "--count", "2", "--lang", "pl"},
                     2,
-                    "tylko station przyjmuje --count"},
+                    "--count nie dotyczy polecenia read: jest dla station"},
         MessageCase{"same_port_twice_in_polish",
                     {"flash", "BAD", "--port", "UNIT", "--port", "UNIT", "--lang", "pl"},
                     2,
@@ -124,7 +128,44 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"not_a_serial_port",
                     {"read", "device", "--port", "NOTTY"},
                     4,
-                    ": this is not a serial port; kvxctl ports lists the ports\n"}),
+                    ": this is not a serial port; kvxctl ports lists the ports\n"},
+        MessageCase{"folder", {"read", "device", "--port", "FOLDER"}, 4, ": this is a folder, not a serial port"},
+        MessageCase{"folder_in_polish",
+                    {"read", "device", "--port", "FOLDER", "--lang", "pl"},
+                    4,
+                    ": to katalog, a nie port szeregowy"},
+        // Port 1 of the loopback: nothing a test runs listens there.
+        MessageCase{"nothing_listens",
+                    {"read", "device", "--port", "tcp://127.0.0.1:1"},
+                    4,
+                    "kvxctl: tcp://127.0.0.1:1: nothing listens there: start the serial port server on that host"},
+        // An option the command would ignore: the script believes it had an
+        // effect.
+        MessageCase{"readings_on_write",
+                    {"write", "display", "5", "--readings", "3", "--port", "UNIT"},
+                    2,
+                    "kvxctl: --readings does not apply to write: it is for monitor\n"},
+        MessageCase{"codes_on_monitor",
+                    {"monitor", "--codes", "1,0,0", "--port", "UNIT"},
+                    2,
+                    "kvxctl: --codes does not apply to monitor: it is for write\n"},
+        MessageCase{"from_on_read",
+                    {"read", "display", "--from", "3", "--port", "UNIT"},
+                    2,
+                    "kvxctl: --from does not apply to read: it is for scan\n"},
+        MessageCase{"report_on_read",
+                    {"read", "display", "--report", "BAD", "--port", "UNIT"},
+                    2,
+                    "kvxctl: --report does not apply to read: it is for flash, station\n"},
+        MessageCase{"address_on_scan",
+                    {"scan", "--address", "5", "--port", "UNIT"},
+                    2,
+                    "kvxctl: --address does not apply to scan: it is for read, write, "},
+        MessageCase{"port_on_ports", {"ports", "--port", "UNIT"}, 2, "kvxctl: --port does not apply to ports"},
+        MessageCase{"out_of_scope_in_polish",
+                    {"write", "display", "5", "--readings", "3", "--port", "UNIT", "--lang", "pl"},
+                    2,
+                    "kvxctl: --readings nie dotyczy polecenia write: jest dla monitor\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct JsonErrorCase {
@@ -132,14 +173,24 @@ struct JsonErrorCase {
   QStringList args;
   int exit_code;
   const char* error;
+  std::function<void(sim::Faults&)> fault = [](sim::Faults&) {};
 };
+
+const auto HangUpAtOnce = [](sim::Faults& f) { f.hang_up_at_frame = 1; };
 
 class KvxctlJsonErrorTest : public KvxctlTest, public testing::WithParamInterface<JsonErrorCase> {};
 
-// One JSON object on standard error, nothing on standard output.
+// One JSON object on standard error, nothing on standard output. A port's
+// failure names the port.
 TEST_P(KvxctlJsonErrorTest, IsOneObjectOnStandardError) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    GetParam().fault(faults);
+    model.SetFaults(faults);
+  });
   QStringList args = GetParam().args;
   for (QString& arg : args) arg.replace("UNIT", Port());
+  const QString port = args[args.indexOf("--port") + 1];
   const Ran ran = Kvxctl(args << "--json");
   EXPECT_EQ(ran.exit_code, GetParam().exit_code) << ran.err;
   EXPECT_EQ(ran.out, "");
@@ -148,6 +199,9 @@ TEST_P(KvxctlJsonErrorTest, IsOneObjectOnStandardError) {
   EXPECT_EQ(error.value("error").toString().toStdString(), GetParam().error) << ran.err;
   EXPECT_EQ(error.value("exit_code").toInt(-1), GetParam().exit_code) << ran.err;
   EXPECT_FALSE(error.value("message").toString().isEmpty()) << ran.err;
+  if (GetParam().exit_code == 4) {
+    EXPECT_EQ(error.value("port").toString(), port) << ran.err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,6 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         JsonErrorCase{"unknown_option", {"read", "--bogus"}, 2, "unknown_option"},
         JsonErrorCase{"usage", {"read", "display"}, 2, "usage"},
         JsonErrorCase{"port_gone", {"read", "display", "--port", "/nonexistent/kvx-json"}, 4, "port_not_opened"},
+        JsonErrorCase{"nothing_listens", {"read", "display", "--port", "tcp://127.0.0.1:1"}, 4, "port_not_opened"},
+        JsonErrorCase{"port_lost", {"read", "display", "--port", "UNIT"}, 4, "port_failed", HangUpAtOnce},
         JsonErrorCase{
             "no_answer", {"read", "device", "--port", "UNIT", "--address", "9", "--timeout", "50"}, 3, "no_answer"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -167,11 +167,15 @@ INSTANTIATE_TEST_SUITE_P(Modes, NetworkTest,
                                          ModeCase{"rfc2217", Ser2net::Mode::kRfc2217}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A port nobody serves: refused at once, exit 4, the system's error number.
+// A port nobody serves: refused at once, exit 4, the system's error number
+// and what to do about it.
 TEST(NetworkPortOpen, RefusedConnectionIsAPortError) {
   const Ran ran = Kvxctl({"read", "device", "--port", "tcp://127.0.0.1:1"});
   EXPECT_EQ(ran.exit_code, 4);
-  EXPECT_EQ(ran.err, "kvxctl: tcp://127.0.0.1:1: Unable to open com port (Error: 111)\n");
+  EXPECT_EQ(ran.err,
+            "kvxctl: tcp://127.0.0.1:1: Unable to open com port (Error: 111)\n"
+            "kvxctl: tcp://127.0.0.1:1: nothing listens there: start the serial port server on that host, or check "
+            "the host and the port number\n");
 }
 
 }  // namespace

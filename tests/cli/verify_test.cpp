@@ -149,19 +149,23 @@ TEST_P(KvxctlVerifyUsageTest, IsRefusedBeforeTheUnitIsTouched) {
   EXPECT_TRUE(FramesReceived().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Refused, KvxctlVerifyUsageTest,
-    testing::Values(UsageCase{"expect_version_without_verify",
-                              {"flash", "FILE", "--expect-version", "0.12"},
-                              "--expect-version needs --verify"},
-                    UsageCase{"expect_version_malformed",
-                              {"flash", "FILE", "--verify", "--expect-version", "12"},
-                              "--expect-version takes a version as 0.12, not '12'"},
-                    UsageCase{"expect_version_too_high",
-                              {"flash", "FILE", "--verify", "--expect-version", "2.56"},
-                              "--expect-version takes a version as 0.12, not '2.56'"},
-                    UsageCase{"verify_of_a_read", {"read", "device", "--verify"}, "only flash takes --verify"}),
-    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Refused, KvxctlVerifyUsageTest,
+                         testing::Values(UsageCase{"expect_version_without_verify",
+                                                   {"flash", "FILE", "--expect-version", "0.12"},
+                                                   "--expect-version needs --verify"},
+                                         UsageCase{"expect_version_malformed",
+                                                   {"flash", "FILE", "--verify", "--expect-version", "12"},
+                                                   "--expect-version takes a version as 0.12, not '12'"},
+                                         UsageCase{"expect_version_too_high",
+                                                   {"flash", "FILE", "--verify", "--expect-version", "2.56"},
+                                                   "--expect-version takes a version as 0.12, not '2.56'"},
+                                         UsageCase{"verify_of_a_read",
+                                                   {"read", "device", "--verify"},
+                                                   "--verify does not apply to read: it is for flash"},
+                                         UsageCase{"count_of_a_flash",
+                                                   {"flash", "FILE", "--count", "2"},
+                                                   "--count does not apply to flash: it is for station"}),
+                         [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kvx

@@ -102,12 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
         DiagnosisCase{"busy", "ttyUSB0", 16, UsbFacts("dialout", kMode0660), Plain(PortOpenCause::kBusy, "ttyUSB0")},
         DiagnosisCase{"not_a_serial_port", "/dev/null", 25, BuiltInFacts("root", kMode0660),
                       Plain(PortOpenCause::kNotASerialPort, "/dev/null")},
+        DiagnosisCase{"folder", "/tmp", 21, BuiltInFacts("root", kMode0660), Plain(PortOpenCause::kIsFolder, "/tmp")},
         DiagnosisCase{"input_output_error", "ttyUSB0", 5, UsbFacts("dialout", kMode0660), std::nullopt},
         DiagnosisCase{"no_such_device", "ttyUSB0", 19, UsbFacts("dialout", kMode0660), std::nullopt},
         // A network port has no device file: no group, no udev rule.
         DiagnosisCase{"tcp_access", "tcp://127.0.0.1:3001", 13, PortFileFacts{}, std::nullopt},
         DiagnosisCase{"rfc2217_access", "rfc2217://10.0.0.5:4001", 13, PortFileFacts{}, std::nullopt},
-        DiagnosisCase{"tcp_refused", "tcp://127.0.0.1:3001", 111, PortFileFacts{}, std::nullopt}),
+        // Of a network port's failures only a refused connection has advice.
+        DiagnosisCase{"tcp_refused", "tcp://127.0.0.1:3001", 111, PortFileFacts{},
+                      Plain(PortOpenCause::kNothingListens, "tcp://127.0.0.1:3001")}),
     [](const testing::TestParamInfo<DiagnosisCase>& info) { return std::string(info.param.name); });
 
 // The system's own facts, from a file of the test's own standing for a port.

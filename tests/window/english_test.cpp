@@ -21,8 +21,10 @@
 #include "firmware/chosen_firmware.h"
 #include "firmware/firmware_dialog.h"
 #include "panel/address_dialog.h"
+#include "panel/inputs_timeline_window.h"
 #include "tests/support/caption_fit.h"
 #include "tests/support/type_into.h"
+#include "tests/window/inputs_menu.h"
 #include "tests/window/window_fixture.h"
 
 namespace kvx {
@@ -240,6 +242,12 @@ TEST_P(WindowTextTest, EveryWindowIsInItsLanguageAndEveryTextFits) {
   Find<QLabel>(firmware, "progressLabel")->setText(FirmwareDialog::tr("Nieudana: utracono połączenie"));
   ExpectShown(firmware, "the line lost");
   firmware.close();
+
+  ASSERT_TRUE(ChooseFirstInputsEntry(inputsGroup, kWaitMs));
+  auto* timeline = main->findChild<InputsTimelineWindow*>();
+  ASSERT_NE(timeline, nullptr);
+  ExpectShown(*timeline, "the inputs over time");
+  timeline->close();
 
   Connect();
   ExpectShown(*main, "connected");

@@ -73,6 +73,19 @@ TEST_F(NetworkConnectWindowTest, AConnectThatTakesTooLongIsReportedAsToday) {
   ExpectDisconnected();
 }
 
+// Port 1 of the loopback: nothing a test runs listens there.
+TEST_F(NetworkConnectWindowTest, ARefusedConnectSaysNothingListens) {
+  const QString name = QStringLiteral("tcp://127.0.0.1:1");
+  StartOnTheNetwork({{name, name}});
+  Click(startButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Boxes().isEmpty(); }, kWaitMs));
+  EXPECT_EQ(Boxes().join('|').toStdString(),
+            "error: Unable to open com port (Error: 111)\nPod adresem tcp://127.0.0.1:1 nic nie "
+            "nasłuchuje. Uruchom na tym komputerze serwer portu szeregowego albo sprawdź nazwę "
+            "hosta i numer portu.");
+  ExpectDisconnected();
+}
+
 TEST_F(NetworkConnectWindowTest, OnceConnectedTheUnitIsRead) {
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QRegularExpression>
@@ -388,7 +389,8 @@ TEST_F(SaveLogTest, TheMenuAddsCzasAndZapiszToTheStandardOneWhichWritesTheShownL
   }
 
   EXPECT_EQ(SaveAs(path), expected << "Czas [ ]"
-                                   << "Zapisz...");
+                                   << "Zapisz..."
+                                   << "Zapisuj do pliku... [ ]");
 
   EXPECT_EQ(desktop.save_questions, 1);
   EXPECT_EQ(Contents(path).toStdString(), "TX: 01,03,00,01,00,01,D5,CA,\nRX: 01,03,02,05,07,FA,D6,\n");
@@ -474,6 +476,122 @@ INSTANTIATE_TEST_SUITE_P(Paths, FailedSaveTest,
                          testing::Values(FailedSaveCase{"folder_that_does_not_exist", "brak/log.txt"},
                                          FailedSaveCase{"name_of_a_folder", "."},
                                          FailedSaveCase{"folder_that_is_a_plain_file", "plik/log.txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// "Zapisuj do pliku...": every line from then on, written to a file as it
+// comes, with its time.
+class RecordTest : public SaveLogTest {
+ protected:
+  // Chooses "Zapisuj do pliku..." from the log's menu, the dialog answering
+  // with `path`; the menu's captions as they were.
+  QStringList Record(const QString& path) {
+    desktop.save_file = path;
+    return RightClickLog("Zapisuj do pliku...");
+  }
+
+  // The file's lines; each ends in "\n".
+  static QStringList Recorded(const QString& path) {
+    const QString text = QString::fromUtf8(Contents(path));
+    if (text.isEmpty()) return {};
+    if (!text.endsWith('\n')) return {"not ended: " + text};
+    return text.chopped(1).split('\n');
+  }
+};
+
+TEST_F(RecordTest, WritesEveryLineAsItComesAlsoWhileHiddenUntilChosenAgain) {
+  const QString path = dir.filePath("zapis.log");
+  QFile older(path);
+  ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+  older.write("starszy zapis\n");
+  older.close();
+  const QTime before = QTime::currentTime();
+
+  EXPECT_TRUE(Record(path).contains("Zapisuj do pliku... [ ]"));
+  EXPECT_TRUE(Contents(path).isEmpty()) << "the older file is replaced";
+  Click(readDisplayButton);
+  port.Receive(Wire("01 03 02 05 07 FA D6"));
+  // In the file as soon as shown, while the recording goes on.
+  EXPECT_EQ(Untimed(Recorded(path)), Lines().mid(2));
+  EXPECT_EQ(Untimed(Recorded(path)), (QStringList{"TX: 01,03,00,01,00,01,D5,CA,", "RX: 01,03,02,05,07,FA,D6,"}));
+
+  SwitchLog();
+  ASSERT_FALSE(trafficGroup->isVisible());
+  Click(readModeButton);
+  port.Receive(RefusalOf(port.written.back()));
+  Click(readDisplayButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Recorded(path).size() == 6; }, kWaitMs))
+      << Recorded(path).join('\n').toStdString();
+  const QTime after = QTime::currentTime();
+  const QStringList recorded = Recorded(path);
+  EXPECT_EQ(Untimed(recorded),
+            (QStringList{"TX: 01,03,00,01,00,01,D5,CA,", "RX: 01,03,02,05,07,FA,D6,", "TX: 01,03,00,64,00,01,C5,D5,",
+                         "RX: 01,83,02,C0,F1,", QStringLiteral("ODMOWA: 01,03,00,64,00,01,C5,D5, (wyjątek 2)"),
+                         "TX: 01,03,00,01,00,01,D5,CA,"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Recorded(path).size() == 7; }, kWaitMs));
+  EXPECT_EQ(Untimed(Recorded(path)).back(), "BRAK ODPOWIEDZI NA: 01,03,00,01,00,01,D5,CA,");
+  for (const QString& line : recorded) {
+    const QTime logged = QTime::fromString(line.left(12), QStringLiteral("hh:mm:ss.zzz"));
+    // Not across midnight.
+    if (before <= after) {
+      EXPECT_TRUE(before <= logged && logged <= after) << line.toStdString();
+    }
+  }
+
+  EXPECT_TRUE(Record(QString()).contains("Zapisuj do pliku... [x]"));
+  EXPECT_EQ(desktop.save_questions, 1) << "stopping asks for nothing";
+  const QStringList stopped = Recorded(path);
+  Click(readDisplayButton);
+  port.Receive(Wire("01 03 02 05 07 FA D6"));
+  SwitchLog();
+  Click(readDisplayButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Lines().size() == 1; }, kWaitMs));
+  EXPECT_EQ(Recorded(path), stopped);
+  EXPECT_TRUE(RightClickLog().contains("Zapisuj do pliku... [ ]"));
+  EXPECT_TRUE(Boxes().isEmpty());
+}
+
+TEST_F(RecordTest, CancellingTheDialogRecordsNothing) {
+  EXPECT_TRUE(Record(QString()).contains("Zapisuj do pliku... [ ]"));
+  EXPECT_EQ(desktop.save_questions, 1);
+  EXPECT_TRUE(RightClickLog().contains("Zapisuj do pliku... [ ]"));
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+  EXPECT_TRUE(Boxes().isEmpty());
+}
+
+struct FailedRecordCase {
+  const char* name;
+  const char* path;  // under the test's folder when relative
+  const char* box;   // the box's text up to the reason, %1 the name
+};
+
+class FailedRecordTest : public RecordTest, public testing::WithParamInterface<FailedRecordCase> {};
+
+// Told once, by its name and the system's reason; the recording stops and
+// the log goes on.
+TEST_P(FailedRecordTest, IsToldOnceAndTheRecordingStops) {
+  const QString path = QDir(dir.path()).absoluteFilePath(GetParam().path);
+  if (path == "/dev/full" && !QFileInfo(path).isWritable()) GTEST_SKIP() << "no /dev/full to write to";
+
+  Record(path);
+  Click(readDisplayButton);
+  port.Receive(Wire("01 03 02 05 07 FA D6"));
+  Click(readInputsButton);
+  port.Receive(Wire("01 03 02 01 81 79 B4"));
+
+  const QStringList boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+  const QString start = QString::fromUtf8(GetParam().box).arg(QDir::toNativeSeparators(path));
+  EXPECT_TRUE(boxes.front().startsWith(start)) << boxes.front().toStdString();
+  EXPECT_GT(boxes.front().size(), start.size()) << "no reason given";
+  EXPECT_TRUE(RightClickLog().contains("Zapisuj do pliku... [ ]"));
+  EXPECT_EQ(Lines().size(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FailedRecordTest,
+                         testing::Values(FailedRecordCase{"folder_that_does_not_exist", "brak/zapis.log",
+                                                          "error: Nie można zapisać pliku %1: "},
+                                         FailedRecordCase{"disk_full", "/dev/full",
+                                                          "error: Zapis do pliku %1 przerwany: "}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

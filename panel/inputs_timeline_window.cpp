@@ -1,0 +1,81 @@
+#include "panel/inputs_timeline_window.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSaveFile>
+#include <chrono>
+
+#include "session/inputs_csv.h"
+#include "session/inputs_recorder.h"
+#include "ui_inputs_timeline_window.h"
+#include "widgets/desktop.h"
+#include "widgets/group_host.h"
+
+namespace kvx {
+namespace {
+
+// Often enough that the lanes move on smoothly: a pixel is about a tenth
+// of a second at the window's first size.
+constexpr std::chrono::milliseconds kScrollPeriod{200};
+
+// The chosen name, with the extension added when it has none of its own.
+QString WithExtension(const QString& path, const QString& extension) {
+  const QFileInfo chosen(path);
+  if (chosen.isDir() || !chosen.suffix().isEmpty()) return path;
+  return path.endsWith(QLatin1Char('.')) ? path + extension : path + QLatin1Char('.') + extension;
+}
+
+}  // namespace
+
+InputsTimelineWindow::InputsTimelineWindow(GroupHost& host, const InputsRecorder& recorder, QWidget* parent)
+    : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::InputsTimelineWindow>()), host_(host), recorder_(recorder) {
+  ui_->setupUi(this);
+  ui_->timeline->ShowRecorder(&recorder_);
+  connect(ui_->savePngButton, &QPushButton::clicked, this, Guard(host_, [this] { SavePicture(); }));
+  connect(ui_->saveCsvButton, &QPushButton::clicked, this, Guard(host_, [this] { SaveCsv(); }));
+  scroll_timer_.setInterval(kScrollPeriod);
+  connect(&scroll_timer_, &QTimer::timeout, ui_->timeline, qOverload<>(&QWidget::update));
+  connect(&recorder_, &InputsRecorder::Recorded, ui_->timeline, qOverload<>(&QWidget::update));
+}
+
+InputsTimelineWindow::~InputsTimelineWindow() = default;
+
+void InputsTimelineWindow::showEvent(QShowEvent* event) {
+  scroll_timer_.start();
+  QWidget::showEvent(event);
+}
+
+void InputsTimelineWindow::hideEvent(QHideEvent* event) {
+  scroll_timer_.stop();
+  QWidget::hideEvent(event);
+}
+
+void InputsTimelineWindow::SavePicture() {
+  const QString chosen = host_.desktop().ChooseSaveFile(this, tr("Obrazy PNG (*.png);;Wszystkie pliki (*)"));
+  if (chosen.isEmpty()) return;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ui_->timeline->grab().save(&buffer, "PNG");
+  SaveFile(WithExtension(chosen, QStringLiteral("png")), bytes);
+}
+
+void InputsTimelineWindow::SaveCsv() {
+  const QString chosen = host_.desktop().ChooseSaveFile(this, tr("Pliki CSV (*.csv);;Wszystkie pliki (*)"));
+  if (chosen.isEmpty()) return;
+  SaveFile(WithExtension(chosen, QStringLiteral("csv")), QByteArray::fromStdString(InputsCsv(recorder_.record())));
+}
+
+void InputsTimelineWindow::SaveFile(const QString& path, const QByteArray& bytes) {
+  // Written aside and renamed at the end: a failed save leaves an older file
+  // under the name whole.
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return;
+  host_.desktop().ErrorBox(
+      this, tr("Nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+}  // namespace kvx

@@ -1,0 +1,33 @@
+#include "session/inputs_csv.h"
+
+#include <cstdio>
+
+namespace kvx {
+namespace {
+
+std::string SecondsText(std::chrono::milliseconds since_first) {
+  const long long ms = since_first.count();
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%03lld", ms / 1000, ms % 1000);
+  return text;
+}
+
+}  // namespace
+
+std::string InputsCsv(const InputsRecord& record) {
+  std::string csv = "time,IN1,IN2,IN3,IN4,IN5,IN6,IN7,IN8,FAB\n";
+  const auto& samples = record.samples();
+  if (samples.empty()) return csv;
+  const std::chrono::milliseconds first = samples.front().time();
+  for (const InputsSample& sample : samples) {
+    csv += SecondsText(sample.time() - first);
+    for (size_t lane = 0; lane < InputsSample::kLanes; ++lane) {
+      csv += ',';
+      if (!sample.IsGap()) csv += sample.Active(lane) ? '1' : '0';
+    }
+    csv += '\n';
+  }
+  return csv;
+}
+
+}  // namespace kvx

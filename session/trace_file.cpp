@@ -1,0 +1,37 @@
+#include "session/trace_file.h"
+
+#include <QFileInfo>
+
+namespace kvx {
+
+TraceFile::TraceFile(const QString& path) : file_(path) {}
+
+bool TraceFile::Open(Start start) {
+  // Binary: every line ends in "\n" on every system. Unbuffered: a line is
+  // on its way to the disk when WriteLine returns, and a full disk is told
+  // by the write of that line.
+  // A device or a pipe has no end to add to (Qt would warn that it cannot
+  // seek there): it is written as it is.
+  const QFileInfo named(file_.fileName());
+  const bool appendable = start == Start::kAppend && (!named.exists() || named.isFile());
+  return file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered |
+                    (appendable ? QIODevice::Append : QIODevice::Truncate));
+}
+
+void TraceFile::WriteLine(const QString& text) {
+  if (!file_.isOpen()) return;
+  const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
+  if (file_.write(line) == line.size() && file_.flush()) return;
+  const QString reason = file_.errorString();
+  file_.close();
+  emit WriteFailed(reason);
+}
+
+void TraceTraffic(Session& session, TraceFile& file, const TrafficWords& words, const QString& label) {
+  const QString before = label.isEmpty() ? QString() : label + QLatin1Char(' ');
+  FollowTraffic(session, &file, [&file, words, before](const TrafficEvent& event) {
+    file.WriteLine(LineTimeText(event.time) + before + TrafficLineText(event, words));
+  });
+}
+
+}  // namespace kvx

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTime>
+#include <cstdint>
+#include <functional>
+
+#include "link/bytes.h"
+
+namespace kvx {
+
+class Session;
+
+// What a line of the traffic view says: a frame sent (TX), a receive
+// buffer (RX), the adapter's echo, a request left unanswered, one that never
+// went out, or one the unit refused.
+enum class TrafficKind { kSent, kReceived, kEcho, kUnanswered, kNotSent, kRefused };
+
+// One event of the line, as the session reported it, and when.
+struct TrafficEvent {
+  TrafficKind kind;
+  Bytes bytes;
+  uint8_t exception_code = 0;  // of a refusal
+  QTime time;
+};
+
+// The words in front of the bytes, in the language of whoever shows the
+// line: the window and kvxctl each translate their own. refusal_code holds
+// %1 for the exception code.
+struct TrafficWords {
+  QString echo;
+  QString unanswered;
+  QString not_sent;
+  QString refused;
+  QString refusal_code;
+};
+
+// The one way a traffic line is written, in the view and in a trace file:
+// "TX: 01,03,00,01,00,01,D5,CA,", "ODMOWA: 01,03,... (wyjątek 2)".
+QString TrafficLineText(const TrafficEvent& event, const TrafficWords& words);
+
+// The time in front of a line: "12:34:56.789 ". Every time text is as long
+// as its format, so that the view can take it off again.
+inline constexpr char kLineTimeFormat[] = "hh:mm:ss.zzz ";
+inline constexpr int kLineTimeLength = sizeof kLineTimeFormat - 1;
+inline QString LineTimeText(QTime time) { return time.toString(QLatin1String(kLineTimeFormat)); }
+
+// Hands every traffic event of the session to take, stamped with the time
+// it came, for as long as context lives.
+void FollowTraffic(Session& session, QObject* context, const std::function<void(const TrafficEvent&)>& take);
+
+}  // namespace kvx

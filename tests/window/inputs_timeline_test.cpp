@@ -1,0 +1,177 @@
+// "Przebieg wejść": opened from the context menu of "Wejścia", the inputs
+// drawn as nine lanes over the last minute from every reading, with a gap
+// where a reading did not come, and saved as a picture and as CSV.
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "panel/inputs_timeline.h"
+#include "panel/inputs_timeline_window.h"
+#include "session/inputs_recorder.h"
+#include "tests/window/inputs_menu.h"
+#include "tests/window/panel_test_helpers.h"
+
+namespace kvx {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// The unit's answer to "Odczyt": the FAB byte, then IN1 (bit 0) to IN8.
+QByteArray InputsAnswer(uint8_t fab, uint8_t inputs) {
+  Bytes answer = {0x01, kReadHoldingRegisters, 0x02, fab, inputs};
+  AppendCrc(answer);
+  return ToQByteArray(answer);
+}
+
+class InputsTimelineTest : public ConnectedWindowTest {
+ protected:
+  milliseconds now{3'600'000};
+  std::unique_ptr<InputsRecorder> recorder;
+  std::unique_ptr<InputsTimelineWindow> window;
+
+  // The timeline on the window's unit model, on the test's clock; it records
+  // from here on, after the fixture's START.
+  void SetUp() override {
+    ConnectedWindowTest::SetUp();
+    recorder = std::make_unique<InputsRecorder>(main->model(), [this] { return now; });
+    window = std::make_unique<InputsTimelineWindow>(*main, *recorder);
+    window->show();
+  }
+
+  void TearDown() override {
+    window.reset();
+    recorder.reset();
+  }
+
+  InputsTimeline* Timeline() { return Find<InputsTimeline>(*window, "timeline"); }
+
+  // "Odczyt", answered with the inputs given, or left unanswered until the
+  // unit is taken for silent.
+  void ReadInputs(std::optional<QByteArray> answer) {
+    const qsizetype before = port.written.size();
+    Click(readInputsButton);
+    ASSERT_TRUE(WaitForWritten(before + 1));
+    if (answer) {
+      port.Receive(*answer);
+    } else {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return statusBox->text() == QStringLiteral("BRAK ODP."); }, kWaitMs));
+    }
+  }
+
+  // The nine lanes, IN1 first, as drawn this long before now: 'R' red
+  // (active), 'L' lime (inactive), '-' blank, '?' anything else.
+  static std::string LanesAt(const QImage& drawn, const InputsTimeline& timeline, seconds before_now) {
+    std::string lanes;
+    for (size_t lane = 0; lane < InputsSample::kLanes; ++lane) {
+      const QColor colour = drawn.pixelColor(timeline.PlaceOf(lane, before_now));
+      lanes += colour == kOnColor ? 'R' : colour == kOffColor ? 'L' : colour == Qt::white ? '-' : '?';
+    }
+    return lanes;
+  }
+
+  std::string Drawn(seconds before_now) { return LanesAt(Timeline()->grab().toImage(), *Timeline(), before_now); }
+};
+
+struct LanesCase {
+  seconds before_now;
+  const char* lanes;
+};
+
+// IN1 read active twice (the second reading unchanged), then a read that
+// is not answered, then IN8 and FAB active; drawn ten seconds after the last.
+// The times looked at keep off the lines drawn every ten seconds.
+TEST_F(InputsTimelineTest, EveryReadingIsDrawnAndAReadingThatDidNotComeIsAGap) {
+  const milliseconds start = now;
+  ReadInputs(InputsAnswer(0x00, 0x01));
+  now = start + seconds(10);
+  ReadInputs(InputsAnswer(0x00, 0x01));
+  now = start + seconds(20);
+  ReadInputs(std::nullopt);
+  now = start + seconds(40);
+  ReadInputs(InputsAnswer(0x01, 0x80));
+  now = start + seconds(50);
+
+  for (const LanesCase& at :
+       {LanesCase{seconds(55), "---------"}, LanesCase{seconds(45), "RLLLLLLLL"}, LanesCase{seconds(35), "RLLLLLLLL"},
+        LanesCase{seconds(25), "---------"}, LanesCase{seconds(5), "LLLLLLLRR"}}) {
+    EXPECT_EQ(Drawn(at.before_now), at.lanes) << at.before_now.count() << " s before now";
+  }
+  // Half a minute on, with nothing read: the lanes have moved left.
+  now += seconds(30);
+  for (const LanesCase& at : {LanesCase{seconds(55), "---------"}, LanesCase{seconds(45), "---------"},
+                              LanesCase{seconds(35), "LLLLLLLRR"}, LanesCase{seconds(1), "LLLLLLLRR"}}) {
+    EXPECT_EQ(Drawn(at.before_now), at.lanes) << at.before_now.count() << " s before now, 30 s later";
+  }
+
+  // Saved as CSV, the gap as empty cells, and as the picture shown.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  desktop.save_file = folder.filePath(QStringLiteral("inputs"));
+  Click(Find<QPushButton>(*window, "saveCsvButton"));
+  QFile csv(folder.filePath(QStringLiteral("inputs.csv")));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(csv.readAll().toStdString(),
+            "time,IN1,IN2,IN3,IN4,IN5,IN6,IN7,IN8,FAB\n"
+            "0.000,1,0,0,0,0,0,0,0,0\n"
+            "10.000,1,0,0,0,0,0,0,0,0\n"
+            "20.000,,,,,,,,,\n"
+            "40.000,0,0,0,0,0,0,0,1,1\n");
+
+  desktop.save_file = folder.filePath(QStringLiteral("lanes.png"));
+  Click(Find<QPushButton>(*window, "savePngButton"));
+  const QImage saved(folder.filePath(QStringLiteral("lanes.png")));
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.size(), Timeline()->size());
+  EXPECT_EQ(LanesAt(saved, *Timeline(), seconds(35)), "LLLLLLLRR");
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(" | ").toStdString();
+}
+
+struct MenuCase {
+  const char* name;
+  std::function<QWidget*(MainWindowWidgets&)> clicked;
+  bool stopped;  // after STOP, with the group disabled
+};
+
+class InputsMenuTest : public ConnectedWindowTest, public testing::WithParamInterface<MenuCase> {};
+
+// The first entry opens one window, raised again by a second choice; the
+// unit hears nothing of it.
+TEST_P(InputsMenuTest, FirstEntryOpensTheOneTimelineWindowAndAsksTheUnitNothing) {
+  if (GetParam().stopped) {
+    Click(stopButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
+  }
+  QWidget* clicked = GetParam().clicked(widgets());
+  const qsizetype written = port.written.size();
+  for (int choice = 0; choice < 2; ++choice) {
+    QMenu* menu = OpenInputsMenu(clicked, kWaitMs);
+    ASSERT_NE(menu, nullptr) << "no context menu";
+    ASSERT_FALSE(menu->actions().isEmpty());
+    QAction* first = menu->actions().first();
+    EXPECT_EQ(first->text(), QStringLiteral("Przebieg wejść"));
+    menu->close();
+    first->trigger();
+    const QList<InputsTimelineWindow*> windows = main->findChildren<InputsTimelineWindow*>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows.first()->isVisible());
+    EXPECT_EQ(windows.first()->windowTitle(), QStringLiteral("Przebieg wejść"));
+    windows.first()->close();
+  }
+  EXPECT_EQ(port.written.size(), written);
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicked, InputsMenuTest,
+    testing::Values(MenuCase{"group_box", [](MainWindowWidgets& w) { return w.inputsGroup; }, false},
+                    MenuCase{"input_panel_3", [](MainWindowWidgets& w) { return w.inputPanel3; }, false},
+                    MenuCase{"fab_panel", [](MainWindowWidgets& w) { return w.fabInputPanel; }, false},
+                    MenuCase{"group_box_after_stop", [](MainWindowWidgets& w) { return w.inputsGroup; }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kvx
