@@ -162,5 +162,17 @@ TEST_F(KvxctlStationTest, AUnitThatFailsEndsTheStationWithOne) {
   EXPECT_NE(ran.out.find(Port().toStdString() + ": 0 done, 1 failed"), std::string::npos) << ran.out;
 }
 
+// A port that will not open is told once, and tried again, while the other
+// port goes on with its unit.
+TEST_F(KvxctlStationTest, APortThatWillNotOpenNeverStopsAnother) {
+  const Ran ran = Kvxctl({"station", File(), "--port", "/nonexistent/kvx-station", "--port", Port(), "--count", "1"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(UpdatesOf(*unit), 1u);
+  EXPECT_NE(ran.err.find("kvxctl: /nonexistent/kvx-station: the station tries it again every 2 s"), std::string::npos)
+      << ran.err;
+  EXPECT_NE(ran.out.find("/nonexistent/kvx-station: 0 done, 0 failed"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find(Port().toStdString() + ": 1 done, 0 failed"), std::string::npos) << ran.out;
+}
+
 }  // namespace
 }  // namespace kvx
