@@ -162,6 +162,40 @@ TEST_F(KvxctlStationTest, AUnitThatFailsEndsTheStationWithOne) {
   EXPECT_NE(ran.out.find(Port().toStdString() + ": 0 done, 1 failed"), std::string::npos) << ran.out;
 }
 
+// An adapter pulled out with its unit and another plugged in at the same
+// path: the lost port is told, opened again, and its new unit taken.
+TEST_F(KvxctlStationTest, ALostPortIsOpenedAgainAndItsNewUnitTaken) {
+  const QString link = dir.filePath("kvx-line");
+  ASSERT_TRUE(QFile::link(Port(), link));
+  QProcess station;
+  StartStation(station, {"--port", link, "--count", "2"});
+  ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }, kPatience));
+  // Pulled out once the station has read its version back and asked
+  // whether it is still there.
+  const uint64_t updated_at = FramesOf(*unit);
+  ASSERT_TRUE(unit->WaitFor(
+      [updated_at](const sim::DeviceModel& model) { return model.frames_received() >= updated_at + 2; }, kPatience));
+
+  unit->HangUp();
+  std::optional<sim::VirtualUnit> next;
+  try {
+    next.emplace();
+  } catch (const std::exception& e) {
+    station.kill();
+    GTEST_SKIP() << "no second pseudo-terminal: " << e.what();
+  }
+  ASSERT_TRUE(QFile::remove(link));
+  ASSERT_TRUE(QFile::link(QString::fromStdString(next->port_path()), link));
+
+  const Ran ran = Finish(station);
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(UpdatesOf(*next), 1u);
+  EXPECT_NE(ran.err.find("the station tries it again every 2 s"), std::string::npos) << ran.err;
+  const std::vector<QJsonObject> lines = JsonLines(ran.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().value("done").toInt(), 2) << ran.out;
+}
+
 // A port that will not open is told once, and tried again, while the other
 // port goes on with its unit.
 TEST_F(KvxctlStationTest, APortThatWillNotOpenNeverStopsAnother) {
