@@ -196,6 +196,18 @@ TEST_F(KvxctlStationTest, ALostPortIsOpenedAgainAndItsNewUnitTaken) {
   EXPECT_EQ(lines.back().value("done").toInt(), 2) << ran.out;
 }
 
+// Without a terminal, --progress gives a line for each change of a port's
+// state, in the run's language.
+TEST_F(KvxctlStationTest, ProgressTellsEachPortsState) {
+  const Ran ran = Kvxctl({"station", File(), "--port", Port(), "--count", "1", "--progress", "--lang", "pl"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  const std::string port = Port().toStdString();
+  for (const char* state : {": oczekiwanie\n", ": aktualizacja 0%\n", ": aktualizacja 100%\n", ": sprawdzanie\n"}) {
+    EXPECT_NE(ran.err.find(port + state), std::string::npos) << state << ran.err;
+  }
+  EXPECT_NE(ran.out.find("stanowisko: gotowe 1, nieudane 0"), std::string::npos) << ran.out;
+}
+
 // A port that will not open is told once, and tried again, while the other
 // port goes on with its unit.
 TEST_F(KvxctlStationTest, APortThatWillNotOpenNeverStopsAnother) {
