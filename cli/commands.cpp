@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -17,7 +18,9 @@
 #include "cli/unit_link.h"
 #include "registers/register_map.h"
 #include "registers/unit_answer.h"
+#include "session/guarded.h"
 #include "session/port_list.h"
+#include "session/unit_presence.h"
 #include "session/unit_texts.h"
 
 namespace kvx {
@@ -259,8 +262,38 @@ void SetAddress(CliRun& run, const UnitOptions& unit, const QString& address, Ou
   Write(run, unit, DeviceRegister, AddressChangeCommand(value), out);
 }
 
-void ResetUnit(CliRun& run, const UnitOptions& unit, Output& out) {
-  Write(run, unit, DeviceRegister, ResetCommand(), out);
+void ResetUnit(CliRun& run, const UnitOptions& unit, bool wait, Output& out) {
+  if (!wait) {
+    Write(run, unit, DeviceRegister, ResetCommand(), out);
+    return;
+  }
+  UnitLink& link = run.Link(unit);
+  auto presence = std::make_shared<UnitPresence>(link.session(), link);
+  run.Keep(presence);
+  QObject::connect(presence.get(), &UnitPresence::Answered, &link, [&run, &out](const DeviceInfo& device) {
+    const QString version = FirmwareVersionText(device.firmware_version);
+    out.Result(QCoreApplication::translate("kvxctl", "ok, back with firmware %1").arg(version),
+               {{"result", "done"}, {"firmware", version}});
+    run.Succeed();
+  });
+  QObject::connect(presence.get(), &UnitPresence::GaveUp, &link, [&run, &link] {
+    run.Fail(CliFailure(
+        kExitNoAnswer, error_code::kNotBack,
+        link.port_name() + ": " +
+            QCoreApplication::translate("kvxctl", "the unit did not come back after the reset (no answer for %1 s)")
+                .arg(static_cast<double>(link.session().timings().comeback_limit.count()) / 1000.0)));
+  });
+  link.Request(UnitRequest::Write(link.address(), DeviceRegister, ResetCommand()),
+               [&link, presence](const UnitAnswer&) {
+                 // The unit answers the request before it restarts: asked at
+                 // once, it could still answer as the unit before the reset.
+                 // The first question comes a period later, the last within
+                 // the limit of the acknowledgement.
+                 const Timings& timings = link.session().timings();
+                 const PresencePace pace{timings.comeback_period, timings.comeback_limit - timings.comeback_period, 1};
+                 QTimer::singleShot(timings.comeback_period, presence.get(),
+                                    Guarded(link, [presence, pace] { presence->AwaitAnswer(pace); }));
+               });
 }
 
 std::optional<Watched> WatchedOf(const QStringList& args) {

@@ -45,7 +45,9 @@ void SetLeds(CliRun& run, const UnitOptions& unit, const QString& states, Output
 void SetOutputs(CliRun& run, const UnitOptions& unit, const QStringList& outputs, Output& out);
 void SetMode(CliRun& run, const UnitOptions& unit, const QString& mode, Output& out);
 void SetAddress(CliRun& run, const UnitOptions& unit, const QString& address, Output& out);
-void ResetUnit(CliRun& run, const UnitOptions& unit, Output& out);
+// With wait, ends once the unit answers again after its restart, at most
+// Timings::comeback_limit later.
+void ResetUnit(CliRun& run, const UnitOptions& unit, bool wait, Output& out);
 
 // What monitor follows: the display, or the inputs and FAB.
 enum class Watched { kDisplay, kInputs };

@@ -36,7 +36,8 @@ const char* const kUsage = R"(Commands:
   outputs [pk1] [pk2] [12v]      the outputs named are switched on, the rest off
   mode modbus|vacuum|dispenser   also "Mod Bus", Odkurzacz, Dozownik
   set-address N                  gives the unit the bus address N (1 to 255)
-  reset                          restarts the unit
+  reset [--wait]                 restarts the unit; --wait: until it answers
+                                 again, at most 10 s
   flash FILE [--report LOG] [--verify [--expect-version X.YY]]
                                  loads a .kvx firmware file; with --port given
                                  several times, one unit per port at once;
@@ -126,6 +127,7 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
                                   "(once a second, for up to 10 s).");
   const QCommandLineOption expect_version(
       "expect-version", "flash --verify: the version the unit must run after the update, as 0.12.", "X.YY");
+  const QCommandLineOption wait("wait", "reset: wait until the unit answers again (at most 10 s).");
   const QCommandLineOption count("count", "station: end after this many units in all (at least 1).", "N");
   const QCommandLineOption trace("trace",
                                  "Add every line of traffic, with its time, to this file (flash with several ports: "
@@ -135,7 +137,7 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
   const QCommandLineOption from("from", "scan: the first address (default 1).", "N", "1");
   const QCommandLineOption to("to", "scan: the last address (default 255).", "N", "255");
   parser.addOptions({port, address, timeout, json, lang, progress, codes, readings, report, verify, expect_version,
-                     count, trace, verbose, from, to});
+                     wait, count, trace, verbose, from, to});
   if (!parser.parse(QCoreApplication::arguments())) ParseFailure(parser);
   if (parser.isSet("help")) {
     std::fputs(parser.helpText().toUtf8().constData(), stdout);
@@ -181,6 +183,7 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
                           OptionScope{report, {"flash", "station"}},
                           OptionScope{verify, {"flash"}},
                           OptionScope{expect_version, {"flash", "station"}},
+                          OptionScope{wait, {"reset"}},
                           OptionScope{count, {"station"}},
                           OptionScope{from, {"scan"}},
                           OptionScope{to, {"scan"}}};
@@ -252,7 +255,7 @@ std::optional<int> Run(QCoreApplication& app, CliRun& run, Output& out) {
     SetAddress(run, unit, rest[0], out);
   } else if (command == "reset") {
     expect_args(0, 0);
-    ResetUnit(run, unit, out);
+    ResetUnit(run, unit, parser.isSet(wait), out);
   } else if (command == "flash") {
     expect_args(1, 1);
     Flash(run, unit, ports, rest[0], {parser.value(report), verifying}, out);

@@ -339,5 +339,13 @@
         <source>the unit runs firmware %1 after the update, not %2</source>
         <translation>po aktualizacji KVX ma firmware %1, a nie %2</translation>
     </message>
+    <message>
+        <source>ok, back with firmware %1</source>
+        <translation>ok, KVX wrócił z firmware %1</translation>
+    </message>
+    <message>
+        <source>the unit did not come back after the reset (no answer for %1 s)</source>
+        <translation>KVX nie wrócił po restarcie (brak odpowiedzi przez %1 s)</translation>
+    </message>
 </context>
 </TS>

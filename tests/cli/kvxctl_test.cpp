@@ -83,6 +83,19 @@ INSTANTIATE_TEST_SUITE_P(Commands, KvxctlWriteTest,
                                              [](const auto& m) { return m.mode() == sim::UnitMode::kBootloader; }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The unit sits in its bootloader for a while after a reset: --wait ends
+// once it answers its device register again, out of the bootloader.
+TEST_F(KvxctlTest, ResetWaitEndsOnceTheUnitAnswersAgain) {
+  const Ran ran = Run({"reset", "--wait", "--json"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "{\"firmware\":\"0.12\",\"result\":\"done\"}\n");
+  EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& m) { return m.mode(); }), sim::UnitMode::kModbus);
+  const std::vector<std::string> frames = FramesReceived();
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_EQ(frames.front(), "01 10 00 64 00 01 02 00 01 6F B4");
+  EXPECT_EQ(frames.back(), "01 03 00 64 00 01 C5 D5");
+}
+
 // Three readings asked, three polls written and no fourth.
 TEST_F(KvxctlTest, MonitorPrintsALineOnlyWhenTheDisplayChanges) {
   unit->WithModel([](sim::DeviceModel& model) { model.state().display = 0x0507; });
