@@ -50,7 +50,8 @@ TEST(FirmwareUpdaterTest, TheTimeLeftAtTheLastBlockHoldsThePausesToCome) {
   const UpdateProgress& last = seen.back();
   EXPECT_EQ(last.blocks_acknowledged, last.blocks);
   ASSERT_TRUE(last.seconds_left.has_value());
-  EXPECT_GE(*last.seconds_left, 0.5 - 1e-9);
+  // No block left: exactly the end pause and the release pause.
+  EXPECT_DOUBLE_EQ(*last.seconds_left, 0.5);
   for (const UpdateProgress& p : seen) {
     if (p.seconds_left) {
       EXPECT_GE(*p.seconds_left, 0.5 - 1e-9) << p.blocks_acknowledged;
