@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -21,6 +20,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "bench/bench_support.h"
 #include "bench/quiet_desktop.h"
 #include "session/port_list.h"
 #include "session/port_maker.h"
@@ -32,15 +32,6 @@ namespace {
 
 constexpr int kDefaultSeconds = 30;
 constexpr int kStretchMs = 10'000;
-
-long ResidentKilobytes() {
-  QFile status("/proc/self/status");
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-  }
-  return -1;
-}
 
 sim::Faults RandomFaults(std::mt19937& random) {
   using std::chrono::milliseconds;

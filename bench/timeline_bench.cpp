@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "panel/inputs_timeline_window.h"
 #include "registers/register_map.h"
 #include "session/inputs_recorder.h"
+#include "session/qt_bytes.h"
 #include "session/session.h"
 #include "session/unit_model.h"
 #include "tests/support/fake_com_port.h"
@@ -38,19 +38,10 @@ constexpr std::chrono::minutes kRecorded{10};
 // The whole budget of the window for the record.
 constexpr long kBudgetKib = 1024;
 
-long ResidentKilobytes() {
-  QFile status("/proc/self/status");
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-  }
-  return -1;
-}
-
 QByteArray InputsAnswer(uint8_t fab, uint8_t inputs) {
   Bytes answer = {0x01, 0x03, 0x02, fab, inputs};
   AppendCrc(answer);
-  return {reinterpret_cast<const char*>(answer.data()), static_cast<qsizetype>(answer.size())};
+  return ToQByteArray(answer);
 }
 
 // Just enough of the main window for the timeline: the session, the model,

@@ -1,6 +1,6 @@
 #include "cli/station_port.h"
 
-#include <QCoreApplication>
+#include <optional>
 
 #include "cli/unit_link.h"
 #include "session/session.h"
@@ -46,17 +46,16 @@ void StationPort::Stop() {
 
 void StationPort::Open() {
   if (stopping_) return;
+  std::optional<CliFailure> trouble;
   try {
     link_ = std::make_unique<UnitLink>(unit_);
   } catch (const CliFailure& e) {
-    if (!trouble_told_) host_.PortTrouble(*this, e);
-    trouble_told_ = true;
-    SetState(StationState::kClosed);
-    reopen_.start(kReopenWait);
-    return;
+    trouble = e;
   } catch (const std::exception& e) {
-    if (!trouble_told_) host_.PortTrouble(*this, PortFailure(unit_.port, QString::fromUtf8(e.what())));
-    trouble_told_ = true;
+    trouble = PortFailure(unit_.port, QString::fromUtf8(e.what()));
+  }
+  if (trouble) {
+    TellTrouble(*trouble);
     SetState(StationState::kClosed);
     reopen_.start(kReopenWait);
     return;
@@ -133,11 +132,17 @@ void StationPort::AwaitRemoval() {
 
 void StationPort::Lost(const CliFailure& failure) {
   link_lost_ = true;
-  if (!trouble_told_) host_.PortTrouble(*this, failure);
-  trouble_told_ = true;
+  TellTrouble(failure);
   // The update ends by itself, and Over closes the port then.
   if (Updating()) return;
   CloseAndRetry();
+}
+
+// Once until the port opens again: a port that stays away is not told of
+// every 2 s.
+void StationPort::TellTrouble(const CliFailure& failure) {
+  if (!trouble_told_) host_.PortTrouble(*this, failure);
+  trouble_told_ = true;
 }
 
 void StationPort::CloseAndRetry() {

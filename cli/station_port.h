@@ -72,6 +72,7 @@ class StationPort : public QObject {
   void Over();
   void AwaitRemoval();
   void Lost(const CliFailure& failure);
+  void TellTrouble(const CliFailure& failure);
   void CloseAndRetry();
   void SetState(StationState state);
 

@@ -93,7 +93,7 @@ void TrafficLog::ShowTraffic(const TrafficEvent& event) {
   if (!trafficView->document()->isEmpty()) cursor.insertBlock();
   cursor.block().setUserData(new LineTime(event.time));
   const QString time = times_->isChecked() ? LineTimeText(event.time) : QString();
-  cursor.insertText(time + TrafficLineText(event, Words()), format);
+  cursor.insertText(time + TrafficLineText(event, words_), format);
 }
 
 void TrafficLog::ShowLog() {
@@ -184,7 +184,7 @@ void TrafficLog::Record(bool on) {
             host_.desktop().ErrorBox(c_.trafficView,
                                      tr("Zapis do pliku %1 przerwany: %2").arg(QDir::toNativeSeparators(path), reason));
           }));
-  TraceTraffic(host_.session(), *file, Words());
+  TraceTraffic(host_.session(), *file, words_);
   recording_ = std::move(file);
 }
 

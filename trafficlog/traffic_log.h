@@ -63,6 +63,8 @@ class TrafficLog : public QObject {
 
   GroupHost& host_;
   Controls c_;
+  // Translated once: the language is chosen before the window is made.
+  const TrafficWords words_ = Words();
   // Kept between menus, so that it stays ticked; owned by the log's view.
   QAction* times_;
   QAction* record_;

@@ -9,26 +9,20 @@
 
 #include "bootloader/boot_frame.h"
 #include "session/firmware_updater.h"
-#include "session/guarded.h"
 #include "session/session.h"
 #include "tests/bootloader/firmware_maker.h"
+#include "tests/support/failure_log.h"
 #include "tests/support/fake_com_port.h"
 #include "tests/support/quick_timings.h"
 
 namespace kvx {
 namespace {
 
-class CountedFailures : public ExceptionSink {
- public:
-  int count = 0;
-  void HandleException(std::exception_ptr) override { ++count; }
-};
-
 // The time left counts the pauses still to come: with the blocks all in,
 // the technician still waits the pause before the end frame and the last.
 TEST(FirmwareUpdaterTest, TheTimeLeftAtTheLastBlockHoldsThePausesToCome) {
   FakeComPort port;
-  CountedFailures failures;
+  FailureLog failures;
   Timings timings = QuickTimings();
   timings.end_pause = std::chrono::milliseconds(300);
   timings.release_pause = std::chrono::milliseconds(200);
@@ -57,7 +51,7 @@ TEST(FirmwareUpdaterTest, TheTimeLeftAtTheLastBlockHoldsThePausesToCome) {
       EXPECT_GE(*p.seconds_left, 0.5 - 1e-9) << p.blocks_acknowledged;
     }
   }
-  EXPECT_EQ(failures.count, 0);
+  EXPECT_TRUE(failures.failures.empty());
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 
 #include "link/crc16.h"
 #include "link/function_codes.h"
-#include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_presence.h"
+#include "tests/support/failure_log.h"
 #include "tests/support/fake_com_port.h"
 #include "tests/support/qt_bytes.h"
 #include "tests/support/quick_timings.h"
@@ -21,16 +21,10 @@ namespace {
 constexpr int kPatienceMs = 20000;
 using std::chrono::milliseconds;
 
-class CountedFailures : public ExceptionSink {
- public:
-  int count = 0;
-  void HandleException(std::exception_ptr) override { ++count; }
-};
-
 class UnitPresenceTest : public testing::Test {
  protected:
   FakeComPort port;
-  CountedFailures failures;
+  FailureLog failures;
   Session session{port.Maker(), failures, QuickTimings()};
   UnitPresence presence{session, failures};
   QSignalSpy answered{&presence, &UnitPresence::Answered};
