@@ -211,5 +211,17 @@ TEST_F(KvxctlStationTest, APortThatWillNotOpenNeverStopsAnother) {
   EXPECT_NE(ran.out.find(Port().toStdString() + ": 1 done, 0 failed"), std::string::npos) << ran.out;
 }
 
+// On a terminal, one line of every port's state, rewritten in place at each
+// change (the program's own terminal: program_test.cpp).
+TEST_F(KvxctlStationTest, OnATerminalItsLineIsRewrittenInPlace) {
+  const Ran ran = InProcessKvxctl({"station", File(), "--port", Port(), "--count", "1"}, QuickTimings(), true).Finish();
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  const std::string port = Port().toStdString();
+  EXPECT_NE(ran.err.find("\r" + port + ": waiting\x1b[K\r" + port + ": updating 0%\x1b[K"), std::string::npos)
+      << ran.err;
+  EXPECT_NE(ran.err.find("\r" + port + ": verifying\x1b[K"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.out.find("station: 1 done, 0 failed"), std::string::npos) << ran.out;
+}
+
 }  // namespace
 }  // namespace kvx
