@@ -64,13 +64,7 @@ class ScanJob : public QObject, public ExceptionSink {
     StartScanner();
   }
 
-  void StartScanner() {
-    try {
-      scanner_.Start(static_cast<uint8_t>(from_), static_cast<uint8_t>(to_));
-    } catch (const ComPortError& e) {
-      throw PortFailure(port_name_, QString::fromUtf8(e.what()));
-    }
-  }
+  void StartScanner() { scanner_.Start(static_cast<uint8_t>(from_), static_cast<uint8_t>(to_)); }
 
   void HandleException(std::exception_ptr failure) override {
     try {

@@ -65,12 +65,8 @@ void UnitFlash::Start() {
             QCoreApplication::translate("kvxctl", "the unit did not come back after the update (no answer for %1 s)")
                 .arg(static_cast<double>(timings.comeback_limit.count()) / 1000.0)));
   });
-  try {
-    presence_->AwaitAnswer(
-        {link_.session().timings().comeback_period, std::chrono::milliseconds(0), link_.session().Attempts()});
-  } catch (const ComPortError& e) {
-    End(PortFailure(link_.port_name(), QString::fromUtf8(e.what())));
-  }
+  presence_->AwaitAnswer(
+      {link_.session().timings().comeback_period, std::chrono::milliseconds(0), link_.session().Attempts()});
 }
 
 void UnitFlash::StartUpdate() {
@@ -92,11 +88,7 @@ void UnitFlash::StartUpdate() {
     update_done_ = true;
     emit Verifying();
     const Timings& timings = link_.session().timings();
-    try {
-      presence_->AwaitAnswer({timings.comeback_period, timings.comeback_limit, 1});
-    } catch (const ComPortError& e) {
-      End(PortFailure(link_.port_name(), QString::fromUtf8(e.what())));
-    }
+    presence_->AwaitAnswer({timings.comeback_period, timings.comeback_limit, 1});
   });
   try {
     updater_->Start(file_);

@@ -14,7 +14,7 @@ CliFailure PortFailure(const QString& port_name, const QString& what) {
 
 UnitLink::UnitLink(const UnitOptions& unit)
     : port_name_(unit.port), session_(opener_.Maker(), *this), model_(session_, *this) {
-  session_.SetSlaveAddress(unit.address);
+  session_.SetUnitAddress(BusAddress(unit.address));
   session_.SetAnswerTime(unit.timeout);
   session_.SetAttempts(kAttempts);
   connect(&session_, &Session::LineLost, this,
@@ -29,13 +29,8 @@ UnitLink::~UnitLink() {
 }
 
 void UnitLink::Request(const UnitRequest& request, std::function<void(const UnitAnswer&)> answered) {
-  UnitReply* reply = nullptr;
-  try {
-    reply = session_.Send(request);
-  } catch (const ComPortError& e) {
-    throw PortFailure(port_name_, QString::fromUtf8(e.what()));
-  }
-  Follow(reply, std::move(answered));
+  // A write the port refuses comes to HandleException from the session.
+  Follow(session_.Send(request), std::move(answered));
 }
 
 void UnitLink::Follow(UnitReply* reply, std::function<void(const UnitAnswer&)> answered) {

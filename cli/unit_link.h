@@ -38,7 +38,7 @@ class UnitLink : public QObject, public ExceptionSink {
   // What the unit has said, as the window keeps it.
   UnitModel& model() { return model_; }
   // The unit's address, as given on the command line.
-  BusAddress address() const { return BusAddress(session_.SlaveAddress()); }
+  BusAddress address() const { return session_.UnitAddress(); }
 
   // Sends the request; what the unit answered goes to answered.
   void Request(const UnitRequest& request, std::function<void(const UnitAnswer&)> answered);
