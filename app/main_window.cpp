@@ -111,7 +111,7 @@ void MainWindow::StartUp() {
   connection_bar_->RefreshPorts();
   connection_bar_->ShowDisconnected();
   EnableDeviceGroups(session_.IsOpen());
-  session_.SetSlaveAddress(1);
+  session_.SetUnitAddress(BusAddress(1));
   RestoreState();
 }
 
@@ -140,8 +140,8 @@ void MainWindow::RestoreState() {
 
 void MainWindow::RememberState() {
   if (settings_ == nullptr) return;
-  SaveRememberedState(
-      *settings_, {connection_bar_->ChosenPort(), session_.SlaveAddress(), traffic_log_->TrafficViewShown(), pos()});
+  SaveRememberedState(*settings_, {connection_bar_->ChosenPort(), session_.UnitAddress().value(),
+                                   traffic_log_->TrafficViewShown(), pos()});
 }
 
 // No nested loop waits for the port: the close is refused until the

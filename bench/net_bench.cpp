@@ -100,12 +100,12 @@ std::optional<Figures> RoundTrips(const Route& route, int reads) {
   QEventLoop loop;
   bool answered = false;
   std::vector<double> us;
-  QObject::connect(&session, &kvx::Session::Unanswered, &loop, [&] { loop.quit(); });
   for (int n = 0; n < reads; ++n) {
     answered = false;
     clock.start();
     kvx::UnitReply* reply =
         session.Send(kvx::UnitRequest::Read(kvx::BusAddress(1), kvx::DisplayRegister, kvx::kOneRegister));
+    QObject::connect(reply, &kvx::UnitReply::Unanswered, &loop, [&] { loop.quit(); });
     QObject::connect(reply, &kvx::UnitReply::Answered, &loop, [&] {
       us.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
       answered = true;

@@ -66,12 +66,12 @@ int main(int argc, char* argv[]) {
       QElapsedTimer clock;
       QEventLoop loop;
       bool answered = false;
-      QObject::connect(&session, &kvx::Session::Unanswered, &loop, [&] { loop.quit(); });
       for (int n = 0; n < turn; ++n) {
         answered = false;
         clock.start();
         kvx::UnitReply* reply =
             session.Send(kvx::UnitRequest::Read(kvx::BusAddress(1), kvx::DisplayRegister, kvx::kOneRegister));
+        QObject::connect(reply, &kvx::UnitReply::Unanswered, &loop, [&] { loop.quit(); });
         QObject::connect(reply, &kvx::UnitReply::Answered, &loop, [&] {
           ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
           answered = true;

@@ -17,6 +17,8 @@
 
 #include "app/launch.h"
 #include "app/main_window.h"
+#include "session/session.h"
+#include "session/unit_model.h"
 
 namespace {
 
@@ -39,11 +41,14 @@ struct WalkControls {
 class Walk {
  public:
   Walk(kvx::MainWindow& window, QString path) : window_(window), ui_(window), path_(std::move(path)) {
-    kvx::Session& session = window_.session();
     // Connected after the window's own handlers: the answer is on screen by then.
-    QObject::connect(&session, &kvx::Session::AnswerTaken, &window_, [this] { Settled(); });
-    QObject::connect(&session, &kvx::Session::Unanswered, &window_, [this](const kvx::Bytes&, bool given_up) {
-      if (!given_up) return;
+    QObject::connect(&window_.model(), &kvx::UnitModel::GroupChanged, &window_,
+                     [this](kvx::UnitGroup, bool value_read) {
+                       if (value_read) Settled();
+                     });
+    // The window sends each request once: unanswered is given up.
+    QObject::connect(&window_.session(), &kvx::Session::Traffic, &window_, [this](const kvx::TrafficEvent& event) {
+      if (event.kind != kvx::TrafficKind::kUnanswered) return;
       std::fputs("kvx-screenshot: the unit did not answer a read; the picture shows that\n", stderr);
       Settled();
     });

@@ -24,6 +24,8 @@
 #include "bench/quiet_desktop.h"
 #include "session/port_list.h"
 #include "session/port_maker.h"
+#include "session/session.h"
+#include "session/unit_reply.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/virtual_unit.h"
 
@@ -97,8 +99,17 @@ int SoakWindow(int seconds) {
 
   Tally stretch;
   Tally total;
-  QObject::connect(&window.session(), &Session::AnswerTaken, [&] { ++stretch.applied; });
-  QObject::connect(&window.session(), &Session::Unanswered, [&] { ++stretch.unanswered; });
+  // The automatic reading's answers, and those that came late; START's two
+  // reads are not among them.
+  QObject::connect(&window.session(), &Session::AutoReadSent, [&](UnitReply* reply) {
+    QObject::connect(reply, &UnitReply::Finished, [&](ReplyEnd end) {
+      if (end == ReplyEnd::kAnswered || end == ReplyEnd::kRefused) ++stretch.applied;
+    });
+  });
+  QObject::connect(&window.session(), &Session::AnsweredLate, [&] { ++stretch.applied; });
+  QObject::connect(&window.session(), &Session::Traffic, [&](const TrafficEvent& event) {
+    if (event.kind == TrafficKind::kUnanswered) ++stretch.unanswered;
+  });
   const auto count_sent = [&] {
     for (const sim::TraceLine& line : unit.WithModel([](sim::DeviceModel& model) { return model.TakeTrace(); })) {
       if (line.what == "TX") ++stretch.sent;

@@ -9,7 +9,7 @@ namespace kvx {
 
 UnitLink::UnitLink(const UnitOptions& unit)
     : port_name_(unit.port), session_(opener_.Maker(), *this, unit.timings), model_(session_, *this) {
-  session_.SetSlaveAddress(unit.address);
+  session_.SetUnitAddress(BusAddress(unit.address));
   session_.SetAnswerTime(unit.timeout);
   session_.SetAttempts(kAttempts);
   connect(&session_, &Session::LineLost, this,
@@ -24,6 +24,7 @@ UnitLink::~UnitLink() {
 }
 
 void UnitLink::Request(const UnitRequest& request, std::function<void(const UnitAnswer&)> answered) {
+  // A write the port refuses comes to HandleException from the session.
   Follow(session_.Send(request), std::move(answered));
 }
 

@@ -36,7 +36,7 @@ class UnitLink : public QObject, public ExceptionSink {
   // What the unit has said, as the window keeps it.
   UnitModel& model() { return model_; }
   // The unit's address, as given on the command line.
-  BusAddress address() const { return BusAddress(session_.SlaveAddress()); }
+  BusAddress address() const { return session_.UnitAddress(); }
 
   // Sends the request; what the unit answered goes to answered. A request
   // that cannot be written throws.

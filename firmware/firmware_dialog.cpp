@@ -86,6 +86,9 @@ void FirmwareDialog::StartUpdate() {
     LockControls(false);
     throw;
   }
+  // The port refused the restart request: reported by the session, and
+  // nothing began.
+  if (!updater_.Running()) LockControls(false);
 }
 
 void FirmwareDialog::LockControls(bool locked) {

@@ -13,8 +13,6 @@ FirmwareUpdate::FirmwareUpdate(GroupHost& host, const Controls& controls) : host
 }
 
 void FirmwareUpdate::OpenDialog() {
-  // No automatic reads may go out during an update.
-  host_.session().StopAutoRead();
   FirmwareDialog dialog(host_, chosen_, c_.firmwareButton->window());
   dialog.exec();
 }

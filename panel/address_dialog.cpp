@@ -23,7 +23,7 @@ AddressDialog::AddressDialog(GroupHost& host, QWidget* parent)
 AddressDialog::~AddressDialog() = default;
 
 void AddressDialog::ShowCurrentAddress() {
-  ui_->currentAddressBox->setText(QString::number(host_.session().SlaveAddress()));
+  ui_->currentAddressBox->setText(QString::number(host_.session().UnitAddress().value()));
 }
 
 // Neither box's value is used on leaving it: the request reads newAddressBox.

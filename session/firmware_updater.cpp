@@ -9,6 +9,7 @@
 #include "registers/register_map.h"
 #include "registers/unit_request.h"
 #include "session/guarded.h"
+#include "session/line_lease.h"
 #include "session/session.h"
 
 namespace kvx {
@@ -17,9 +18,6 @@ FirmwareUpdater::FirmwareUpdater(Session& session, ExceptionSink& failures) : se
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { TimerRanOut(); });
-  connect(&session_, &Session::ChunkReceived, this, [this](const Bytes& chunk) {
-    if (phase_ == Phase::kBlocks && IsBootAck(chunk)) Step(false, true);
-  });
   // The session is closed before it reports a lost line: the update ends
   // here, before a box shown for the loss lets any timer of it run.
   connect(&session_, &Session::StateChanged, this, [this](ConnectionState state) {
@@ -35,16 +33,24 @@ void FirmwareUpdater::Start(std::span<const uint8_t> file) {
   transfer_ = std::make_unique<BootTransfer>(file);
   resends_ = 0;
   release_pause_ = session_.timings().release_pause;
+  lease_ = session_.LeaseLine();
+  connect(lease_.get(), &LineLease::Received, this, [this](const Bytes& chunk) {
+    if (phase_ == Phase::kBlocks && IsBootAck(chunk)) Step(false, true);
+  });
   phase_ = Phase::kRestarting;
-  UnitReply* restart = nullptr;
-  try {
-    // The unit leaves for its bootloader: no answer can follow.
-    restart = session_.Send(UnitRequest::Write(BusAddress(session_.SlaveAddress()), DeviceRegister, ResetCommand()),
-                            RequestKind::kRestart);
-  } catch (...) {
+  // The unit leaves for its bootloader: no answer can follow.
+  UnitReply* restart =
+      lease_->Send(UnitRequest::Write(session_.UnitAddress(), DeviceRegister, ResetCommand()), RequestKind::kRestart);
+  if (restart->end()) {
+    // Refused by the port at once: nothing began.
     phase_ = Phase::kIdle;
-    throw;
+    lease_.reset();
+    return;
   }
+  // Refused once its turn came: the update fails as on a lost line.
+  connect(restart, &UnitReply::LineLost, this, [this] {
+    if (phase_ == Phase::kRestarting) Finish(UpdateEnd::kLineLost);
+  });
   const size_t frame_size = restart->request().Frame().size();
   // The unit restarts once the request is out, whatever waited before it.
   connect(restart, &UnitReply::Written, this, [this, frame_size] {
@@ -74,7 +80,7 @@ bool FirmwareUpdater::WriteFrame(const Bytes& frame) {
     return false;
   }
   const Phase writing = phase_;
-  session_.SendFrame(frame);
+  lease_->SendFrame(frame);
   return phase_ == writing;
 }
 
@@ -102,7 +108,7 @@ void FirmwareUpdater::TimerRanOut() {
         // is written is reported after it, and changes nothing here.
         phase_ = Phase::kReleasePause;
         try {
-          session_.SendFrame(end);
+          lease_->SendFrame(end);
         } catch (...) {
           // Refused by the port: it never went out.
           phase_ = Phase::kEndPause;
@@ -114,6 +120,8 @@ void FirmwareUpdater::TimerRanOut() {
       }
       case Phase::kReleasePause:
         phase_ = Phase::kIdle;
+        // Let go first: whoever hears Released may use the line at once.
+        lease_.reset();
         emit Released();
         break;
       case Phase::kIdle:

@@ -16,6 +16,7 @@ namespace kvx {
 
 class BootTransfer;
 class ExceptionSink;
+class LineLease;
 class Session;
 
 // Where an update stands, for the window's gauge and kvxctl's bar alike.
@@ -41,8 +42,10 @@ enum class UpdateEnd {
 // One firmware update through the unit's bootloader, on the session's line:
 // the restart request, a pause while the unit restarts, the blocks one at a
 // time with their resends, a pause, the end frame, and a last pause before
-// the line may be let go. Every wait is a timer; nothing else is sent
-// meanwhile. The window's dialog and kvxctl both drive it.
+// the line may be let go. The update holds the session's line from Start to
+// Released (Session::LeaseLine): the automatic reading stops, and nothing
+// else is sent meanwhile. Every wait is a timer. The window's dialog and
+// kvxctl both drive it.
 class FirmwareUpdater : public QObject {
   Q_OBJECT
 
@@ -54,8 +57,9 @@ class FirmwareUpdater : public QObject {
   ~FirmwareUpdater() override;
 
   // file: the whole firmware file, 5 to 65,535 bytes (std::invalid_argument
-  // otherwise, before anything is sent). Throws ComPortError when the
-  // restart request cannot be written.
+  // otherwise, before anything is sent). When the port refuses the restart
+  // request at once, the update does not begin (Running() stays false; the
+  // session has reported the failure). A refusal later ends it kLineLost.
   void Start(std::span<const uint8_t> file);
   bool Running() const { return phase_ != Phase::kIdle; }
 
@@ -85,6 +89,7 @@ class FirmwareUpdater : public QObject {
 
   Session& session_;
   ExceptionSink& failures_;
+  std::unique_ptr<LineLease> lease_;  // from Start to Released
   std::unique_ptr<BootTransfer> transfer_;
   Phase phase_ = Phase::kIdle;
   QTimer timer_;

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "session/session.h"
+
 namespace kvx {
 
 TraceFile::TraceFile(const QString& path) : file_(path) {}
@@ -29,7 +31,7 @@ void TraceFile::WriteLine(const QString& text) {
 
 void TraceTraffic(Session& session, TraceFile& file, const TrafficWords& words, const QString& label) {
   const QString before = label.isEmpty() ? QString() : label + QLatin1Char(' ');
-  FollowTraffic(session, &file, [&file, words, before](const TrafficEvent& event) {
+  QObject::connect(&session, &Session::Traffic, &file, [&file, words, before](const TrafficEvent& event) {
     file.WriteLine(LineTimeText(event.time) + before + TrafficLineText(event, words));
   });
 }

@@ -8,6 +8,8 @@
 
 namespace kvx {
 
+class Session;
+
 // A file that a recording of the line writes, one line at a time, each
 // flushed as it is written so that another program can follow it. The first
 // write that fails closes the file and is told once, by WriteFailed; nothing

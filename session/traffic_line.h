@@ -4,20 +4,18 @@
 #include <QString>
 #include <QTime>
 #include <cstdint>
-#include <functional>
 
 #include "link/bytes.h"
 
 namespace kvx {
-
-class Session;
 
 // What a line of the traffic view says: a frame sent (TX), a receive
 // buffer (RX), the adapter's echo, a request left unanswered, one that never
 // went out, or one the unit refused.
 enum class TrafficKind { kSent, kReceived, kEcho, kUnanswered, kNotSent, kRefused };
 
-// One event of the line, as the session reported it, and when.
+// One event of the line, as the session reports it (Session::Traffic), and
+// when it came.
 struct TrafficEvent {
   TrafficKind kind;
   Bytes bytes;
@@ -45,9 +43,5 @@ QString TrafficLineText(const TrafficEvent& event, const TrafficWords& words);
 inline constexpr char kLineTimeFormat[] = "hh:mm:ss.zzz ";
 inline constexpr int kLineTimeLength = sizeof kLineTimeFormat - 1;
 inline QString LineTimeText(QTime time) { return time.toString(QLatin1String(kLineTimeFormat)); }
-
-// Hands every traffic event of the session to take, stamped with the time
-// it came, for as long as context lives.
-void FollowTraffic(Session& session, QObject* context, const std::function<void(const TrafficEvent&)>& take);
 
 }  // namespace kvx

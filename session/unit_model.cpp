@@ -66,6 +66,9 @@ UnitModel::UnitModel(Session& session, ExceptionSink& failures) : session_(sessi
     if (silent) MarkAllStale();
   });
   connect(&session_, &Session::PortSwitched, this, [this] { MarkAllStale(); });
+  connect(&session_, &Session::AnsweredLate, this,
+          Guarded<const UnitRequest&, const UnitAnswer&>(
+              failures_, [this](const UnitRequest& request, const UnitAnswer& answer) { Take(request, answer); }));
 }
 
 std::optional<uint8_t> UnitModel::FirmwareVersion() const {
@@ -85,11 +88,11 @@ void UnitModel::ChangeOutputs(const OutputStates& outputs) {
   Report(UnitGroup::kOutputs);
 }
 
-BusAddress UnitModel::address() const { return BusAddress(session_.SlaveAddress()); }
+BusAddress UnitModel::address() const { return session_.UnitAddress(); }
 
 void UnitModel::UseAddress(BusAddress address) {
   if (address == this->address()) return;
-  session_.SetSlaveAddress(address.value());
+  session_.SetUnitAddress(address);
   emit AddressChanged(address);
   // Another unit: nothing known is its own until it is read.
   if (!session_.IsOpen()) return;
@@ -100,6 +103,8 @@ void UnitModel::UseAddress(BusAddress address) {
 
 UnitReply* UnitModel::Send(const UnitRequest& request, const Judging& judging) {
   UnitReply* reply = session_.Send(request, judging);
+  // Ended already: it never went out, and no group waits for it.
+  if (reply->end()) return reply;
   Given(request, reply->kind());
   Follow(reply);
   return reply;
@@ -133,7 +138,6 @@ void UnitModel::Follow(UnitReply* reply) {
   const auto take = Guarded<const UnitAnswer&>(
       failures_, [this, reply](const UnitAnswer& answer) { Take(reply->request(), answer); });
   connect(reply, &UnitReply::Answered, this, take);
-  connect(reply, &UnitReply::AnsweredLate, this, take);
   connect(reply, &UnitReply::Refused, this, Guarded<uint8_t>(failures_, [this, reply](uint8_t exception_code) {
             Take(reply->request(), kvx::Refused{exception_code});
           }));

@@ -56,7 +56,7 @@ class UnitModel : public QObject {
   // new connection until it is read again.
   const std::optional<DeviceInfo>& device() const { return device_; }
   std::optional<uint8_t> FirmwareVersion() const;
-  // The unit talked to: the session's slave.
+  // The unit talked to: the session's unit address.
   BusAddress address() const;
   const GroupState& state(UnitGroup group) const { return states_[Index(group)]; }
 

@@ -2,16 +2,28 @@
 
 namespace kvx {
 
-void UnitReply::End(ReplyEnd end, const UnitAnswer& answer) {
-  if (end_) return;
+bool UnitReply::End(ReplyEnd end, const UnitAnswer& answer) {
+  if (end_) return false;
   end_ = end;
   answer_ = answer;
-  switch (end) {
+  return true;
+}
+
+bool UnitReply::Fail(ReplyError error, const QString& message) {
+  if (!End(ReplyEnd::kLineLost)) return false;
+  error_ = error;
+  error_string_ = message;
+  return true;
+}
+
+void UnitReply::Tell() {
+  if (!end_) return;
+  switch (*end_) {
     case ReplyEnd::kAnswered:
-      emit Answered(answer);
+      emit Answered(answer_);
       break;
     case ReplyEnd::kRefused:
-      emit Refused(std::get<kvx::Refused>(answer).exception_code);
+      emit Refused(std::get<kvx::Refused>(answer_).exception_code);
       break;
     case ReplyEnd::kUnanswered:
       emit Unanswered();
@@ -20,13 +32,7 @@ void UnitReply::End(ReplyEnd end, const UnitAnswer& answer) {
       emit LineLost();
       break;
   }
-  emit Finished(end);
-}
-
-void UnitReply::EndLate(const UnitAnswer& answer) {
-  if (end_ != ReplyEnd::kUnanswered) return;
-  answer_ = answer;
-  emit AnsweredLate(answer);
+  emit Finished(*end_);
 }
 
 }  // namespace kvx

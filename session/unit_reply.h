@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -10,19 +11,24 @@
 
 namespace kvx {
 
-class Session;
-
 // How a request ended.
 enum class ReplyEnd {
   kAnswered,    // the unit answered it (Answered has what it said)
   kRefused,     // the unit refused it with an exception code
   kUnanswered,  // no answer within its answer time, each attempt; a broadcast or a restart, once written
-  kLineLost,    // the line failed, or the session closed, before it was answered
+  kLineLost,    // never answered: the line failed, closed or was taken, before (error() says which)
+};
+
+// Why a request ended without reaching the unit, as far as the line can tell.
+enum class ReplyError {
+  kNone,        // it reached the line, or the line closed or failed under it (LineLost tells)
+  kPortFailed,  // the port refused to write it: errorString() has the port's message
+  kLineTaken,   // the firmware update holds the line: nothing else goes out until it lets go
 };
 
 // One request given to the session, and what became of it. It ends once,
-// with Finished after the signal that says how. Until a newer request goes
-// out, an unanswered request may still be answered late (AnsweredLate).
+// with Finished after the signal that says how; an answer that comes after
+// the reply ended unanswered is the session's AnsweredLate, not this reply's.
 // The session owns the reply and deletes it later once nothing more can come
 // of it: connect to it, do not keep it.
 class UnitReply : public QObject {
@@ -34,9 +40,14 @@ class UnitReply : public QObject {
 
   const UnitRequest& request() const { return request_; }
   RequestKind kind() const { return kind_; }
+  // Set as soon as the reply has ended, even while its signals are still on
+  // their way (a request refused within Send tells its end once Send has
+  // returned).
   std::optional<ReplyEnd> end() const { return end_; }
   // What the unit said: its answer, or its refusal; NotAnAnswer otherwise.
   const UnitAnswer& answer() const { return answer_; }
+  ReplyError error() const { return error_; }
+  QString errorString() const { return error_string_; }
 
  signals:
   // The request's frame went out (again for each attempt).
@@ -46,20 +57,22 @@ class UnitReply : public QObject {
   void Unanswered();
   void LineLost();
   void Finished(kvx::ReplyEnd end);
-  // The answer came after the reply ended unanswered, before anything newer
-  // went out.
-  void AnsweredLate(const kvx::UnitAnswer& answer);
 
  private:
-  friend class Session;
-  // Each ends the reply once; a second end is ignored.
-  void End(ReplyEnd end, const UnitAnswer& answer = NotAnAnswer{});
-  void EndLate(const UnitAnswer& answer);
+  friend class Exchange;
+  // Ends the reply once; a second end is ignored. The signals are the
+  // caller's to emit, by Tell.
+  bool End(ReplyEnd end, const UnitAnswer& answer = NotAnAnswer{});
+  bool Fail(ReplyError error, const QString& message);
+  // Emits the signals of the end.
+  void Tell();
 
   UnitRequest request_;
   RequestKind kind_;
   std::optional<ReplyEnd> end_;
   UnitAnswer answer_ = NotAnAnswer{};
+  ReplyError error_ = ReplyError::kNone;
+  QString error_string_;
 };
 
 }  // namespace kvx

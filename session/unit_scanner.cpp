@@ -6,7 +6,6 @@
 
 #include "registers/register_map.h"
 #include "registers/unit_request.h"
-#include "session/com_port.h"
 #include "session/session.h"
 
 namespace kvx {
@@ -30,12 +29,7 @@ void UnitScanner::Start(uint8_t from, uint8_t to) {
   found_.clear();
   probe_.clear();
   line_lost_ = connect(&session_, &Session::LineLost, this, [this] { End(ScanEnd::kLineLost, true); });
-  try {
-    AskNext();
-  } catch (...) {
-    End(ScanEnd::kLineLost, false);
-    throw;
-  }
+  AskNext();
 }
 
 void UnitScanner::Cancel() {
@@ -87,11 +81,7 @@ void UnitScanner::TakeReply(const UnitReply& reply) {
 
 void UnitScanner::Continue() {
   if (!running_) return;
-  try {
-    AskNext();
-  } catch (const ComPortError&) {
-    End(ScanEnd::kLineLost, true);
-  }
+  AskNext();
 }
 
 void UnitScanner::End(ScanEnd end, bool tell) {

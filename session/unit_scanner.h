@@ -44,8 +44,8 @@ class UnitScanner : public QObject {
   ~UnitScanner() override;
 
   // Starts asking from..to (1..255, from <= to) on the open session.
-  // Throws std::invalid_argument for a bad range, ComPortError when the
-  // first request cannot be written (nothing is left changed).
+  // Throws std::invalid_argument for a bad range. A probe the port refuses
+  // ends the scan kLineLost (the session reports the failure).
   void Start(uint8_t from, uint8_t to);
   // Ends the scan now: Finished(kCancelled).
   void Cancel();

@@ -68,8 +68,8 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
     if (scroll->value() >= maximum) following_ = true;
     if (following_) scroll->setValue(maximum);
   });
-  FollowTraffic(host.session(), this,
-                Guard<const TrafficEvent&>(host, [this](const TrafficEvent& event) { ShowTraffic(event); }));
+  connect(&host.session(), &Session::Traffic, this,
+          Guard<const TrafficEvent&>(host, [this](const TrafficEvent& event) { ShowTraffic(event); }));
   record_->setCheckable(true);
   connect(record_, &QAction::toggled, this, Guard<bool>(host, [this](bool on) { Record(on); }));
 }

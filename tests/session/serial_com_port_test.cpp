@@ -15,6 +15,7 @@
 
 #include "session/com_port.h"
 #include "session/guarded.h"
+#include "session/line_lease.h"
 #include "session/port_maker.h"
 #include "session/session.h"
 #include "sim/pseudo_terminal.h"
@@ -253,7 +254,7 @@ TEST_F(SerialComPortTest, ASessionSwitchesPortsWhileOpen) {
   session.SwitchPort(PathOf(other));
   EXPECT_TRUE(session.IsOpen());
   EXPECT_EQ(session.PortName(), PathOf(other));
-  session.SendFrame(FromHex("2A"));
+  session.LeaseLine()->SendFrame(FromHex("2A"));
   Bytes got;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -285,7 +286,7 @@ TEST_F(SerialComPortTest, ASessionSwitchThatFailsLeavesItClosedWithTheExceptionA
   }
   EXPECT_FALSE(session.IsOpen());
   EXPECT_EQ(session.PortName(), "/dev/kvx-no-such-port");
-  EXPECT_THROW(session.SendFrame(FromHex("2A")), ComPortError);
+  EXPECT_THROW(session.LeaseLine()->SendFrame(FromHex("2A")), ComPortError);
   QCoreApplication::processEvents();
   EXPECT_TRUE(lost.isEmpty()) << "the exception is the one report";
   // The old port was let go.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,13 @@
 #include "registers/register_map.h"
 #include "registers/unit_answer.h"
 #include "session/guarded.h"
+#include "session/line_lease.h"
 #include "session/session.h"
 #include "session/unit_reply.h"
 #include "tests/support/failure_log.h"
 #include "tests/support/fake_com_port.h"
 #include "tests/support/hex.h"
+#include "tests/support/quick_timings.h"
 
 namespace kvx {
 namespace {
@@ -57,12 +60,31 @@ class SessionTest : public testing::Test {
  protected:
   FakeComPort port;
   FailureLog log;
-  Session session{port.Maker(), log};
+  const Timings timings = QuickTimings();
+  Session session{port.Maker(), log, timings};
+  // What each reply said, and each answer that came late.
   std::vector<Said> answered;
-  QSignalSpy unanswered{&session, &Session::Unanswered};
+  std::vector<TrafficEvent> traffic;
   QSignalSpy silence{&session, &Session::SilenceChanged};
+  QSignalSpy late{&session, &Session::AnsweredLate};
 
-  void SetUp() override { session.Open(); }
+  void SetUp() override {
+    QObject::connect(&session, &Session::Traffic, [this](const TrafficEvent& event) { traffic.push_back(event); });
+    QObject::connect(&session, &Session::AnsweredLate, [this](const UnitRequest& request, const UnitAnswer& answer) {
+      answered.push_back({request, answer});
+    });
+    session.Open();
+  }
+
+  // The bytes of every traffic event of this kind, in order, as hex.
+  std::vector<std::string> Traffic(TrafficKind kind) const {
+    std::vector<std::string> lines;
+    for (const TrafficEvent& event : traffic) {
+      if (event.kind == kind) lines.push_back(ToHex(event.bytes));
+    }
+    return lines;
+  }
+  size_t Unanswered() const { return Traffic(TrafficKind::kUnanswered).size(); }
 
   std::vector<std::string> Written() const {
     std::vector<std::string> frames;
@@ -70,12 +92,12 @@ class SessionTest : public testing::Test {
     return frames;
   }
 
-  // Sends the request; what its reply says, late or not, is kept in answered.
+  // Sends the request; what its reply says is kept in answered.
   UnitReply* Send(const UnitRequest& request, RequestKind kind = RequestKind::kCommand) {
     UnitReply* reply = session.Send(request, kind);
-    const auto keep = [this, reply](const UnitAnswer& answer) { answered.push_back({reply->request(), answer}); };
-    QObject::connect(reply, &UnitReply::Answered, keep);
-    QObject::connect(reply, &UnitReply::AnsweredLate, keep);
+    QObject::connect(reply, &UnitReply::Answered, [this, reply](const UnitAnswer& answer) {
+      answered.push_back({reply->request(), answer});
+    });
     QObject::connect(reply, &UnitReply::Refused, [this, reply](uint8_t code) {
       answered.push_back({reply->request(), Refused{code}});
     });
@@ -93,13 +115,7 @@ class SessionTest : public testing::Test {
     ReadDevice();
     port.Receive(port.written.last() + WithCrc("01 03 02 01 0C"));
     answered.clear();
-  }
-
-  // The receive buffer after each receive event, as the traffic view shows it.
-  static std::vector<std::string> Buffers(const QSignalSpy& received) {
-    std::vector<std::string> buffers;
-    for (const QList<QVariant>& held : received) buffers.push_back(ToHex(held[0].value<Bytes>()));
-    return buffers;
+    traffic.clear();
   }
 
   bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kPatienceMs); }
@@ -121,13 +137,12 @@ TEST_F(SessionTest, SecondRequestWaitsForTheFirstAnswer) {
 }
 
 TEST_F(SessionTest, SecondRequestGoesOutOnceTheFirstIsGivenUp) {
-  ReadDevice();
+  QSignalSpy first_ended(ReadDevice(), &UnitReply::Unanswered);
   ReadInputs();
   ASSERT_TRUE(WaitForFrames(2));
   EXPECT_EQ(Written(), (std::vector<std::string>{kReadDevice, kReadInputs}));
-  ASSERT_EQ(unanswered.size(), 1);
-  EXPECT_EQ(ToHex(unanswered[0][0].value<Bytes>()), kReadDevice);
-  EXPECT_TRUE(unanswered[0][1].toBool());  // the window sends once
+  EXPECT_EQ(Traffic(TrafficKind::kUnanswered), std::vector<std::string>{kReadDevice});
+  EXPECT_EQ(first_ended.size(), 1);  // the window sends once
 }
 
 // Only an answer that fits the request on the line is taken; the rest is
@@ -177,7 +192,7 @@ TEST_F(SessionTest, WriteIsAnsweredOnlyByItsOwnEcho) {
 
 TEST_F(SessionTest, LateAnswerIsTakenWhileNothingNewerWentOut) {
   ReadDevice();
-  ASSERT_TRUE(WaitFor([&] { return unanswered.size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return Unanswered() == 1; }));
   port.Receive(WithCrc("01 03 02 01 0C"));
   EXPECT_EQ(answered.size(), 1);
   // It also shows the unit answers again.
@@ -201,29 +216,41 @@ TEST_F(ReplyEndTest, AnsweredWithWhatTheUnitSaid) {
 }
 
 TEST_F(ReplyEndTest, RefusedWithItsExceptionCodeAndTheObserversAreTold) {
-  QSignalSpy refused(&session, &Session::RequestRefused);
   std::unique_ptr<QSignalSpy> finished(Watch(ReadDevice()));
   port.Receive(WithCrc("01 83 02"));
   ASSERT_EQ(finished->size(), 1);
   EXPECT_EQ(EndOf(*finished), ReplyEnd::kRefused);
-  ASSERT_EQ(refused.size(), 1);
-  EXPECT_EQ(ToHex(refused[0][0].value<Bytes>()), kReadDevice);
-  EXPECT_EQ(refused[0][1].toUInt(), 2u);
+  ASSERT_EQ(Traffic(TrafficKind::kRefused), std::vector<std::string>{kReadDevice});
+  EXPECT_EQ(traffic.back().exception_code, 2);
   EXPECT_TRUE(session.Idle());
 }
 
-TEST_F(ReplyEndTest, UnansweredOnceAfterEveryAttemptThenALateAnswerStillComes) {
-  session.SetAnswerTime(std::chrono::milliseconds(50));
+// The reply ends once, unanswered; the answer that follows is the
+// session's event, with the request it answers.
+TEST_F(ReplyEndTest, UnansweredOnceAfterEveryAttemptThenALateAnswerIsTheSessions) {
   UnitReply* reply = Send(UnitRequest::Read(kUnit, DeviceRegister, kOneRegister), RequestKind::kCommand);
   std::unique_ptr<QSignalSpy> finished(Watch(reply));
-  QSignalSpy late(reply, &UnitReply::AnsweredLate);
+  QSignalSpy answered_by_reply(reply, &UnitReply::Answered);
   ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
   EXPECT_EQ(EndOf(*finished), ReplyEnd::kUnanswered);
   port.Receive(WithCrc("01 03 02 01 0C"));
   EXPECT_EQ(late.size(), 1);
-  EXPECT_EQ(finished->size(), 1);
   ASSERT_EQ(answered.size(), 1);
+  EXPECT_EQ(answered[0].request.RegisterAddress(), DeviceRegister);
   EXPECT_EQ(answered[0].answer, kDeviceAnswer);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(finished->size(), 1);
+  EXPECT_EQ(answered_by_reply.size(), 0);
+  EXPECT_EQ(reply->end(), ReplyEnd::kUnanswered);
+}
+
+// A scan's probe answered late shows nothing of the unit talked to.
+TEST_F(ReplyEndTest, ProbeAnsweredLateIsNoSessionEvent) {
+  std::unique_ptr<QSignalSpy> finished(
+      Watch(session.Send(UnitRequest::Read(kUnit, DeviceRegister, kOneRegister), RequestKind::kProbe)));
+  ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  EXPECT_EQ(late.size(), 0);
 }
 
 // A request carries its own answer time and attempts; the session's stay
@@ -235,9 +262,9 @@ TEST_F(ReplyEndTest, ARequestsOwnAnswerTimeAndAttemptsLeaveTheSessionsAlone) {
                          {RequestKind::kProbe, std::chrono::milliseconds(20), 2})));
   ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
   EXPECT_EQ(Written(), std::vector<std::string>(2, "09 03 00 64 00 01 C4 9D"));
-  EXPECT_EQ(session.SlaveAddress(), 1);
+  EXPECT_EQ(session.UnitAddress(), kUnit);
   EXPECT_EQ(session.Attempts(), 1);
-  EXPECT_EQ(session.AnswerTime(), Timings{}.answer_time);
+  EXPECT_EQ(session.AnswerTime(), timings.answer_time);
 }
 
 TEST_F(ReplyEndTest, LineLostForEveryRequestStillOpenWhenTheLineFails) {
@@ -265,7 +292,7 @@ TEST_F(ReplyEndTest, BroadcastEndsUnansweredOnceWritten) {
   ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
   EXPECT_EQ(finished->size(), 1);
   EXPECT_EQ(EndOf(*finished), ReplyEnd::kUnanswered);
-  EXPECT_EQ(unanswered.size(), 0);
+  EXPECT_EQ(Unanswered(), 0);
 }
 
 TEST_F(SessionTest, AnswerSplitAcrossReceiveEventsIsTaken) {
@@ -277,19 +304,15 @@ TEST_F(SessionTest, AnswerSplitAcrossReceiveEventsIsTaken) {
 
 TEST_F(SessionTest, RetriesSendTheSameFrameUntilGivenUp) {
   session.SetAttempts(3);
-  session.SetAnswerTime(std::chrono::milliseconds(50));
-  ReadDevice();
-  ASSERT_TRUE(WaitFor([&] { return unanswered.size() == 3; }));
+  QSignalSpy given_up(ReadDevice(), &UnitReply::Unanswered);
+  ASSERT_TRUE(WaitFor([&] { return !given_up.isEmpty(); }));
   EXPECT_EQ(Written(), std::vector<std::string>(3, kReadDevice));
-  EXPECT_FALSE(unanswered[0][1].toBool());
-  EXPECT_FALSE(unanswered[1][1].toBool());
-  EXPECT_TRUE(unanswered[2][1].toBool());
+  EXPECT_EQ(Traffic(TrafficKind::kUnanswered), std::vector<std::string>(3, kReadDevice));
   EXPECT_TRUE(session.Idle());
 }
 
 TEST_F(SessionTest, RetryIsAnsweredLikeTheFirstSending) {
   session.SetAttempts(3);
-  session.SetAnswerTime(std::chrono::milliseconds(50));
   ReadDevice();
   ASSERT_TRUE(WaitForFrames(2));
   port.Receive(WithCrc("01 03 02 01 0C"));
@@ -310,8 +333,11 @@ class NoAnswerExpectedTest : public SessionTest, public testing::WithParamInterf
 TEST_P(NoAnswerExpectedTest, FreesTheLineAndNeverCountsAsUnanswered) {
   Send(UnitRequest::Write(BusAddress(GetParam().address), DeviceRegister, ResetCommand()), GetParam().kind);
   EXPECT_TRUE(session.Idle());
-  QTest::qWait(static_cast<int>(Timings{}.answer_time.count()) + 100);
-  EXPECT_EQ(unanswered.size(), 0);
+  // A read given next, with the same answer time, is unanswered only after
+  // the time of the first has passed.
+  QSignalSpy read_ended(ReadDevice(RequestKind::kProbe), &UnitReply::Finished);
+  ASSERT_TRUE(WaitFor([&] { return !read_ended.isEmpty(); }));
+  EXPECT_EQ(Traffic(TrafficKind::kUnanswered), std::vector<std::string>{kReadDevice});
   EXPECT_EQ(silence.size(), 0);
 }
 
@@ -329,20 +355,23 @@ TEST_F(SessionTest, UnansweredCommandMakesTheUnitSilent) {
 TEST_F(SessionTest, AutomaticReadingPollsAndThreeMissesMakeTheUnitSilent) {
   session.StartAutoRead();
   ASSERT_TRUE(WaitFor([&] { return silence.size() == 1; }));
-  EXPECT_EQ(unanswered.size(), 3);
+  EXPECT_EQ(Unanswered(), 3);
   for (const std::string& frame : Written()) EXPECT_EQ(frame, "01 03 00 01 00 07 55 C8");
 }
 
 TEST_F(SessionTest, AutomaticReadSkipsItsTurnWhileAnAnswerIsDue) {
-  session.SetAnswerTime(std::chrono::milliseconds(1000));
-  ReadDevice(RequestKind::kSideRead);
+  session.SetAnswerTime(5 * timings.auto_read_period);
+  QSignalSpy side_read_ended(ReadDevice(RequestKind::kSideRead), &UnitReply::Finished);
   session.StartAutoRead();
-  // Several turns pass while the read waits: none is queued behind it.
-  QTest::qWait(3 * static_cast<int>(Timings{}.auto_read_period.count()));
-  EXPECT_EQ(Written(), std::vector<std::string>{kReadDevice});
-  port.Receive(WithCrc("01 03 02 01 0C"));
+  // Several turns pass while the read waits for its answer until it is
+  // given up; then one automatic read goes out.
   ASSERT_TRUE(WaitForFrames(2));
-  EXPECT_EQ(Written().back(), "01 03 00 01 00 07 55 C8");
+  EXPECT_EQ(side_read_ended.size(), 1);
+  EXPECT_EQ(Written(), (std::vector<std::string>{kReadDevice, "01 03 00 01 00 07 55 C8"}));
+  // None was queued behind it: once it is answered the line is free.
+  port.Receive(WithCrc("01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00"));
+  EXPECT_EQ(port.written.size(), 2);
+  EXPECT_TRUE(session.Idle());
 }
 
 TEST_F(SessionTest, CommandStopsAutomaticReadingAndSideReadDoesNot) {
@@ -373,24 +402,31 @@ TEST_F(SessionTest, CloseWaitsThenClosesAndQueuedRequestsStillGoOut) {
 // Closing the window bounds the close: what has not gone out by then is
 // told, one by one, and every reply ends.
 TEST_F(SessionTest, CloseWithABoundTellsWhatCouldNotGoOut) {
-  QSignalSpy not_sent(&session, &Session::NotSent);
   std::vector<std::unique_ptr<QSignalSpy>> finished;
   for (int click = 0; click < 10; ++click) finished.emplace_back(new QSignalSpy(ReadInputs(), &UnitReply::Finished));
   session.Close(std::chrono::milliseconds(1));
   ASSERT_TRUE(WaitFor([&] { return !port.Connected(); }));
+  const std::vector<std::string> not_sent = Traffic(TrafficKind::kNotSent);
   EXPECT_EQ(port.written.size() + not_sent.size(), 10);
   EXPECT_GE(not_sent.size(), 1);
-  for (const QList<QVariant>& request : not_sent) EXPECT_EQ(ToHex(request.at(0).value<Bytes>()), kReadInputs);
+  for (const std::string& request : not_sent) EXPECT_EQ(request, kReadInputs);
   for (const auto& reply : finished) EXPECT_EQ(reply->size(), 1);
 }
 
+// The close taken back is gone: the port stays open until a later STOP has
+// waited its own time.
 TEST_F(SessionTest, OpenDuringTheCloseWaitKeepsThePort) {
+  QSignalSpy states(&session, &Session::StateChanged);
   session.Close();
   session.Open();
   EXPECT_TRUE(session.IsOpen());
-  QTest::qWait(static_cast<int>(Timings{}.close_wait.count()) + 200);
-  EXPECT_TRUE(port.Connected());
-  EXPECT_EQ(port.close_calls, 0);
+  session.Close();
+  ASSERT_TRUE(WaitFor([&] { return !port.Connected(); }));
+  std::vector<ConnectionState> seen;
+  for (const QList<QVariant>& state : states) seen.push_back(state.at(0).value<ConnectionState>());
+  EXPECT_EQ(seen, (std::vector<ConnectionState>{ConnectionState::kClosing, ConnectionState::kOpen,
+                                                ConnectionState::kClosing, ConnectionState::kClosed}));
+  EXPECT_EQ(port.close_calls, 1);
   EXPECT_EQ(port.open_calls, 1);
 }
 
@@ -404,24 +440,45 @@ TEST_F(SessionTest, LostLineDropsWhatWaitedAndIsReportedOnce) {
   EXPECT_EQ(lost.size(), 1);
   EXPECT_EQ(stopped.size(), 1);
   EXPECT_FALSE(session.IsOpen());
+  // Nothing waits to go out any more.
   EXPECT_TRUE(session.Idle());
-  QTest::qWait(static_cast<int>(Timings{}.answer_time.count()) + 100);
   EXPECT_EQ(Written(), std::vector<std::string>{kReadDevice});
+  EXPECT_EQ(Traffic(TrafficKind::kNotSent), std::vector<std::string>{kReadInputs});
   EXPECT_TRUE(log.failures.empty());
 }
 
-TEST_F(SessionTest, QueuedRequestThatCannotBeWrittenIsReported) {
+// A write the port refuses: the reply ends once with the port's message,
+// and the failure goes to the session's sink once, whether the request was
+// written at once or waited for its turn.
+TEST_F(ReplyEndTest, QueuedRequestThePortRefusesEndsWithThePortsMessage) {
   ReadDevice();
-  ReadInputs();
+  UnitReply* queued = ReadInputs();
+  std::unique_ptr<QSignalSpy> finished(Watch(queued));
   port.Close();  // the adapter refuses writes from now on, without a word
-  ASSERT_TRUE(WaitFor([&] { return !log.failures.empty(); }));
-  EXPECT_NE(log.failures[0].find("Unable to write"), std::string::npos) << log.failures[0];
+  ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
+  EXPECT_EQ(EndOf(*finished), ReplyEnd::kLineLost);
+  EXPECT_EQ(queued->error(), ReplyError::kPortFailed);
+  EXPECT_EQ(queued->errorString(), "Unable to write to com port: the port is closed");
+  ASSERT_EQ(log.failures.size(), 1);
+  EXPECT_EQ(log.failures[0], "Unable to write to com port: the port is closed");
 }
 
-TEST_F(SessionTest, RequestOnAClosedPortThrowsAtOnce) {
+TEST_F(ReplyEndTest, RequestOnAClosedPortEndsWithThePortsMessageAndNeverThrows) {
   session.Close();
   ASSERT_TRUE(WaitFor([&] { return !port.Connected(); }));
-  EXPECT_THROW(ReadDevice(), ComPortError);
+  UnitReply* reply = nullptr;
+  ASSERT_NO_THROW(reply = ReadDevice());
+  // Ended when Send returns; told once the caller has connected.
+  EXPECT_EQ(reply->end(), ReplyEnd::kLineLost);
+  std::unique_ptr<QSignalSpy> finished(Watch(reply));
+  ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(finished->size(), 1);
+  EXPECT_EQ(EndOf(*finished), ReplyEnd::kLineLost);
+  EXPECT_EQ(reply->error(), ReplyError::kPortFailed);
+  EXPECT_EQ(reply->errorString(), "Unable to write to com port: the port is closed");
+  EXPECT_EQ(log.failures, std::vector<std::string>{"Unable to write to com port: the port is closed"});
+  EXPECT_TRUE(Traffic(TrafficKind::kSent).empty());
   EXPECT_TRUE(session.Idle());
 }
 
@@ -438,9 +495,6 @@ struct EchoLineCase {
 
 class EchoLineTest : public SessionTest, public testing::WithParamInterface<EchoLineCase> {
  protected:
-  QSignalSpy echoes{&session, &Session::EchoReceived};
-  QSignalSpy chunks{&session, &Session::ChunkReceived};
-
   static QByteArray Part(const std::string& part, const QByteArray& frame, const QByteArray& answer) {
     for (const auto& [name, whole] :
          {std::pair{std::string("echo"), frame}, std::pair{std::string("answer"), answer}}) {
@@ -476,38 +530,34 @@ class EchoLineTest : public SessionTest, public testing::WithParamInterface<Echo
     for (const std::string& chunk : GetParam().chunks) port.Receive(Chunk(chunk, frame, answer));
 
     EXPECT_EQ(answered.size(), 1);
-    EXPECT_EQ(unanswered.size(), 0);
+    EXPECT_EQ(Unanswered(), 0);
     EXPECT_TRUE(session.Idle());
-    EXPECT_EQ(echoes.size(), 1);
-    if (!echoes.isEmpty()) {
-      EXPECT_EQ(echoes.last()[0].value<Bytes>(), Bytes(frame.begin(), frame.end()));
-    }
+    EXPECT_EQ(Traffic(TrafficKind::kEcho), std::vector<std::string>{ToHex(Bytes(frame.begin(), frame.end()))});
     return answer;
   }
 };
 
 // On a line known to echo, bytes like the frame are held: none of the echo
-// reaches the receiver.
+// reaches the receiver, so every receive buffer shown is the answer's start.
 TEST_P(EchoLineTest, AnswerIsTakenAndTheEchoReportedApart) {
   LetTheLineEcho();
-  echoes.clear();
-  chunks.clear();
   const QByteArray answer = Exchange();
-  QByteArray passed;
-  for (const QList<QVariant>& chunk : chunks) {
-    const Bytes bytes = chunk[0].value<Bytes>();
-    passed.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  const std::vector<std::string> buffers = Traffic(TrafficKind::kReceived);
+  ASSERT_FALSE(buffers.empty());
+  for (const std::string& buffer : buffers) {
+    EXPECT_TRUE(ToHex(Bytes(answer.begin(), answer.end())).starts_with(buffer))
+        << "the echo reached the receiver: " << buffer;
   }
-  EXPECT_EQ(passed, answer) << "the echo reached the receiver";
+  EXPECT_EQ(buffers.back(), ToHex(Bytes(answer.begin(), answer.end())));
 }
 
 // The connection's first exchange: the echo is recognised once whole, the
 // answer taken, and the buffer it is taken from holds none of the echo.
 TEST_P(EchoLineTest, FirstExchangeOfTheConnectionIsAnswered) {
-  QSignalSpy received{&session, &Session::BytesReceived};
   const QByteArray answer = Exchange();
-  ASSERT_FALSE(received.isEmpty());
-  EXPECT_EQ(received.last()[0].value<Bytes>(), Bytes(answer.begin(), answer.end()));
+  const std::vector<std::string> buffers = Traffic(TrafficKind::kReceived);
+  ASSERT_FALSE(buffers.empty());
+  EXPECT_EQ(buffers.back(), ToHex(Bytes(answer.begin(), answer.end())));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -526,8 +576,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A port that gives back every frame as it is written.
 class EchoingPortTest : public SessionTest {
  protected:
-  QSignalSpy echoes{&session, &Session::EchoReceived};
-  QSignalSpy chunks{&session, &Session::ChunkReceived};
+  size_t Echoes() const { return Traffic(TrafficKind::kEcho).size(); }
 
   void SetUp() override {
     SessionTest::SetUp();
@@ -536,12 +585,12 @@ class EchoingPortTest : public SessionTest {
 };
 
 TEST_F(EchoingPortTest, EchoAloneIsNoAnswerAndTheUnitTurnsSilent) {
-  ReadDevice();
-  ASSERT_TRUE(WaitFor([&] { return unanswered.size() == 1; }));
-  EXPECT_TRUE(unanswered[0][1].toBool());
+  QSignalSpy given_up(ReadDevice(), &UnitReply::Unanswered);
+  ASSERT_TRUE(WaitFor([&] { return Unanswered() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return given_up.size() == 1; }));
   EXPECT_EQ(answered.size(), 0);
-  EXPECT_EQ(echoes.size(), 1);
-  EXPECT_EQ(chunks.size(), 0);
+  EXPECT_EQ(Echoes(), 1);
+  EXPECT_TRUE(Traffic(TrafficKind::kReceived).empty());
   ASSERT_EQ(silence.size(), 1);
   EXPECT_TRUE(silence[0][0].toBool());
 }
@@ -553,7 +602,7 @@ TEST_F(EchoingPortTest, EveryRetryIsEchoedAndTheAnswerToOneTaken) {
   ASSERT_TRUE(WaitForFrames(2));
   port.Receive(WithCrc("01 03 02 01 0C"));
   EXPECT_EQ(answered.size(), 1);
-  EXPECT_EQ(echoes.size(), 2);
+  EXPECT_EQ(Echoes(), 2);
   EXPECT_TRUE(session.Idle());
 }
 
@@ -567,27 +616,28 @@ TEST_F(EchoingPortTest, QueuedRequestsAreEachEchoedAndAnswered) {
   ReadInputs();
   ASSERT_TRUE(WaitFor([&] { return answered.size() == 2; }));
   EXPECT_EQ(Written(), (std::vector<std::string>{kReadDevice, kReadInputs}));
-  EXPECT_EQ(echoes.size(), 2);
-  EXPECT_EQ(unanswered.size(), 0);
+  EXPECT_EQ(Echoes(), 2);
+  EXPECT_EQ(Unanswered(), 0);
 }
 
 // The bootloader's "!" after a block's echo, in the same read or in its own,
 // is still a "!" alone.
 TEST_F(EchoingPortTest, AckAfterABlockEchoArrivesAlone) {
   const Bytes block = {0x4D, 0x65, 0x03, 0x07, 0xAA, 0xBB, 0x77};
+  const std::unique_ptr<LineLease> lease = session.LeaseLine();
+  QSignalSpy chunks(lease.get(), &LineLease::Received);
   port.on_write = [this](const QByteArray& frame) { port.Receive(frame + '!'); };
-  session.SendFrame(block);
+  lease->SendFrame(block);
   port.on_write = [this](const QByteArray& frame) {
     port.Receive(frame.left(2));
     port.Receive(frame.mid(2));
     port.Receive("!");
   };
-  session.SendFrame(block);
+  lease->SendFrame(block);
   ASSERT_TRUE(WaitFor([&] { return chunks.size() == 2; }));
   EXPECT_EQ(chunks[0][0].value<Bytes>(), Bytes{'!'});
   EXPECT_EQ(chunks[1][0].value<Bytes>(), Bytes{'!'});
-  ASSERT_EQ(echoes.size(), 2);
-  EXPECT_EQ(echoes[1][0].value<Bytes>(), block);
+  EXPECT_EQ(Traffic(TrafficKind::kEcho), std::vector<std::string>(2, ToHex(block)));
 }
 
 // The answer to this write happens to be the first 8 bytes of the request:
@@ -595,15 +645,14 @@ TEST_F(EchoingPortTest, AckAfterABlockEchoArrivesAlone) {
 // On a line that echoes it may be the echo's start until the time is up.
 TEST_F(SessionTest, AnswerThatBeginsItsOwnRequestIsTakenWhenTheAnswerTimeIsUp) {
   LetTheLineEcho();
-  QSignalSpy echoes{&session, &Session::EchoReceived};
   Send(UnitRequest::Write(kUnit, 0x0810, 0x6C00));
   const QByteArray answer = WithCrc("01 10 08 10 00 01");
   ASSERT_TRUE(port.written.last().startsWith(answer));
   port.Receive(answer);
   EXPECT_EQ(answered.size(), 0) << "taken before it could tell it from an echo";
   ASSERT_TRUE(WaitFor([&] { return answered.size() == 1; }));
-  EXPECT_EQ(unanswered.size(), 0);
-  EXPECT_EQ(echoes.size(), 0);
+  EXPECT_EQ(Unanswered(), 0);
+  EXPECT_EQ(Traffic(TrafficKind::kEcho).size(), 0);
   EXPECT_TRUE(session.Idle());
 }
 
@@ -626,8 +675,6 @@ struct CleanLineCase {
 
 class CleanLineTest : public SessionTest, public testing::WithParamInterface<CleanLineCase> {
  protected:
-  QSignalSpy received{&session, &Session::BytesReceived};
-
   void Exchange() {
     if (GetParam().write) {
       WriteLeds(0x8009);
@@ -639,7 +686,7 @@ class CleanLineTest : public SessionTest, public testing::WithParamInterface<Cle
       const Bytes bytes = FromHex(chunk);
       port.Receive(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
     }
-    EXPECT_EQ(Buffers(received), GetParam().buffers);
+    EXPECT_EQ(Traffic(TrafficKind::kReceived), GetParam().buffers);
     EXPECT_EQ(answered.size(), 1);
     EXPECT_TRUE(session.Idle());
   }
@@ -654,7 +701,7 @@ TEST_P(CleanLineTest, AfterStopAndStartFromAnEchoingLine) {
   session.Close();
   ASSERT_TRUE(WaitFor([&] { return session.State() == ConnectionState::kClosed; }));
   session.Open();
-  received.clear();
+  traffic.clear();
   Exchange();
 }
 
@@ -662,7 +709,7 @@ TEST_P(CleanLineTest, AfterAPortSwitchFromAnEchoingLine) {
   LetTheLineEcho();
   session.SwitchPort("another");
   ASSERT_TRUE(port.Connected());
-  received.clear();
+  traffic.clear();
   Exchange();
 }
 
@@ -676,6 +723,68 @@ INSTANTIATE_TEST_SUITE_P(Chunks, CleanLineTest,
                                                        {"01 10 00", "02 00 01 A0 09"},
                                                        {"01 10 00", "01 10 00 02 00 01 A0 09"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The firmware update holds the line: nothing else reaches the unit until it
+// lets go.
+class LineLeaseTest : public SessionTest {};
+
+TEST_F(LineLeaseTest, OtherRequestsEndAtOnceNeverSentWhileTheHolderSends) {
+  std::unique_ptr<LineLease> lease = session.LeaseLine();
+  UnitReply* other = ReadInputs();
+  EXPECT_EQ(other->end(), ReplyEnd::kLineLost);
+  EXPECT_EQ(other->error(), ReplyError::kLineTaken);
+  QSignalSpy other_ended(other, &UnitReply::Finished);
+  UnitReply* own = lease->Send(UnitRequest::Read(kUnit, DeviceRegister, kOneRegister));
+  QSignalSpy own_ended(own, &UnitReply::Answered);
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  ASSERT_TRUE(WaitFor([&] { return !other_ended.isEmpty(); }));
+  EXPECT_EQ(own_ended.size(), 1);
+  EXPECT_EQ(Written(), std::vector<std::string>{kReadDevice});
+  EXPECT_EQ(Traffic(TrafficKind::kNotSent), std::vector<std::string>{kReadInputs});
+  EXPECT_TRUE(log.failures.empty()) << "a refusal of the lease is no failure of the port";
+
+  lease.reset();
+  ReadInputs();
+  EXPECT_EQ(Written().back(), kReadInputs);
+}
+
+TEST_F(LineLeaseTest, RequestsGivenBeforeTheLeaseStillGoOutFirst) {
+  ReadDevice();
+  QSignalSpy before_ended(ReadInputs(), &UnitReply::Answered);
+  const std::unique_ptr<LineLease> lease = session.LeaseLine();
+  lease->Send(UnitRequest::Write(kUnit, DeviceRegister, ResetCommand()), RequestKind::kRestart);
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  port.Receive(WithCrc("01 03 02 00 00"));
+  EXPECT_EQ(before_ended.size(), 1);
+  EXPECT_EQ(Written(), (std::vector<std::string>{kReadDevice, kReadInputs, "01 10 00 64 00 01 02 00 01 6F B4"}));
+}
+
+TEST_F(LineLeaseTest, StopsTheAutomaticReadingWhichSkipsItsTurnsUntilLetGo) {
+  QSignalSpy stopped(&session, &Session::AutoReadStopped);
+  session.StartAutoRead();
+  ASSERT_TRUE(WaitForFrames(1));
+  std::unique_ptr<LineLease> lease = session.LeaseLine();
+  EXPECT_FALSE(session.AutoReading());
+  EXPECT_EQ(stopped.size(), 1);
+
+  // Started again meanwhile, its turns pass while the holder's own
+  // request waits out its answer time.
+  port.written.clear();
+  session.StartAutoRead();
+  QSignalSpy own_ended(lease->Send(UnitRequest::Read(kUnit, DeviceRegister, kOneRegister), RequestKind::kSideRead),
+                       &UnitReply::Finished);
+  ASSERT_TRUE(WaitFor([&] { return !own_ended.isEmpty(); }));
+  EXPECT_EQ(Written(), std::vector<std::string>{kReadDevice});
+
+  lease.reset();
+  ASSERT_TRUE(WaitForFrames(2));
+  EXPECT_EQ(Written().back(), "01 03 00 01 00 07 55 C8");
+}
+
+TEST_F(LineLeaseTest, IsHeldByOneAtATime) {
+  const std::unique_ptr<LineLease> lease = session.LeaseLine();
+  EXPECT_THROW(session.LeaseLine(), std::logic_error);
+}
 
 }  // namespace
 }  // namespace kvx

@@ -370,7 +370,7 @@ TEST_F(UnitModelTest, TheUnitIsFollowedToTheAddressItAcknowledges) {
   const UnitRequest change = Write(DeviceRegister, AddressChangeCommand(9));
   model.Take(change, Decode(change, Response{kWriteMultipleRegisters, {0x00, 0x64, 0x00, 0x01}}));
   EXPECT_EQ(model.address(), BusAddress(9));
-  EXPECT_EQ(session.SlaveAddress(), 9);
+  EXPECT_EQ(session.UnitAddress(), BusAddress(9));
   ASSERT_EQ(moved.size(), 1);
 
   // Not to 0: the broadcast address holds no unit to follow.
@@ -389,7 +389,7 @@ TEST_F(UnitModelTest, AnAddressTypedWhileDisconnectedMarksNothing) {
   ASSERT_EQ(States(model), ". . . . s");
   model.UseAddress(BusAddress(5));
   EXPECT_EQ(States(model), ". . . . s");
-  EXPECT_EQ(session.SlaveAddress(), 5);
+  EXPECT_EQ(session.UnitAddress(), BusAddress(5));
 }
 
 }  // namespace

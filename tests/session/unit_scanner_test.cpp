@@ -52,7 +52,7 @@ class UnitScannerTest : public testing::Test {
 
   void SetUp() override {
     session.Open();
-    session.SetSlaveAddress(1);
+    session.SetUnitAddress(BusAddress(1));
     QObject::connect(&scanner, &UnitScanner::UnitFound, [this](const FoundUnit& unit) { found.push_back(unit); });
     QObject::connect(&scanner, &UnitScanner::Progressed,
                      [this](int asked, int, int address) { progress.emplace_back(asked, address); });
@@ -102,14 +102,14 @@ TEST_F(UnitScannerTest, ANamedRangeIsAskedFromItsFirstAddress) {
 // Afterwards the session talks to its own unit as before: the same address
 // and, for a request nobody answers, the same number of attempts.
 TEST_F(UnitScannerTest, LeavesTheAddressAndAttemptsAsTheyWere) {
-  session.SetSlaveAddress(9);
+  session.SetUnitAddress(BusAddress(9));
   session.SetAttempts(2);
   units = {2};
   scanner.Start(1, 3);
   ASSERT_TRUE(WaitForEnd());
   port.written.clear();
-  EXPECT_EQ(session.SlaveAddress(), 9);
-  session.Send(UnitRequest::Read(BusAddress(session.SlaveAddress()), DeviceRegister, kOneRegister));
+  EXPECT_EQ(session.UnitAddress(), BusAddress(9));
+  session.Send(UnitRequest::Read(session.UnitAddress(), DeviceRegister, kOneRegister));
   ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() >= 2; }, kPatienceMs));
   EXPECT_EQ(AddressesWritten(), (std::vector<int>{9, 9}));
 }
@@ -118,7 +118,7 @@ TEST_F(UnitScannerTest, LeavesTheAddressAndAttemptsAsTheyWere) {
 // address; while the scan has the line no reading goes out.
 TEST_F(UnitScannerTest, AutomaticReadingRunsOnAfterwardsAndWaitsMeanwhile) {
   QSignalSpy stopped(&session, &Session::AutoReadStopped);
-  session.SetSlaveAddress(4);
+  session.SetUnitAddress(BusAddress(4));
   session.StartAutoRead();
   // Counted as the scan ends: the reading may go out before the wait for
   // the end returns.

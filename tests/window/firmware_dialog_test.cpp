@@ -333,6 +333,18 @@ TEST_F(FirmwareDialogTest, FileWhoseReadEndsPartWayIsReportedAsOneThatCannotBeOp
   EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
 }
 
+// The update takes the line for itself: the automatic reading stops when
+// Start is clicked, not when the dialog opens.
+TEST_F(FirmwareDialogTest, StartStopsTheAutomaticReading) {
+  FirmwareDialog& dialog = OpenWith(FromHex("6B 76 78 12 77"));
+  autoReadBox->setChecked(true);
+  ASSERT_TRUE(main->session().AutoReading());
+  RunUpdate(dialog);
+  EXPECT_FALSE(autoReadBox->isChecked());
+  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
+  EXPECT_EQ(Written().front(), kResetRequest);
+}
+
 TEST_F(FirmwareDialogTest, FiveByteFileIsSentAsOneBlockThenTheEndFrameThenDisconnects) {
   FirmwareDialog& dialog = OpenWith(FromHex("6B 76 78 12 77"));
 
@@ -712,7 +724,8 @@ TEST_F(FirmwareDialogTest, EachOpeningIsAFreshDialogWhileTheFileStaysWithTheWind
   };
 
   open_and_choose(WriteFile("one.kvx", FromHex("6B 76 78 12 77")));
-  EXPECT_FALSE(autoReadBox->isChecked());
+  // Only an update that starts stops the automatic reading.
+  EXPECT_TRUE(autoReadBox->isChecked());
   open_and_choose(QString());
 
   ASSERT_EQ(opened.size(), 2);

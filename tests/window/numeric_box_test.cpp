@@ -298,7 +298,7 @@ TEST_F(NumericBoxTest, AddressIsTakenOnEveryWayOfLeavingTheBox) {
   };
   for (const auto& [name, leave] : ways) {
     addressBox->setFocus();
-    main->session().SetSlaveAddress(9);  // unchanged text, yet the exit applies it
+    main->session().SetUnitAddress(BusAddress(9));  // unchanged text, yet the exit applies it
     leave();
     EXPECT_EQ(AddressOnTheWire(), 1) << name;
     EXPECT_FALSE(addressBox->hasFocus()) << name;

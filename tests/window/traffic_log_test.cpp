@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTime>
+#include <memory>
 
+#include "session/line_lease.h"
 #include "tests/window/panel_test_helpers.h"
 
 namespace kvx {
@@ -198,18 +200,20 @@ INSTANTIATE_TEST_SUITE_P(Boxes, HalfTypedBoxTest,
 // back through the log keeps his place.
 TEST_F(TrafficLogTest, FollowsNewLinesOnlyWhileTheViewIsAtTheEnd) {
   SwitchLog();
+  // Frames of its own, written as the firmware update writes its blocks.
+  const std::unique_ptr<LineLease> lease = main->session().LeaseLine();
   QScrollBar* scroll = trafficView->verticalScrollBar();
-  for (int n = 0; n < 100; ++n) main->session().SendFrame(Bytes{static_cast<uint8_t>(n)});
+  for (int n = 0; n < 100; ++n) lease->SendFrame(Bytes{static_cast<uint8_t>(n)});
   ASSERT_GT(scroll->maximum(), 10);
   EXPECT_EQ(scroll->value(), scroll->maximum());
 
   scroll->setValue(10);
-  main->session().SendFrame(Bytes{0xAA});
+  lease->SendFrame(Bytes{0xAA});
   EXPECT_EQ(scroll->value(), 10);
   EXPECT_EQ(Lines().back(), "TX: AA,");
 
   scroll->setValue(scroll->maximum());
-  main->session().SendFrame(Bytes{0xBB});
+  lease->SendFrame(Bytes{0xBB});
   EXPECT_EQ(scroll->value(), scroll->maximum());
   EXPECT_EQ(Lines().back(), "TX: BB,");
 }
@@ -227,11 +231,13 @@ bool ShowsTheLastLine(const QPlainTextEdit* view) {
 // the lines after it are followed.
 TEST_F(TrafficLogTest, FollowsAgainAfterTheLogIsClearedWhileReadingBack) {
   SwitchLog();
+  // Frames of its own, written as the firmware update writes its blocks.
+  const std::unique_ptr<LineLease> lease = main->session().LeaseLine();
   QScrollBar* scroll = trafficView->verticalScrollBar();
-  for (int n = 0; n < 100; ++n) main->session().SendFrame(Bytes{static_cast<uint8_t>(n)});
+  for (int n = 0; n < 100; ++n) lease->SendFrame(Bytes{static_cast<uint8_t>(n)});
   scroll->setValue(0);
   Click(clearTrafficButton);
-  for (int n = 0; n < 100; ++n) main->session().SendFrame(Bytes{static_cast<uint8_t>(n)});
+  for (int n = 0; n < 100; ++n) lease->SendFrame(Bytes{static_cast<uint8_t>(n)});
   ASSERT_GT(scroll->maximum(), 0);
   EXPECT_EQ(scroll->value(), scroll->maximum());
   EXPECT_TRUE(ShowsTheLastLine(trafficView));
@@ -239,6 +245,8 @@ TEST_F(TrafficLogTest, FollowsAgainAfterTheLogIsClearedWhileReadingBack) {
 
 TEST_F(TrafficLogTest, FollowsNewLinesAfterCzasIsTicked) {
   SwitchLog();
+  // Frames of its own, written as the firmware update writes its blocks.
+  const std::unique_ptr<LineLease> lease = main->session().LeaseLine();
   // A frame whose line just fits the view, and wraps once its time is shown.
   const QFontMetrics metrics(trafficView->font());
   const int width = trafficView->viewport()->width() - 2 * static_cast<int>(trafficView->document()->documentMargin());
@@ -248,11 +256,11 @@ TEST_F(TrafficLogTest, FollowsNewLinesAfterCzasIsTicked) {
   }
   ASSERT_GE(metrics.horizontalAdvance("00:00:00.000 TX: " + QString("00,").repeated(static_cast<int>(frame.size()))),
             width);
-  for (int n = 0; n < 300; ++n) main->session().SendFrame(frame);
+  for (int n = 0; n < 300; ++n) lease->SendFrame(frame);
   ASSERT_TRUE(ShowsTheLastLine(trafficView));
   RightClickLog("Czas");
   for (int n = 0; n < 50; ++n) {
-    main->session().SendFrame(frame);
+    lease->SendFrame(frame);
     QCoreApplication::processEvents();
   }
   EXPECT_TRUE(ShowsTheLastLine(trafficView));
@@ -261,8 +269,10 @@ TEST_F(TrafficLogTest, FollowsNewLinesAfterCzasIsTicked) {
 
 TEST_F(TrafficLogTest, OldestLinesGoBeyondFiveThousand) {
   SwitchLog();
+  // Frames of its own, written as the firmware update writes its blocks.
+  const std::unique_ptr<LineLease> lease = main->session().LeaseLine();
   for (int n = 0; n < 5002; ++n) {
-    main->session().SendFrame(Bytes{static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+    lease->SendFrame(Bytes{static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
   }
   const QStringList lines = Lines();
   ASSERT_EQ(lines.size(), 5000);

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "link/bytes.h"
+#include "link/echo_filter.h"
+#include "link/response_receiver.h"
+#include "registers/unit_answer.h"
+#include "registers/unit_request.h"
+#include "session/answer_watch.h"
+#include "session/timings.h"
+#include "session/traffic_line.h"
+#include "session/unit_reply.h"
+
+namespace kvx {
+
+class ExceptionSink;
+class SessionLine;
+
+// How a request is judged: what kind it is, and how long and how often it
+// waits for its answer (the session's answer time and attempts where not
+// given).
+struct Judging {
+  Judging(RequestKind kind = RequestKind::kCommand, std::optional<std::chrono::milliseconds> answer_time = {},
+          std::optional<int> attempts = {})
+      : kind(kind), answer_time(answer_time), attempts(attempts) {}
+  RequestKind kind;
+  std::optional<std::chrono::milliseconds> answer_time;
+  std::optional<int> attempts;
+};
+
+// The requests on the line, one at a time: the queue, each request's answer
+// time and attempts, the answers matched to the request they answer (the
+// adapter's echo set aside, answers put together from their pieces),
+// whether the unit answers, and each request's reply. It writes through the
+// line and is fed what the line receives.
+class Exchange : public QObject {
+  Q_OBJECT
+
+ public:
+  Exchange(SessionLine& line, ExceptionSink& failures, const Timings& timings);
+
+  void SetAnswerTime(std::chrono::milliseconds time) { answer_time_ = time; }
+  void SetAttempts(int attempts) { attempts_ = attempts < 1 ? 1 : attempts; }
+  std::chrono::milliseconds AnswerTime() const { return answer_time_; }
+  int Attempts() const { return attempts_; }
+  BusAddress UnitAddress() const { return unit_address_; }
+  void SetUnitAddress(BusAddress address) { unit_address_ = address; }
+
+  // As Session::Send; by_holder: given by the holder of the line's lease.
+  UnitReply* Send(const UnitRequest& request, const Judging& judging, bool by_holder = false);
+  bool Idle() const { return queue_.empty() && !answer_timer_.isActive(); }
+  // A request is on the line with its answer time running.
+  bool AnswerDue() const { return answer_timer_.isActive(); }
+
+  // The line is leased: only the holder's requests go out.
+  bool Leased() const { return leased_; }
+
+  // What the line received.
+  void Receive(const QByteArray& received);
+  // What waited for the line goes out, as far as the line is free.
+  void SendWaiting();
+  // Every reply still open ends: nothing can answer it any more.
+  void Drop();
+  // A new connection: nothing held belongs to it.
+  void ForgetHeld();
+  // A new connection or STOP: the unit counts as answering.
+  void ResetSilence() { answer_watch_.Reset(); }
+
+ signals:
+  void Traffic(const kvx::TrafficEvent& event);
+  // Each receive event's bytes as they came, the echo taken off.
+  void Chunk(const kvx::Bytes& chunk);
+  void SilenceChanged(bool silent);
+  // A request's answer came after its reply ended unanswered, before
+  // anything newer went out. Never for a probe.
+  void AnsweredLate(const kvx::UnitRequest& request, const kvx::UnitAnswer& answer);
+
+ private:
+  friend class LineLease;
+  void Lease() { leased_ = true; }
+  void Release() { leased_ = false; }
+  // Written at once as it stands; throws ComPortError when the port refuses.
+  void SendFrame(std::span<const uint8_t> frame);
+
+  struct Request {
+    UnitRequest request;
+    Bytes frame;
+    RequestKind kind;
+    std::chrono::milliseconds answer_time;
+    int attempts;
+    UnitReply* reply;
+  };
+
+  void Report(TrafficKind kind, const Bytes& bytes, uint8_t exception_code = 0);
+  bool Write(const Request& request);
+  void WriteFrame(const Request& request);
+  void Tell(UnitReply* reply, const std::function<void()>& tell);
+  void End(UnitReply* reply, ReplyEnd end, const UnitAnswer& answer = NotAnAnswer{});
+  void Fail(UnitReply* reply, ReplyError error, const QString& message);
+  void Take(const Bytes& chunk);
+  void TakeAnswers();
+  void AnswerTimeUp();
+  void Watch(const AnswerWatch::Finding& finding);
+
+  SessionLine& line_;
+  ExceptionSink& failures_;
+  ResponseReceiver receiver_;
+  EchoFilter echo_filter_;
+  AnswerWatch answer_watch_;
+  BusAddress unit_address_{1};
+  std::chrono::milliseconds answer_time_;
+  int attempts_ = 1;
+  bool leased_ = false;
+
+  std::deque<Request> queue_;
+  // The request that answers are matched to: the one on the line, or the
+  // last one written while nothing newer went out, so that a late answer is
+  // still taken. None after a broadcast or a restart.
+  std::optional<Request> answerable_;
+  bool answerable_given_up_ = false;
+  // The reply Send is about to return: what it says is said once its caller
+  // has connected to it.
+  UnitReply* sending_ = nullptr;
+  int attempts_left_ = 0;
+  QTimer answer_timer_;  // running while a request has the line
+};
+
+}  // namespace kvx
