@@ -137,7 +137,7 @@ void ReadAll(CliRun& run, UnitLink& link, Output& out) {
   std::vector<UnitReply*> replies;
   try {
     replies = model.Refresh();
-    replies.push_back(model.Send(UnitRequest::Read(model.address(), DisplayRegister, kOneRegister)));
+    replies.push_back(model.ReadDisplay());
   } catch (const ComPortError& e) {
     throw PortFailure(link.port_name(), QString::fromUtf8(e.what()));
   }

@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "firmware/firmware_dialog.h"
-#include "session/session.h"
+#include "session/unit_model.h"
 #include "widgets/group_host.h"
 
 namespace kvx {
@@ -14,7 +14,7 @@ FirmwareUpdate::FirmwareUpdate(GroupHost& host, const Controls& controls) : host
 
 void FirmwareUpdate::OpenDialog() {
   // No automatic reads may go out during an update.
-  host_.session().StopAutoRead();
+  host_.model().StopAutoRead();
   FirmwareDialog dialog(host_, chosen_, c_.firmwareButton->window());
   dialog.exec();
 }

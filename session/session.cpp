@@ -379,6 +379,10 @@ void Session::AutoReadTick() {
       Send(UnitRequest::Read(BusAddress(slave_address_), DisplayRegister, kAutoReadQuantity), {RequestKind::kPolling}));
 }
 
+void Session::FollowTraffic(QObject* context, const std::function<void(const TrafficEvent&)>& take) {
+  kvx::FollowTraffic(*this, context, take);
+}
+
 void Session::Report(const AnswerWatch::Finding& finding) {
   if (finding.silent) emit SilenceChanged(*finding.silent);
 }

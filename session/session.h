@@ -17,6 +17,7 @@
 #include "link/response_receiver.h"
 #include "registers/unit_request.h"
 #include "session/answer_watch.h"
+#include "session/connection.h"
 #include "session/port_maker.h"
 #include "session/timings.h"
 #include "session/unit_reply.h"
@@ -24,11 +25,6 @@
 namespace kvx {
 
 class ExceptionSink;
-
-// Where the line stands: opening is a network port's connect in the
-// background; closing is STOP's wait, when answers on their way are still
-// taken but nothing new is asked.
-enum class ConnectionState { kClosed, kOpening, kOpen, kClosing };
 
 // How a request is judged: what kind it is, and how long and how often it
 // waits for its answer (the session's answer time and attempts where not
@@ -46,7 +42,7 @@ struct Judging {
 // line, one request on it at a time with its answer matched and timed, the
 // automatic reading, and every byte reported. The window and kvxctl share it;
 // it shows nothing itself. Every wait is a timer: nothing here blocks.
-class Session : public QObject {
+class Session : public Connection {
   Q_OBJECT
 
  public:
@@ -57,28 +53,27 @@ class Session : public QObject {
   ~Session() override;
 
   // The line.
-  QString PortName() const;
+  QString PortName() const override;
   // The port to use. While open it is switched at once: the old port
   // closes, then the new one opens; when it will not, the session is closed
   // and ComPortError is thrown, with no LineLost after it. A connect still
   // going on is cancelled: the session is closed.
-  void SwitchPort(const QString& name);
+  void SwitchPort(const QString& name) override;
   // START: opens the port (throws ComPortError, PortOpenError), or takes it
   // back from a close still waiting. The unit counts as answering. A
   // network port is opening when this returns: requests given meanwhile wait
   // for the line, and a connect that fails or outlasts connect_timeout goes
   // to failures (PortOpenError, ComPortError) and leaves the session closed.
-  void Open();
+  void Open() override;
   // STOP: automatic reading ends now; the port closes once close_wait has
   // passed and every request given before has gone out and had its answer
   // time, so that no click is lost. Their answers are still taken. With
   // at_most, the port closes no later than that (what has not gone out by
   // then is dropped, each told by NotSent). A connect still going on is
   // cancelled at once.
-  void Close(std::optional<std::chrono::milliseconds> at_most = std::nullopt);
-  // Open, and no close waiting.
-  bool IsOpen() const { return state_ == ConnectionState::kOpen; }
-  ConnectionState State() const { return state_; }
+  void Close(std::optional<std::chrono::milliseconds> at_most = std::nullopt) override;
+  ConnectionState State() const override { return state_; }
+  void FollowTraffic(QObject* context, const std::function<void(const TrafficEvent&)>& take) override;
   // Every wait of the conversation: the updater and the scanner take theirs
   // from here too.
   const Timings& timings() const { return timings_; }
@@ -133,8 +128,6 @@ class Session : public QObject {
   void RequestRefused(const kvx::Bytes& request, uint8_t exception_code);
   // An automatic read was given: its reply.
   void AutoReadSent(kvx::UnitReply* reply);
-  // The unit stopped answering (true) or answers again (false).
-  void SilenceChanged(bool silent);
   // The line failed while open: the port is already closed. Once per loss.
   void LineLost(const QString& message);
   // A request given that never went out (the line was lost, or another port
@@ -142,9 +135,6 @@ class Session : public QObject {
   void NotSent(const kvx::Bytes& request);
   // Automatic reading ended: by a command, STOP, a lost line or on request.
   void AutoReadStopped();
-  // The line opened, began its close wait or closed: the one place the
-  // connection's state is kept, and this says each change of it.
-  void StateChanged(kvx::ConnectionState state);
   // Another port was chosen while open: whatever is known of the unit came
   // from the port before.
   void PortSwitched();

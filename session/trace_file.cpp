@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "session/connection.h"
+
 namespace kvx {
 
 TraceFile::TraceFile(const QString& path) : file_(path) {}
@@ -27,9 +29,9 @@ void TraceFile::WriteLine(const QString& text) {
   emit WriteFailed(reason);
 }
 
-void TraceTraffic(Session& session, TraceFile& file, const TrafficWords& words, const QString& label) {
+void TraceTraffic(Connection& session, TraceFile& file, const TrafficWords& words, const QString& label) {
   const QString before = label.isEmpty() ? QString() : label + QLatin1Char(' ');
-  FollowTraffic(session, &file, [&file, words, before](const TrafficEvent& event) {
+  session.FollowTraffic(&file, [&file, words, before](const TrafficEvent& event) {
     file.WriteLine(LineTimeText(event.time) + before + TrafficLineText(event, words));
   });
 }

@@ -172,7 +172,7 @@ TEST_P(HalfTypedBoxTest, KeepsTheFocusAndItsTextWhileLinesAreLogged) {
   QLineEdit* box = widgets().*GetParam().box;
   TypeInto(box, GetParam().typed);
   const auto read_version = [&] {
-    main->model().Send(UnitRequest::Read(main->model().address(), DeviceRegister, kOneRegister));
+    main->model().ReadDevice();
   };
 
   read_version();
