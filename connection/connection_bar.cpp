@@ -9,9 +9,9 @@
 
 #include "connection/port_box_text.h"
 #include "connection/port_list_dialog.h"
+#include "session/connection.h"
 #include "session/network_com_port.h"
 #include "session/port_list.h"
-#include "session/connection.h"
 #include "session/unit_model.h"
 #include "widgets/colors.h"
 #include "widgets/desktop.h"

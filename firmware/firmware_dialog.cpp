@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "firmware/chosen_firmware.h"
-#include "session/firmware_file_reader.h"
 #include "session/connection.h"
+#include "session/firmware_file_reader.h"
 #include "ui_firmware_dialog.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"

@@ -41,7 +41,7 @@ uint16_t RegisterOf(UnitGroup group) {
 
 std::vector<UnitGroup> GroupsOf(const RegisterRead& read) {
   return GroupsWhere([&read](UnitGroup group, uint16_t register_address) {
-    return ReadFromItsStart(group) ? read.first == register_address : Covers(read, register_address);
+    return Covers(read, register_address) && (!ReadFromItsStart(group) || read.first == register_address);
   });
 }
 

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GroupsCase{"from_register_0", Read(0, 3), "L"},
                     GroupsCase{"into_the_device_register", Read(99, 2), ""},
                     GroupsCase{"past_the_inputs", Read(5, 2), ""},
+                    GroupsCase{"read_of_no_registers", Read(DisplayRegister, 0), ""},
                     GroupsCase{"display_write", Write(DisplayRegister, 5), "D"},
                     GroupsCase{"leds_write", Write(LedRegister, 1), "L"},
                     GroupsCase{"outputs_write", Write(OutputRegister, 1), "O"},
