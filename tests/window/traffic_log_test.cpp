@@ -171,9 +171,7 @@ TEST_P(HalfTypedBoxTest, KeepsTheFocusAndItsTextWhileLinesAreLogged) {
   SwitchLog();
   QLineEdit* box = widgets().*GetParam().box;
   TypeInto(box, GetParam().typed);
-  const auto read_version = [&] {
-    main->model().ReadDevice();
-  };
+  const auto read_version = [&] { main->model().ReadDevice(); };
 
   read_version();
   AnswerLast();
