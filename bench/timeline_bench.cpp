@@ -21,10 +21,12 @@
 #include "link/crc16.h"
 #include "panel/inputs_timeline_window.h"
 #include "registers/register_map.h"
+#include "session/firmware_updater.h"
 #include "session/inputs_recorder.h"
 #include "session/qt_bytes.h"
 #include "session/session.h"
 #include "session/unit_model.h"
+#include "session/unit_scanner.h"
 #include "tests/support/fake_com_port.h"
 #include "widgets/group_host.h"
 
