@@ -2,7 +2,9 @@
 // 115200-baud line model: by kvxctl (the program itself) for one unit, by
 // the window offscreen and under Xvfb, by kvxctl for four units at once, and
 // by kvxctl with every 7th "!" lost on the line; and, for comparison, by a
-// plain blocking loop. Each update is timed on the unit's own clock from the
+// plain blocking loop. Under Xvfb the window runs with no window manager and
+// with openbox managing it, as on a desktop, several times each, since a
+// window manager's answers to the window come at varying moments. Each update is timed on the unit's own clock from the
 // restart request to the end frame, against the floor of that span: every
 // block and its "!" and the end frame on the wire, 10 bits a byte, plus the
 // 1 s and 2 s pauses between them. The three pauses are measured on the line
@@ -12,8 +14,9 @@
 // kvxctl's exit. The unit stamps a frame when its thread reads it, so a busy
 // machine makes a stamp late by as long as that thread waited for a CPU.
 //
-//   flash_bench [--no-lost]   (--no-lost leaves out the update with lost "!",
-//                              which takes a minute and a half)
+//   flash_bench [--no-lost] [--window-runs N]
+//     --no-lost leaves out the update with lost "!", which takes a minute
+//     and a half; the window under Xvfb runs N times each way (default 3).
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -94,6 +97,7 @@ struct Update {
   long acks_lost = 0;
   long resends = 0;
   long slow_turns = 0;  // blocks that followed their "!" late
+  double turn_p90 = 0;  // ms from a "!" out to the next block in, 90th percentile
 };
 
 Update Failed(std::string why) {
@@ -141,13 +145,20 @@ Update Measure(VirtualUnit& unit, std::optional<Clock::time_point> released) {
   }
   u.done = true;
   u.resends = static_cast<long>(blocks_in.size()) - static_cast<long>(kBlocks);
-  // Turns between blocks each sent once; a resend's waits are its own.
+  // Turns between blocks each sent once; a resend's waits are its own. The
+  // "!" answering a block is out one byte after the block is in.
+  std::vector<double> turns;
   for (size_t n = 2; n < blocks_in.size(); ++n) {
     const bool sent_once =
         blocks_in[n].number != blocks_in[n - 1].number && blocks_in[n - 1].number != blocks_in[n - 2].number;
-    if (sent_once && blocks_in[n - 1].at + WireTime(kDataFrameBytes + 1) + kSlowTurn < blocks_in[n].at) {
-      ++u.slow_turns;
-    }
+    if (!sent_once) continue;
+    if (blocks_in[n - 1].at + WireTime(kDataFrameBytes + 1) + kSlowTurn < blocks_in[n].at) ++u.slow_turns;
+    turns.push_back(Millis(blocks_in[n].at - (blocks_in[n - 1].at + WireTime(1))).count());
+  }
+  if (!turns.empty()) {
+    const auto p90 = turns.begin() + static_cast<long>(turns.size() * 9 / 10);
+    std::nth_element(turns.begin(), p90, turns.end());
+    u.turn_p90 = *p90;
   }
   u.seconds = Seconds(*end_in - *restart_in).count();
   // Frames are stamped at their last byte.
@@ -266,24 +277,55 @@ Update FlashByWindow(const QString& file) {
   return u;
 }
 
-// The window under Xvfb: this program again, in a display of its own.
-std::optional<Update> FlashByWindowUnderXvfb() {
+// openbox on this program's display, once started, managing its windows as
+// on a desktop for as long as this lives.
+class WindowManager {
+ public:
+  WindowManager() = default;
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  ~WindowManager() {
+    if (openbox_.state() == QProcess::NotRunning) return;
+    openbox_.terminate();
+    openbox_.waitForFinished(5000);
+  }
+
+  // False when openbox does not start.
+  bool Start() {
+    openbox_.setProcessChannelMode(QProcess::MergedChannels);
+    // openbox runs its start-up command once it manages the screen.
+    openbox_.start(QStringLiteral("openbox"), {"--startup", "echo window-manager-ready"});
+    QByteArray said;
+    while (!said.contains("window-manager-ready") && openbox_.waitForReadyRead(10000)) said += openbox_.readAll();
+    return said.contains("window-manager-ready");
+  }
+
+ private:
+  QProcess openbox_;
+};
+
+// The window under Xvfb: this program again, in a display of its own, with
+// openbox managing it or with no window manager; nullopt when xvfb-run or
+// openbox is not installed.
+std::optional<Update> FlashByWindowUnderXvfb(bool window_manager) {
   const QString xvfb_run = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
   if (xvfb_run.isEmpty()) return std::nullopt;
+  if (window_manager && QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) return std::nullopt;
+  QStringList args{"-a", "-s", "-screen 0 1280x800x24", QCoreApplication::applicationFilePath(), "--window-on-display"};
+  if (window_manager) args << "--window-manager";
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(xvfb_run,
-              {"-a", "-s", "-screen 0 1280x800x24", QCoreApplication::applicationFilePath(), "--window-on-display"});
+  child.start(xvfb_run, args);
   child.waitForFinished(5 * 60 * 1000);
   Update u;
   const QByteArray said = child.readAll();
   for (const QByteArray& line : said.split('\n')) {
     if (!line.startsWith("window-on-display ")) continue;
     const QList<QByteArray> f = line.split(' ');
-    if (f.size() != 9) continue;
+    if (f.size() != 10) continue;
     u.done = f[1] == "done";
     u.seconds = f[2].toDouble();
     u.restart_pause = f[3].toDouble();
@@ -292,6 +334,7 @@ std::optional<Update> FlashByWindowUnderXvfb() {
     u.acks_lost = f[6].toLong();
     u.resends = f[7].toLong();
     u.slow_turns = f[8].toLong();
+    u.turn_p90 = f[9].toDouble();
     if (!u.done) u.failure = "the window's update failed under Xvfb";
     return u;
   }
@@ -301,25 +344,33 @@ std::optional<Update> FlashByWindowUnderXvfb() {
 
 const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 
-// loop: the blocking loop's time, for what the machine allowed meanwhile.
-void PrintSpan(const char* label, const Update& u, double floor, const Update& loop, bool targeted = true) {
+// The time as a multiple of another update's, or "-" when that one failed.
+std::string Ratio(const Update& u, const Update& to) {
+  char text[16] = "-";
+  if (to.done) std::snprintf(text, sizeof text, "%.4f", u.seconds / to.seconds);
+  return text;
+}
+
+// loop and alone: the blocking loop's and kvxctl's times, for what the
+// machine allowed meanwhile.
+void PrintSpan(const std::string& label, const Update& u, double floor, const Update& loop, const Update& alone,
+               bool targeted = true) {
   if (!u.done) {
-    std::printf("  %-36s failed: %s\n", label, u.failure.c_str());
+    std::printf("  %-36s failed: %s\n", label.c_str(), u.failure.c_str());
     return;
   }
   const double of_floor = u.seconds / floor;
-  char of_loop[16] = "-";
-  if (loop.done) std::snprintf(of_loop, sizeof of_loop, "%.4f", u.seconds / loop.seconds);
-  std::printf("  %-36s %7.3f s  %6.4f  %6s  %5ld   %s%s\n", label, u.seconds, of_floor, of_loop, u.slow_turns,
+  std::printf("  %-36s %7.3f s  %6.4f  %6s  %6s  %5ld  %6.1f   %s%s\n", label.c_str(), u.seconds, of_floor,
+              Ratio(u, loop).c_str(), Ratio(u, alone).c_str(), u.slow_turns, u.turn_p90,
               targeted ? "at most 1.02: " : "-", targeted ? Verdict(of_floor <= kTargetOfFloor) : "");
 }
 
-void PrintPauses(const char* label, const Update& u, const char* release_by) {
+void PrintPauses(const std::string& label, const Update& u, const char* release_by) {
   if (!u.done) return;
   const auto mark = [](double ms, std::chrono::milliseconds least) {
     return ms >= static_cast<double>(least.count()) ? "" : " SHORT";
   };
-  std::printf("  %-36s %8.1f%-6s %8.1f%-6s %8.1f%-6s %s\n", label, u.restart_pause,
+  std::printf("  %-36s %8.1f%-6s %8.1f%-6s %8.1f%-6s %s\n", label.c_str(), u.restart_pause,
               mark(u.restart_pause, kvx::Timings{}.restart_pause), u.end_pause,
               mark(u.end_pause, kvx::Timings{}.end_pause), u.release_pause,
               mark(u.release_pause, kvx::Timings{}.release_pause), release_by);
@@ -336,7 +387,10 @@ int main(int argc, char* argv[]) {
   const bool on_display = argc > 1 && std::string(argv[1]) == "--window-on-display";
   if (!on_display && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const bool with_lost = !QCoreApplication::arguments().contains(QStringLiteral("--no-lost"));
+  const QStringList arguments = QCoreApplication::arguments();
+  const bool with_lost = !arguments.contains(QStringLiteral("--no-lost"));
+  const qsizetype runs_at = arguments.indexOf(QStringLiteral("--window-runs"));
+  const int window_runs = runs_at > 0 ? std::max(1, arguments.value(runs_at + 1).toInt()) : 3;
 
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("update.kvx"));
@@ -352,9 +406,14 @@ int main(int argc, char* argv[]) {
   }
 
   if (on_display) {
+    WindowManager window_manager;
+    if (arguments.contains(QStringLiteral("--window-manager")) && !window_manager.Start()) {
+      std::printf("openbox did not start\n");
+      return 1;
+    }
     const Update u = FlashByWindow(file);
-    std::printf("window-on-display %s %.6f %.3f %.3f %.3f %ld %ld %ld\n", u.done ? "done" : "failed", u.seconds,
-                u.restart_pause, u.end_pause, u.release_pause, u.acks_lost, u.resends, u.slow_turns);
+    std::printf("window-on-display %s %.6f %.3f %.3f %.3f %ld %ld %ld %.3f\n", u.done ? "done" : "failed", u.seconds,
+                u.restart_pause, u.end_pause, u.release_pause, u.acks_lost, u.resends, u.slow_turns, u.turn_p90);
     if (!u.done) std::printf("%s\n", u.failure.c_str());
     return u.done ? 0 : 1;
   }
@@ -370,8 +429,15 @@ int main(int argc, char* argv[]) {
   Progress("the window, offscreen");
   const Update window = FlashByWindow(file);
 
-  Progress("the window under Xvfb");
-  const std::optional<Update> xvfb = FlashByWindowUnderXvfb();
+  // Alternately, so that a busy spell of the machine does not fall on one
+  // way alone.
+  std::vector<std::optional<Update>> bare, managed;
+  for (int run = 0; run < window_runs; ++run) {
+    Progress("the window under Xvfb, no window manager");
+    bare.push_back(FlashByWindowUnderXvfb(false));
+    Progress("the window under Xvfb, with openbox");
+    managed.push_back(FlashByWindowUnderXvfb(true));
+  }
 
   Progress("kvxctl, four units at once");
   std::vector<std::unique_ptr<VirtualUnit>> four;
@@ -416,15 +482,27 @@ int main(int argc, char* argv[]) {
       "loop: the time as a multiple of the blocking loop's; slow: blocks that followed their \"!\" more"
       " than %lld ms later than the wire allows\n",
       static_cast<long long>(kSlowTurn.count()));
-  std::printf("  %-36s %9s  %6s  %6s  %5s   %s\n", "", "time", "floor", "loop", "slow", "target (x floor)");
-  PrintSpan("(ref) a blocking loop, no event loop", loop, floor, loop, false);
-  PrintSpan("(a) kvxctl, one unit", alone, floor, loop);
-  PrintSpan("(b) the window, offscreen", window, floor, loop);
-  if (xvfb) {
-    PrintSpan("(c) the window under Xvfb", *xvfb, floor, loop);
-  } else {
-    std::printf("  %-36s skipped: xvfb-run is not installed\n", "(c) the window under Xvfb");
-  }
+  std::printf(
+      "kvxctl: the time as a multiple of (a)'s; p90: ms from a \"!\" out to the next block in, 90th"
+      " percentile (the block's own wire time is %.1f ms)\n",
+      Millis(WireTime(kDataFrameBytes)).count());
+  std::printf("  %-36s %9s  %6s  %6s  %6s  %5s  %6s   %s\n", "", "time", "floor", "loop", "kvxctl", "slow", "p90",
+              "target (x floor)");
+  PrintSpan("(ref) a blocking loop, no event loop", loop, floor, loop, alone, false);
+  PrintSpan("(a) kvxctl, one unit", alone, floor, loop, alone);
+  PrintSpan("(b) the window, offscreen", window, floor, loop, alone);
+  const auto print_runs = [&](const char* label, const std::vector<std::optional<Update>>& runs, const char* needs) {
+    for (size_t run = 0; run < runs.size(); ++run) {
+      const std::string row = std::string(label) + ", run " + std::to_string(run + 1);
+      if (runs[run]) {
+        PrintSpan(row, *runs[run], floor, loop, alone);
+      } else {
+        std::printf("  %-36s skipped: %s is not installed\n", row.c_str(), needs);
+      }
+    }
+  };
+  print_runs("(c) under Xvfb", bare, "xvfb-run");
+  print_runs("(c') under Xvfb with openbox", managed, "xvfb-run or openbox");
   if (slowest.done && alone.done) {
     const double ratio = slowest.seconds / alone.seconds;
     std::printf("  %-36s %7.3f s (the slowest), %.4f x one alone (target at most %.2f: %s)\n",
@@ -451,7 +529,11 @@ int main(int argc, char* argv[]) {
   PrintPauses("(ref) a blocking loop", loop, "the loop's end");
   PrintPauses("(a) kvxctl, one unit", alone, "kvxctl's exit");
   PrintPauses("(b) the window, offscreen", window, "the window shows ROZŁĄCZONY");
-  if (xvfb) PrintPauses("(c) the window under Xvfb", *xvfb, "the window shows ROZŁĄCZONY");
+  for (size_t run = 0; run < bare.size(); ++run) {
+    const std::string n = ", run " + std::to_string(run + 1);
+    if (bare[run]) PrintPauses("(c) under Xvfb" + n, *bare[run], "the window shows ROZŁĄCZONY");
+    if (managed[run]) PrintPauses("(c') under Xvfb with openbox" + n, *managed[run], "the window shows ROZŁĄCZONY");
+  }
   PrintPauses("(d) kvxctl, four units (the shortest)", shortest_pauses, "kvxctl's exit");
   if (lossy) PrintPauses("(e) kvxctl, every 7th \"!\" lost", *lossy, "kvxctl's exit");
   return 0;

@@ -1,6 +1,5 @@
 #include "cli/cli_run.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 
 #include "cli/output.h"
@@ -8,7 +7,8 @@
 
 namespace kvx {
 
-CliRun::CliRun(Output& out) : out_(out) {}
+CliRun::CliRun(Output& out, std::function<void(int exit_code)> finished)
+    : out_(out), told_finished_(std::move(finished)) {}
 CliRun::~CliRun() = default;
 
 void CliRun::Succeed() { Finish(kExitDone); }
@@ -36,7 +36,7 @@ void CliRun::Finish(int exit_code) {
   if (finished_) return;
   finished_ = true;
   exit_code_ = std::max(exit_code, least_exit_code_);
-  QCoreApplication::exit(exit_code_);
+  told_finished_(exit_code_);
 }
 
 }  // namespace kvx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,11 +14,10 @@ struct UnitOptions;
 class UnitLink;
 
 // How one run of kvxctl ends: once, with its exit code, and for a failure
-// its message on standard error. A run that ends while the event loop runs
-// ends the loop.
+// its message on standard error; then finished is told the exit code.
 class CliRun {
  public:
-  explicit CliRun(Output& out);
+  CliRun(Output& out, std::function<void(int exit_code)> finished);
   ~CliRun();
 
   bool finished() const { return finished_; }
@@ -38,6 +38,7 @@ class CliRun {
   void Finish(int exit_code);
 
   Output& out_;
+  std::function<void(int)> told_finished_;
   bool finished_ = false;
   int exit_code_ = kExitDone;
   int least_exit_code_ = kExitDone;

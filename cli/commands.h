@@ -25,8 +25,12 @@ struct UnitOptions {
   QString port;
   uint8_t address = 1;
   std::chrono::milliseconds timeout = Timings{}.answer_time;
-  // Tells on standard error what the port was granted (low latency).
-  bool verbose = false;
+  // Every wait of the conversation, the answer time aside: the designed ones
+  // in the program, small ones in a test.
+  Timings timings;
+  // --verbose: where what the port was granted (low latency) is told; none
+  // without it.
+  Output* verbose = nullptr;
   // --trace: where every line of traffic is written, shared by the ports of
   // a flash; and what goes in front of each line, the port when several
   // share the file.

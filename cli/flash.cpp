@@ -12,6 +12,7 @@
 #include "bootloader/firmware_file.h"
 #include "cli/cli_failure.h"
 #include "cli/cli_run.h"
+#include "cli/failure_of.h"
 #include "cli/flash_report.h"
 #include "cli/output.h"
 #include "cli/unit_flash.h"
@@ -96,13 +97,9 @@ class FlashRun {
 
  private:
   void Start(UnitUpdate& u, const UnitOptions& unit, const Bytes& file) {
-    try {
-      u.link = std::make_unique<UnitLink>(unit);
-    } catch (const CliFailure& e) {
-      End(u, e);
-      return;
-    } catch (const std::exception& e) {
-      End(u, PortFailure(u.port, QString::fromUtf8(e.what())));
+    if (const std::optional<CliFailure> failure =
+            FailureFrom(u.port, [&] { u.link = std::make_unique<UnitLink>(unit); })) {
+      End(u, failure);
       return;
     }
     u.flash = std::make_unique<UnitFlash>(*u.link, file, verify_);

@@ -1,21 +1,20 @@
 #include "cli/line_opener.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 #include <memory>
 
-#include "cli/port_hint.h"
+#include "cli/output.h"
 #include "cli/trace.h"
 
 namespace kvx {
 namespace {
 
 // For --verbose: whether the port's driver hands on received bytes at once.
-void TellLowLatency(const QString& port_name, std::optional<bool> granted) {
+void TellLowLatency(Output& out, const QString& port_name, std::optional<bool> granted) {
   const QString said = !granted   ? QCoreApplication::translate("kvxctl", "%1: low latency not asked for")
                        : *granted ? QCoreApplication::translate("kvxctl", "%1: low latency granted")
                                   : QCoreApplication::translate("kvxctl", "%1: low latency not granted");
-  std::fprintf(stderr, "kvxctl: %s\n", said.arg(port_name).toUtf8().constData());
+  out.Remark(said.arg(port_name));
 }
 
 }  // namespace
@@ -35,12 +34,8 @@ void LineOpener::Open(Session& session, const UnitOptions& unit) {
   low_latency_granted_.reset();
   if (unit.trace) TraceTraffic(session, *unit.trace, TraceWords(), unit.trace_label);
   session.SwitchPort(unit.port);
-  try {
-    session.Open();
-  } catch (const PortOpenError& e) {
-    throw PortOpenFailure(unit.port, e);
-  }
-  if (unit.verbose) TellLowLatency(unit.port, low_latency_granted_);
+  session.Open();
+  if (unit.verbose) TellLowLatency(*unit.verbose, unit.port, low_latency_granted_);
 }
 
 void LineOpener::Drain(int timeout_ms) {

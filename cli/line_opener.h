@@ -18,8 +18,7 @@ namespace kvx {
 class LineOpener {
  public:
   PortMaker Maker();
-  // Opens unit.port in session; CliFailure(kExitPort) with the hint when it
-  // will not.
+  // Opens unit.port in session; PortOpenError when it will not.
   void Open(Session& session, const UnitOptions& unit);
   // Waits until the last frame written has left for the line, at most
   // timeout_ms: the program ends right after it.

@@ -5,15 +5,29 @@
 #include "cli/cli_failure.h"
 
 namespace kvx {
+namespace {
 
-QString Dashed(const QString& option_name) { return (option_name.size() == 1 ? "-" : "--") + option_name; }
+// The names of the commands that take the option.
+QStringList CommandsTaking(Option option) {
+  QStringList names;
+  for (const Command& each : Commands()) {
+    if (each.Takes(option)) names << QString::fromLatin1(each.name);
+  }
+  return names;
+}
 
-void RefuseOptionsOutOfScope(const QCommandLineParser& parser, const QString& command,
-                             std::span<const OptionScope> scopes) {
-  for (const OptionScope& scope : scopes) {
-    if (!parser.isSet(scope.option) || scope.commands.contains(command)) continue;
+}  // namespace
+
+void RefuseOptionsOutOfScope(const GivenOptions& given, const Command& command) {
+  const std::vector<QCommandLineOption>& all = given.options().all();
+  for (size_t n = 0; n < all.size(); ++n) {
+    const auto option = static_cast<Option>(n);
+    if (!given.Given(option) || command.Takes(option)) continue;
+    const QStringList taking = CommandsTaking(option);
+    if (taking.isEmpty()) continue;
     BadUsage(QCoreApplication::translate("kvxctl", "%1 does not apply to %2: it is for %3")
-                 .arg(Dashed(scope.option.names().constLast()), command, scope.commands.join(QStringLiteral(", "))));
+                 .arg(Dashed(all[n].names().constLast()), QString::fromLatin1(command.name),
+                      taking.join(QStringLiteral(", "))));
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QJsonObject>
 #include <QString>
 
@@ -7,12 +8,21 @@
 
 namespace kvx {
 
+// Where a run writes: its standard output and standard error (a program's
+// own, or buffers that a test reads), and whether standard error is a
+// terminal.
+struct CliStreams {
+  QIODevice* out = nullptr;
+  QIODevice* err = nullptr;
+  bool err_is_terminal = false;
+};
+
 // Where a run speaks: results on standard output, one line each, as text or
 // as one JSON object; progress and failures on standard error. Progress only
 // shows on a terminal, or when asked for.
 class Output {
  public:
-  explicit Output(bool json);
+  Output(bool json, const CliStreams& streams);
   bool json() const { return json_; }
 
   void ShowProgress(bool asked) { progress_ = asked || stderr_is_terminal_; }
@@ -21,6 +31,11 @@ class Output {
   bool progress_replaces_line() const { return progress_ && !json_ && stderr_is_terminal_; }
 
   void Result(const QString& text, const QJsonObject& object);
+  // Text as it is on standard output: --help, --version.
+  void Text(const QString& text);
+  // A remark on standard error that is neither progress nor a failure, as
+  // "kvxctl: " and its line.
+  void Remark(const QString& text);
   // A progress step: on a terminal the text replaces the line before it;
   // elsewhere it is a line of its own, as is every JSON step.
   void Progress(const QString& text, const QJsonObject& object);
@@ -36,6 +51,7 @@ class Output {
   void ClearProgress();
 
   bool json_;
+  CliStreams streams_;
   bool stderr_is_terminal_;
   bool progress_;
   bool progress_shown_ = false;

@@ -9,11 +9,10 @@
 #include "cli/cli_failure.h"
 #include "cli/cli_run.h"
 #include "cli/commands.h"
+#include "cli/failure_of.h"
 #include "cli/line_opener.h"
 #include "cli/names.h"
 #include "cli/output.h"
-#include "cli/port_hint.h"
-#include "cli/unit_link.h"
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_scanner.h"
@@ -27,7 +26,11 @@ namespace {
 class ScanJob : public QObject, public ExceptionSink {
  public:
   ScanJob(CliRun& run, const UnitOptions& unit, Output& out)
-      : run_(run), out_(out), port_name_(unit.port), session_(opener_.Maker(), *this), scanner_(session_) {
+      : run_(run),
+        out_(out),
+        port_name_(unit.port),
+        session_(opener_.Maker(), *this, unit.timings),
+        scanner_(session_) {
     opener_.Open(session_, unit);
     connect(&session_, &Session::LineLost, this, [this](const QString& message) { lost_ = message; });
     connect(&scanner_, &UnitScanner::Progressed, this, [this](int asked, int total, int address) {
@@ -64,27 +67,9 @@ class ScanJob : public QObject, public ExceptionSink {
     StartScanner();
   }
 
-  void StartScanner() {
-    try {
-      scanner_.Start(static_cast<uint8_t>(from_), static_cast<uint8_t>(to_));
-    } catch (const ComPortError& e) {
-      throw PortFailure(port_name_, QString::fromUtf8(e.what()));
-    }
-  }
+  void StartScanner() { scanner_.Start(static_cast<uint8_t>(from_), static_cast<uint8_t>(to_)); }
 
-  void HandleException(std::exception_ptr failure) override {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const CliFailure& e) {
-      run_.Fail(e);
-    } catch (const PortOpenError& e) {
-      run_.Fail(PortOpenFailure(port_name_, e));
-    } catch (const std::exception& e) {
-      run_.Fail(PortFailure(port_name_, QString::fromUtf8(e.what())));
-    } catch (...) {
-      run_.Fail(PortFailure(port_name_, QCoreApplication::translate("kvxctl", "unknown failure")));
-    }
-  }
+  void HandleException(std::exception_ptr failure) override { run_.Fail(FailureOf(failure, port_name_)); }
 
  private:
   void End(ScanEnd end) {

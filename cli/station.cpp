@@ -56,8 +56,8 @@ const char* StateCode(const StationPort& port) {
 
 class StationRun : public StationHost {
  public:
-  StationRun(CliRun& run, Output& out, std::unique_ptr<FlashReport> report, int count)
-      : run_(run), out_(out), report_(std::move(report)), count_(count) {
+  StationRun(CliRun& run, Output& out, std::unique_ptr<FlashReport> report, int count, const Timings& timings)
+      : run_(run), out_(out), report_(std::move(report)), count_(count), timings_(timings), stop_(timings.stop_look) {
     QObject::connect(&stop_, &StopRequest::Requested, &stop_, [this] { StopAll(); });
   }
 
@@ -122,7 +122,8 @@ class StationRun : public StationHost {
 
   void PortTrouble(const StationPort& port, const CliFailure& failure) override {
     QStringList hint = failure.hint();
-    hint << QCoreApplication::translate("kvxctl", "the station tries it again every 2 s");
+    hint << QCoreApplication::translate("kvxctl", "the station tries it again every %1 s")
+                .arg(static_cast<double>(timings_.station_reopen_wait.count()) / 1000.0);
     const QByteArray error = failure.error().toLatin1();
     out_.Failure(CliFailure(failure.code(), error.constData(), failure.message(), port.port(), hint));
   }
@@ -171,6 +172,7 @@ class StationRun : public StationHost {
   Output& out_;
   std::unique_ptr<FlashReport> report_;
   const int count_;
+  const Timings timings_;
   StopRequest stop_;
   int address_ = 0;
   std::vector<std::unique_ptr<StationPort>> ports_;
@@ -188,7 +190,7 @@ void Station(CliRun& run, const UnitOptions& unit, const QStringList& ports, con
   const Bytes file = ReadCheckedFirmware(path);
   std::unique_ptr<FlashReport> report;
   if (!options.report_path.isEmpty()) report = std::make_unique<FlashReport>(options.report_path, path, file);
-  auto station = std::make_shared<StationRun>(run, out, std::move(report), options.count);
+  auto station = std::make_shared<StationRun>(run, out, std::move(report), options.count, unit.timings);
   run.Keep(station);
   station->StartAll(unit, ports, file, options.verify);
 }

@@ -2,16 +2,13 @@
 
 #include <optional>
 
+#include "cli/failure_of.h"
 #include "cli/unit_link.h"
 #include "session/session.h"
 #include "session/unit_presence.h"
 
 namespace kvx {
 namespace {
-
-// How long a port that would not open, or was lost, waits before it is
-// tried again: an adapter plugged back in is taken within this.
-constexpr std::chrono::milliseconds kReopenWait{2000};
 
 // Work tied to a link, let go once the signal that ends it has returned.
 template <typename T>
@@ -36,6 +33,11 @@ StationPort::~StationPort() {
 
 void StationPort::Begin() { Open(); }
 
+template <typename Work>
+void StationPort::LoseOnFailure(Work&& work) {
+  if (const std::optional<CliFailure> failure = FailureFrom(unit_.port, std::forward<Work>(work))) Lost(*failure);
+}
+
 void StationPort::Stop() {
   stopping_ = true;
   if (Updating()) return;
@@ -46,18 +48,11 @@ void StationPort::Stop() {
 
 void StationPort::Open() {
   if (stopping_) return;
-  std::optional<CliFailure> trouble;
-  try {
-    link_ = std::make_unique<UnitLink>(unit_);
-  } catch (const CliFailure& e) {
-    trouble = e;
-  } catch (const std::exception& e) {
-    trouble = PortFailure(unit_.port, QString::fromUtf8(e.what()));
-  }
-  if (trouble) {
+  if (const std::optional<CliFailure> trouble =
+          FailureFrom(unit_.port, [this] { link_ = std::make_unique<UnitLink>(unit_); })) {
     TellTrouble(*trouble);
     SetState(StationState::kClosed);
-    reopen_.start(kReopenWait);
+    reopen_.start(unit_.timings.station_reopen_wait);
     return;
   }
   trouble_told_ = false;
@@ -75,11 +70,7 @@ void StationPort::Wait() {
     return;
   }
   SetState(StationState::kWaiting);
-  try {
-    presence_->AwaitAnswer({link_->session().timings().station_period, std::nullopt, 1});
-  } catch (const std::exception& e) {
-    Lost(PortFailure(unit_.port, QString::fromUtf8(e.what())));
-  }
+  LoseOnFailure([this] { presence_->AwaitAnswer({unit_.timings.station_period, std::nullopt, 1}); });
 }
 
 void StationPort::Take() {
@@ -122,12 +113,10 @@ void StationPort::Over() {
 
 void StationPort::AwaitRemoval() {
   SetState(StationState::kRemoval);
-  try {
-    // A miss after kvxctl's retries: the unit is gone.
-    presence_->AwaitSilence({link_->session().timings().station_period, std::nullopt, link_->session().Attempts()});
-  } catch (const std::exception& e) {
-    Lost(PortFailure(unit_.port, QString::fromUtf8(e.what())));
-  }
+  // A miss after kvxctl's retries: the unit is gone.
+  LoseOnFailure([this] {
+    presence_->AwaitSilence({unit_.timings.station_period, std::nullopt, link_->session().Attempts()});
+  });
 }
 
 void StationPort::Lost(const CliFailure& failure) {
@@ -139,7 +128,7 @@ void StationPort::Lost(const CliFailure& failure) {
 }
 
 // Once until the port opens again: a port that stays away is not told of
-// every 2 s.
+// at every try.
 void StationPort::TellTrouble(const CliFailure& failure) {
   if (!trouble_told_) host_.PortTrouble(*this, failure);
   trouble_told_ = true;
@@ -154,7 +143,7 @@ void StationPort::CloseAndRetry() {
     return;
   }
   SetState(StationState::kClosed);
-  reopen_.start(kReopenWait);
+  reopen_.start(unit_.timings.station_reopen_wait);
 }
 
 void StationPort::SetState(StationState state) {

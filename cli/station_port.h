@@ -43,8 +43,8 @@ enum class StationState {
 
 // One port of a production station: waits until a unit answers, updates and
 // verifies it, waits until it is unplugged (it stops answering), and again.
-// A port that will not open, or is lost, is tried again every little while;
-// one port's trouble never touches another's.
+// A port that will not open, or is lost, is tried again after the station's
+// reopen wait; one port's trouble never touches another's.
 class StationPort : public QObject {
   Q_OBJECT
 
@@ -72,6 +72,9 @@ class StationPort : public QObject {
   void Over();
   void AwaitRemoval();
   void Lost(const CliFailure& failure);
+  // Runs work; what it throws is the port's loss.
+  template <typename Work>
+  void LoseOnFailure(Work&& work);
   void TellTrouble(const CliFailure& failure);
   void CloseAndRetry();
   void SetState(StationState state);

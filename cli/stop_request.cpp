@@ -15,11 +15,9 @@ extern "C" void SignalStop(int signal_number) {
   std::signal(signal_number, SIG_DFL);
 }
 
-constexpr int kLookMs = 100;
-
 }  // namespace
 
-StopRequest::StopRequest() {
+StopRequest::StopRequest(std::chrono::milliseconds look) {
   stop_signalled = 0;
   std::signal(SIGINT, SignalStop);
   std::signal(SIGTERM, SignalStop);
@@ -28,7 +26,7 @@ StopRequest::StopRequest() {
     told_ = true;
     emit Requested();
   });
-  look_.start(kLookMs);
+  look_.start(look);
 }
 
 StopRequest::~StopRequest() {

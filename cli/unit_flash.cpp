@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include "cli/failure_of.h"
 #include "cli/unit_link.h"
 #include "session/session.h"
 #include "session/unit_texts.h"
@@ -37,6 +38,11 @@ UnitFlash::UnitFlash(UnitLink& link, const Bytes& file, const VerifyOptions& ver
 
 UnitFlash::~UnitFlash() = default;
 
+template <typename Work>
+void UnitFlash::EndOnFailure(Work&& work) {
+  if (const std::optional<CliFailure> failure = FailureFrom(link_.port_name(), std::forward<Work>(work))) End(failure);
+}
+
 void UnitFlash::Start() {
   clock_.start();
   presence_ = std::make_unique<UnitPresence>(link_.session(), link_);
@@ -65,12 +71,10 @@ void UnitFlash::Start() {
             QCoreApplication::translate("kvxctl", "the unit did not come back after the update (no answer for %1 s)")
                 .arg(static_cast<double>(timings.comeback_limit.count()) / 1000.0)));
   });
-  try {
+  EndOnFailure([this] {
     presence_->AwaitAnswer(
         {link_.session().timings().comeback_period, std::chrono::milliseconds(0), link_.session().Attempts()});
-  } catch (const ComPortError& e) {
-    End(PortFailure(link_.port_name(), QString::fromUtf8(e.what())));
-  }
+  });
 }
 
 void UnitFlash::StartUpdate() {
@@ -92,19 +96,9 @@ void UnitFlash::StartUpdate() {
     update_done_ = true;
     emit Verifying();
     const Timings& timings = link_.session().timings();
-    try {
-      presence_->AwaitAnswer({timings.comeback_period, timings.comeback_limit, 1});
-    } catch (const ComPortError& e) {
-      End(PortFailure(link_.port_name(), QString::fromUtf8(e.what())));
-    }
+    EndOnFailure([this, &timings] { presence_->AwaitAnswer({timings.comeback_period, timings.comeback_limit, 1}); });
   });
-  try {
-    updater_->Start(file_);
-  } catch (const CliFailure& e) {
-    End(e);
-  } catch (const std::exception& e) {
-    End(PortFailure(link_.port_name(), QString::fromUtf8(e.what())));
-  }
+  EndOnFailure([this] { updater_->Start(file_); });
 }
 
 void UnitFlash::UpdateFinished(UpdateEnd end) {

@@ -68,6 +68,9 @@ class UnitFlash : public QObject {
   void UpdateFinished(UpdateEnd end);
   void CameBack(const DeviceInfo& device);
   void End(const std::optional<CliFailure>& failure);
+  // Runs work; what it throws ends the update with its failure.
+  template <typename Work>
+  void EndOnFailure(Work&& work);
 
   UnitLink& link_;
   Bytes file_;

@@ -1,19 +1,14 @@
 #include "cli/unit_link.h"
 
-#include <QCoreApplication>
 #include <utility>
 
-#include "cli/port_hint.h"
+#include "cli/failure_of.h"
 #include "session/unit_reply.h"
 
 namespace kvx {
 
-CliFailure PortFailure(const QString& port_name, const QString& what) {
-  return CliFailure(kExitPort, error_code::kPortFailed, port_name + ": " + what, port_name, {});
-}
-
 UnitLink::UnitLink(const UnitOptions& unit)
-    : port_name_(unit.port), session_(opener_.Maker(), *this), model_(session_, *this) {
+    : port_name_(unit.port), session_(opener_.Maker(), *this, unit.timings), model_(session_, *this) {
   session_.SetSlaveAddress(unit.address);
   session_.SetAnswerTime(unit.timeout);
   session_.SetAttempts(kAttempts);
@@ -29,46 +24,22 @@ UnitLink::~UnitLink() {
 }
 
 void UnitLink::Request(const UnitRequest& request, std::function<void(const UnitAnswer&)> answered) {
-  UnitReply* reply = nullptr;
-  try {
-    reply = session_.Send(request);
-  } catch (const ComPortError& e) {
-    throw PortFailure(port_name_, QString::fromUtf8(e.what()));
-  }
-  Follow(reply, std::move(answered));
+  Follow(session_.Send(request), std::move(answered));
 }
 
 void UnitLink::Follow(UnitReply* reply, std::function<void(const UnitAnswer&)> answered) {
-  // The handler may ask again.
-  connect(reply, &UnitReply::Answered, this, Guarded<const UnitAnswer&>(*this, std::move(answered)));
-  connect(reply, &UnitReply::Refused, this, [this](uint8_t code) {
-    Fail(
-        CliFailure(kExitRefused, error_code::kRefused,
-                   QCoreApplication::translate("kvxctl", "the unit refused the request: exception code %1").arg(code)));
-  });
-  connect(reply, &UnitReply::Unanswered, this, [this, address = reply->request().address()] {
-    Fail(CliFailure(kExitNoAnswer, error_code::kNoAnswer,
-                    QCoreApplication::translate("kvxctl", "no answer from the unit at address %1 on %2")
-                        .arg(address.value())
-                        .arg(port_name_)));
-  });
+  // The handler may ask again. A lost line is told by the session.
+  connect(reply, &UnitReply::Finished, this,
+          Guarded<ReplyEnd>(*this, [this, reply, answered = std::move(answered)](ReplyEnd end) {
+            if (end == ReplyEnd::kAnswered) {
+              answered(reply->answer());
+            } else if (end != ReplyEnd::kLineLost) {
+              Fail(FailureOf(*reply, port_name_));
+            }
+          }));
 }
 
-void UnitLink::HandleException(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const CliFailure& e) {
-    Fail(e);
-  } catch (const PortOpenError& e) {
-    // A network port that would not connect, told as a port that would not
-    // open at once is.
-    Fail(PortOpenFailure(port_name_, e));
-  } catch (const std::exception& e) {
-    Fail(PortFailure(port_name_, QString::fromUtf8(e.what())));
-  } catch (...) {
-    Fail(PortFailure(port_name_, QCoreApplication::translate("kvxctl", "unknown failure")));
-  }
-}
+void UnitLink::HandleException(std::exception_ptr failure) { Fail(FailureOf(failure, port_name_)); }
 
 void UnitLink::Fail(const CliFailure& failure) {
   // The first failure is the one to tell; what follows from it is not.

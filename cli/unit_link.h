@@ -5,31 +5,29 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <span>
 
 #include "cli/cli_failure.h"
 #include "cli/commands.h"
 #include "cli/line_opener.h"
 #include "registers/unit_answer.h"
 #include "registers/unit_request.h"
-#include "session/com_port.h"
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_model.h"
 
 namespace kvx {
 
-// One unit on one port for the command line: the session with kvxctl's
-// answer time and its retries. Whatever ends the conversation badly (no
-// answer after the retries, a refusal, a lost line, a failed write) is
-// reported once, by Failed, with its exit code.
+// One unit on one port for the command line: the session with the run's
+// timings, kvxctl's answer time and its retries. Whatever ends the
+// conversation badly (no answer after the retries, a refusal, a lost line, a
+// failed write) is reported once, by Failed, with its exit code.
 class UnitLink : public QObject, public ExceptionSink {
   Q_OBJECT
 
  public:
   static constexpr int kAttempts = 3;  // the request and two retries
 
-  // Opens the port; CliFailure(kExitPort) with the hint when it will not.
+  // Opens the port; PortOpenError when it will not.
   explicit UnitLink(const UnitOptions& unit);
   ~UnitLink() override;
 
@@ -40,7 +38,8 @@ class UnitLink : public QObject, public ExceptionSink {
   // The unit's address, as given on the command line.
   BusAddress address() const { return BusAddress(session_.SlaveAddress()); }
 
-  // Sends the request; what the unit answered goes to answered.
+  // Sends the request; what the unit answered goes to answered. A request
+  // that cannot be written throws.
   void Request(const UnitRequest& request, std::function<void(const UnitAnswer&)> answered);
   // The reply's answer goes to answered; a refusal, no answer after the
   // retries, or a lost line fail the command.
@@ -60,9 +59,5 @@ class UnitLink : public QObject, public ExceptionSink {
   UnitModel model_;
   bool failed_ = false;
 };
-
-// A port that failed under the command (exit 4); what is mostly the
-// system's own words.
-CliFailure PortFailure(const QString& port_name, const QString& what);
 
 }  // namespace kvx

@@ -1,6 +1,6 @@
 // What the one decoder reads from any answer to any request.
 //
-// Input: a flags byte (bit 0: a write, else a read), the slave address, the
+// Input: a flags byte (bit 0: a write, else a read), the unit address, the
 // register (2 bytes), then a read's quantity or a write's value (2 bytes),
 // the answer's function code, and the rest is the answer's data.
 

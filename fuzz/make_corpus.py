@@ -28,9 +28,9 @@ def hexes(text):
     return bytes.fromhex(text)
 
 
-def receiver_seed(slave, steps):
+def receiver_seed(unit, steps):
     """steps: chunks as hex, or None for a request going out."""
-    out = bytearray([slave])
+    out = bytearray([unit])
     for step in steps:
         if step is None:
             out.append(0xFF)
@@ -61,10 +61,10 @@ def receiver_seeds():
         "bad_crc_then_good": receiver_seed(1, ["01 03 02 00 2A 39 9C", answer]),
         "request_between": receiver_seed(1, ["01 03 02 00", None, answer]),
         "exception_write_unknown": receiver_seed(1, ["01 83 02 C0 F1", "01 10 00 01 00 01 50 09", "01 05 02", "A2 91"]),
-        "other_slave_inside": receiver_seed(1, ["02 03 02 01 2A 7C 0B"]),
+        "other_unit_inside": receiver_seed(1, ["02 03 02 01 2A 7C 0B"]),
         "byte_count_too_long": receiver_seed(1, ["01 03 FB 61 73"]),
         "answer_ending_at_255": receiver_seed(1, [" ".join(["EE"] * 248) + " " + answer]),
-        "auto_read_slave_ff": receiver_seed(0xFF, [with_crc(hexes("FF 03 0E" + " 05 07" + " 00" * 12)).hex()]),
+        "auto_read_unit_ff": receiver_seed(0xFF, [with_crc(hexes("FF 03 0E" + " 05 07" + " 00" * 12)).hex()]),
     }
 
 

@@ -1,7 +1,7 @@
 // The response reassembly on any line: chunks of sizes taken from the input,
 // a request (Reset) now and then, every answer taken as the window takes it.
 //
-// Input: the slave address, then steps. A step byte below 0xF0 feeds a chunk
+// Input: the unit address, then steps. A step byte below 0xF0 feeds a chunk
 // of (step % 24) bytes, 0xF0..0xFE a long chunk of 40 to 600 bytes, 0xFF is a
 // request going out. A chunk's bytes follow its step byte.
 
@@ -23,7 +23,7 @@ constexpr uint8_t kFirstLongStep = 0xF0;
 // Everything the receiver was fed, to tell what it may hold and hand over.
 class ReceiverWatch {
  public:
-  explicit ReceiverWatch(uint8_t slave) : slave_(slave) {}
+  explicit ReceiverWatch(uint8_t unit) : unit_(unit) {}
 
   void Request(ResponseReceiver& receiver) {
     receiver.Reset();
@@ -40,7 +40,7 @@ class ReceiverWatch {
     // Each answer takes bytes out, so the loop ends.
     for (size_t asked = 0;; ++asked) {
       KVX_FUZZ_CHECK(asked <= line_.size());
-      const std::optional<Response> response = receiver.ParseResponse(slave_);
+      const std::optional<Response> response = receiver.ParseResponse(unit_);
       HoldsOnlyWhatItMay(receiver, !response);
       if (!response) break;
       OnTheLine(*response, chunk_start);
@@ -58,7 +58,7 @@ class ReceiverWatch {
     KVX_FUZZ_CHECK(buffer.size() <= line_.size() - taken_up_to_);
     KVX_FUZZ_CHECK(std::equal(buffer.begin(), buffer.end(), line_.end() - static_cast<ptrdiff_t>(buffer.size())));
     if (nothing_handed) {
-      KVX_FUZZ_CHECK(buffer.empty() || std::find(buffer.begin(), buffer.end(), slave_) != buffer.end());
+      KVX_FUZZ_CHECK(buffer.empty() || std::find(buffer.begin(), buffer.end(), unit_) != buffer.end());
     }
   }
 
@@ -66,7 +66,7 @@ class ReceiverWatch {
   // frame handed over before it, and it ends in the chunk just fed.
   void OnTheLine(const Response& response, size_t chunk_start) {
     KVX_FUZZ_CHECK(!response.data.empty());
-    Bytes frame{slave_, response.function_code};
+    Bytes frame{unit_, response.function_code};
     frame.insert(frame.end(), response.data.begin(), response.data.end());
     AppendCrc(frame);
     KVX_FUZZ_CHECK(frame.size() <= ResponseReceiver::kMaxBufferLength);
@@ -79,7 +79,7 @@ class ReceiverWatch {
     taken_up_to_ = static_cast<size_t>(found - line_.begin()) + frame.size();
   }
 
-  const uint8_t slave_;
+  const uint8_t unit_;
   Bytes line_;
   size_t taken_up_to_ = 0;  // in line_: the end of the last answer, or the last request
 };
@@ -91,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kvx;
   using namespace kvx::fuzz;
   FuzzInput input(data, size);
-  const uint8_t slave = input.Byte();
+  const uint8_t unit = input.Byte();
   ResponseReceiver receiver;
-  ReceiverWatch watch(slave);
+  ReceiverWatch watch(unit);
   while (!input.empty()) {
     const uint8_t step = input.Byte();
     if (step == kRequestStep) {

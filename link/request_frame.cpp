@@ -4,11 +4,11 @@
 
 namespace kvx {
 
-Bytes BuildRequestFrame(uint8_t slave_address, uint8_t function_code, uint16_t register_address,
+Bytes BuildRequestFrame(uint8_t unit_address, uint8_t function_code, uint16_t register_address,
                         std::span<const uint8_t> payload) {
   Bytes frame;
   frame.reserve(6 + payload.size());
-  frame.push_back(slave_address);
+  frame.push_back(unit_address);
   frame.push_back(function_code);
   frame.push_back(static_cast<uint8_t>(register_address >> 8));
   frame.push_back(static_cast<uint8_t>(register_address & 0xFF));

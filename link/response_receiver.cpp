@@ -23,13 +23,13 @@ void ResponseReceiver::Append(std::span<const uint8_t> chunk) {
   rx_buffer_.insert(rx_buffer_.end(), chunk.begin(), chunk.end());
 }
 
-std::optional<Response> ResponseReceiver::ParseResponse(uint8_t slave_address) {
+std::optional<Response> ResponseReceiver::ParseResponse(uint8_t unit_address) {
   if (rx_buffer_.size() > kMaxBufferLength) {
     Reset();
     return std::nullopt;
   }
   if (!frame_found_) {
-    const auto start = std::find(rx_buffer_.begin(), rx_buffer_.end(), slave_address);
+    const auto start = std::find(rx_buffer_.begin(), rx_buffer_.end(), unit_address);
     if (start == rx_buffer_.end()) {
       rx_buffer_.clear();
       return std::nullopt;
@@ -44,7 +44,7 @@ std::optional<Response> ResponseReceiver::ParseResponse(uint8_t slave_address) {
   if (held < kShortestCheckedFrame) return std::nullopt;
   const size_t length = FrameLength();
   if (held < length) return std::nullopt;
-  return CheckFrame(slave_address, length);
+  return CheckFrame(unit_address, length);
 }
 
 // From the address byte on: the length the function code and byte count give,
@@ -61,13 +61,13 @@ size_t ResponseReceiver::FrameLength() const {
 // start goes with it. A good frame leaves the bytes after it as the start of
 // what comes next (on RS-485 a stray byte often follows an answer); a bad one
 // takes the whole buffer with it.
-std::optional<Response> ResponseReceiver::CheckFrame(uint8_t slave_address, size_t length) {
+std::optional<Response> ResponseReceiver::CheckFrame(uint8_t unit_address, size_t length) {
   const size_t start = frame_pos_ - 1u;
   const size_t end = start + length;
   // The address taken is the one asked for now, also for a start held while
   // the address changed.
   const auto frame = std::span<const uint8_t>(rx_buffer_).subspan(start, end - start);
-  if (frame[0] != slave_address || !EndsWithItsCrc(frame)) {
+  if (frame[0] != unit_address || !EndsWithItsCrc(frame)) {
     Reset();
     return std::nullopt;
   }

@@ -16,7 +16,7 @@ struct Response {
 };
 
 // The receive state of the link: collects chunks from the port, finds a frame
-// start by the slave address, waits until that frame is complete and checks
+// start by the unit address, waits until that frame is complete and checks
 // its CRC. No I/O: the window feeds it and acts on what ParseResponse returns.
 class ResponseReceiver {
  public:
@@ -31,14 +31,14 @@ class ResponseReceiver {
   // buffer so that the handler may send; nullopt while collecting or after a
   // drop. Bytes after a good frame stay: call again until nullopt, since a
   // chunk may bring more than one answer.
-  std::optional<Response> ParseResponse(uint8_t slave_address);
+  std::optional<Response> ParseResponse(uint8_t unit_address);
 
   // The bytes held: noise not yet dropped, or the part of an answer so far.
   const Bytes& RxBuffer() const { return rx_buffer_; }
 
  private:
   size_t FrameLength() const;
-  std::optional<Response> CheckFrame(uint8_t slave_address, size_t length);
+  std::optional<Response> CheckFrame(uint8_t unit_address, size_t length);
 
   Bytes rx_buffer_;
   bool frame_found_ = false;

@@ -44,6 +44,12 @@ struct Timings {
   // A production station asks each port this often whether a unit is
   // plugged in, and whether the one updated is still there.
   ms station_period{500};
+  // A station's port that would not open, or was lost, is tried again after
+  // this: an adapter plugged back in is taken within it.
+  ms station_reopen_wait{2000};
+  // How often a command that ends only at Ctrl+C looks whether it was asked
+  // to stop (a signal handler only sets a flag).
+  ms stop_look{100};
 };
 
 }  // namespace kvx

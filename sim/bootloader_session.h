@@ -22,7 +22,7 @@ class BootloaderSession {
   };
 
   // The unit's flash: blocks beyond it are refused.
-  static constexpr size_t kCapacity = 128 * 1024;
+  static constexpr size_t kCapacity = size_t{128} * 1024;
 
   // frame: a whole "M" frame as framed by ExamineBootFrameHead.
   Outcome Take(std::span<const uint8_t> frame);

@@ -26,7 +26,7 @@ struct TraceLine {
 };
 
 // The virtual KVX unit without any I/O: bytes in, answers out, time given by
-// the caller. A Modbus RTU slave that a reset turns into its bootloader for a
+// the caller. A Modbus RTU unit that a reset turns into its bootloader for a
 // while.
 class DeviceModel {
  public:

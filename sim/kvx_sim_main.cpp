@@ -84,7 +84,7 @@ void WriteImage(const std::string& path, const kvx::Bytes& image) {
 int Serve(const kvx::sim::SimOptions& options) {
   InstallStopHandlers();
   kvx::sim::PseudoTerminal line;
-  if (!options.link_path.empty()) MakeLink(options.link_path, line.slave_path());
+  if (!options.link_path.empty()) MakeLink(options.link_path, line.device_path());
 
   kvx::sim::DeviceModel model;
   model.state() = options.state;
@@ -95,8 +95,8 @@ int Serve(const kvx::sim::SimOptions& options) {
   kvx::sim::UnitServer server(line, model, model_mutex);
 
   std::printf("KVX virtual unit at address %u; open %s\n", options.state.address,
-              (options.link_path.empty() ? line.slave_path() : options.link_path).c_str());
-  if (!options.link_path.empty()) std::printf("(%s -> %s)\n", options.link_path.c_str(), line.slave_path().c_str());
+              (options.link_path.empty() ? line.device_path() : options.link_path).c_str());
+  if (!options.link_path.empty()) std::printf("(%s -> %s)\n", options.link_path.c_str(), line.device_path().c_str());
   std::printf("Stop with Ctrl+C.\n");
   std::fflush(stdout);
 
@@ -113,7 +113,7 @@ int Serve(const kvx::sim::SimOptions& options) {
     }
   }
   if (!open) std::printf("line hung up\n");
-  if (!options.link_path.empty()) RemoveLink(options.link_path, line.slave_path());
+  if (!options.link_path.empty()) RemoveLink(options.link_path, line.device_path());
   return 0;
 }
 

@@ -26,7 +26,7 @@ void MakeRaw(int fd) {
 
 }  // namespace
 
-PseudoTerminal::PseudoTerminal(bool keep_slave_open) {
+PseudoTerminal::PseudoTerminal(bool keep_device_open) {
   master_fd_ = posix_openpt(O_RDWR | O_NOCTTY);
   if (master_fd_ < 0) Fail("posix_openpt");
   if (grantpt(master_fd_) != 0 || unlockpt(master_fd_) != 0) {
@@ -38,18 +38,18 @@ PseudoTerminal::PseudoTerminal(bool keep_slave_open) {
     close(master_fd_);
     Fail("ptsname");
   }
-  slave_path_ = name;
-  // Raw mode is set through the slave: the line discipline lives there.
-  const int slave = open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave < 0) {
+  device_path_ = name;
+  // Raw mode is set through the device side: the line discipline lives there.
+  const int device = open(device_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (device < 0) {
     close(master_fd_);
-    Fail("open slave");
+    Fail("open device side");
   }
-  MakeRaw(slave);
-  if (keep_slave_open) {
-    slave_fd_ = slave;
+  MakeRaw(device);
+  if (keep_device_open) {
+    device_fd_ = device;
   } else {
-    close(slave);
+    close(device);
   }
   fcntl(master_fd_, F_SETFL, fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
   // A program the test starts must not hold the line open: a hang-up would
@@ -95,9 +95,9 @@ Bytes PseudoTerminal::Read(std::chrono::microseconds timeout) {
 }
 
 void PseudoTerminal::HangUp() {
-  if (slave_fd_ >= 0) close(slave_fd_);
+  if (device_fd_ >= 0) close(device_fd_);
   if (master_fd_ >= 0) close(master_fd_);
-  slave_fd_ = master_fd_ = -1;
+  device_fd_ = master_fd_ = -1;
 }
 
 }  // namespace kvx::sim

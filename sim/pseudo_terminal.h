@@ -10,19 +10,19 @@
 namespace kvx::sim {
 
 // The master side of a raw pseudo-terminal: what a serial adapter looks like
-// to a program that opens slave_path(). POSIX only, for the virtual unit and
+// to a program that opens device_path(). POSIX only, for the virtual unit and
 // for tests.
 class PseudoTerminal {
  public:
   // Throws std::runtime_error when no pseudo-terminal can be had.
-  // keep_slave_open holds the slave side open as well, so that a client that
+  // keep_device_open holds the device side open as well, so that a client that
   // closes and reopens the port does not hang up the line in between.
-  explicit PseudoTerminal(bool keep_slave_open = true);
+  explicit PseudoTerminal(bool keep_device_open = true);
   ~PseudoTerminal();
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-  const std::string& slave_path() const { return slave_path_; }
+  const std::string& device_path() const { return device_path_; }
   int master_fd() const { return master_fd_; }
   bool is_open() const { return master_fd_ >= 0; }
 
@@ -36,8 +36,8 @@ class PseudoTerminal {
 
  private:
   int master_fd_ = -1;
-  int slave_fd_ = -1;
-  std::string slave_path_;
+  int device_fd_ = -1;
+  std::string device_path_;
 };
 
 }  // namespace kvx::sim

@@ -151,7 +151,7 @@ SimOptions ParseSimOptions(std::span<const std::string_view> args) {
 
 std::string SimUsage() {
   return R"(Usage: kvx-sim [OPTION]...
-A virtual KVX unit on a pseudo-terminal: a Modbus RTU slave (functions 3 and 16,
+A virtual KVX unit on a pseudo-terminal: a Modbus RTU unit (functions 3 and 16,
 registers 1 to 7 and 100) whose reset starts its bootloader. Prints the port to
 open and serves it until Ctrl+C.
 

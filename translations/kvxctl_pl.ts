@@ -316,8 +316,8 @@
         <translation>zatrzymano</translation>
     </message>
     <message>
-        <source>the station tries it again every 2 s</source>
-        <translation>stanowisko próbuje ponownie co 2 s</translation>
+        <source>the station tries it again every %1 s</source>
+        <translation>stanowisko próbuje ponownie co %1 s</translation>
     </message>
     <message>
         <source>station: %1 done, %2 failed</source>

@@ -1,16 +1,12 @@
 // flash --report, a production line's record, and where progress goes:
 // standard error, when it is a terminal or progress is asked for.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -93,48 +89,6 @@ TEST_F(KvxctlTest, OnlyFlashAndStationTakeAReport) {
   const Ran ran = Run({"read", "display", "--report", dir.filePath("report.jsonl")});
   EXPECT_EQ(ran.exit_code, 2);
   EXPECT_NE(ran.err.find("--report does not apply to read: it is for flash, station"), std::string::npos) << ran.err;
-}
-
-// A pseudo-terminal for kvxctl's standard error alone.
-class ErrorTerminal {
- public:
-  ErrorTerminal() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    terminal_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    fcntl(master_, F_SETFL, O_NONBLOCK);
-  }
-  ~ErrorTerminal() {
-    if (terminal_ >= 0) close(terminal_);
-    if (master_ >= 0) close(master_);
-  }
-  bool ready() const { return terminal_ >= 0; }
-
-  Ran Run(const QStringList& args) {
-    QProcess process;
-    const int terminal = terminal_;
-    process.setChildProcessModifier([terminal] { dup2(terminal, STDERR_FILENO); });
-    process.start(KVXCTL_PATH, args);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    std::string shown;
-    char buffer[4096];
-    for (ssize_t got; (got = read(master_, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(got));
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(), shown};
-  }
-
- private:
-  int master_ = -1;
-  int terminal_ = -1;
-};
-
-TEST_F(KvxctlTest, FlashProgressShowsOnATerminalOnStandardError) {
-  ErrorTerminal terminal;
-  if (!terminal.ready()) GTEST_SKIP() << "no pseudo-terminal for standard error";
-  const Ran ran = terminal.Run({"flash", Write("update.kvx", FirmwareFileOf(PayloadOf(3 * 128))), "--port", Port()});
-  EXPECT_EQ(ran.exit_code, 0) << ran.err;
-  EXPECT_NE(ran.err.find("3/3 blocks"), std::string::npos) << ran.err;
-  EXPECT_EQ(ran.out.rfind(unit->port_path() + "\tok\t", 0), 0u) << ran.out;
-  EXPECT_EQ(std::count(ran.out.begin(), ran.out.end(), '\n'), 1) << ran.out;
 }
 
 TEST_F(KvxctlTest, WithoutATerminalProgressIsToldOnlyWhenAskedFor) {

@@ -1,6 +1,6 @@
 // kvxctl as a technician or a script runs it: arguments in; lines, an exit
 // code and the bytes on the line out, against virtual units on
-// pseudo-terminals.
+// pseudo-terminals, in the test's process on small timings.
 #include <gtest/gtest.h>
 
 #include <grp.h>
@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, KvxctlWriteTest,
 // The unit sits in its bootloader for a while after a reset: --wait ends
 // once it answers its device register again, out of the bootloader.
 TEST_F(KvxctlTest, ResetWaitEndsOnceTheUnitAnswersAgain) {
+  // Back within the small timings' limit.
+  unit->WithModel([](sim::DeviceModel& model) { model.SetListenTime(QuickTimings().comeback_limit / 4); });
   const Ran ran = Run({"reset", "--wait", "--json"});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   EXPECT_EQ(ran.out, "{\"firmware\":\"0.12\",\"result\":\"done\"}\n");
@@ -105,7 +107,8 @@ TEST_F(KvxctlTest, MonitorPrintsALineOnlyWhenTheDisplayChanges) {
   EXPECT_EQ(FramesReceived(), std::vector<std::string>(3, "01 03 00 01 00 07 55 C8"));
 }
 
-// A unit that takes most of the answer time is read at the first request.
+// A unit that takes most of the designed answer time is read at the first
+// request.
 TEST_F(KvxctlTest, ASlowUnitAnswersWithinTheDefaultAnswerTime) {
   unit->WithModel([](sim::DeviceModel& model) {
     model.state().display = 0x0507;
@@ -113,7 +116,7 @@ TEST_F(KvxctlTest, ASlowUnitAnswersWithinTheDefaultAnswerTime) {
     faults.answer_delay = std::chrono::milliseconds(250);
     model.SetFaults(faults);
   });
-  const Ran ran = Run({"read", "display"});
+  const Ran ran = Kvxctl({"read", "display", "--port", Port()}, Timings{});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   EXPECT_EQ(ran.out, "display 263 codes 1,0,0\n");
   EXPECT_TRUE(ran.err.empty()) << ran.err;
@@ -121,9 +124,10 @@ TEST_F(KvxctlTest, ASlowUnitAnswersWithinTheDefaultAnswerTime) {
 }
 
 TEST_F(KvxctlTest, PortsListsTheVariablesPathsFirst) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KVX_PORTS", Port());
-  const Ran ran = Kvxctl({"ports"}, env);
+  const QByteArray before = qgetenv("KVX_PORTS");
+  qputenv("KVX_PORTS", Port().toLocal8Bit());
+  const Ran ran = Kvxctl({"ports"});
+  qputenv("KVX_PORTS", before);
   EXPECT_EQ(ran.exit_code, 0);
   EXPECT_EQ(ran.out.substr(0, ran.out.find('\t')), unit->port_path());
 }
@@ -181,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     "no answer",
                     3},
-        // With the default answer time. An answer that came within the three
-        // attempts' times would still be taken for a copy of the request.
+        // Well after the three attempts' answer times: an answer that came
+        // within them would still be taken for a copy of the request.
         FailureCase{"answers_later_than_the_answer_time",
                     {"read", "device", "--port", "UNIT"},
                     [](sim::Faults& f) { f.answer_delay = std::chrono::milliseconds(2000); },
@@ -210,9 +214,9 @@ TEST_F(KvxctlTest, APortThatWillNotOpenSaysWhatToDo) {
 // kvxctl run as a user in no group. Only root can take the unit's terminal
 // from the user's groups and run kvxctl so.
 Ran ReadDeviceAsNobody(const std::string& port) {
-  return Kvxctl({"--reuid=65534", "--regid=65534", "--clear-groups", KVXCTL_PATH, "read", "device", "--port",
-                 QString::fromStdString(port)},
-                QProcessEnvironment::systemEnvironment(), "setpriv");
+  return KvxctlProgram({"--reuid=65534", "--regid=65534", "--clear-groups", KVXCTL_PATH, "read", "device", "--port",
+                        QString::fromStdString(port)},
+                       QProcessEnvironment::systemEnvironment(), "setpriv");
 }
 
 // A real device file in a group the user is not in: the hint names the group

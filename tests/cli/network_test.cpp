@@ -1,9 +1,8 @@
 // kvxctl on network ports: a real ser2net in front of the virtual unit's
-// pseudo-terminal, raw TCP and RFC 2217.
+// pseudo-terminal, raw TCP and RFC 2217; kvxctl in the test's process.
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -148,16 +147,14 @@ TEST_P(NetworkTest, ServerStoppedInTheMiddleOfAnUpdate) {
   Ser2net server({ForwardTo(*unit)});
   const QString file = Write("update.kvx", FirmwareFileOf(PayloadWithEveryByte(kLargestPayload)));
 
-  QProcess kvxctl;
-  kvxctl.start(KVXCTL_PATH, {"flash", file, "--port", server.name()});
-  ASSERT_TRUE(kvxctl.waitForStarted(10000));
-  ASSERT_TRUE(
-      unit->WaitFor([](const sim::DeviceModel& m) { return m.frames_received() > 20; }, std::chrono::seconds(30)));
+  InProcessKvxctl kvxctl({"flash", file, "--port", server.name()});
+  ASSERT_TRUE(kvxctl.SpinUntil(
+      [&] { return unit->WithModel([](const sim::DeviceModel& m) { return m.frames_received() > 20; }); }, 30000));
   server.Stop();
-  ASSERT_TRUE(kvxctl.waitForFinished(60000));
+  const Ran ran = kvxctl.Finish();
 
-  const std::string err = kvxctl.readAllStandardError().toStdString();
-  EXPECT_EQ(kvxctl.exitCode(), 4) << err;
+  const std::string& err = ran.err;
+  EXPECT_EQ(ran.exit_code, 4) << err;
   EXPECT_EQ(Count(err, "Connection lost on network port " + server.name().toStdString()), 1u) << err;
   EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& m) { return m.updates_completed(); }), 0u);
 }

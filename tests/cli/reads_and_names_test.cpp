@@ -2,7 +2,6 @@
 // any case and in English, and every address a unit can be given.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <functional>
 #include <string>
 #include <vector>
@@ -157,24 +156,17 @@ TEST_F(KvxctlTest, EveryAddressSetAddressGivesCanBeReached) {
   }
 }
 
-// Reads the next line kvxctl prints, waiting as long as it takes.
-std::string NextLine(QProcess& process) {
-  while (!process.canReadLine()) {
-    if (!process.waitForReadyRead(30000)) return {};
-  }
-  return process.readLine().toStdString();
-}
-
 // A line when the inputs change, none while they stay.
 TEST_F(KvxctlTest, MonitorInputsPrintsALinePerChange) {
   unit->WithModel([](sim::DeviceModel& model) { model.state().inputs = 0x0001; });
-  QProcess monitor;
-  monitor.start(KVXCTL_PATH, {"monitor", "inputs", "--port", Port()});
-  EXPECT_EQ(NextLine(monitor), "fab off inputs 10000000\n");
+  InProcessKvxctl monitor({"monitor", "inputs", "--port", Port()});
+  const std::string first = "fab off inputs 10000000\n";
+  ASSERT_TRUE(monitor.SpinUntil([&] { return !monitor.out().empty(); })) << monitor.err();
+  EXPECT_EQ(monitor.out(), first);
   unit->WithModel([](sim::DeviceModel& model) { model.state().inputs = 0x0180; });
-  EXPECT_EQ(NextLine(monitor), "fab on inputs 00000001\n");
-  monitor.kill();
-  monitor.waitForFinished(30000);
+  ASSERT_TRUE(monitor.SpinUntil([&] { return monitor.out().size() > first.size(); })) << monitor.err();
+  EXPECT_EQ(monitor.out(), first + "fab on inputs 00000001\n");
+  EXPECT_FALSE(monitor.finished());
 }
 
 TEST_F(KvxctlTest, MonitorInputsWithJsonStopsAfterItsReadings) {

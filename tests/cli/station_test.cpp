@@ -1,11 +1,13 @@
 // kvxctl station: a production line's ports, each taking the units plugged
-// into it one after another, against virtual units on pseudo-terminals.
+// into it one after another, against virtual units on pseudo-terminals, in
+// the test's process on small timings.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,20 +38,28 @@ uint64_t FramesOf(sim::VirtualUnit& unit) {
   return unit.WithModel([](const sim::DeviceModel& model) { return model.frames_received(); });
 }
 
+// What a port in trouble is told, with the small timings' reopen wait (the
+// program's 2 s is in program_test.cpp).
+std::string TriesAgain() {
+  return "the station tries it again every " +
+         QString::number(static_cast<double>(QuickTimings().station_reopen_wait.count()) / 1000.0).toStdString() + " s";
+}
+
 class KvxctlStationTest : public KvxctlTest {
  protected:
   QString File() { return Write("update.kvx", FirmwareFileOf(PayloadOf(2 * 128))); }
 
   // The station as a production line runs it: in the background.
-  void StartStation(QProcess& station, QStringList args) {
-    station.start(QStringLiteral(KVXCTL_PATH), QStringList{"station", File(), "--json"} + args);
-    ASSERT_TRUE(station.waitForStarted());
+  std::unique_ptr<InProcessKvxctl> StartStation(const QStringList& args) {
+    return std::make_unique<InProcessKvxctl>(QStringList{"station", File(), "--json"} + args);
   }
 
-  Ran Finish(QProcess& station) {
-    EXPECT_TRUE(station.waitForFinished(120000));
-    return {station.exitCode(), station.readAllStandardOutput().toStdString(),
-            station.readAllStandardError().toStdString()};
+  // Spins the station's event loop until the unit's model holds condition.
+  static bool SpinUntilUnit(InProcessKvxctl& station, sim::VirtualUnit& on,
+                            const std::function<bool(const sim::DeviceModel&)>& condition) {
+    return station.SpinUntil(
+        [&] { return on.WithModel([&](const sim::DeviceModel& model) { return condition(model); }); },
+        static_cast<int>(std::chrono::milliseconds(kPatience).count()));
   }
 };
 
@@ -96,15 +106,15 @@ TEST_F(KvxctlStationTest, TwoPortsTakeTheirUnitsOnceEach) {
 // A unit that stays plugged in is left alone; once it stops answering (it
 // was unplugged) the next one plugged into the same port is taken.
 TEST_F(KvxctlStationTest, AUnitUnpluggedAndReplacedIsTakenAgain) {
-  QProcess station;
-  StartStation(station, {"--port", Port(), "--count", "2"});
+  const auto station = StartStation({"--port", Port(), "--count", "2"});
 
-  ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }, kPatience));
+  ASSERT_TRUE(
+      SpinUntilUnit(*station, *unit, [](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
   // Still there: asked again and again, never updated twice.
   const uint64_t after_update = FramesOf(*unit);
-  ASSERT_TRUE(unit->WaitFor(
-      [after_update](const sim::DeviceModel& model) { return model.frames_received() >= after_update + 6; },
-      kPatience));
+  ASSERT_TRUE(SpinUntilUnit(*station, *unit, [after_update](const sim::DeviceModel& model) {
+    return model.frames_received() >= after_update + 6;
+  }));
   EXPECT_EQ(UpdatesOf(*unit), 1u);
 
   // Unplugged: it answers nothing, and the station asks whether a unit is
@@ -115,36 +125,18 @@ TEST_F(KvxctlStationTest, AUnitUnpluggedAndReplacedIsTakenAgain) {
     faults.silent_from_frame = unplugged_at + 1;
     model.SetFaults(faults);
   });
-  ASSERT_TRUE(unit->WaitFor(
-      [unplugged_at](const sim::DeviceModel& model) { return model.frames_received() >= unplugged_at + 6; },
-      kPatience));
+  ASSERT_TRUE(SpinUntilUnit(*station, *unit, [unplugged_at](const sim::DeviceModel& model) {
+    return model.frames_received() >= unplugged_at + 6;
+  }));
   // Another unit in its place.
   unit->WithModel([](sim::DeviceModel& model) { model.SetFaults({}); });
 
-  const Ran ran = Finish(station);
+  const Ran ran = station->Finish();
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   EXPECT_EQ(UpdatesOf(*unit), 2u);
   const std::vector<QJsonObject> lines = JsonLines(ran.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().value("done").toInt(), 2) << ran.out;
-}
-
-// SIGTERM (as Ctrl+C) in the middle of an update: the update ends first,
-// then the station, with its tally.
-TEST_F(KvxctlStationTest, AStopRequestWaitsForTheUpdateRunning) {
-  QProcess station;
-  StartStation(station, {"--port", Port()});
-  ASSERT_TRUE(
-      unit->WaitFor([](const sim::DeviceModel& model) { return model.data_frames_received() >= 1; }, kPatience));
-  station.terminate();
-
-  const Ran ran = Finish(station);
-  EXPECT_EQ(ran.exit_code, 0) << ran.err;
-  EXPECT_EQ(UpdatesOf(*unit), 1u);
-  const std::vector<QJsonObject> lines = JsonLines(ran.out);
-  ASSERT_EQ(lines.size(), 2u) << ran.out;
-  EXPECT_EQ(lines[0].value("verified").toBool(), true);
-  EXPECT_EQ(lines[1].value("done").toInt(), 1);
 }
 
 // A unit that comes back with another version fails, and so does the
@@ -167,30 +159,30 @@ TEST_F(KvxctlStationTest, AUnitThatFailsEndsTheStationWithOne) {
 TEST_F(KvxctlStationTest, ALostPortIsOpenedAgainAndItsNewUnitTaken) {
   const QString link = dir.filePath("kvx-line");
   ASSERT_TRUE(QFile::link(Port(), link));
-  QProcess station;
-  StartStation(station, {"--port", link, "--count", "2"});
-  ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }, kPatience));
+  const auto station = StartStation({"--port", link, "--count", "2"});
+  ASSERT_TRUE(
+      SpinUntilUnit(*station, *unit, [](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
   // Pulled out once the station has read its version back and asked
   // whether it is still there.
   const uint64_t updated_at = FramesOf(*unit);
-  ASSERT_TRUE(unit->WaitFor(
-      [updated_at](const sim::DeviceModel& model) { return model.frames_received() >= updated_at + 2; }, kPatience));
+  ASSERT_TRUE(SpinUntilUnit(*station, *unit, [updated_at](const sim::DeviceModel& model) {
+    return model.frames_received() >= updated_at + 2;
+  }));
 
   unit->HangUp();
   std::optional<sim::VirtualUnit> next;
   try {
     next.emplace();
   } catch (const std::exception& e) {
-    station.kill();
     GTEST_SKIP() << "no second pseudo-terminal: " << e.what();
   }
   ASSERT_TRUE(QFile::remove(link));
   ASSERT_TRUE(QFile::link(QString::fromStdString(next->port_path()), link));
 
-  const Ran ran = Finish(station);
+  const Ran ran = station->Finish();
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   EXPECT_EQ(UpdatesOf(*next), 1u);
-  EXPECT_NE(ran.err.find("the station tries it again every 2 s"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find(TriesAgain()), std::string::npos) << ran.err;
   const std::vector<QJsonObject> lines = JsonLines(ran.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().value("done").toInt(), 2) << ran.out;
@@ -214,10 +206,21 @@ TEST_F(KvxctlStationTest, APortThatWillNotOpenNeverStopsAnother) {
   const Ran ran = Kvxctl({"station", File(), "--port", "/nonexistent/kvx-station", "--port", Port(), "--count", "1"});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   EXPECT_EQ(UpdatesOf(*unit), 1u);
-  EXPECT_NE(ran.err.find("kvxctl: /nonexistent/kvx-station: the station tries it again every 2 s"), std::string::npos)
-      << ran.err;
+  EXPECT_NE(ran.err.find("kvxctl: /nonexistent/kvx-station: " + TriesAgain()), std::string::npos) << ran.err;
   EXPECT_NE(ran.out.find("/nonexistent/kvx-station: 0 done, 0 failed"), std::string::npos) << ran.out;
   EXPECT_NE(ran.out.find(Port().toStdString() + ": 1 done, 0 failed"), std::string::npos) << ran.out;
+}
+
+// On a terminal, one line of every port's state, rewritten in place at each
+// change (the program's own terminal: program_test.cpp).
+TEST_F(KvxctlStationTest, OnATerminalItsLineIsRewrittenInPlace) {
+  const Ran ran = InProcessKvxctl({"station", File(), "--port", Port(), "--count", "1"}, QuickTimings(), true).Finish();
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  const std::string port = Port().toStdString();
+  EXPECT_NE(ran.err.find("\r" + port + ": waiting\x1b[K\r" + port + ": updating 0%\x1b[K"), std::string::npos)
+      << ran.err;
+  EXPECT_NE(ran.err.find("\r" + port + ": verifying\x1b[K"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.out.find("station: 1 done, 0 failed"), std::string::npos) << ran.out;
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ QStringList WholeAnswers(const QStringList& lines) {
 
 using KvxctlTraceTest = KvxctlTest;
 
+// Two runs of the program: the second adds to what the first left.
 TEST_F(KvxctlTraceTest, AddsEveryLineWithItsTimeInTheRunsLanguage) {
   const QString trace = dir.filePath("line.trace");
   QFile earlier(trace);
@@ -60,10 +61,10 @@ TEST_F(KvxctlTraceTest, AddsEveryLineWithItsTimeInTheRunsLanguage) {
   earlier.write("earlier run\n");
   earlier.close();
 
-  const Ran read = Run({"read", "display", "--trace", trace});
+  const Ran read = KvxctlProgram({"read", "display", "--trace", trace, "--port", Port()});
   EXPECT_EQ(read.exit_code, 0) << read.err;
-  const Ran unanswered =
-      Run({"read", "display", "--address", "9", "--timeout", "50", "--lang", "pl", "--trace", trace});
+  const Ran unanswered = KvxctlProgram(
+      {"read", "display", "--address", "9", "--timeout", "50", "--lang", "pl", "--trace", trace, "--port", Port()});
   EXPECT_EQ(unanswered.exit_code, 3) << unanswered.err;
 
   const QStringList lines = FileLines(trace);

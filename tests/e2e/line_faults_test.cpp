@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  0, true, false},
         FaultRow{"StrayByteAfterAnswers", kAuto, [](sim::Faults& f) { f.noise_after_answer = {0x00}; }, 0, true, false},
-        FaultRow{"AnswersFromAnotherSlaveAddress", kAuto, [](sim::Faults& f) { f.answer_from_address = 7; }, 0, false,
+        FaultRow{"AnswersFromAnotherUnitAddress", kAuto, [](sim::Faults& f) { f.answer_from_address = 7; }, 0, false,
                  false},
         // The version read (frame 1), the read of the LEDs, outputs and inputs
         // and the first automatic read are answered.

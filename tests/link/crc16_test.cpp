@@ -33,7 +33,7 @@ TEST(Crc16Test, WalksBuffersLongerThan255Bytes) {
 
 struct FrameCase {
   const char* name;
-  uint8_t slave;
+  uint8_t unit;
   uint8_t function;
   uint16_t reg;
   const char* payload;
@@ -44,7 +44,7 @@ class RequestFrameTest : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(RequestFrameTest, BytesOnTheWire) {
   const FrameCase& c = GetParam();
-  EXPECT_EQ(ToHex(BuildRequestFrame(c.slave, c.function, c.reg, FromHex(c.payload))), c.wire);
+  EXPECT_EQ(ToHex(BuildRequestFrame(c.unit, c.function, c.reg, FromHex(c.payload))), c.wire);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -23,16 +23,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint8_t kSlave = 1;
+constexpr uint8_t kUnit = 1;
 constexpr int kHoldingRegisters = 128;  // DeviceRegister (100) included
 
-// libmodbus as an independent RTU slave on the far end of a pseudo-terminal.
-class LibmodbusSlave {
+// libmodbus as an independent RTU unit on the far end of a pseudo-terminal.
+class LibmodbusUnit {
  public:
-  explicit LibmodbusSlave(const std::string& port) {
+  explicit LibmodbusUnit(const std::string& port) {
     context_ = modbus_new_rtu(port.c_str(), 115200, 'N', 8, 1);
     if (context_ == nullptr) throw std::runtime_error("modbus_new_rtu: " + Error());
-    modbus_set_slave(context_, kSlave);
+    modbus_set_slave(context_, kUnit);
     // modbus_receive returns now and then, so that the loop sees the stop flag.
     modbus_set_indication_timeout(context_, 0, 50'000);
     if (modbus_connect(context_) != 0) {
@@ -50,7 +50,7 @@ class LibmodbusSlave {
     thread_ = std::thread([this] { Serve(); });
   }
 
-  ~LibmodbusSlave() {
+  ~LibmodbusUnit() {
     stop_ = true;
     thread_.join();
     modbus_mapping_free(mapping_);
@@ -58,8 +58,8 @@ class LibmodbusSlave {
     modbus_free(context_);
   }
 
-  LibmodbusSlave(const LibmodbusSlave&) = delete;
-  LibmodbusSlave& operator=(const LibmodbusSlave&) = delete;
+  LibmodbusUnit(const LibmodbusUnit&) = delete;
+  LibmodbusUnit& operator=(const LibmodbusUnit&) = delete;
 
   uint16_t Register(uint16_t address) {
     std::lock_guard lock(mutex_);
@@ -77,7 +77,7 @@ class LibmodbusSlave {
     std::array<uint8_t, MODBUS_RTU_MAX_ADU_LENGTH> request{};
     while (!stop_) {
       const int length = modbus_receive(context_, request.data());
-      if (length <= 0) continue;  // timed out, or addressed to another slave
+      if (length <= 0) continue;  // timed out, or addressed to another unit
       std::lock_guard lock(mutex_);
       modbus_reply(context_, request.data(), length, mapping_);
     }
@@ -126,24 +126,24 @@ const InteropCase kCases[] = {
     {"reset", kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()), "01 10 00 64 00 01 40 16", 0x0001},
 };
 
-TEST(LibmodbusInteropTest, EveryAnswerOfAnIndependentSlaveAccepted) {
+TEST(LibmodbusInteropTest, EveryAnswerOfAnIndependentUnitAccepted) {
   std::optional<sim::PseudoTerminal> line;
-  std::optional<LibmodbusSlave> slave;
+  std::optional<LibmodbusUnit> unit;
   try {
-    line.emplace();  // the slave side held open, so the line never hangs up
-    slave.emplace(line->slave_path());
+    line.emplace();  // the unit side held open, so the line never hangs up
+    unit.emplace(line->device_path());
   } catch (const std::exception& e) {
     GTEST_SKIP() << "no pseudo-terminal for libmodbus: " << e.what();
   }
-  slave->SetRegister(DisplayRegister, 0x0507);
-  slave->SetRegister(InputRegister, 0x0181);
-  slave->SetRegister(DeviceRegister, 0x0C01);
+  unit->SetRegister(DisplayRegister, 0x0507);
+  unit->SetRegister(InputRegister, 0x0181);
+  unit->SetRegister(DeviceRegister, 0x0C01);
 
   ResponseReceiver receiver;
   for (const InteropCase& c : kCases) {
     SCOPED_TRACE(c.name);
     receiver.Reset();
-    ASSERT_TRUE(line->Write(BuildRequestFrame(kSlave, c.function, c.reg, c.payload)));
+    ASSERT_TRUE(line->Write(BuildRequestFrame(kUnit, c.function, c.reg, c.payload)));
 
     // Fed in whatever chunks the line delivers, until the answer is taken.
     Bytes received;
@@ -153,14 +153,14 @@ TEST(LibmodbusInteropTest, EveryAnswerOfAnIndependentSlaveAccepted) {
       const Bytes chunk = line->Read(100ms);
       received.insert(received.end(), chunk.begin(), chunk.end());
       receiver.Append(chunk);
-      response = receiver.ParseResponse(kSlave);
+      response = receiver.ParseResponse(kUnit);
     }
     ASSERT_TRUE(response.has_value()) << "received " << ToHex(received);
     EXPECT_EQ(ToHex(received), c.answer);
     const Bytes answer = FromHex(c.answer);
     EXPECT_EQ(ResponseText(*response), ResponseText({answer[1], Bytes(answer.begin() + 2, answer.end() - 2)}));
     if (c.value_after != kNoWrite) {
-      EXPECT_EQ(slave->Register(c.reg), c.value_after);
+      EXPECT_EQ(unit->Register(c.reg), c.value_after);
     }
   }
 }

@@ -17,7 +17,7 @@ namespace {
 struct FuzzCase {
   const char* name;
   uint32_t seed;
-  uint8_t slave;
+  uint8_t unit;
 };
 
 class Random {
@@ -40,7 +40,7 @@ Bytes WithCrc(Bytes frame) {
 // the bytes that were fed to it.
 class ReceiverWatch {
  public:
-  explicit ReceiverWatch(uint8_t slave) : slave_(slave) {}
+  explicit ReceiverWatch(uint8_t unit) : unit_(unit) {}
 
   // A request goes out: nothing fed before it may come back.
   void Request(ResponseReceiver& receiver) {
@@ -61,7 +61,7 @@ class ReceiverWatch {
     fed_.insert(fed_.end(), chunk.begin(), chunk.end());
     receiver.Append(chunk);
     std::vector<Response> handed;
-    while (std::optional<Response> response = receiver.ParseResponse(slave_)) {
+    while (std::optional<Response> response = receiver.ParseResponse(unit_)) {
       ExpectOnTheLine(*response, chunk_start);
       handed.push_back(*response);
     }
@@ -80,14 +80,14 @@ class ReceiverWatch {
     if (buffer.size() > ResponseReceiver::kMaxBufferLength) return false;
     if (buffer.size() > fed_.size() - taken_up_to_) return false;
     if (!std::equal(buffer.begin(), buffer.end(), fed_.end() - static_cast<ptrdiff_t>(buffer.size()))) return false;
-    return buffer.empty() || std::find(buffer.begin(), buffer.end(), slave_) != buffer.end();
+    return buffer.empty() || std::find(buffer.begin(), buffer.end(), unit_) != buffer.end();
   }
 
   // A handed-over frame was on the line, CRC included: it ends in the chunk
   // just fed, after the end of the frame handed over before it.
   void ExpectOnTheLine(const Response& response, size_t chunk_start) {
     ASSERT_FALSE(response.data.empty());
-    Bytes frame{slave_, response.function_code};
+    Bytes frame{unit_, response.function_code};
     frame.insert(frame.end(), response.data.begin(), response.data.end());
     frame = WithCrc(frame);
     const size_t search_from =
@@ -98,14 +98,14 @@ class ReceiverWatch {
     taken_up_to_ = static_cast<size_t>(found - fed_.begin()) + frame.size();
   }
 
-  uint8_t slave_;
+  uint8_t unit_;
   Bytes fed_;
   size_t taken_up_to_ = 0;  // in fed_: the end of the last frame handed over, or the last request
 };
 
 // A well-formed answer of any function, the way the unit could send it.
-Bytes RandomAnswer(Random& random, uint8_t slave) {
-  Bytes frame{slave};
+Bytes RandomAnswer(Random& random, uint8_t unit) {
+  Bytes frame{unit};
   switch (random.Below(4)) {
     case 0: {
       frame.push_back(0x03);
@@ -135,10 +135,10 @@ Bytes RandomAnswer(Random& random, uint8_t slave) {
 }
 
 // Bytes that drive the parser's branches more often than plain noise does.
-uint8_t FuzzByte(Random& random, uint8_t slave) {
+uint8_t FuzzByte(Random& random, uint8_t unit) {
   switch (random.Below(8)) {
     case 0:
-      return slave;
+      return unit;
     case 1:
       return 0x03;
     case 2:
@@ -152,23 +152,23 @@ uint8_t FuzzByte(Random& random, uint8_t slave) {
 
 // The line: noise, now and then a long burst, and answers that are whole or
 // have one byte altered, cut into chunks at random places.
-Bytes NextStretch(Random& random, uint8_t slave) {
+Bytes NextStretch(Random& random, uint8_t unit) {
   if (random.OneIn(3)) {
-    Bytes answer = RandomAnswer(random, slave);
+    Bytes answer = RandomAnswer(random, unit);
     if (random.OneIn(2)) answer[random.Below(answer.size())] ^= static_cast<uint8_t>(1 + random.Below(255));
     return answer;
   }
   Bytes noise(random.OneIn(100) ? random.Below(400) : random.Below(12));
-  for (uint8_t& byte : noise) byte = FuzzByte(random, slave);
+  for (uint8_t& byte : noise) byte = FuzzByte(random, unit);
   return noise;
 }
 
 class ReceiverFuzzTest : public testing::TestWithParam<FuzzCase> {
  protected:
-  const uint8_t slave_ = GetParam().slave;
+  const uint8_t unit_ = GetParam().unit;
   Random random_{GetParam().seed};
   ResponseReceiver receiver_;
-  ReceiverWatch watch_{slave_};
+  ReceiverWatch watch_{unit_};
 };
 
 TEST_P(ReceiverFuzzTest, RandomChunksNeverOverrunAndOnlyGoodCrcsHandedOver) {
@@ -176,7 +176,7 @@ TEST_P(ReceiverFuzzTest, RandomChunksNeverOverrunAndOnlyGoodCrcsHandedOver) {
   Bytes line;
   for (int i = 0; i < kChunks && !HasFailure(); ++i) {
     while (line.size() < 64) {
-      const Bytes stretch = NextStretch(random_, slave_);
+      const Bytes stretch = NextStretch(random_, unit_);
       line.insert(line.end(), stretch.begin(), stretch.end());
     }
     if (random_.OneIn(500)) watch_.Request(receiver_);
@@ -191,14 +191,14 @@ TEST_P(ReceiverFuzzTest, AnswersBetweenNoiseHandedOverInOrder) {
   constexpr int kAnswers = 10'000;
   for (int i = 0; i < kAnswers && !HasFailure(); ++i) {
     if (random_.OneIn(10)) watch_.Request(receiver_);
-    // Noise free of the slave address before the answer, then the answer
+    // Noise free of the unit address before the answer, then the answer
     // ending its chunk, as when the unit falls silent after answering.
     Bytes line(random_.Below(30));
     for (uint8_t& byte : line) {
       do byte = random_.Byte();
-      while (byte == slave_);
+      while (byte == unit_);
     }
-    const Bytes answer = RandomAnswer(random_, slave_);
+    const Bytes answer = RandomAnswer(random_, unit_);
     const bool broken = random_.OneIn(8);
     line.insert(line.end(), answer.begin(), answer.end());
     if (broken) line.back() ^= static_cast<uint8_t>(1 + random_.Below(255));
@@ -220,8 +220,8 @@ TEST_P(ReceiverFuzzTest, AnswersBetweenNoiseHandedOverInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ReceiverFuzzTest,
-                         testing::Values(FuzzCase{"slave_1", 1, 0x01}, FuzzCase{"slave_0", 2, 0x00},
-                                         FuzzCase{"slave_ff", 3, 0xFF}, FuzzCase{"slave_3", 4, 0x03}),
+                         testing::Values(FuzzCase{"unit_1", 1, 0x01}, FuzzCase{"unit_0", 2, 0x00},
+                                         FuzzCase{"unit_ff", 3, 0xFF}, FuzzCase{"unit_3", 4, 0x03}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

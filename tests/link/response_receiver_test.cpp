@@ -11,14 +11,13 @@
 namespace kvx {
 namespace {
 
-constexpr uint8_t kSlave = 1;
+constexpr uint8_t kUnit = 1;
 // In a script, this step stands for a request going out.
 constexpr const char* kRequest = "request";
 
 // Feeds each chunk the way the window does (append, then parse) and collects
 // every response handed over.
-std::vector<std::string> Feed(ResponseReceiver& receiver, const std::vector<std::string>& steps,
-                              uint8_t slave = kSlave) {
+std::vector<std::string> Feed(ResponseReceiver& receiver, const std::vector<std::string>& steps, uint8_t unit = kUnit) {
   std::vector<std::string> handed;
   for (const std::string& step : steps) {
     if (step == kRequest) {
@@ -26,7 +25,7 @@ std::vector<std::string> Feed(ResponseReceiver& receiver, const std::vector<std:
       continue;
     }
     receiver.Append(FromHex(step));
-    while (auto response = receiver.ParseResponse(slave)) handed.push_back(ResponseText(*response));
+    while (auto response = receiver.ParseResponse(unit)) handed.push_back(ResponseText(*response));
   }
   return handed;
 }
@@ -105,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"03: 02 00 2A"},
                    ""},
         ScriptCase{"later_address_byte_does_not_restart_a_held_frame", {"01 05", "01 03 02 00 2A 39 9B"}, {}, ""},
-        ScriptCase{"answer_of_another_slave_dropped", {"02 03 02 00 2A 7D 9B"}, {}, ""},
+        ScriptCase{"answer_of_another_unit_dropped", {"02 03 02 00 2A 7D 9B"}, {}, ""},
         // The frame held from the 01 swallows the next answer.
-        ScriptCase{"answer_of_another_slave_with_our_address_inside_starts_a_frame",
+        ScriptCase{"answer_of_another_unit_with_our_address_inside_starts_a_frame",
                    {"02 03 02 01 2A 7C 0B"},
                    {},
                    "02 03 02 01 2A 7C 0B",
@@ -181,13 +180,13 @@ TEST(ReceiverReassemblyTest, BrokenCrcInAnyChunkingDroppedAndNextAnswerHandled) 
   }
 }
 
-TEST(ReceiverReassemblyTest, AnswerForAnotherSlaveAddressNeverHandedOver) {
-  constexpr uint8_t kOtherSlave = 0x42;  // a byte value none of the answers holds
+TEST(ReceiverReassemblyTest, AnswerForAnotherUnitAddressNeverHandedOver) {
+  constexpr uint8_t kOtherUnit = 0x42;  // a byte value none of the answers holds
   for (const AnswerCase& answer : kValidAnswers) {
     for (const auto& chunks : Chunkings(FromHex(answer.wire))) {
       SCOPED_TRACE(std::string(answer.name) + " as " + testing::PrintToString(chunks));
       ResponseReceiver receiver;
-      EXPECT_TRUE(Feed(receiver, chunks, kOtherSlave).empty());
+      EXPECT_TRUE(Feed(receiver, chunks, kOtherUnit).empty());
       EXPECT_TRUE(receiver.RxBuffer().empty());
     }
   }
@@ -215,7 +214,7 @@ TEST(ReceiverStateTest, HeldFrameStartKeptWithTheNoiseBeforeItWhileCollecting) {
 TEST(ReceiverStateTest, FrameWithABadCrcIsNeitherHandedOverNorHeld) {
   ResponseReceiver receiver;
   receiver.Append(FromHex("01 03 02 00 2A 39 9C"));
-  EXPECT_FALSE(receiver.ParseResponse(kSlave).has_value());
+  EXPECT_FALSE(receiver.ParseResponse(kUnit).has_value());
   EXPECT_TRUE(receiver.RxBuffer().empty());
 }
 
@@ -224,13 +223,13 @@ TEST(ReceiverStateTest, AppendDoesNotParse) {
   receiver.Append(FromHex("FF 01 03 02 00 2A 39 9B"));
   EXPECT_EQ(ToHex(receiver.RxBuffer()), "FF 01 03 02 00 2A 39 9B");
   // The parse that follows takes it all.
-  const auto response = receiver.ParseResponse(kSlave);
+  const auto response = receiver.ParseResponse(kUnit);
   ASSERT_TRUE(response.has_value());
   EXPECT_EQ(ResponseText(*response), "03: 02 00 2A");
   EXPECT_TRUE(receiver.RxBuffer().empty());
 }
 
-TEST(ReceiverStateTest, SlaveAddressIsTheOneGivenAtParseTime) {
+TEST(ReceiverStateTest, UnitAddressIsTheOneGivenAtParseTime) {
   ResponseReceiver receiver;
   receiver.Append(FromHex("05 03 02 00 2A"));
   EXPECT_FALSE(receiver.ParseResponse(1).has_value());  // no byte 01: dropped
@@ -255,7 +254,7 @@ TEST_P(LongBufferTest, BufferOf256BytesDroppedWhole) {
   chunk.insert(chunk.end(), answer.begin(), answer.end());
   ResponseReceiver receiver;
   receiver.Append(chunk);
-  EXPECT_EQ(receiver.ParseResponse(kSlave).has_value(), GetParam().handed);
+  EXPECT_EQ(receiver.ParseResponse(kUnit).has_value(), GetParam().handed);
   EXPECT_TRUE(receiver.RxBuffer().empty());
   // The search starts afresh.
   EXPECT_EQ(Feed(receiver, {"01 03 02 00 2A 39 9B"}), std::vector<std::string>{"03: 02 00 2A"});

@@ -9,10 +9,10 @@
 namespace kvx {
 namespace {
 
-constexpr uint8_t kSlave = 1;
+constexpr uint8_t kUnit = 1;
 constexpr std::array<uint8_t, 8> kLeds1On2Red8Red = {1, 2, 0, 0, 0, 0, 0, 2};
 
-// Every request the tool sends, framed for slave 1 as it goes on the wire.
+// Every request the tool sends, framed for unit 1 as it goes on the wire.
 struct RequestCase {
   const char* name;
   uint8_t function;
@@ -25,7 +25,7 @@ class RequestCatalogueTest : public testing::TestWithParam<RequestCase> {};
 
 TEST_P(RequestCatalogueTest, FrameOnTheWire) {
   const RequestCase& c = GetParam();
-  EXPECT_EQ(ToHex(BuildRequestFrame(kSlave, c.function, c.reg, c.payload)), c.wire);
+  EXPECT_EQ(ToHex(BuildRequestFrame(kUnit, c.function, c.reg, c.payload)), c.wire);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -30,7 +30,7 @@ class LowLatencyTest : public testing::TestWithParam<GrantCase> {
     if (!pty_) GTEST_SKIP() << why_not;
   }
 
-  QString Path() const { return QString::fromStdString(pty_->slave_path()); }
+  QString Path() const { return QString::fromStdString(pty_->device_path()); }
 
   // Bytes written reach the other side: the port is in use either way.
   void ExpectTheLineWorks(ComPort& port) {

@@ -52,7 +52,7 @@ class PortListTest : public testing::Test {
     ASSERT_TRUE(QFile::link(pty(), link_));
   }
 
-  QString pty() const { return QString::fromStdString(pty_->slave_path()); }
+  QString pty() const { return QString::fromStdString(pty_->device_path()); }
 
   std::unique_ptr<sim::PseudoTerminal> pty_;
   QTemporaryDir dir_;

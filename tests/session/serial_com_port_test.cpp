@@ -28,7 +28,7 @@ namespace {
 // Pseudo-terminal I/O is real time: wait for a condition, generously.
 constexpr int kPatienceMs = 5000;
 
-QString PathOf(const sim::PseudoTerminal& pty) { return QString::fromStdString(pty.slave_path()); }
+QString PathOf(const sim::PseudoTerminal& pty) { return QString::fromStdString(pty.device_path()); }
 
 std::string OpenFailureOf(ComPort& port) {
   try {

@@ -37,10 +37,10 @@ class ModbusPeer : public testing::Test {
     master_ = Connect(1);
   }
 
-  ModbusContext Connect(int slave) {
+  ModbusContext Connect(int unit) {
     ModbusContext ctx(modbus_new_rtu(unit_->port_path().c_str(), 115200, 'N', 8, 1));
     if (!ctx) return ctx;
-    modbus_set_slave(ctx.get(), slave);
+    modbus_set_slave(ctx.get(), unit);
     // libmodbus keeps its own frame timing; the unit may be slow under a
     // sanitizer, so both waits are generous.
     modbus_set_response_timeout(ctx.get(), 5, 0);

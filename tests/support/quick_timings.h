@@ -28,6 +28,8 @@ inline Timings QuickTimings() {
   quick.comeback_period = milliseconds(50);
   quick.comeback_limit = milliseconds(500);
   quick.station_period = milliseconds(50);
+  quick.station_reopen_wait = milliseconds(100);
+  quick.stop_look = milliseconds(10);
   return quick;
 }
 

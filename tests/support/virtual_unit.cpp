@@ -4,7 +4,7 @@
 
 namespace kvx::sim {
 
-VirtualUnit::VirtualUnit() : port_path_(line_.slave_path()), server_([this] { Serve(); }) {}
+VirtualUnit::VirtualUnit() : port_path_(line_.device_path()), server_([this] { Serve(); }) {}
 
 VirtualUnit::~VirtualUnit() {
   {

@@ -144,7 +144,7 @@ struct ExitCase {
   QLineEdit* (*box)(MainWindowWidgets&);
   const char* text;
   const char* expected;
-  int slave_address;  // after the exit; 7 is the address before it
+  int unit_address;  // after the exit; 7 is the address before it
   bool conversion_error;
 };
 
@@ -162,7 +162,7 @@ TEST_P(ExitTest, LeavingTheBoxAppliesItsDefaultAndCap) {
   readModeButton->setFocus();
 
   EXPECT_EQ(box->text(), c.expected);
-  EXPECT_EQ(AddressOnTheWire(), c.slave_address);
+  EXPECT_EQ(AddressOnTheWire(), c.unit_address);
   if (c.conversion_error) {
     EXPECT_EQ(Boxes(), (QStringList{QStringLiteral("error: '%1' is not a valid integer value.").arg(c.text), "beep",
                                     "message: Port COM niedostępny"}));

@@ -1,0 +1,188 @@
+#include "cli/kvxctl_run.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include "cli/command_table.h"
+#include "cli/failure_of.h"
+#include "cli/language.h"
+#include "cli/names.h"
+#include "cli/option_scope.h"
+#include "cli/options.h"
+#include "cli/trace.h"
+#include "session/network_com_port.h"
+
+namespace kvx {
+namespace {
+
+const char* const kExitCodes = R"(
+
+Exit codes:
+  0  done
+  1  the unit answered with an error or refused the update
+  2  bad usage or a bad file
+  3  no answer
+  4  the port could not be opened, or was lost)";
+
+[[noreturn]] void ParseFailure(const QCommandLineParser& parser) {
+  const QStringList unknown = parser.unknownOptionNames();
+  if (!unknown.isEmpty()) {
+    throw CliFailure(
+        kExitUsage, error_code::kUnknownOption,
+        QCoreApplication::translate("kvxctl", "unknown option '%1'; see kvxctl --help").arg(Dashed(unknown.front())));
+  }
+  // Otherwise a value missing after an option, or given to one that takes
+  // none; Qt names the option between quotes.
+  const QString text = parser.errorText();
+  const QString option = text.section(QLatin1Char('\''), 1, 1);
+  if (text.startsWith(QLatin1String("Missing value"))) {
+    BadUsage(QCoreApplication::translate("kvxctl", "option '%1' needs a value").arg(option));
+  }
+  if (text.startsWith(QLatin1String("Unexpected value"))) {
+    BadUsage(QCoreApplication::translate("kvxctl", "option '%1' takes no value").arg(option));
+  }
+  BadUsage(text);
+}
+
+const Command& CommandGiven(const QStringList& positional) {
+  const QString given = positional.value(0);
+  if (given.isEmpty()) BadUsage(QCoreApplication::translate("kvxctl", "no command given; see kvxctl --help"));
+  const Command* command = CommandNamed(given);
+  if (command == nullptr) {
+    throw CliFailure(kExitUsage, error_code::kUnknownCommand,
+                     QCoreApplication::translate("kvxctl", "unknown command '%1'; see kvxctl --help").arg(given));
+  }
+  return *command;
+}
+
+VerifyOptions VerifyGiven(const GivenOptions& options, const Command& command) {
+  // station always verifies; flash only when asked.
+  if (options.Given(Option::kExpectVersion) && !options.Given(Option::kVerify) && command.Takes(Option::kVerify)) {
+    BadUsage(QCoreApplication::translate("kvxctl", "--expect-version needs --verify"));
+  }
+  VerifyOptions verifying;
+  verifying.verify = options.Given(Option::kVerify);
+  if (options.Given(Option::kExpectVersion)) {
+    const QString version = options.Value(Option::kExpectVersion);
+    verifying.expected_version = FirmwareVersionOf(version);
+    if (!verifying.expected_version) {
+      BadUsage(
+          QCoreApplication::translate("kvxctl", "--expect-version takes a version as 0.12, not '%1'").arg(version));
+    }
+  }
+  return verifying;
+}
+
+QStringList PortsGiven(const GivenOptions& options, const Command& command) {
+  const QStringList ports = options.Values(Option::kPort);
+  if (ports.isEmpty()) {
+    BadUsage(QCoreApplication::translate("kvxctl", "no port given: --port PORT (kvxctl ports lists them)"));
+  }
+  for (const QString& name : ports) {
+    // A mistyped network address is the command line's fault, not the port's.
+    if (IsNetworkPortName(name) && !ParseNetworkPortName(name)) {
+      BadUsage(
+          QCoreApplication::translate("kvxctl", "%1 is no network port: write tcp://HOST:PORT or rfc2217://HOST:PORT")
+              .arg(name));
+    }
+  }
+  // One port named twice would be updated twice at once, the second failing.
+  for (qsizetype n = 1; n < ports.size(); ++n) {
+    if (ports.indexOf(ports[n]) < n) {
+      BadUsage(QCoreApplication::translate("kvxctl", "the port %1 is given twice").arg(ports[n]));
+    }
+  }
+  if (ports.size() > 1 && !command.several_ports) {
+    BadUsage(QCoreApplication::translate("kvxctl", "only flash and station take more than one --port"));
+  }
+  return ports;
+}
+
+UnitOptions UnitGiven(CliRun& run, Output& out, const GivenOptions& options, const QString& port,
+                      const Timings& timings) {
+  UnitOptions unit;
+  unit.port = port;
+  unit.address =
+      static_cast<uint8_t>(NumberArgument(options.Value(Option::kAddress), kFirstAddress, kLastAddress, "--address"));
+  unit.timeout = std::chrono::milliseconds(NumberArgument(options.Value(Option::kTimeout), 1, 600000, "--timeout"));
+  unit.timings = timings;
+  if (options.Given(Option::kVerbose)) unit.verbose = &out;
+  if (options.Given(Option::kTrace)) unit.trace = OpenTrace(run, options.Value(Option::kTrace));
+  return unit;
+}
+
+}  // namespace
+
+KvxctlRun::KvxctlRun(const QStringList& arguments, const CliStreams& streams)
+    : out_(arguments.contains(QStringLiteral("--json")), streams),
+      run_(out_, [this](int exit_code) { emit Finished(exit_code); }) {
+  // Looked for before the arguments are parsed: a complaint about them is
+  // already in the language, and under --json, asked for.
+  UseLanguage(LanguageNamed(LanguageArgument(QStringList{"kvxctl"} + arguments)).value_or(Language::kEnglish),
+              translator_);
+}
+
+KvxctlRun::~KvxctlRun() = default;
+
+void KvxctlRun::Start(const QStringList& arguments, const Timings& timings) {
+  if (const std::optional<CliFailure> failure = FailureFrom({}, [&] { StartCommand(arguments, timings); })) {
+    run_.Fail(*failure);
+  }
+}
+
+void KvxctlRun::StartCommand(const QStringList& arguments, const Timings& timings) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("The KVX unit from the command line. Commands and the words they take are matched in any "
+                     "case.\n\nCommands:\n") +
+      CommandsUsage() + QString::fromLatin1(kExitCodes));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do; see the commands above."));
+  const Options options(timings);
+  parser.addOptions(QList<QCommandLineOption>(options.all().begin(), options.all().end()));
+  if (!parser.parse(QStringList{QStringLiteral("kvxctl")} + arguments)) ParseFailure(parser);
+  if (parser.isSet(QStringLiteral("help"))) {
+    out_.Text(parser.helpText());
+    run_.Succeed();
+    return;
+  }
+  if (parser.isSet(QStringLiteral("version"))) {
+    out_.Text(QStringLiteral("kvxctl %1\n").arg(QCoreApplication::applicationVersion()));
+    run_.Succeed();
+    return;
+  }
+
+  const GivenOptions given(parser, options);
+  const QStringList positional = parser.positionalArguments();
+  const Command& command = CommandGiven(positional);
+  if (!LanguageNamed(given.Value(Option::kLang))) {
+    BadUsage(QCoreApplication::translate("kvxctl", "--lang takes en or pl, not '%1'").arg(given.Value(Option::kLang)));
+  }
+  out_.ShowProgress(given.Given(Option::kProgress));
+  RefuseOptionsOutOfScope(given, command);
+  const VerifyOptions verify = VerifyGiven(given, command);
+  QStringList ports;
+  UnitOptions unit;
+  if (command.Takes(Option::kPort)) {
+    ports = PortsGiven(given, command);
+    unit = UnitGiven(run_, out_, given, ports.front(), timings);
+  }
+  const QStringList args = positional.mid(1);
+  if (args.size() < command.least_args || args.size() > command.most_args) {
+    BadUsage(QCoreApplication::translate("kvxctl", "wrong number of arguments for %1; see kvxctl --help")
+                 .arg(QString::fromLatin1(command.name)));
+  }
+  const CommandCall call{run_, out_, args, given, unit, ports, verify};
+  if (const std::optional<CliFailure> failure = FailureFrom(unit.port, [&] { command.start(call); })) {
+    run_.Fail(*failure);
+  }
+}
+
+std::unique_ptr<KvxctlRun> RunKvxctl(const QStringList& arguments, const Timings& timings, const CliStreams& streams) {
+  auto run = std::make_unique<KvxctlRun>(arguments, streams);
+  run->Start(arguments, timings);
+  return run;
+}
+
+}  // namespace kvx
