@@ -14,7 +14,9 @@
 #include "panel/leds_outputs.h"
 #include "panel/options.h"
 #include "session/com_port.h"
+#include "session/firmware_updater.h"
 #include "session/port_open_problem.h"
+#include "session/unit_scanner.h"
 #include "trafficlog/traffic_log.h"
 #include "ui_main_window.h"
 #include "widgets/convert_error.h"
@@ -111,7 +113,7 @@ void MainWindow::StartUp() {
   connection_bar_->RefreshPorts();
   connection_bar_->ShowDisconnected();
   EnableDeviceGroups(session_.IsOpen());
-  session_.SetUnitAddress(BusAddress(1));
+  model_.UseAddress(BusAddress(1));
   RestoreState();
 }
 
@@ -140,8 +142,8 @@ void MainWindow::RestoreState() {
 
 void MainWindow::RememberState() {
   if (settings_ == nullptr) return;
-  SaveRememberedState(*settings_, {connection_bar_->ChosenPort(), session_.UnitAddress().value(),
-                                   traffic_log_->TrafficViewShown(), pos()});
+  SaveRememberedState(
+      *settings_, {connection_bar_->ChosenPort(), model_.address().value(), traffic_log_->TrafficViewShown(), pos()});
 }
 
 // No nested loop waits for the port: the close is refused until the
@@ -157,6 +159,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::Disconnect() { connection_bar_->Disconnect(); }
+
+std::unique_ptr<UnitScanner> MainWindow::MakeScanner() { return std::make_unique<UnitScanner>(session_); }
+
+std::unique_ptr<FirmwareUpdater> MainWindow::MakeFirmwareUpdater() {
+  return std::make_unique<FirmwareUpdater>(session_, *this);
+}
 
 void MainWindow::EnableDeviceGroups(bool enabled) {
   for (QGroupBox* group : {ui_->displayGroup, ui_->inputsGroup, ui_->ledsGroup, ui_->outputsGroup, ui_->optionsGroup,

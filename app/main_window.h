@@ -41,13 +41,19 @@ class MainWindow : public QWidget, public GroupHost, public ExceptionSink {
              const Timings& timings = {}, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  Session& session() override { return session_; }
   UnitModel& model() override { return model_; }
+  Connection& connection() override { return session_; }
+  std::unique_ptr<UnitScanner> MakeScanner() override;
+  std::unique_ptr<FirmwareUpdater> MakeFirmwareUpdater() override;
   Desktop& desktop() override { return desktop_; }
   ExceptionSink& failures() override { return *this; }
   void Disconnect() override;
 
   void HandleException(std::exception_ptr failure) override;
+
+  // The session the window owns, for tests and benchmarks that watch the
+  // line; the groups see only the connection and the model.
+  Session& session() { return session_; }
 
  signals:
   // The window has closed: the program ends.

@@ -21,10 +21,12 @@
 #include "link/crc16.h"
 #include "panel/inputs_timeline_window.h"
 #include "registers/register_map.h"
+#include "session/firmware_updater.h"
 #include "session/inputs_recorder.h"
 #include "session/qt_bytes.h"
 #include "session/session.h"
 #include "session/unit_model.h"
+#include "session/unit_scanner.h"
 #include "tests/support/fake_com_port.h"
 #include "widgets/group_host.h"
 
@@ -49,8 +51,11 @@ QByteArray InputsAnswer(uint8_t fab, uint8_t inputs) {
 class BenchHost : public GroupHost {
  public:
   explicit BenchHost(FakeComPort& port) : session_(port.Maker(), failures_), model_(session_, failures_) {}
-  Session& session() override { return session_; }
+  Session& session() { return session_; }
   UnitModel& model() override { return model_; }
+  Connection& connection() override { return session_; }
+  std::unique_ptr<UnitScanner> MakeScanner() override { return nullptr; }
+  std::unique_ptr<FirmwareUpdater> MakeFirmwareUpdater() override { return nullptr; }
   Desktop& desktop() override { return desktop_; }
   ExceptionSink& failures() override { return failures_; }
   void Disconnect() override {}
@@ -79,8 +84,7 @@ void Read(BenchHost& host, FakeComPort& port, InputsTimelineWindow& window, mill
       return;
     }
     now += kReadEvery;
-    UnitModel& model = host.model();
-    model.Send(UnitRequest::Read(model.address(), InputRegister, kOneRegister));
+    host.model().ReadInputs();
     port.Receive(InputsAnswer(static_cast<uint8_t>(n % 2), static_cast<uint8_t>(n)));
     // The fake line keeps every frame written: the benchmark's, not the window's.
     port.written.clear();

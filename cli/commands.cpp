@@ -135,7 +135,7 @@ void ReadOne(CliRun& run, UnitLink& link, uint16_t register_address, Output& out
 void ReadAll(CliRun& run, UnitLink& link, Output& out) {
   UnitModel& model = link.model();
   std::vector<UnitReply*> replies = model.Refresh();
-  replies.push_back(model.Send(UnitRequest::Read(model.address(), DisplayRegister, kOneRegister)));
+  replies.push_back(model.ReadDisplay());
   // One request on the line at a time: the last one answered ends the reads.
   for (size_t n = 0; n + 1 < replies.size(); ++n) link.Follow(replies[n], [](const UnitAnswer&) {});
   link.Follow(replies.back(), [&run, &model, &out](const UnitAnswer&) {

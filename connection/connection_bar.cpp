@@ -9,9 +9,9 @@
 
 #include "connection/port_box_text.h"
 #include "connection/port_list_dialog.h"
+#include "session/connection.h"
 #include "session/network_com_port.h"
 #include "session/port_list.h"
-#include "session/session.h"
 #include "session/unit_model.h"
 #include "widgets/colors.h"
 #include "widgets/desktop.h"
@@ -33,28 +33,28 @@ ConnectionBar::ConnectionBar(GroupHost& host, const PortListSource& port_source,
   new PortBoxPainter(c_.portBox);
   connect(c_.portBox, &QComboBox::currentIndexChanged, this,
           [this](int index) { c_.portBox->setToolTip(index >= 0 ? c_.portBox->currentText() : QString()); });
-  connect(&host_.session(), &Session::StateChanged, this,
+  connect(&host_.connection(), &Connection::StateChanged, this,
           Guard<ConnectionState>(host_, [this](ConnectionState state) { ShowState(state); }));
-  connect(&host_.session(), &Session::SilenceChanged, this,
+  connect(&host_.connection(), &Connection::SilenceChanged, this,
           Guard<bool>(host_, [this](bool silent) { ShowSilence(silent); }));
   // The box's own context menu: the bar keeps its controls where they are.
   auto* add_network_port = new QAction(tr("Dodaj port sieciowy..."), c_.portBox);
   c_.portBox->addAction(add_network_port);
   c_.portBox->setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(add_network_port, &QAction::triggered, this, Guard(host_, [this] { AddNetworkPort(); }));
-  ShowState(host_.session().State());
+  ShowState(host_.connection().State());
 }
 
 ConnectionBar::~ConnectionBar() = default;
 
 void ConnectionBar::Connect() {
-  Session& session = host_.session();
-  if (c_.portBox->currentIndex() >= 0) session.Open();
+  Connection& line = host_.connection();
+  if (c_.portBox->currentIndex() >= 0) line.Open();
   // Drawn again when START finds the line open already.
-  ShowState(session.State());
+  ShowState(line.State());
   // A network port connects in the background: the unit is read once it has.
-  refresh_when_open_ = session.State() == ConnectionState::kOpening;
-  if (!session.IsOpen()) return;
+  refresh_when_open_ = line.State() == ConnectionState::kOpening;
+  if (!line.IsOpen()) return;
   host_.model().Refresh();
 }
 
@@ -63,8 +63,8 @@ void ConnectionBar::Disconnect() { ShowDisconnected(); }
 // Answers still on their way are received and applied while the port stays
 // open a second longer; a START meanwhile takes the port over.
 void ConnectionBar::ShowDisconnected(std::optional<std::chrono::milliseconds> at_most) {
-  host_.session().Close(at_most);
-  ShowState(host_.session().State());
+  host_.connection().Close(at_most);
+  ShowState(host_.connection().State());
 }
 
 // The session keeps the state; the bar only draws it.
@@ -81,7 +81,7 @@ void ConnectionBar::ShowState(ConnectionState state) {
 }
 
 void ConnectionBar::ShowSilence(bool silent) {
-  if (!host_.session().IsOpen()) return;
+  if (!host_.connection().IsOpen()) return;
   // The whole text does not fit the box: it is the short one's tooltip.
   c_.statusBox->setText(silent ? tr("BRAK ODP.") : tr("POŁĄCZONY"));
   c_.statusBox->setToolTip(silent ? tr("BRAK ODPOWIEDZI") : QString());
@@ -118,8 +118,8 @@ void ConnectionBar::RefreshPorts() {
   const QString first = c_.portBox->count() > 0 ? c_.portBox->itemText(0) : QString();
   if (first.isEmpty()) return;
   c_.portBox->setCurrentIndex(0);
-  host_.session().SwitchPort(first);
-  c_.startButton->setEnabled(host_.session().State() != ConnectionState::kOpening);
+  host_.connection().SwitchPort(first);
+  c_.startButton->setEnabled(host_.connection().State() != ConnectionState::kOpening);
 }
 
 void ConnectionBar::SelectPort(const QString& port_name) {
@@ -174,8 +174,8 @@ void ConnectionBar::ShowPortList() {
 void ConnectionBar::ChoosePort() {
   if (c_.portBox->currentIndex() < 0) return;
   // The port that is connecting, chosen again, goes on connecting.
-  c_.startButton->setEnabled(host_.session().State() != ConnectionState::kOpening);
-  host_.session().SwitchPort(c_.portBox->currentText());
+  c_.startButton->setEnabled(host_.connection().State() != ConnectionState::kOpening);
+  host_.connection().SwitchPort(c_.portBox->currentText());
 }
 
 }  // namespace kvx

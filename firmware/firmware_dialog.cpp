@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "firmware/chosen_firmware.h"
+#include "session/connection.h"
 #include "session/firmware_file_reader.h"
-#include "session/session.h"
 #include "ui_firmware_dialog.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
@@ -26,17 +26,17 @@ FirmwareDialog::FirmwareDialog(GroupHost& host, ChosenFirmware& chosen, QWidget*
       ui_(std::make_unique<Ui::FirmwareDialog>()),
       host_(host),
       chosen_(chosen),
-      updater_(host.session(), host.failures()) {
+      updater_(host.MakeFirmwareUpdater()) {
   ui_->setupUi(this);
   connect(ui_->fileButton, &QPushButton::clicked, this, Guard(host_, [this] { ChooseFile(); }));
   connect(ui_->startButton, &QPushButton::clicked, this, Guard(host_, [this] { StartUpdate(); }));
-  connect(&updater_, &FirmwareUpdater::Progressed, this,
+  connect(updater_.get(), &FirmwareUpdater::Progressed, this,
           Guard<const UpdateProgress&>(host_, [this](const UpdateProgress& progress) { ShowProgress(progress); }));
-  connect(&updater_, &FirmwareUpdater::Finished, this,
+  connect(updater_.get(), &FirmwareUpdater::Finished, this,
           Guard<UpdateEnd>(host_, [this](UpdateEnd end) { ShowEnd(end); }));
-  connect(&updater_, &FirmwareUpdater::Released, this, Guard(host_, [this] { Release(); }));
+  connect(updater_.get(), &FirmwareUpdater::Released, this, Guard(host_, [this] { Release(); }));
   // Start is not offered on a closed port.
-  connect(&host_.session(), &Session::StateChanged, this, [this](ConnectionState state) {
+  connect(&host_.connection(), &Connection::StateChanged, this, [this](ConnectionState state) {
     if (state != ConnectionState::kOpen) ui_->startButton->setEnabled(false);
   });
 }
@@ -70,7 +70,8 @@ void FirmwareDialog::ChooseFile() {
     if (problem == FirmwareProblem::kBadCheckByte) desktop.Beep();
     desktop.ErrorBox(this, ProblemText(problem));
   }
-  ui_->startButton->setEnabled(check.passed);
+  // A good file on a closed line is still nothing to start.
+  ui_->startButton->setEnabled(check.passed && host_.connection().IsOpen());
 }
 
 void FirmwareDialog::StartUpdate() {
@@ -81,7 +82,7 @@ void FirmwareDialog::StartUpdate() {
   // that no second one begins and no new file replaces the one being sent.
   LockControls(true);
   try {
-    updater_.Start(chosen_.File());
+    updater_->Start(chosen_.File());
   } catch (...) {
     LockControls(false);
     throw;
@@ -96,7 +97,7 @@ void FirmwareDialog::LockControls(bool locked) {
     start_was_enabled_ = ui_->startButton->isEnabled();
     file_was_enabled_ = ui_->fileButton->isEnabled();
   }
-  ui_->startButton->setEnabled(!locked && start_was_enabled_ && host_.session().IsOpen());
+  ui_->startButton->setEnabled(!locked && start_was_enabled_ && host_.connection().IsOpen());
   ui_->fileButton->setEnabled(!locked && file_was_enabled_);
 }
 

@@ -31,7 +31,7 @@ class FirmwareDialog : public QDialog {
   void reject() override;
 
  private:
-  bool transferring() const { return updater_.Running(); }
+  bool transferring() const { return updater_->Running(); }
   void ChooseFile();
   void StartUpdate();
   void ShowProgress(const UpdateProgress& progress);
@@ -43,7 +43,7 @@ class FirmwareDialog : public QDialog {
   std::unique_ptr<Ui::FirmwareDialog> ui_;
   GroupHost& host_;
   ChosenFirmware& chosen_;
-  FirmwareUpdater updater_;
+  std::unique_ptr<FirmwareUpdater> updater_;
   // Start and Plik as they were before the transfer locked them.
   bool start_was_enabled_ = false;
   bool file_was_enabled_ = false;

@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "firmware/firmware_dialog.h"
-#include "session/session.h"
+#include "session/unit_model.h"
 #include "widgets/group_host.h"
 
 namespace kvx {

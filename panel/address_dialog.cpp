@@ -1,7 +1,5 @@
 #include "panel/address_dialog.h"
 
-#include "registers/register_map.h"
-#include "session/session.h"
 #include "session/unit_model.h"
 #include "ui_address_dialog.h"
 #include "widgets/convert_error.h"
@@ -23,7 +21,7 @@ AddressDialog::AddressDialog(GroupHost& host, QWidget* parent)
 AddressDialog::~AddressDialog() = default;
 
 void AddressDialog::ShowCurrentAddress() {
-  ui_->currentAddressBox->setText(QString::number(host_.session().UnitAddress().value()));
+  ui_->currentAddressBox->setText(QString::number(host_.model().address().value()));
 }
 
 // Neither box's value is used on leaving it: the request reads newAddressBox.
@@ -45,8 +43,9 @@ void AddressDialog::SendNewAddress() {
                                         "Na linii może być tylko jedno urządzenie. Zmienić adres?"))) {
     return;
   }
-  // The model follows the unit once it echoes the change.
-  model.Send(UnitRequest::Write(model.address(), DeviceRegister, AddressChangeCommand(new_address)));
+  // The model follows the unit once it echoes the change. As a byte on the
+  // wire carries it.
+  model.MoveToAddress(BusAddress(static_cast<uint8_t>(new_address & 0xFF)));
   close();
 }
 

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "registers/register_map.h"
 #include "session/unit_model.h"
 #include "session/unit_texts.h"
 #include "widgets/colors.h"
@@ -56,23 +55,16 @@ void DisplayDigits::FitNumber() {
   c_.displayNumberBox->setStyleSheet(QStringLiteral("font: bold %1px \"Liberation Sans\";").arg(pixels));
 }
 
-void DisplayDigits::ReadDigits() {
-  UnitModel& model = host_.model();
-  model.MarkPending(UnitGroup::kDisplay);
-  model.Send(UnitRequest::Read(model.address(), DisplayRegister, kOneRegister));
-}
+void DisplayDigits::ReadDigits() { host_.model().ReadDisplay(); }
 
 void DisplayDigits::WriteDigits() {
   UnitModel& model = host_.model();
   // Stopped and grey from the click on, even when the number turns out to
   // be none.
-  host_.session().StopAutoRead();
-  model.MarkPending(UnitGroup::kDisplay);
+  model.BeginDisplayWrite();
   const int number = ParseNumber(c_.displayNumberBox->text());
-  const DigitCodes codes = {ChosenItem<DigitCode>(c_.digit1Box), ChosenItem<DigitCode>(c_.digit2Box),
-                            ChosenItem<DigitCode>(c_.digit3Box)};
-  const uint16_t word = DisplayWord(number, codes);
-  model.Send(UnitRequest::Write(model.address(), DisplayRegister, word));
+  model.WriteDisplay(number, {ChosenItem<DigitCode>(c_.digit1Box), ChosenItem<DigitCode>(c_.digit2Box),
+                              ChosenItem<DigitCode>(c_.digit3Box)});
 }
 
 void DisplayDigits::TakeNumber() {

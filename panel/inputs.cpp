@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "panel/inputs_timeline_window.h"
-#include "registers/register_map.h"
 #include "session/unit_model.h"
 #include "widgets/colors.h"
 #include "widgets/group_host.h"
@@ -60,10 +59,7 @@ void Inputs::ShowTimeline() {
   timeline_->activateWindow();
 }
 
-void Inputs::ReadInputs() {
-  UnitModel& model = host_.model();
-  model.Send(UnitRequest::Read(model.address(), InputRegister, kOneRegister));
-}
+void Inputs::ReadInputs() { host_.model().ReadInputs(); }
 
 void Inputs::Show() {
   const UnitModel& model = host_.model();

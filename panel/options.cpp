@@ -10,8 +10,7 @@
 #include <QStringList>
 
 #include "panel/address_dialog.h"
-#include "registers/register_map.h"
-#include "session/session.h"
+#include "session/connection.h"
 #include "session/unit_model.h"
 #include "session/unit_texts.h"
 #include "widgets/convert_error.h"
@@ -23,7 +22,7 @@
 namespace kvx {
 
 Options::Options(GroupHost& host, const Controls& controls)
-    : host_(host), c_(controls), look_({c_.firmwareVersionLabel, c_.modeBox}), scanner_(host.session()) {
+    : host_(host), c_(controls), look_({c_.firmwareVersionLabel, c_.modeBox}), scanner_(host.MakeScanner()) {
   WatchNumberBox(host_, c_.addressBox, [this] { TakeAddress(); });
   connect(c_.changeAddressButton, &QPushButton::clicked, this, Guard(host_, [this] { ChangeAddress(); }));
   connect(c_.resetButton, &QPushButton::clicked, this, Guard(host_, [this] { ResetUnit(); }));
@@ -33,16 +32,15 @@ Options::Options(GroupHost& host, const Controls& controls)
   connect(c_.autoReadBox, &QCheckBox::toggled, this, Guard<bool>(host_, [this](bool) { SwitchAutoRead(); }));
   WatchNumberBox(host_, c_.vacuumPulseBox, [this] { TakePulses(); });
   connect(c_.readVacuumButton, &QPushButton::clicked, this, Guard(host_, [this] { ReadVacuum(); }));
-  // The session stops the reading for a command, STOP or a lost line: the
-  // box follows.
-  connect(&host_.session(), &Session::AutoReadStopped, this, [this] { c_.autoReadBox->setChecked(false); });
+  // A command, STOP or a lost line stops the reading: the box follows.
+  connect(&host_.model(), &UnitModel::AutoReadStopped, this, [this] { c_.autoReadBox->setChecked(false); });
   // The box's own menu, with the search for a unit added.
   c_.addressBox->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(c_.addressBox, &QWidget::customContextMenuRequested, this,
           Guard<const QPoint&>(host_, [this](const QPoint& at) { ShowAddressMenu(at); }));
-  connect(&scanner_, &UnitScanner::Progressed, this,
+  connect(scanner_.get(), &UnitScanner::Progressed, this,
           [this](int asked, int total, int) { ShowScanProgress(asked, total); });
-  connect(&scanner_, &UnitScanner::Finished, this, Guard<ScanEnd>(host_, [this](ScanEnd end) { EndScan(end); }));
+  connect(scanner_.get(), &UnitScanner::Finished, this, Guard<ScanEnd>(host_, [this](ScanEnd end) { EndScan(end); }));
   connect(&host_.model(), &UnitModel::GroupChanged, this, [this](UnitGroup group, bool value_read) {
     if (group == UnitGroup::kDevice) ShowDevice(value_read);
   });
@@ -65,34 +63,26 @@ void Options::ShowAddress(BusAddress address) {
 
 void Options::ChangeAddress() {
   // No automatic read may slip in while the dialog is open.
-  host_.session().StopAutoRead();
+  host_.model().StopAutoRead();
   AddressDialog dialog(host_, c_.changeAddressButton->window());
   dialog.exec();
 }
 
 void Options::ResetUnit() {
-  UnitModel& model = host_.model();
-  model.Send(UnitRequest::Write(model.address(), DeviceRegister, ResetCommand()));
+  host_.model().Reset();
   // The unit restarts: talk to it again only after a new START.
   host_.Disconnect();
 }
 
-void Options::ReadMode() {
-  UnitModel& model = host_.model();
-  model.Send(UnitRequest::Read(model.address(), DeviceRegister, kOneRegister));
-}
+void Options::ReadMode() { host_.model().ReadDevice(); }
 
-void Options::WriteMode() {
-  UnitModel& model = host_.model();
-  model.Send(UnitRequest::Write(model.address(), DeviceRegister, ModeCommand(ChosenItem<UnitMode>(c_.modeBox))));
-}
+void Options::WriteMode() { host_.model().SetMode(ChosenItem<UnitMode>(c_.modeBox)); }
 
 void Options::TakePulses() { CompleteNumberBox(c_.vacuumPulseBox, QStringLiteral("1"), true); }
 
 void Options::ReadVacuum() {
   // Leaves the automatic reading running; the answer lands in the display.
-  UnitModel& model = host_.model();
-  model.Send(UnitRequest::Read(model.address(), DisplayRegister, kVacuumReadQuantity), {RequestKind::kSideRead});
+  host_.model().ReadVacuum();
 }
 
 void Options::ShowDevice(bool value_read) {
@@ -118,13 +108,13 @@ void Options::ShowAddressMenu(const QPoint& at) {
   menu->addSeparator();
   QAction* find = menu->addAction(tr("Znajdź urządzenie"));
   find->setObjectName(QStringLiteral("FindUnit"));
-  find->setEnabled(host_.session().IsOpen() && !scanner_.Running());
+  find->setEnabled(host_.connection().IsOpen() && !scanner_->Running());
   connect(find, &QAction::triggered, this, Guard(host_, [this] { FindUnit(); }));
   menu->popup(c_.addressBox->mapToGlobal(at));
 }
 
 void Options::FindUnit() {
-  if (!host_.session().IsOpen() || scanner_.Running()) return;
+  if (!host_.connection().IsOpen() || scanner_->Running()) return;
   const int total = UnitScanner::kLastAddress - UnitScanner::kFirstAddress + 1;
   auto* progress = new QProgressDialog(tr("Szukanie urządzenia..."), tr("Anuluj"), 0, total, c_.addressBox->window());
   progress->setObjectName(QStringLiteral("FindUnitProgress"));
@@ -134,9 +124,9 @@ void Options::FindUnit() {
   progress->setAutoClose(false);
   progress->setMinimumDuration(0);
   progress->setAttribute(Qt::WA_DeleteOnClose);
-  connect(progress, &QProgressDialog::canceled, &scanner_, &UnitScanner::Cancel);
+  connect(progress, &QProgressDialog::canceled, scanner_.get(), &UnitScanner::Cancel);
   scan_progress_ = progress;
-  scanner_.Start(UnitScanner::kFirstAddress, UnitScanner::kLastAddress);
+  scanner_->Start(UnitScanner::kFirstAddress, UnitScanner::kLastAddress);
   if (scan_progress_) scan_progress_->show();
 }
 
@@ -149,12 +139,12 @@ void Options::ShowScanProgress(int asked, int total) {
 void Options::EndScan(ScanEnd end) {
   if (scan_progress_) {
     // Closing a progress dialog reports it cancelled: not after the end.
-    disconnect(scan_progress_, nullptr, &scanner_, nullptr);
+    disconnect(scan_progress_, nullptr, scanner_.get(), nullptr);
     scan_progress_->close();
   }
   // A cancelled scan changes nothing; a lost line is reported by the window.
   if (end != ScanEnd::kDone) return;
-  const std::vector<FoundUnit>& found = scanner_.found();
+  const std::vector<FoundUnit>& found = scanner_->found();
   QWidget* parent = c_.addressBox->window();
   if (found.size() == 1) {
     // As if typed into "Adres:" and left.
@@ -180,9 +170,9 @@ void Options::EndScan(ScanEnd end) {
 
 void Options::SwitchAutoRead() {
   if (c_.autoReadBox->isChecked()) {
-    host_.session().StartAutoRead();
+    host_.model().StartAutoRead();
   } else {
-    host_.session().StopAutoRead();
+    host_.model().StopAutoRead();
   }
 }
 

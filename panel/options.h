@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 
 #include "registers/bus_address.h"
 #include "session/unit_scanner.h"
@@ -67,7 +68,7 @@ class Options : public QObject {
   GroupHost& host_;
   Controls c_;
   StaleLook look_;
-  UnitScanner scanner_;
+  std::unique_ptr<UnitScanner> scanner_;
   QPointer<QProgressDialog> scan_progress_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "link/function_codes.h"
 #include "registers/register_map.h"
+#include "registers/unit_group.h"
 
 namespace kvx {
 namespace {
@@ -22,20 +23,32 @@ UnitAnswer DecodeRead(const RegisterRead& read, std::span<const uint8_t> data) {
   // The byte count, then two bytes for each register read.
   const size_t byte_count = 2 * static_cast<size_t>(read.quantity);
   if (data.empty() || data[0] != byte_count || data.size() != 1 + byte_count) return NotAnAnswer{};
-  const auto value_of = [&](uint16_t register_address) -> std::optional<uint16_t> {
-    if (register_address < read.first || register_address - read.first >= read.quantity) return std::nullopt;
+  // Only for a register the read covers.
+  const auto value_of = [&](uint16_t register_address) {
     const size_t at = 1 + 2u * (register_address - read.first);
     return static_cast<uint16_t>(data[at] << 8 | data[at + 1]);
   };
   ReadAnswer answer;
-  // The display and the device register count only as the first register
-  // read: that is where every read of them starts.
-  const std::optional<uint16_t> first = value_of(read.first);
-  if (first && read.first == DisplayRegister) answer.display = DisplayValueOf(*first);
-  if (first && read.first == DeviceRegister) answer.device = DeviceInfoOf(*first);
-  if (const auto leds = value_of(LedRegister)) answer.leds = LedStatesOf(*leds);
-  if (const auto outputs = value_of(OutputRegister)) answer.outputs = OutputStatesOf(*outputs);
-  if (const auto inputs = value_of(InputRegister)) answer.inputs = InputStatesOf(*inputs);
+  for (UnitGroup group : GroupsOf(read)) {
+    const uint16_t value = value_of(RegisterOf(group));
+    switch (group) {
+      case UnitGroup::kDisplay:
+        answer.display = DisplayValueOf(value);
+        break;
+      case UnitGroup::kLeds:
+        answer.leds = LedStatesOf(value);
+        break;
+      case UnitGroup::kOutputs:
+        answer.outputs = OutputStatesOf(value);
+        break;
+      case UnitGroup::kInputs:
+        answer.inputs = InputStatesOf(value);
+        break;
+      case UnitGroup::kDevice:
+        answer.device = DeviceInfoOf(value);
+        break;
+    }
+  }
   return answer;
 }
 
@@ -88,5 +101,9 @@ DeviceInfo DeviceInfoOf(uint16_t value) {
   constexpr uint8_t kModes = 3;
   return {High(value), mode, mode < kModes ? std::optional(static_cast<UnitMode>(mode)) : std::nullopt};
 }
+
+uint16_t WordOf(const LedStates& leds) { return LedWord(leds.led_state); }
+
+uint16_t WordOf(const OutputStates& outputs) { return OutputWord(outputs.pk1, outputs.pk2, outputs.v12); }
 
 }  // namespace kvx

@@ -76,12 +76,11 @@ struct NotAnAnswer {
 using UnitAnswer = std::variant<NotAnAnswer, Refused, ReadAnswer, WriteAcknowledged, AddressMoved>;
 
 // The one place where an answer is read. A read answer holds two bytes for
-// each register read after the byte count, and nothing more. The display and
-// the device register are taken when the read starts there, the LEDs, the
-// outputs and the inputs wherever the read covers them. A write is answered
-// by the echo of its register and quantity. The echo of a change of address
-// to 0, the broadcast address, is only an acknowledgement: no unit can be
-// followed there.
+// each register read after the byte count, and nothing more; it brings the
+// groups that GroupsOf (registers/unit_group.h) names for the read, and only
+// those. A write is answered by the echo of its register and quantity. The
+// echo of a change of address to 0, the broadcast address, is only an
+// acknowledgement: no unit can be followed there.
 UnitAnswer Decode(const UnitRequest& request, const Response& response);
 
 // The register values, as the unit writes them.
@@ -90,5 +89,8 @@ OutputStates OutputStatesOf(uint16_t value);
 InputStates InputStatesOf(uint16_t value);
 DisplayValue DisplayValueOf(uint16_t value);
 DeviceInfo DeviceInfoOf(uint16_t value);
+// And back: the value that writes these states.
+uint16_t WordOf(const LedStates& leds);
+uint16_t WordOf(const OutputStates& outputs);
 
 }  // namespace kvx

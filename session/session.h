@@ -9,6 +9,7 @@
 #include "registers/bus_address.h"
 #include "registers/unit_request.h"
 #include "session/auto_reader.h"
+#include "session/connection.h"
 #include "session/exchange.h"
 #include "session/port_maker.h"
 #include "session/session_line.h"
@@ -26,7 +27,7 @@ class LineLease;
 // automatic reading (AutoReader), each its own part; this holds them and
 // says what happens by its signals. The window and kvxctl share it; it shows
 // nothing itself. Every wait is a timer: nothing here blocks.
-class Session : public QObject {
+class Session : public Connection {
   Q_OBJECT
 
  public:
@@ -37,28 +38,26 @@ class Session : public QObject {
   ~Session() override;
 
   // The line.
-  QString PortName() const { return line_.PortName(); }
+  QString PortName() const override { return line_.PortName(); }
   // The port to use. While open it is switched at once: the old port
   // closes, then the new one opens; when it will not, the session is closed
   // and ComPortError is thrown, with no LineLost after it. A connect still
   // going on is cancelled: the session is closed.
-  void SwitchPort(const QString& name) { line_.SwitchPort(name); }
+  void SwitchPort(const QString& name) override { line_.SwitchPort(name); }
   // START: opens the port (throws ComPortError, PortOpenError), or takes it
   // back from a close still waiting. The unit counts as answering. A
   // network port is opening when this returns: requests given meanwhile wait
   // for the line, and a connect that fails or outlasts connect_timeout goes
   // to failures (PortOpenError, ComPortError) and leaves the session closed.
-  void Open();
+  void Open() override;
   // STOP: automatic reading ends now; the port closes once close_wait has
   // passed and every request given before has gone out and had its answer
   // time, so that no click is lost. Their answers are still taken. With
   // at_most, the port closes no later than that (what has not gone out by
   // then is dropped, each told by a kNotSent traffic event). A connect still
   // going on is cancelled at once.
-  void Close(std::optional<std::chrono::milliseconds> at_most = std::nullopt);
-  // Open, and no close waiting.
-  bool IsOpen() const { return State() == ConnectionState::kOpen; }
-  ConnectionState State() const { return line_.State(); }
+  void Close(std::optional<std::chrono::milliseconds> at_most = std::nullopt) override;
+  ConnectionState State() const override { return line_.State(); }
   // Every wait of the conversation: the updater and the scanner take theirs
   // from here too.
   const Timings& timings() const { return timings_; }
@@ -97,26 +96,16 @@ class Session : public QObject {
   bool AutoReading() const { return auto_reader_.Running(); }
 
  signals:
-  // Every event of the line, as a traffic line shows it: a frame written,
-  // the receive buffer after each receive event, the adapter's echo, a
-  // request unanswered (each attempt), refused, or never sent (one for each,
-  // before LineLost).
-  void Traffic(const kvx::TrafficEvent& event);
   // A request's answer came after its reply ended unanswered, before
   // anything newer went out: the reply stays ended. Never for a probe.
   void AnsweredLate(const kvx::UnitRequest& request, const kvx::UnitAnswer& answer);
   // An automatic read was given: its reply.
   void AutoReadSent(kvx::UnitReply* reply);
-  // The unit stopped answering (true) or answers again (false).
-  void SilenceChanged(bool silent);
   // The line failed while open: the port is already closed. Once per loss.
   void LineLost(const QString& message);
   // Automatic reading ended: by a command, STOP, a lost line, a lease or on
   // request.
   void AutoReadStopped();
-  // The line opened, began its close wait or closed: the one place the
-  // connection's state is kept, and this says each change of it.
-  void StateChanged(kvx::ConnectionState state);
   // Another port was chosen while open: whatever is known of the unit came
   // from the port before.
   void PortSwitched();

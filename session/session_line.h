@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 
+#include "session/connection_state.h"
 #include "session/port_maker.h"
 #include "session/timings.h"
 
@@ -18,10 +19,6 @@ namespace kvx {
 class ComPort;
 class ExceptionSink;
 
-// Where the line stands: opening is a network port's connect in the
-// background; closing is STOP's wait, when answers on their way are still
-// taken but nothing new is asked.
-enum class ConnectionState { kClosed, kOpening, kOpen, kClosing };
 
 // The line to the unit: its port, opening and closing it with the close
 // waits, switching to another port, a network port's connect in the

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "session/session.h"
+#include "session/connection.h"
 
 namespace kvx {
 
@@ -29,9 +29,9 @@ void TraceFile::WriteLine(const QString& text) {
   emit WriteFailed(reason);
 }
 
-void TraceTraffic(Session& session, TraceFile& file, const TrafficWords& words, const QString& label) {
+void TraceTraffic(Connection& session, TraceFile& file, const TrafficWords& words, const QString& label) {
   const QString before = label.isEmpty() ? QString() : label + QLatin1Char(' ');
-  QObject::connect(&session, &Session::Traffic, &file, [&file, words, before](const TrafficEvent& event) {
+  QObject::connect(&session, &Connection::Traffic, &file, [&file, words, before](const TrafficEvent& event) {
     file.WriteLine(LineTimeText(event.time) + before + TrafficLineText(event, words));
   });
 }

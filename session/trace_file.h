@@ -8,7 +8,7 @@
 
 namespace kvx {
 
-class Session;
+class Connection;
 
 // A file that a recording of the line writes, one line at a time, each
 // flushed as it is written so that another program can follow it. The first
@@ -43,6 +43,6 @@ class TraceFile : public QObject {
 // live: its time to the millisecond, then the label and a space when there
 // is one (the port, when several sessions share the file), then the line as
 // the traffic view writes it.
-void TraceTraffic(Session& session, TraceFile& file, const TrafficWords& words, const QString& label = {});
+void TraceTraffic(Connection& session, TraceFile& file, const TrafficWords& words, const QString& label = {});
 
 }  // namespace kvx

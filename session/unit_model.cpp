@@ -4,6 +4,7 @@
 
 #include "registers/register_map.h"
 #include "session/guarded.h"
+#include "session/session.h"
 
 namespace kvx {
 namespace {
@@ -16,51 +17,14 @@ struct Overloaded : Ts... {
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-bool Covers(const RegisterRead& read, uint16_t register_address) {
-  return register_address >= read.first && register_address - read.first < read.quantity;
-}
-
-// The groups a request asks for. The display and the device register count
-// only as the first register read, as the answer is read that way too.
-std::vector<UnitGroup> GroupsOf(const UnitRequest& request) {
-  if (const RegisterRead* read = request.read()) {
-    std::vector<UnitGroup> groups;
-    if (read->first == DisplayRegister) groups.push_back(UnitGroup::kDisplay);
-    if (read->first == DeviceRegister) groups.push_back(UnitGroup::kDevice);
-    if (Covers(*read, LedRegister)) groups.push_back(UnitGroup::kLeds);
-    if (Covers(*read, OutputRegister)) groups.push_back(UnitGroup::kOutputs);
-    if (Covers(*read, InputRegister)) groups.push_back(UnitGroup::kInputs);
-    return groups;
-  }
-  switch (request.write()->register_address) {
-    case DisplayRegister:
-      return {UnitGroup::kDisplay};
-    case LedRegister:
-      return {UnitGroup::kLeds};
-    case OutputRegister:
-      return {UnitGroup::kOutputs};
-    case DeviceRegister:
-      return {UnitGroup::kDevice};
-    default:
-      return {};
-  }
-}
-
-// A read asks for the LEDs or the outputs when it starts among the state
-// registers, at or before the group's own (START's read of all three). One
-// from the display on (the automatic reading, the vacuum's) only brings
-// them along.
-bool AsksFor(const RegisterRead& read, uint16_t register_address) {
-  return read.first >= LedRegister && read.first <= register_address;
-}
-
-uint16_t WordOf(const LedStates& leds) { return LedWord(leds.led_state); }
-uint16_t WordOf(const OutputStates& outputs) { return OutputWord(outputs.pk1, outputs.pk2, outputs.v12); }
+void SetFromWord(std::optional<LedStates>& leds, uint16_t value) { leds = LedStatesOf(value); }
+void SetFromWord(std::optional<OutputStates>& outputs, uint16_t value) { outputs = OutputStatesOf(value); }
 
 }  // namespace
 
 UnitModel::UnitModel(Session& session, ExceptionSink& failures) : session_(session), failures_(failures) {
-  connect(&session_, &Session::AutoReadSent, this, [this](UnitReply* reply) { Follow(reply); });
+  connect(&session_, &Session::AutoReadSent, this, [this](UnitReply* reply) { Follow(reply, PurposeNow(false)); });
+  connect(&session_, &Session::AutoReadStopped, this, &UnitModel::AutoReadStopped);
   connect(&session_, &Session::StateChanged, this, [this](ConnectionState state) { FollowConnection(state); });
   connect(&session_, &Session::SilenceChanged, this, [this](bool silent) {
     if (silent) MarkAllStale();
@@ -68,7 +32,13 @@ UnitModel::UnitModel(Session& session, ExceptionSink& failures) : session_(sessi
   connect(&session_, &Session::PortSwitched, this, [this] { MarkAllStale(); });
   connect(&session_, &Session::AnsweredLate, this,
           Guarded<const UnitRequest&, const UnitAnswer&>(
-              failures_, [this](const UnitRequest& request, const UnitAnswer& answer) { Take(request, answer); }));
+              failures_, [this](const UnitRequest& request, const UnitAnswer& answer) {
+                // Only the last request written can be answered late: the
+                // model's own keeps what it was given for; the automatic
+                // reading's replaces no change.
+                const bool own = last_given_ && last_given_->first == request;
+                Take(request, answer, own ? last_given_->second : PurposeNow(false));
+              }));
 }
 
 std::optional<uint8_t> UnitModel::FirmwareVersion() const {
@@ -78,70 +48,19 @@ std::optional<uint8_t> UnitModel::FirmwareVersion() const {
 
 void UnitModel::ChangeLeds(const LedStates& leds) {
   leds_ = leds;
+  ++changes_[Index(UnitGroup::kLeds)];
   Mutable(UnitGroup::kLeds).unwritten = true;
   Report(UnitGroup::kLeds);
 }
 
 void UnitModel::ChangeOutputs(const OutputStates& outputs) {
   outputs_ = outputs;
+  ++changes_[Index(UnitGroup::kOutputs)];
   Mutable(UnitGroup::kOutputs).unwritten = true;
   Report(UnitGroup::kOutputs);
 }
 
 BusAddress UnitModel::address() const { return session_.UnitAddress(); }
-
-void UnitModel::UseAddress(BusAddress address) {
-  if (address == this->address()) return;
-  session_.SetUnitAddress(address);
-  emit AddressChanged(address);
-  // Another unit: nothing known is its own until it is read.
-  if (!session_.IsOpen()) return;
-  MarkAllStale();
-  // No unit answers a read at the broadcast address.
-  if (!address.IsBroadcast()) Refresh();
-}
-
-UnitReply* UnitModel::Send(const UnitRequest& request, const Judging& judging) {
-  UnitReply* reply = session_.Send(request, judging);
-  // Ended already: it never went out, and no group waits for it.
-  if (reply->end()) return reply;
-  Given(request, reply->kind());
-  Follow(reply);
-  return reply;
-}
-
-std::vector<UnitReply*> UnitModel::Refresh() {
-  const BusAddress unit = address();
-  // The window starts from the unit's own LEDs, outputs and inputs: a write
-  // of a group then keeps what was already on.
-  // Read beside the automatic reading, which goes on; the groups still wait
-  // for their answers.
-  const Judging beside{RequestKind::kSideRead};
-  std::vector<UnitReply*> replies;
-  for (const UnitRequest& request : {UnitRequest::Read(unit, DeviceRegister, kOneRegister),
-                                     UnitRequest::Read(unit, LedRegister, kStateReadQuantity)}) {
-    replies.push_back(Send(request, beside));
-    for (UnitGroup group : GroupsOf(request)) MarkPending(group);
-  }
-  return replies;
-}
-
-UnitReply* UnitModel::WriteLeds() {
-  return Send(UnitRequest::Write(address(), LedRegister, WordOf(leds_.value_or(LedStates{}))));
-}
-
-UnitReply* UnitModel::WriteOutputs() {
-  return Send(UnitRequest::Write(address(), OutputRegister, WordOf(outputs_.value_or(OutputStates{}))));
-}
-
-void UnitModel::Follow(UnitReply* reply) {
-  const auto take = Guarded<const UnitAnswer&>(
-      failures_, [this, reply](const UnitAnswer& answer) { Take(reply->request(), answer); });
-  connect(reply, &UnitReply::Answered, this, take);
-  connect(reply, &UnitReply::Refused, this, Guarded<uint8_t>(failures_, [this, reply](uint8_t exception_code) {
-            Take(reply->request(), kvx::Refused{exception_code});
-          }));
-}
 
 void UnitModel::Given(const UnitRequest& request, RequestKind kind) {
   if (kind != RequestKind::kCommand) return;
@@ -153,22 +72,22 @@ void UnitModel::MarkPending(UnitGroup group) {
   Report(group);
 }
 
-void UnitModel::Take(const UnitRequest& request, const UnitAnswer& answer) {
+void UnitModel::Take(const UnitRequest& request, const UnitAnswer& answer, const Purpose& purpose) {
   std::visit(Overloaded{
                  [](const NotAnAnswer&) {},
                  [&](const Refused& refused) { TakeRefusal(request, refused.exception_code); },
-                 [&](const ReadAnswer& read) { TakeRead(*request.read(), read); },
-                 [&](const WriteAcknowledged& written) { TakeWrite(written); },
+                 [&](const ReadAnswer& read) { TakeRead(read, purpose); },
+                 [&](const WriteAcknowledged& written) { TakeWrite(written, purpose); },
                  [&](const AddressMoved& moved) {
                    // Still a write's echo; then the unit is followed.
-                   TakeWrite({DeviceRegister, request.write()->value});
+                   TakeWrite({DeviceRegister, request.write()->value}, purpose);
                    UseAddress(moved.new_address);
                  },
              },
              answer);
 }
 
-void UnitModel::TakeRead(const RegisterRead& read, const ReadAnswer& answer) {
+void UnitModel::TakeRead(const ReadAnswer& answer, const Purpose& purpose) {
   if (answer.display) {
     display_ = answer.display;
     Answered(UnitGroup::kDisplay, true);
@@ -178,8 +97,8 @@ void UnitModel::TakeRead(const RegisterRead& read, const ReadAnswer& answer) {
     version_read_ = true;
     Answered(UnitGroup::kDevice, true);
   }
-  if (answer.leds) TakeState(UnitGroup::kLeds, leds_, *answer.leds, AsksFor(read, LedRegister));
-  if (answer.outputs) TakeState(UnitGroup::kOutputs, outputs_, *answer.outputs, AsksFor(read, OutputRegister));
+  if (answer.leds) TakeState(UnitGroup::kLeds, leds_, *answer.leds, purpose);
+  if (answer.outputs) TakeState(UnitGroup::kOutputs, outputs_, *answer.outputs, purpose);
   if (answer.inputs) {
     inputs_ = answer.inputs;
     Answered(UnitGroup::kInputs, true);
@@ -187,8 +106,9 @@ void UnitModel::TakeRead(const RegisterRead& read, const ReadAnswer& answer) {
 }
 
 template <class States>
-void UnitModel::TakeState(UnitGroup group, std::optional<States>& shown, const States& read, bool asked) {
+void UnitModel::TakeState(UnitGroup group, std::optional<States>& shown, const States& read, const Purpose& purpose) {
   GroupState& group_state = Mutable(group);
+  const bool asked = purpose.replaces_changes && purpose.changes[Index(group)] == changes_[Index(group)];
   if (group_state.unwritten && !asked) {
     // Answered all the same: nothing waits for it any more.
     group_state.pending = false;
@@ -201,8 +121,16 @@ void UnitModel::TakeState(UnitGroup group, std::optional<States>& shown, const S
 }
 
 template <class States>
-void UnitModel::TakeStateWritten(UnitGroup group, const std::optional<States>& shown, uint16_t value) {
-  if (value == WordOf(shown.value_or(States{}))) {
+void UnitModel::TakeStateWritten(UnitGroup group, std::optional<States>& shown, uint16_t value,
+                                 const Purpose& purpose) {
+  if (purpose.changes[Index(group)] == changes_[Index(group)]) {
+    // Nothing changed since the write was given: the unit holds what was
+    // written, whatever a read in between showed.
+    const bool differs = value != WordOf(shown.value_or(States{}));
+    SetFromWord(shown, value);
+    Mutable(group).unwritten = false;
+    Answered(group, differs);
+  } else if (value == WordOf(shown.value_or(States{}))) {
     Mutable(group).unwritten = false;
     Answered(group, false);
   } else {
@@ -211,7 +139,7 @@ void UnitModel::TakeStateWritten(UnitGroup group, const std::optional<States>& s
   }
 }
 
-void UnitModel::TakeWrite(const WriteAcknowledged& written) {
+void UnitModel::TakeWrite(const WriteAcknowledged& written, const Purpose& purpose) {
   // The unit confirmed a write: the display's request, whichever it was, is
   // taken as done.
   if (written.register_address != DisplayRegister && state(UnitGroup::kDisplay).pending) {
@@ -225,10 +153,10 @@ void UnitModel::TakeWrite(const WriteAcknowledged& written) {
       Answered(UnitGroup::kDisplay, false);
       break;
     case LedRegister:
-      TakeStateWritten(UnitGroup::kLeds, leds_, written.value);
+      TakeStateWritten(UnitGroup::kLeds, leds_, written.value, purpose);
       break;
     case OutputRegister:
-      TakeStateWritten(UnitGroup::kOutputs, outputs_, written.value);
+      TakeStateWritten(UnitGroup::kOutputs, outputs_, written.value, purpose);
       break;
     case DeviceRegister:
       // A command, not a value: the mode and version shown stay as they are.

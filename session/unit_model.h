@@ -4,20 +4,22 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "registers/bus_address.h"
+#include "registers/register_map.h"
 #include "registers/unit_answer.h"
+#include "registers/unit_group.h"
 #include "registers/unit_request.h"
-#include "session/session.h"
+#include "session/connection.h"
 #include "session/unit_reply.h"
 
 namespace kvx {
 
-// The parts of the unit that are shown, read and written apart.
-enum class UnitGroup : uint8_t { kDisplay, kLeds, kOutputs, kInputs, kDevice };
-inline constexpr std::array<UnitGroup, 5> kUnitGroups = {UnitGroup::kDisplay, UnitGroup::kLeds, UnitGroup::kOutputs,
-                                                         UnitGroup::kInputs, UnitGroup::kDevice};
+class ExceptionSink;
+class Session;
+struct Judging;
 
 // How far what is known of a group can be trusted.
 struct GroupState {
@@ -65,28 +67,49 @@ class UnitModel : public QObject {
   void ChangeOutputs(const OutputStates& outputs);
   // Talk to the unit at this address from now on: typed, found by a scan or
   // followed after the unit moved. Another unit: what is known is stale, and
-  // read again while connected.
+  // read again while connected (unwritten changes are kept).
   void UseAddress(BusAddress address);
 
-  // Requests go to the unit through here, each reply taken by the model.
-  // Throws as Session::Send does.
-  UnitReply* Send(const UnitRequest& request, const Judging& judging = {});
-  // What START reads, and what is read of another unit: the version and
-  // mode, then the LEDs, outputs and inputs in one read.
-  std::vector<UnitReply*> Refresh();
+  // What can be asked of the unit. Each verb marks the groups it asks for
+  // pending and returns the request's reply, which ends once (answered,
+  // refused, unanswered or line lost); the model takes what it brings.
+  // Each is a command that stops the automatic reading, unless it says
+  // otherwise. Each throws as Session::Send does.
+  UnitReply* ReadDisplay();
+  // The technician's click on the display's write: the automatic reading
+  // stops and the boxes wait from the click on, even when what was typed
+  // turns out to be no number and WriteDisplay never comes.
+  void BeginDisplayWrite();
+  UnitReply* WriteDisplay(int number, const DigitCodes& codes);
+  // On purpose: what the unit holds replaces the changes not yet written.
+  UnitReply* ReadLeds();
+  UnitReply* ReadOutputs();
+  UnitReply* ReadInputs();
+  // The firmware version and the mode.
+  UnitReply* ReadDevice();
+  // No mode: the unit is sent the value that names none.
+  UnitReply* SetMode(std::optional<UnitMode> mode);
+  // The change-address command; the model follows the unit on its echo.
+  UnitReply* MoveToAddress(BusAddress new_address);
+  // The unit restarts: nothing answers it.
+  UnitReply* Reset();
+  // "Odkurzacz"'s read: five registers from the display, beside the
+  // automatic reading, which goes on. The LEDs and outputs come along, and
+  // do not replace changes not yet written.
+  UnitReply* ReadVacuum();
   // The LEDs or the outputs as shown, written at once.
   UnitReply* WriteLeds();
   UnitReply* WriteOutputs();
-  // Takes what a request sent elsewhere (the automatic reading's) says.
-  void Follow(UnitReply* reply);
+  // What START reads: the version and mode, then the LEDs, outputs and
+  // inputs in one read, beside the automatic reading. The window starts from
+  // the unit's own LEDs and outputs: they replace changes not yet written.
+  std::vector<UnitReply*> Refresh();
 
-  // A request for the unit goes out: a command marks its groups pending.
-  void Given(const UnitRequest& request, RequestKind kind);
-  // The technician asked for the group: it waits from the click on, even
-  // when what was typed turns out to be no request at all.
-  void MarkPending(UnitGroup group);
-  // What the unit answered to a request (Decode's reading of it).
-  void Take(const UnitRequest& request, const UnitAnswer& answer);
+  // Automatic reading: seven registers from the display, again and again,
+  // each answer taken here. A command, STOP or a lost line stops it too.
+  void StartAutoRead();
+  void StopAutoRead();
+  bool AutoReading() const;
 
  signals:
   // A group's value or state changed; value_read when the value is the
@@ -95,21 +118,51 @@ class UnitModel : public QObject {
   void GroupChanged(kvx::UnitGroup group, bool value_read);
   // The unit is talked to at another address.
   void AddressChanged(kvx::BusAddress address);
+  // The automatic reading ended: by a command, STOP, a lost line or on
+  // request.
+  void AutoReadStopped();
 
  private:
+  // What a request was given for, as its answer is taken.
+  struct Purpose {
+    // A read of the LEDs or the outputs on purpose: what the unit holds
+    // replaces the changes made before the read was given.
+    bool replaces_changes = false;
+    // How many changes the technician had made to each group when the
+    // request was given: a change made since is never undone by its answer.
+    std::array<unsigned, kUnitGroups.size()> changes{};
+  };
+
   static size_t Index(UnitGroup group) { return static_cast<size_t>(group); }
   GroupState& Mutable(UnitGroup group) { return states_[Index(group)]; }
+  Purpose PurposeNow(bool replaces_changes) const;
 
-  void TakeRead(const RegisterRead& read, const ReadAnswer& answer);
+  // Every request goes to the unit through here, its reply taken by the
+  // model.
+  UnitReply* Send(const UnitRequest& request, const Judging& judging, bool replaces_changes = false);
+  UnitReply* Send(const UnitRequest& request);
+  // The version and mode, then the LEDs, outputs and inputs.
+  std::vector<UnitReply*> ReadAll(bool replaces_changes);
+  // Takes what a request's reply says.
+  void Follow(UnitReply* reply, const Purpose& purpose);
+
+  // A request for the unit goes out: a command marks its groups pending.
+  void Given(const UnitRequest& request, RequestKind kind);
+  void MarkPending(UnitGroup group);
+  // What the unit answered to a request (Decode's reading of it).
+  void Take(const UnitRequest& request, const UnitAnswer& answer, const Purpose& purpose);
+
+  void TakeRead(const ReadAnswer& answer, const Purpose& purpose);
   // The LEDs or the outputs as read; changes not yet written give way only
-  // to a read of them on purpose.
+  // to a read of them on purpose given after them.
   template <class States>
-  void TakeState(UnitGroup group, std::optional<States>& shown, const States& read, bool asked);
-  void TakeWrite(const WriteAcknowledged& written);
-  // The LEDs or the outputs confirmed written: an echo of an earlier write
-  // leaves the changes made since unwritten.
+  void TakeState(UnitGroup group, std::optional<States>& shown, const States& read, const Purpose& purpose);
+  void TakeWrite(const WriteAcknowledged& written, const Purpose& purpose);
+  // The LEDs or the outputs confirmed written: shown as written, unless the
+  // technician changed them since (an echo of an earlier write), which
+  // leaves those changes unwritten.
   template <class States>
-  void TakeStateWritten(UnitGroup group, const std::optional<States>& shown, uint16_t value);
+  void TakeStateWritten(UnitGroup group, std::optional<States>& shown, uint16_t value, const Purpose& purpose);
   void TakeRefusal(const UnitRequest& request, uint8_t exception_code);
   // The group's value came from the unit: current, answered.
   void Answered(UnitGroup group, bool value_read);
@@ -126,6 +179,11 @@ class UnitModel : public QObject {
   std::optional<DeviceInfo> device_;
   bool version_read_ = false;
   std::array<GroupState, kUnitGroups.size()> states_{};
+  // The technician's changes so far, for each group.
+  std::array<unsigned, kUnitGroups.size()> changes_{};
+  // The last request the model gave, and what for: a late answer is taken
+  // as its own was.
+  std::optional<std::pair<UnitRequest, Purpose>> last_given_;
 };
 
 }  // namespace kvx

@@ -14,7 +14,7 @@
 #include <QTextCursor>
 #include <QTime>
 
-#include "session/session.h"
+#include "session/connection.h"
 #include "session/trace_file.h"
 #include "session/traffic_line.h"
 #include "trafficlog/line_time.h"
@@ -68,7 +68,7 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
     if (scroll->value() >= maximum) following_ = true;
     if (following_) scroll->setValue(maximum);
   });
-  connect(&host.session(), &Session::Traffic, this,
+  connect(&host.connection(), &Connection::Traffic, this,
           Guard<const TrafficEvent&>(host, [this](const TrafficEvent& event) { ShowTraffic(event); }));
   record_->setCheckable(true);
   connect(record_, &QAction::toggled, this, Guard<bool>(host, [this](bool on) { Record(on); }));
@@ -184,7 +184,7 @@ void TrafficLog::Record(bool on) {
             host_.desktop().ErrorBox(c_.trafficView,
                                      tr("Zapis do pliku %1 przerwany: %2").arg(QDir::toNativeSeparators(path), reason));
           }));
-  TraceTraffic(host_.session(), *file, words_);
+  TraceTraffic(host_.connection(), *file, words_);
   recording_ = std::move(file);
 }
 

@@ -37,7 +37,7 @@ class TrafficLog : public QObject {
     QPushButton* clearTrafficButton;
   };
 
-  // Logs the host's session from the start; writes only while ticked.
+  // Logs the host's line from the start; writes only while ticked.
   TrafficLog(GroupHost& host, const Controls& controls);
 
   // Ticks or unticks "Okno komunikacji" as a click would, also while the

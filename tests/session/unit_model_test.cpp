@@ -1,10 +1,12 @@
 // What the unit model makes of each answer and each event of the line: which
 // group an answer brings, and whether each group is current, stale,
-// unwritten, pending or refused.
+// unwritten, pending or refused. Everything goes through the model's verbs,
+// the session and a fake line, as the window and kvxctl use them.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "session/unit_model.h"
 #include "tests/support/fake_com_port.h"
 #include "tests/support/hex.h"
+#include "tests/support/quick_timings.h"
 
 namespace kvx {
 namespace {
@@ -29,32 +32,55 @@ class Failures : public ExceptionSink {
 };
 
 UnitRequest Read(uint16_t first, uint16_t quantity) { return UnitRequest::Read(kUnit, first, quantity); }
-UnitRequest Write(uint16_t register_address, uint16_t value) {
-  return UnitRequest::Write(kUnit, register_address, value);
-}
-UnitRequest LedWrite(uint16_t value) { return Write(LedRegister, value); }
-UnitRequest OutputWrite(uint16_t value) { return Write(OutputRegister, value); }
+UnitRequest LedWrite(uint16_t value) { return UnitRequest::Write(kUnit, LedRegister, value); }
 
 std::string FrameOf(const UnitRequest& request) { return ToHex(request.Frame()); }
 
-// The unit's registers 1 to 4, as a read of `quantity` from `first` answers.
-ReadAnswer Registers(uint16_t first, uint16_t quantity) {
-  const uint16_t values[] = {0, 0x0096, 0x8009, 0x0006, 0x0181};
-  ReadAnswer answer;
-  if (first == DisplayRegister) answer.display = DisplayValueOf(values[DisplayRegister]);
-  for (uint16_t r = first; r < first + quantity && r <= InputRegister; ++r) {
-    if (r == LedRegister) answer.leds = LedStatesOf(values[r]);
-    if (r == OutputRegister) answer.outputs = OutputStatesOf(values[r]);
-    if (r == InputRegister) answer.inputs = InputStatesOf(values[r]);
+// What the unit holds: display 150, LEDs 1 green, 2 and 8 red, PK2 and 12 V
+// on, FAB with inputs 1 and 8 active, version 0.12 in mode "Modbus".
+uint16_t UnitRegister(uint16_t register_address) {
+  switch (register_address) {
+    case DisplayRegister:
+      return 0x0096;
+    case LedRegister:
+      return 0x8009;
+    case OutputRegister:
+      return 0x0006;
+    case InputRegister:
+      return 0x0181;
+    case DeviceRegister:
+      return 0x0C00;
+    default:
+      return 0;
   }
+}
+
+// Its answers, without the CRC, from address 1.
+const char* const kDisplayAnswer = "01 03 02 00 96";
+const char* const kAutoReadAnswer = "01 03 0E 00 96 80 09 00 06 01 81 00 00 00 00 00 00";
+const char* const kVacuumAnswer = "01 03 0A 00 96 80 09 00 06 01 81 00 00";
+const char* const kStatesAnswer = "01 03 06 80 09 00 06 01 81";
+const char* const kVersionAnswer = "01 03 02 0C 00";
+
+// The unit's answer to any request frame, from the address it went to: a
+// read gives the registers it holds, a write its echo. CRC included.
+Bytes AnswerOf(const Bytes& request) {
+  const auto word = [&](size_t at) { return static_cast<uint16_t>(request.at(at) << 8 | request.at(at + 1)); };
+  Bytes answer = {request.at(0), request.at(1)};
+  if (request.at(1) == kWriteMultipleRegisters) {
+    for (size_t at = 2; at < 6; ++at) answer.push_back(request.at(at));
+  } else {
+    const uint16_t first = word(2);
+    const uint16_t quantity = word(4);
+    answer.push_back(static_cast<uint8_t>(2 * quantity));
+    for (uint16_t r = first; r < first + quantity; ++r) {
+      answer.push_back(static_cast<uint8_t>(UnitRegister(r) >> 8));
+      answer.push_back(static_cast<uint8_t>(UnitRegister(r) & 0xFF));
+    }
+  }
+  AppendCrc(answer);
   return answer;
 }
-ReadAnswer Version12Modbus() {
-  ReadAnswer answer;
-  answer.device = DeviceInfoOf(0x0C00);
-  return answer;
-}
-const ReadAnswer kVersion12Modbus = Version12Modbus();
 
 // Each group's state as letters: s stale, u unwritten, p pending, r refused;
 // "." for a current group with none of them. Display, LEDs, outputs,
@@ -81,8 +107,8 @@ std::string StaleMarks(const UnitModel& model) {
   return marks;
 }
 
-// The groups whose value the unit's answer brought, in the order of
-// kUnitGroups: D L O I V.
+// The groups whose value the unit's answer brought, in the order they came:
+// D L O I V.
 std::string ValuesRead(const QSignalSpy& changes) {
   std::string groups;
   for (const QList<QVariant>& change : changes) {
@@ -95,13 +121,16 @@ std::string ValuesRead(const QSignalSpy& changes) {
 
 constexpr uint16_t kClickedLeds = 0x0001;
 constexpr uint16_t kClickedOutputs = 0x0001;
+const DigitCodes kDigits = {DigitCode::kDigit, DigitCode::kDigit, DigitCode::kDigit};
 
+// Public: the tables' cases reach into it.
 class UnitModelTest : public testing::Test {
- protected:
+ public:
   FakeComPort port;
   Failures failures;
-  Session session{port.Maker(), failures};
+  Session session{port.Maker(), failures, QuickTimings()};
   UnitModel model{session, failures};
+  QObject unit_timers;  // answers not yet given go with the test
 
   void SetUp() override { session.Open(); }
 
@@ -113,20 +142,58 @@ class UnitModelTest : public testing::Test {
     return frames;
   }
 
-  // The unit's answer from `address`: its frame with the CRC.
+  // The unit's answer: its frame with the CRC.
   void Answer(const std::string& hex) {
     Bytes frame = FromHex(hex);
     AppendCrc(frame);
     port.Receive(QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size())));
   }
+
+  // Asks, then answers each request in turn once it is on the line.
+  void AskAndAnswer(const std::function<void(UnitModelTest&)>& ask, const std::vector<std::string>& answers) {
+    const qsizetype before = port.written.size();
+    ask(*this);
+    for (size_t n = 0; n < answers.size(); ++n) {
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return port.written.size() > before + static_cast<qsizetype>(n); }, kPatienceMs));
+      Answer(answers[n]);
+    }
+  }
+
+  // One automatic read on the line, the reading stopped again.
+  void AutoReadOnce() {
+    const qsizetype before = port.written.size();
+    model.StartAutoRead();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() > before; }, kPatienceMs));
+    model.StopAutoRead();
+  }
+
+  // START's reads, answered: everything is known and current.
+  void Refreshed() {
+    AskAndAnswer([](auto& t) { t.model.Refresh(); }, {kVersionAnswer, kStatesAnswer});
+  }
+
+  // From now on the unit answers every request, from the address it went
+  // to, once the session is back in the event loop.
+  void AnswerEverything() {
+    port.on_write = [this](const QByteArray& frame) {
+      QTimer::singleShot(0, &unit_timers, [this, answer = AnswerOf(Bytes(frame.begin(), frame.end()))] {
+        port.Receive(QByteArray(reinterpret_cast<const char*>(answer.data()), static_cast<qsizetype>(answer.size())));
+      });
+    };
+  }
+  bool Idle() {
+    return QTest::qWaitFor([&] { return session.Idle(); }, kPatienceMs);
+  }
 };
 
-// One request given, and what the unit said to it.
+using Ask = std::function<void(UnitModelTest&)>;
+
+// One verb asked, and what the unit said to each request it gave.
 struct AnswerCase {
   const char* name;
-  UnitRequest request;
-  RequestKind kind;
-  UnitAnswer answer;
+  Ask ask;
+  std::vector<std::string> answers;
   const char* values_read;
   const char* states;
 };
@@ -136,8 +203,7 @@ class AnswerTest : public UnitModelTest, public testing::WithParamInterface<Answ
 TEST_P(AnswerTest, AnAnswerBringsItsGroupsAndEndsTheirWait) {
   const AnswerCase& c = GetParam();
   QSignalSpy changes(&model, &UnitModel::GroupChanged);
-  model.Given(c.request, c.kind);
-  model.Take(c.request, c.answer);
+  AskAndAnswer(c.ask, c.answers);
   EXPECT_EQ(ValuesRead(changes), c.values_read);
   EXPECT_EQ(States(model), c.states);
 }
@@ -145,38 +211,112 @@ TEST_P(AnswerTest, AnAnswerBringsItsGroupsAndEndsTheirWait) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, AnswerTest,
     testing::Values(
-        AnswerCase{"display_read", Read(DisplayRegister, 1), RequestKind::kCommand, Registers(DisplayRegister, 1), "D",
+        AnswerCase{"display_read", [](auto& t) { t.model.ReadDisplay(); }, {kDisplayAnswer}, "D", ". . . . ."},
+        AnswerCase{"automatic_reading_brings_registers_2_to_4",
+                   [](auto& t) { t.AutoReadOnce(); },
+                   {kAutoReadAnswer},
+                   "DLOI",
                    ". . . . ."},
-        AnswerCase{"automatic_reading_brings_registers_2_to_4", Read(DisplayRegister, kAutoReadQuantity),
-                   RequestKind::kPolling, Registers(DisplayRegister, kAutoReadQuantity), "DLOI", ". . . . ."},
-        AnswerCase{"vacuum_read_brings_registers_2_to_4", Read(DisplayRegister, kVacuumReadQuantity),
-                   RequestKind::kSideRead, Registers(DisplayRegister, kVacuumReadQuantity), "DLOI", ". . . . ."},
-        AnswerCase{"state_read_after_start", Read(LedRegister, kStateReadQuantity), RequestKind::kCommand,
-                   Registers(LedRegister, kStateReadQuantity), "LOI", ". . . . ."},
-        AnswerCase{"inputs_read", Read(InputRegister, 1), RequestKind::kCommand, Registers(InputRegister, 1), "I",
+        AnswerCase{"vacuum_read_brings_registers_2_to_4",
+                   [](auto& t) { t.model.ReadVacuum(); },
+                   {kVacuumAnswer},
+                   "DLOI",
                    ". . . . ."},
-        AnswerCase{"version_and_mode_read", Read(DeviceRegister, 1), RequestKind::kCommand, kVersion12Modbus, "V",
+        AnswerCase{
+            "reads_of_start", [](auto& t) { t.model.Refresh(); }, {kVersionAnswer, kStatesAnswer}, "VLOI", ". . . . ."},
+        AnswerCase{"leds_read", [](auto& t) { t.model.ReadLeds(); }, {"01 03 02 80 09"}, "L", ". . . . ."},
+        AnswerCase{"outputs_read", [](auto& t) { t.model.ReadOutputs(); }, {"01 03 02 00 06"}, "O", ". . . . ."},
+        AnswerCase{"inputs_read", [](auto& t) { t.model.ReadInputs(); }, {"01 03 02 01 81"}, "I", ". . . . ."},
+        AnswerCase{"version_and_mode_read", [](auto& t) { t.model.ReadDevice(); }, {kVersionAnswer}, "V", ". . . . ."},
+        AnswerCase{"display_write_echoed",
+                   [](auto& t) { t.model.WriteDisplay(5, kDigits); },
+                   {"01 10 00 01 00 01"},
+                   "",
                    ". . . . ."},
-        AnswerCase{"display_write_echoed", Write(DisplayRegister, 5), RequestKind::kCommand,
-                   WriteAcknowledged{DisplayRegister, 5}, "", ". . . . ."},
-        AnswerCase{"mode_write_echoed", Write(DeviceRegister, ModeCommand(UnitMode::kVacuum)), RequestKind::kCommand,
-                   WriteAcknowledged{DeviceRegister, ModeCommand(UnitMode::kVacuum)}, "", ". . . . ."},
-        AnswerCase{"display_read_refused", Read(DisplayRegister, 1), RequestKind::kCommand, Refused{2}, "",
-                   "r . . . ."},
-        AnswerCase{"state_read_refused", Read(LedRegister, kStateReadQuantity), RequestKind::kCommand, Refused{4}, "",
-                   ". r r r ."},
-        AnswerCase{"display_read_not_answered_yet", Read(DisplayRegister, 1), RequestKind::kCommand, NotAnAnswer{}, "",
-                   "p . . . ."},
-        AnswerCase{"automatic_reading_waits_unmarked", Read(DisplayRegister, kAutoReadQuantity), RequestKind::kPolling,
-                   NotAnAnswer{}, "", ". . . . ."},
-        AnswerCase{"vacuum_read_waits_unmarked", Read(DisplayRegister, kVacuumReadQuantity), RequestKind::kSideRead,
-                   NotAnAnswer{}, "", ". . . . ."},
-        AnswerCase{"led_write_waits", LedWrite(0), RequestKind::kCommand, NotAnAnswer{}, "", ". p . . ."}),
+        AnswerCase{"mode_write_echoed",
+                   [](auto& t) { t.model.SetMode(UnitMode::kVacuum); },
+                   {"01 10 00 64 00 01"},
+                   "",
+                   ". . . . ."},
+        AnswerCase{"display_read_refused", [](auto& t) { t.model.ReadDisplay(); }, {"01 83 02"}, "", "r . . . ."},
+        AnswerCase{
+            "state_read_refused", [](auto& t) { t.model.Refresh(); }, {kVersionAnswer, "01 83 04"}, "V", ". r r r ."},
+        AnswerCase{"display_read_not_answered_yet", [](auto& t) { t.model.ReadDisplay(); }, {}, "", "p . . . ."},
+        AnswerCase{"automatic_reading_waits_unmarked", [](auto& t) { t.AutoReadOnce(); }, {}, "", ". . . . ."},
+        AnswerCase{"vacuum_read_waits_unmarked", [](auto& t) { t.model.ReadVacuum(); }, {}, "", ". . . . ."},
+        AnswerCase{"led_write_waits", [](auto& t) { t.model.WriteLeds(); }, {}, "", ". p . . ."},
+        AnswerCase{"reset_waits", [](auto& t) { t.model.Reset(); }, {}, "", ". . . . p"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each verb's request as it goes on the wire.
+struct WireCase {
+  const char* name;
+  Ask ask;
+  UnitRequest request;
+};
+
+class WireTest : public UnitModelTest, public testing::WithParamInterface<WireCase> {};
+
+TEST_P(WireTest, EachVerbSendsItsRequestToTheUnitTalkedTo) {
+  GetParam().ask(*this);
+  EXPECT_EQ(Written(), std::vector<std::string>{FrameOf(GetParam().request)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verbs, WireTest,
+    testing::Values(
+        WireCase{"read_display", [](auto& t) { t.model.ReadDisplay(); }, Read(DisplayRegister, kOneRegister)},
+        WireCase{"write_display", [](auto& t) { t.model.WriteDisplay(5, kDigits); },
+                 UnitRequest::Write(kUnit, DisplayRegister, DisplayWord(5, kDigits))},
+        WireCase{"read_leds", [](auto& t) { t.model.ReadLeds(); }, Read(LedRegister, kOneRegister)},
+        WireCase{"read_outputs", [](auto& t) { t.model.ReadOutputs(); }, Read(OutputRegister, kOneRegister)},
+        WireCase{"read_inputs", [](auto& t) { t.model.ReadInputs(); }, Read(InputRegister, kOneRegister)},
+        WireCase{"read_device", [](auto& t) { t.model.ReadDevice(); }, Read(DeviceRegister, kOneRegister)},
+        WireCase{"set_mode", [](auto& t) { t.model.SetMode(UnitMode::kDispenser); },
+                 UnitRequest::Write(kUnit, DeviceRegister, ModeCommand(UnitMode::kDispenser))},
+        WireCase{"set_no_mode", [](auto& t) { t.model.SetMode(std::nullopt); },
+                 UnitRequest::Write(kUnit, DeviceRegister, ModeCommand(std::nullopt))},
+        WireCase{"move_to_address", [](auto& t) { t.model.MoveToAddress(BusAddress(7)); },
+                 UnitRequest::Write(kUnit, DeviceRegister, AddressChangeCommand(7))},
+        WireCase{"reset", [](auto& t) { t.model.Reset(); }, UnitRequest::Write(kUnit, DeviceRegister, ResetCommand())},
+        WireCase{"read_vacuum", [](auto& t) { t.model.ReadVacuum(); }, Read(DisplayRegister, kVacuumReadQuantity)},
+        WireCase{"write_leds", [](auto& t) { t.model.WriteLeds(); }, LedWrite(0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every verb but the vacuum's read and START's reads stops the automatic
+// reading, and the model says so.
+struct AutoReadCase {
+  const char* name;
+  Ask ask;
+  bool stops;
+};
+
+class AutoReadStopTest : public UnitModelTest, public testing::WithParamInterface<AutoReadCase> {};
+
+TEST_P(AutoReadStopTest, ACommandStopsTheAutomaticReading) {
+  QSignalSpy stopped(&model, &UnitModel::AutoReadStopped);
+  model.StartAutoRead();
+  ASSERT_TRUE(model.AutoReading());
+  GetParam().ask(*this);
+  EXPECT_EQ(model.AutoReading(), !GetParam().stops);
+  EXPECT_EQ(stopped.size(), GetParam().stops ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verbs, AutoReadStopTest,
+    testing::Values(AutoReadCase{"read_display", [](auto& t) { t.model.ReadDisplay(); }, true},
+                    AutoReadCase{"display_write_clicked", [](auto& t) { t.model.BeginDisplayWrite(); }, true},
+                    AutoReadCase{"read_inputs", [](auto& t) { t.model.ReadInputs(); }, true},
+                    AutoReadCase{"set_mode", [](auto& t) { t.model.SetMode(UnitMode::kModbus); }, true},
+                    AutoReadCase{"write_outputs", [](auto& t) { t.model.WriteOutputs(); }, true},
+                    AutoReadCase{"stop", [](auto& t) { t.model.StopAutoRead(); }, true},
+                    AutoReadCase{"read_vacuum", [](auto& t) { t.model.ReadVacuum(); }, false},
+                    AutoReadCase{"reads_of_start", [](auto& t) { t.model.Refresh(); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnitModelTest, AnswersSetWhatIsKnown) {
-  model.Take(Read(DisplayRegister, kAutoReadQuantity), Registers(DisplayRegister, kAutoReadQuantity));
-  model.Take(Read(DeviceRegister, 1), kVersion12Modbus);
+  AskAndAnswer([](auto& t) { t.AutoReadOnce(); }, {kAutoReadAnswer});
+  AskAndAnswer([](auto& t) { t.model.ReadDevice(); }, {kVersionAnswer});
   EXPECT_EQ(model.display(), DisplayValueOf(0x0096));
   EXPECT_EQ(model.leds(), LedStatesOf(0x8009));
   EXPECT_EQ(model.outputs(), OutputStatesOf(0x0006));
@@ -185,12 +325,13 @@ TEST_F(UnitModelTest, AnswersSetWhatIsKnown) {
   EXPECT_EQ(model.FirmwareVersion(), 12);
 }
 
-// The display's wait ends with its own answer, or the confirmation of any
-// write; neither another request's refusal nor its silence ends it.
+// The display's wait, from the click on its write, ends with the
+// confirmation of any write; neither another request's refusal nor its
+// silence ends it.
 struct DisplayWaitCase {
   const char* name;
-  UnitRequest other;
-  UnitAnswer answer;
+  Ask other;
+  std::vector<std::string> answers;
   const char* states;
 };
 
@@ -198,27 +339,31 @@ class DisplayWaitTest : public UnitModelTest, public testing::WithParamInterface
 
 TEST_P(DisplayWaitTest, TheDisplayWaitsUntilAWriteIsConfirmed) {
   const DisplayWaitCase& c = GetParam();
-  model.Given(Read(DisplayRegister, 1), RequestKind::kCommand);
-  model.Given(c.other, RequestKind::kCommand);
-  model.Take(c.other, c.answer);
+  // Clicked, and what was typed was no number: nothing went out.
+  model.BeginDisplayWrite();
+  AskAndAnswer(c.other, c.answers);
   EXPECT_EQ(States(model), c.states);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, DisplayWaitTest,
-    testing::Values(DisplayWaitCase{"led_write_confirmed", LedWrite(0), WriteAcknowledged{LedRegister, 0}, ". . . . ."},
-                    DisplayWaitCase{"led_write_refused", LedWrite(0), Refused{2}, "p r . . ."},
-                    DisplayWaitCase{"led_write_unanswered", LedWrite(0), NotAnAnswer{}, "p p . . ."},
-                    DisplayWaitCase{"address_moved", Write(DeviceRegister, AddressChangeCommand(7)),
-                                    AddressMoved{BusAddress(7)}, "s sp sp sp sp"}),
+    testing::Values(
+        DisplayWaitCase{
+            "led_write_confirmed", [](auto& t) { t.model.WriteLeds(); }, {"01 10 00 02 00 01"}, ". . . . ."},
+        DisplayWaitCase{"led_write_refused", [](auto& t) { t.model.WriteLeds(); }, {"01 90 02"}, "p r . . ."},
+        DisplayWaitCase{"led_write_unanswered", [](auto& t) { t.model.WriteLeds(); }, {}, "p p . . ."},
+        DisplayWaitCase{"address_moved",
+                        [](auto& t) { t.model.MoveToAddress(BusAddress(7)); },
+                        {"01 10 00 64 00 01"},
+                        "s sp sp sp sp"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The technician's LEDs or outputs, changed and not yet written, and what
 // the unit says next.
 struct UnwrittenCase {
   const char* name;
-  UnitRequest request;
-  UnitAnswer answer;
+  Ask ask;
+  std::vector<std::string> answers;
   bool replaced;  // the unit's states are shown in place of the change
   const char* states;
 };
@@ -227,38 +372,87 @@ class UnwrittenTest : public UnitModelTest, public testing::WithParamInterface<U
 
 TEST_P(UnwrittenTest, ChangesAreKeptUntilWrittenOrReadOnPurpose) {
   const UnwrittenCase& c = GetParam();
-  model.Take(Read(LedRegister, kStateReadQuantity), Registers(LedRegister, kStateReadQuantity));
+  Refreshed();
   model.ChangeLeds(LedStatesOf(kClickedLeds));
   model.ChangeOutputs(OutputStatesOf(kClickedOutputs));
   EXPECT_EQ(States(model), ". u u . .");
 
-  model.Given(c.request, RequestKind::kCommand);
-  model.Take(c.request, c.answer);
+  AskAndAnswer(c.ask, c.answers);
   EXPECT_EQ(States(model), c.states);
   const bool leds_replaced = model.leds() != LedStatesOf(kClickedLeds);
   const bool outputs_replaced = model.outputs() != OutputStatesOf(kClickedOutputs);
   EXPECT_EQ(leds_replaced || outputs_replaced, c.replaced);
 }
 
+// A write of all off, then a click again before its echo.
+void WriteOffThenClick(UnitModel& model) {
+  model.ChangeLeds(LedStatesOf(0));
+  model.ChangeOutputs(OutputStatesOf(0));
+  model.WriteLeds();
+  model.ChangeLeds(LedStatesOf(kClickedLeds));
+  model.ChangeOutputs(OutputStatesOf(kClickedOutputs));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Answers, UnwrittenTest,
-    testing::Values(UnwrittenCase{"automatic_reading_brings_them_along", Read(DisplayRegister, kAutoReadQuantity),
-                                  Registers(DisplayRegister, kAutoReadQuantity), false, ". u u . ."},
-                    UnwrittenCase{"vacuum_read_brings_them_along", Read(DisplayRegister, kVacuumReadQuantity),
-                                  Registers(DisplayRegister, kVacuumReadQuantity), false, ". u u . ."},
-                    UnwrittenCase{"read_after_start_asks_for_them", Read(LedRegister, kStateReadQuantity),
-                                  Registers(LedRegister, kStateReadQuantity), true, ". . . . ."},
-                    UnwrittenCase{"led_write_of_the_states_shown_echoed", LedWrite(kClickedLeds),
-                                  WriteAcknowledged{LedRegister, kClickedLeds}, false, ". . u . ."},
-                    UnwrittenCase{"output_write_of_the_states_shown_echoed", OutputWrite(kClickedOutputs),
-                                  WriteAcknowledged{OutputRegister, kClickedOutputs}, false, ". u . . ."},
-                    UnwrittenCase{"echo_of_an_earlier_led_write", LedWrite(0), WriteAcknowledged{LedRegister, 0}, false,
-                                  ". u u . ."},
-                    UnwrittenCase{"echo_of_an_earlier_output_write", OutputWrite(0),
-                                  WriteAcknowledged{OutputRegister, 0}, false, ". u u . ."},
-                    UnwrittenCase{"led_write_refused", LedWrite(kClickedLeds), Refused{3}, false, ". ur u . ."},
-                    UnwrittenCase{"led_write_unanswered", LedWrite(kClickedLeds), NotAnAnswer{}, false, ". up u . ."}),
+    testing::Values(
+        UnwrittenCase{"automatic_reading_brings_them_along",
+                      [](auto& t) { t.AutoReadOnce(); },
+                      {kAutoReadAnswer},
+                      false,
+                      ". u u . ."},
+        UnwrittenCase{"vacuum_read_brings_them_along",
+                      [](auto& t) { t.model.ReadVacuum(); },
+                      {kVacuumAnswer},
+                      false,
+                      ". u u . ."},
+        UnwrittenCase{"reads_of_start_ask_for_them",
+                      [](auto& t) { t.model.Refresh(); },
+                      {kVersionAnswer, kStatesAnswer},
+                      true,
+                      ". . . . ."},
+        UnwrittenCase{
+            "leds_read_asks_for_them", [](auto& t) { t.model.ReadLeds(); }, {"01 03 02 80 09"}, true, ". . u . ."},
+        // Another unit: the clicks are to be written to it.
+        UnwrittenCase{"reads_of_another_address_keep_them",
+                      [](auto& t) { t.model.UseAddress(BusAddress(2)); },
+                      {"02 03 02 0C 00", "02 03 06 80 09 00 06 01 81"},
+                      false,
+                      "s su su . ."},
+        UnwrittenCase{"led_write_of_the_states_shown_echoed",
+                      [](auto& t) { t.model.WriteLeds(); },
+                      {"01 10 00 02 00 01"},
+                      false,
+                      ". . u . ."},
+        UnwrittenCase{"output_write_of_the_states_shown_echoed",
+                      [](auto& t) { t.model.WriteOutputs(); },
+                      {"01 10 00 03 00 01"},
+                      false,
+                      ". u . . ."},
+        UnwrittenCase{"echo_of_an_earlier_led_write",
+                      [](auto& t) { WriteOffThenClick(t.model); },
+                      {"01 10 00 02 00 01"},
+                      false,
+                      ". u u . ."},
+        UnwrittenCase{"led_write_refused", [](auto& t) { t.model.WriteLeds(); }, {"01 90 03"}, false, ". ur u . ."},
+        UnwrittenCase{"led_write_unanswered", [](auto& t) { t.model.WriteLeds(); }, {}, false, ". up u . ."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A read on purpose given before a click does not undo the click; the write
+// after it shows what it wrote.
+TEST_F(UnitModelTest, AClickAfterAReadWasGivenIsKeptAndItsWriteShownAsWritten) {
+  Refreshed();
+  model.ReadLeds();
+  model.ChangeLeds(LedStatesOf(kClickedLeds));
+  model.WriteLeds();
+  Answer("01 03 02 80 09");
+  EXPECT_EQ(model.leds(), LedStatesOf(kClickedLeds));
+  EXPECT_EQ(States(model), ". u . . .");
+  ASSERT_EQ(Written().back(), FrameOf(LedWrite(kClickedLeds)));
+  Answer("01 10 00 02 00 01");
+  EXPECT_EQ(model.leds(), LedStatesOf(kClickedLeds));
+  EXPECT_EQ(States(model), ". . . . .");
+}
 
 // What makes everything known of the unit stale: the line is no longer the
 // unit's, or the unit is another.
@@ -270,8 +464,8 @@ struct StaleCase {
 class StaleTest : public UnitModelTest, public testing::WithParamInterface<StaleCase> {};
 
 TEST_P(StaleTest, WhatIsKnownIsStaleUntilAnAnswerBringsIt) {
-  model.Take(Read(DisplayRegister, kAutoReadQuantity), Registers(DisplayRegister, kAutoReadQuantity));
-  model.Take(Read(DeviceRegister, 1), kVersion12Modbus);
+  AskAndAnswer([](auto& t) { t.AutoReadOnce(); }, {kAutoReadAnswer});
+  AskAndAnswer([](auto& t) { t.model.ReadDevice(); }, {kVersionAnswer});
   ASSERT_EQ(States(model), ". . . . .");
 
   GetParam().lose(*this, port, session, model);
@@ -280,8 +474,16 @@ TEST_P(StaleTest, WhatIsKnownIsStaleUntilAnAnswerBringsIt) {
   EXPECT_EQ(model.display(), DisplayValueOf(0x0096));
   EXPECT_EQ(model.leds(), LedStatesOf(0x8009));
 
-  model.Take(Read(LedRegister, kStateReadQuantity), Registers(LedRegister, kStateReadQuantity));
-  EXPECT_EQ(StaleMarks(model), "s...s");
+  // Connected again where the loss closed the line, the unit answering:
+  // what an answer brings is current again, the rest stays stale.
+  session.SetAnswerTime(QuickTimings().answer_time);
+  if (!session.IsOpen()) session.Open();
+  AnswerEverything();
+  ASSERT_TRUE(Idle());
+  model.ReadInputs();
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(StaleMarks(model)[0], 's');
+  EXPECT_EQ(StaleMarks(model)[3], '.');
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -292,18 +494,18 @@ INSTANTIATE_TEST_SUITE_P(
                     StaleCase{"port_switch", [](auto&, auto&, Session& session,
                                                 auto&) { session.SwitchPort(QStringLiteral("/dev/ttyOther")); }},
                     StaleCase{"silence",
-                              [](auto&, auto&, Session& session, auto&) {
+                              [](auto&, auto&, Session& session, UnitModel& model) {
                                 session.SetAnswerTime(std::chrono::milliseconds(1));
                                 QSignalSpy silence(&session, &Session::SilenceChanged);
-                                session.Send(Read(DisplayRegister, 1));
+                                model.ReadDevice();
                                 ASSERT_TRUE(QTest::qWaitFor([&] { return !silence.isEmpty(); }, kPatienceMs));
                               }},
                     StaleCase{"address_typed",
                               [](auto&, auto&, auto&, UnitModel& model) { model.UseAddress(BusAddress(9)); }},
                     StaleCase{"address_followed",
-                              [](auto&, auto&, auto&, UnitModel& model) {
-                                const UnitRequest change = Write(DeviceRegister, AddressChangeCommand(9));
-                                model.Take(change, AddressMoved{BusAddress(9)});
+                              [](UnitModelTest& t, auto&, auto&, UnitModel& model) {
+                                model.MoveToAddress(BusAddress(9));
+                                t.Answer("01 10 00 64 00 01");
                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -337,10 +539,8 @@ TEST_F(UnitModelTest, ARefusalThroughTheSessionEndsTheWaitAndKeepsTheChanges) {
 
 // The automatic reading's replies are the model's too.
 TEST_F(UnitModelTest, TheAutomaticReadingBringsTheDisplayAndTheStates) {
-  session.StartAutoRead();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !port.written.isEmpty(); }, kPatienceMs));
-  session.StopAutoRead();
-  Answer("01 03 0E 00 96 80 09 00 06 01 81 00 00 00 00 00 00");
+  AutoReadOnce();
+  Answer(kAutoReadAnswer);
   EXPECT_EQ(model.display(), DisplayValueOf(0x0096));
   EXPECT_EQ(model.inputs(), InputStatesOf(0x0181));
 }
@@ -353,7 +553,7 @@ TEST_F(UnitModelTest, AnotherAddressWhileConnectedIsReadAgain) {
 }
 
 TEST_F(UnitModelTest, ANewConnectionKnowsNoVersionUntilItIsRead) {
-  model.Take(Read(DeviceRegister, 1), kVersion12Modbus);
+  AskAndAnswer([](auto& t) { t.model.ReadDevice(); }, {kVersionAnswer});
   session.Close();
   EXPECT_EQ(model.FirmwareVersion(), 12);
   session.Open();
@@ -361,21 +561,23 @@ TEST_F(UnitModelTest, ANewConnectionKnowsNoVersionUntilItIsRead) {
   // The mode shown stays, stale.
   EXPECT_EQ(model.device(), DeviceInfoOf(0x0C00));
   EXPECT_TRUE(model.state(UnitGroup::kDevice).stale);
-  model.Take(Read(DeviceRegister, 1), kVersion12Modbus);
+  AskAndAnswer([](auto& t) { t.model.ReadDevice(); }, {kVersionAnswer});
   EXPECT_EQ(model.FirmwareVersion(), 12);
 }
 
 TEST_F(UnitModelTest, TheUnitIsFollowedToTheAddressItAcknowledges) {
   QSignalSpy moved(&model, &UnitModel::AddressChanged);
-  const UnitRequest change = Write(DeviceRegister, AddressChangeCommand(9));
-  model.Take(change, Decode(change, Response{kWriteMultipleRegisters, {0x00, 0x64, 0x00, 0x01}}));
+  AnswerEverything();
+  model.MoveToAddress(BusAddress(9));
+  ASSERT_TRUE(Idle());
   EXPECT_EQ(model.address(), BusAddress(9));
   EXPECT_EQ(session.UnitAddress(), BusAddress(9));
   ASSERT_EQ(moved.size(), 1);
 
   // Not to 0: the broadcast address holds no unit to follow.
-  const UnitRequest to_broadcast = Write(DeviceRegister, AddressChangeCommand(0));
-  model.Take(to_broadcast, Decode(to_broadcast, Response{kWriteMultipleRegisters, {0x00, 0x64, 0x00, 0x01}}));
+  model.MoveToAddress(BusAddress::Broadcast());
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(Written().back(), FrameOf(UnitRequest::Write(BusAddress(9), DeviceRegister, AddressChangeCommand(0))));
   EXPECT_EQ(model.address(), BusAddress(9));
   EXPECT_EQ(moved.size(), 1);
 }
@@ -383,9 +585,10 @@ TEST_F(UnitModelTest, TheUnitIsFollowedToTheAddressItAcknowledges) {
 // Nothing is known of the unit while disconnected that another address
 // could make less current.
 TEST_F(UnitModelTest, AnAddressTypedWhileDisconnectedMarksNothing) {
-  model.Take(Read(DisplayRegister, kAutoReadQuantity), Registers(DisplayRegister, kAutoReadQuantity));
+  model.ReadVacuum();
+  // STOP: the answer still on its way is taken during the close wait.
   session.Close();
-  model.Take(Read(DisplayRegister, kAutoReadQuantity), Registers(DisplayRegister, kAutoReadQuantity));
+  Answer(kVacuumAnswer);
   ASSERT_EQ(States(model), ". . . . s");
   model.UseAddress(BusAddress(5));
   EXPECT_EQ(States(model), ". . . . s");

@@ -702,6 +702,21 @@ TEST_F(FirmwareDialogTest, LineLostBeforeStartTakesStartAway) {
   EXPECT_TRUE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
 }
 
+// A good file chosen once the line is gone: Start is still not offered, so
+// that no warning and no failed write follow a press of it.
+TEST_F(FirmwareDialogTest, FileChosenOnALostLineLeavesStartDisabled) {
+  FirmwareDialog dialog(*main, chosen, main.get());
+  dialog.show();
+  port.LoseLine(QStringLiteral("Connection lost on com port COM1"));
+  desktop.events.clear();
+  Choose(dialog, WriteFile("good.kvx", FromHex("6B 76 78 12 77")));
+  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), dir.filePath("good.kvx"));
+  EXPECT_FALSE(Find<QPushButton>(dialog, "startButton")->isEnabled());
+  Click(Find<QPushButton>(dialog, "startButton"));
+  EXPECT_TRUE(Events().isEmpty());
+  EXPECT_TRUE(port.written.isEmpty());
+}
+
 TEST_F(FirmwareDialogTest, EachOpeningIsAFreshDialogWhileTheFileStaysWithTheWindow) {
   autoReadBox->setChecked(true);
   QList<QPointer<FirmwareDialog>> opened;

@@ -173,9 +173,7 @@ TEST_P(HalfTypedBoxTest, KeepsTheFocusAndItsTextWhileLinesAreLogged) {
   SwitchLog();
   QLineEdit* box = widgets().*GetParam().box;
   TypeInto(box, GetParam().typed);
-  const auto read_version = [&] {
-    main->model().Send(UnitRequest::Read(main->model().address(), DeviceRegister, kOneRegister));
-  };
+  const auto read_version = [&] { main->model().ReadDevice(); };
 
   read_version();
   AnswerLast();

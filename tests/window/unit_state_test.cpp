@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QTimer>
 
 #include "link/crc16.h"
 #include "tests/window/panel_test_helpers.h"
@@ -271,6 +272,87 @@ INSTANTIATE_TEST_SUITE_P(
                               },
                               false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The window at address 1, the unit at address 2: LED P1 clicked green,
+// then 2 typed into "Adres:" and the box left, by a click on the LEDs'
+// "Zapis" or by Tab. The reads of the new address do not undo the click;
+// once the unit echoes the write, what is shown is what it holds.
+struct NewAddressCase {
+  const char* name;
+  bool write_clicked;  // "Zapis" leaves the box; else Tab, and "Zapis" later
+};
+
+class ClickBeforeNewAddressTest : public UnitStateTest, public testing::WithParamInterface<NewAddressCase> {
+ protected:
+  QObject unit_timers;  // answers not yet given go with the test
+  uint16_t unit_leds = 0;
+
+  // The unit at address 2 answers a read with its registers as zeros but
+  // for the LEDs it was last written, and a write with its echo; address 1
+  // is silent.
+  void UnitAtAddress2() {
+    port.on_write = [this](const QByteArray& request) {
+      if (request.at(0) != 2) return;
+      const Bytes frame = ToBytes(request);
+      const bool leds_written = frame.at(1) == kWriteMultipleRegisters && frame.at(3) == LedRegister;
+      if (leds_written) unit_leds = static_cast<uint16_t>(frame.at(7) << 8 | frame.at(8));
+      QByteArray answer = AnswerTo(request);
+      const bool leds_read = frame.at(1) == kReadHoldingRegisters && frame.at(3) == LedRegister;
+      if (leds_read) answer = UnitLedsAnswer(frame.at(5));
+      QTimer::singleShot(0, &unit_timers, [this, answer] { port.Receive(answer); });
+    };
+  }
+
+  QByteArray UnitLedsAnswer(uint8_t quantity) const {
+    Bytes answer = {0x02, kReadHoldingRegisters, static_cast<uint8_t>(2 * quantity),
+                    static_cast<uint8_t>(unit_leds >> 8), static_cast<uint8_t>(unit_leds & 0xFF)};
+    answer.resize(answer.size() + 2 * (quantity - 1u), 0);
+    AppendCrc(answer);
+    return ToQByteArray(answer);
+  }
+
+  bool LineIdle() {
+    return QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs);
+  }
+};
+
+TEST_P(ClickBeforeNewAddressTest, TheReadsOfTheNewAddressKeepTheClickAndTheWriteShowsWhatItWrote) {
+  Start();
+  UnitAtAddress2();
+  Click(startButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return statusBox->text() == QStringLiteral("BRAK ODP."); }, kWaitMs));
+  ASSERT_TRUE(LineIdle());
+
+  QTest::mouseClick(ledPanel1, Qt::LeftButton);
+  ASSERT_EQ(Colours(Leds()), "LGGGGGGG");
+  ASSERT_EQ(writeLedsButton->text(), "Zapis *");
+
+  Reactivate(*main);
+  TypeInto(addressBox, "2");
+  if (GetParam().write_clicked) {
+    Click(writeLedsButton);
+  } else {
+    QTest::keyClick(addressBox, Qt::Key_Tab);
+  }
+  ASSERT_TRUE(LineIdle());
+  EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
+  EXPECT_EQ(Colours(Leds()), "LGGGGGGG");
+  if (!GetParam().write_clicked) {
+    // Still to be written, now to this unit.
+    EXPECT_EQ(writeLedsButton->text(), "Zapis *");
+    EXPECT_EQ(unit_leds, 0);
+    Click(writeLedsButton);
+    ASSERT_TRUE(LineIdle());
+  }
+  EXPECT_EQ(Written().back(), "02 10 00 02 00 01 02 00 01 72 82");
+  EXPECT_EQ(unit_leds, 0x0001);
+  EXPECT_EQ(Colours(Leds()), "LGGGGGGG");
+  EXPECT_EQ(writeLedsButton->text(), "Zapis");
+}
+
+INSTANTIATE_TEST_SUITE_P(LeavingTheBox, ClickBeforeNewAddressTest,
+                         testing::Values(NewAddressCase{"by_the_write_click", true}, NewAddressCase{"by_tab", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // "COM?" while connected to a port other than the first moves the
 // connection there: another line, perhaps another unit.

@@ -156,7 +156,7 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
       port.Receive(RefusalOf(port.written.last()));
     }
     const qsizetype before = port.written.size();
-    main->model().Send(UnitRequest::Read(main->model().address(), DeviceRegister, kOneRegister));
+    main->model().ReadDevice();
     if (before >= port.written.size()) return -1;
     const QByteArray probe = port.written.at(before);
     if (probe.at(0) != 0) port.Receive(RefusalOf(probe));

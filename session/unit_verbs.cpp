@@ -1,0 +1,120 @@
+// What can be asked of the unit: each verb builds its request and sends it
+// through the model, which takes the reply.
+#include <vector>
+
+#include "registers/register_map.h"
+#include "session/guarded.h"
+#include "session/session.h"
+#include "session/unit_model.h"
+
+namespace kvx {
+
+UnitReply* UnitModel::ReadDisplay() {
+  // Silver from the click on, as the display's write is.
+  MarkPending(UnitGroup::kDisplay);
+  return Send(UnitRequest::Read(address(), DisplayRegister, kOneRegister));
+}
+
+void UnitModel::BeginDisplayWrite() {
+  StopAutoRead();
+  MarkPending(UnitGroup::kDisplay);
+}
+
+UnitReply* UnitModel::WriteDisplay(int number, const DigitCodes& codes) {
+  BeginDisplayWrite();
+  return Send(UnitRequest::Write(address(), DisplayRegister, DisplayWord(number, codes)));
+}
+
+UnitReply* UnitModel::ReadLeds() {
+  return Send(UnitRequest::Read(address(), LedRegister, kOneRegister), Judging{}, true);
+}
+
+UnitReply* UnitModel::ReadOutputs() {
+  return Send(UnitRequest::Read(address(), OutputRegister, kOneRegister), Judging{}, true);
+}
+
+UnitReply* UnitModel::ReadInputs() { return Send(UnitRequest::Read(address(), InputRegister, kOneRegister)); }
+
+UnitReply* UnitModel::ReadDevice() { return Send(UnitRequest::Read(address(), DeviceRegister, kOneRegister)); }
+
+UnitReply* UnitModel::SetMode(std::optional<UnitMode> mode) {
+  return Send(UnitRequest::Write(address(), DeviceRegister, ModeCommand(mode)));
+}
+
+UnitReply* UnitModel::MoveToAddress(BusAddress new_address) {
+  return Send(UnitRequest::Write(address(), DeviceRegister, AddressChangeCommand(new_address.value())));
+}
+
+UnitReply* UnitModel::Reset() { return Send(UnitRequest::Write(address(), DeviceRegister, ResetCommand())); }
+
+UnitReply* UnitModel::ReadVacuum() {
+  return Send(UnitRequest::Read(address(), DisplayRegister, kVacuumReadQuantity), {RequestKind::kSideRead});
+}
+
+UnitReply* UnitModel::WriteLeds() {
+  return Send(UnitRequest::Write(address(), LedRegister, WordOf(leds_.value_or(LedStates{}))));
+}
+
+UnitReply* UnitModel::WriteOutputs() {
+  return Send(UnitRequest::Write(address(), OutputRegister, WordOf(outputs_.value_or(OutputStates{}))));
+}
+
+std::vector<UnitReply*> UnitModel::Refresh() { return ReadAll(true); }
+
+std::vector<UnitReply*> UnitModel::ReadAll(bool replaces_changes) {
+  const BusAddress unit = address();
+  // Read beside the automatic reading, which goes on; the groups still wait
+  // for their answers.
+  const Judging beside{RequestKind::kSideRead};
+  std::vector<UnitReply*> replies;
+  for (const UnitRequest& request : {UnitRequest::Read(unit, DeviceRegister, kOneRegister),
+                                     UnitRequest::Read(unit, LedRegister, kStateReadQuantity)}) {
+    replies.push_back(Send(request, beside, replaces_changes));
+    for (UnitGroup group : GroupsOf(request)) MarkPending(group);
+  }
+  return replies;
+}
+
+void UnitModel::UseAddress(BusAddress address) {
+  if (address == this->address()) return;
+  session_.SetUnitAddress(address);
+  emit AddressChanged(address);
+  // Another unit: nothing known is its own until it is read.
+  if (!session_.IsOpen()) return;
+  MarkAllStale();
+  // No unit answers a read at the broadcast address. Not read for the LEDs
+  // and outputs: clicks not yet written stay, to be written to this unit.
+  if (!address.IsBroadcast()) ReadAll(false);
+}
+
+void UnitModel::StartAutoRead() { session_.StartAutoRead(); }
+
+void UnitModel::StopAutoRead() { session_.StopAutoRead(); }
+
+bool UnitModel::AutoReading() const { return session_.AutoReading(); }
+
+UnitModel::Purpose UnitModel::PurposeNow(bool replaces_changes) const { return {replaces_changes, changes_}; }
+
+UnitReply* UnitModel::Send(const UnitRequest& request) { return Send(request, Judging{}); }
+
+UnitReply* UnitModel::Send(const UnitRequest& request, const Judging& judging, bool replaces_changes) {
+  const Purpose purpose = PurposeNow(replaces_changes);
+  UnitReply* reply = session_.Send(request, judging);
+  // Ended already: it never went out, and no group waits for it.
+  if (reply->end()) return reply;
+  last_given_.emplace(request, purpose);
+  Given(request, reply->kind());
+  Follow(reply, purpose);
+  return reply;
+}
+
+void UnitModel::Follow(UnitReply* reply, const Purpose& purpose) {
+  const auto take = Guarded<const UnitAnswer&>(
+      failures_, [this, reply, purpose](const UnitAnswer& answer) { Take(reply->request(), answer, purpose); });
+  connect(reply, &UnitReply::Answered, this, take);
+  connect(reply, &UnitReply::Refused, this, Guarded<uint8_t>(failures_, [this, reply](uint8_t exception_code) {
+            TakeRefusal(reply->request(), exception_code);
+          }));
+}
+
+}  // namespace kvx
