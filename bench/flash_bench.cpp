@@ -120,7 +120,7 @@ std::unique_ptr<VirtualUnit> PacedUnit(unsigned lose_every_nth_ack = 0) {
 
 // Reads the unit's trace; released: when the tool let the line go.
 Update Measure(VirtualUnit& unit, std::optional<Clock::time_point> released) {
-  const kvx::Bytes restart = kvx::BuildRequestFrame(1, kvx::kWriteMultipleRegisters, kvx::DeviceRegister,
+  const kvx::Bytes restart = kvx::BuildRequestFrame(1, kvx::kWriteMultipleRegisters, kvx::kDeviceRegister,
                                                     kvx::WritePayload(kvx::ResetCommand()));
   const kvx::Bytes ack{kvx::kBootAck};
   struct BlockIn {
@@ -215,7 +215,7 @@ Update FlashByBlockingLoop(const kvx::Bytes& file) {
       if (byte == kvx::kBootAck) return true;
     }
   };
-  bool ok = send(kvx::BuildRequestFrame(1, kvx::kWriteMultipleRegisters, kvx::DeviceRegister,
+  bool ok = send(kvx::BuildRequestFrame(1, kvx::kWriteMultipleRegisters, kvx::kDeviceRegister,
                                         kvx::WritePayload(kvx::ResetCommand())));
   std::this_thread::sleep_for(kvx::Timings{}.restart_pause);
   // The unit's answer to the restart request.

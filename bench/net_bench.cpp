@@ -104,7 +104,7 @@ std::optional<Figures> RoundTrips(const Route& route, int reads) {
     answered = false;
     clock.start();
     kvx::UnitReply* reply =
-        session.Send(kvx::UnitRequest::Read(kvx::BusAddress(1), kvx::DisplayRegister, kvx::kOneRegister));
+        session.Send(kvx::UnitRequest::Read(kvx::BusAddress(1), kvx::kDisplayRegister, kvx::kOneRegister));
     QObject::connect(reply, &kvx::UnitReply::Unanswered, &loop, [&] { loop.quit(); });
     QObject::connect(reply, &kvx::UnitReply::Answered, &loop, [&] {
       us.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
@@ -131,7 +131,7 @@ std::optional<double> Update(const Route& route, const QString& file) {
     std::fprintf(stderr, "%s: kvxctl failed: %s\n", route.label, kvxctl.readAll().trimmed().constData());
     return std::nullopt;
   }
-  const kvx::Bytes restart = kvx::BuildRequestFrame(1, kvx::kWriteMultipleRegisters, kvx::DeviceRegister,
+  const kvx::Bytes restart = kvx::BuildRequestFrame(1, kvx::kWriteMultipleRegisters, kvx::kDeviceRegister,
                                                     kvx::WritePayload(kvx::ResetCommand()));
   std::optional<Clock::time_point> restart_in, end_in;
   for (const auto& line : served.unit->WithModel([](kvx::sim::DeviceModel& m) { return m.TakeTrace(); })) {

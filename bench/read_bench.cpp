@@ -70,7 +70,7 @@ int main(int argc, char* argv[]) {
         answered = false;
         clock.start();
         kvx::UnitReply* reply =
-            session.Send(kvx::UnitRequest::Read(kvx::BusAddress(1), kvx::DisplayRegister, kvx::kOneRegister));
+            session.Send(kvx::UnitRequest::Read(kvx::BusAddress(1), kvx::kDisplayRegister, kvx::kOneRegister));
         QObject::connect(reply, &kvx::UnitReply::Unanswered, &loop, [&] { loop.quit(); });
         QObject::connect(reply, &kvx::UnitReply::Answered, &loop, [&] {
           ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
@@ -95,7 +95,7 @@ int main(int argc, char* argv[]) {
       uint16_t value = 0;
       QElapsedTimer clock;
       clock.start();
-      if (modbus_read_registers(ctx, kvx::DisplayRegister, 1, &value) != 1) {
+      if (modbus_read_registers(ctx, kvx::kDisplayRegister, 1, &value) != 1) {
         std::fprintf(stderr, "libmodbus read %d failed: %s\n", done + n, modbus_strerror(errno));
         return 1;
       }

@@ -16,7 +16,6 @@
 #include "cli/names.h"
 #include "cli/output.h"
 #include "cli/unit_link.h"
-#include "registers/register_map.h"
 #include "registers/unit_answer.h"
 #include "session/guarded.h"
 #include "session/port_list.h"
@@ -51,16 +50,13 @@ const ReadAnswer& ReadOf(const UnitAnswer& answer) {
   return *read;
 }
 
-// Reads and hands on what the answer shows.
-void Read(UnitLink& link, uint16_t register_address, uint16_t quantity, std::function<void(const ReadAnswer&)> shown) {
-  link.Request(UnitRequest::Read(link.address(), register_address, quantity),
-               [shown = std::move(shown)](const UnitAnswer& answer) { shown(ReadOf(answer)); });
-}
+// What a command asks of the unit: one of the model's verbs.
+using Verb = std::function<UnitReply*(UnitModel&)>;
 
-// Writes one register; "ok" once the unit has echoed it.
-void Write(CliRun& run, const UnitOptions& unit, uint16_t register_address, uint16_t value, Output& out) {
+// Asks the unit; "ok" once it has echoed the write.
+void Write(CliRun& run, const UnitOptions& unit, const Verb& verb, Output& out) {
   UnitLink& link = run.Link(unit);
-  link.Request(UnitRequest::Write(link.address(), register_address, value), [&run, &out](const UnitAnswer&) {
+  link.Follow(verb(link.model()), [&run, &out](const UnitAnswer&) {
     out.Result(QStringLiteral("ok"), {{"result", "done"}});
     run.Succeed();
   });
@@ -120,11 +116,10 @@ Shown Joined(const std::vector<Shown>& parts) {
   return joined;
 }
 
-// Reads one register and prints what it shows.
-void ReadOne(CliRun& run, UnitLink& link, uint16_t register_address, Output& out,
-             std::function<Shown(const ReadAnswer&)> show) {
-  Read(link, register_address, kOneRegister, [&run, &out, show = std::move(show)](const ReadAnswer& answer) {
-    const Shown shown = show(answer);
+// Reads one part of the unit and prints what it shows.
+void ReadOne(CliRun& run, UnitLink& link, const Verb& read, Output& out, std::function<Shown(const ReadAnswer&)> show) {
+  link.Follow(read(link.model()), [&run, &out, show = std::move(show)](const UnitAnswer& answer) {
+    const Shown shown = show(ReadOf(answer));
     out.Result(shown.text, shown.object);
     run.Succeed();
   });
@@ -179,18 +174,19 @@ void ReadCommand(CliRun& run, const UnitOptions& unit, const QString& what, Outp
   }
   UnitLink& link = run.Link(unit);
   if (SameWord(what, "display")) {
-    ReadOne(run, link, DisplayRegister, out,
+    ReadOne(run, link, &UnitModel::ReadDisplay, out,
             [](const ReadAnswer& answer) { return DisplayShown(Present(answer.display)); });
   } else if (SameWord(what, "inputs")) {
-    ReadOne(run, link, InputRegister, out,
+    ReadOne(run, link, &UnitModel::ReadInputs, out,
             [](const ReadAnswer& answer) { return InputsShown(Present(answer.inputs)); });
   } else if (SameWord(what, "leds")) {
-    ReadOne(run, link, LedRegister, out, [](const ReadAnswer& answer) { return LedsShown(Present(answer.leds)); });
+    ReadOne(run, link, &UnitModel::ReadLeds, out,
+            [](const ReadAnswer& answer) { return LedsShown(Present(answer.leds)); });
   } else if (SameWord(what, "outputs")) {
-    ReadOne(run, link, OutputRegister, out,
+    ReadOne(run, link, &UnitModel::ReadOutputs, out,
             [](const ReadAnswer& answer) { return OutputsShown(Present(answer.outputs)); });
   } else if (SameWord(what, "device")) {
-    ReadOne(run, link, DeviceRegister, out,
+    ReadOne(run, link, &UnitModel::ReadDevice, out,
             [](const ReadAnswer& answer) { return DeviceShown(Present(answer.device)); });
   } else {
     ReadAll(run, link, out);
@@ -208,7 +204,8 @@ void WriteDisplay(CliRun& run, const UnitOptions& unit, const QString& number, c
           NumberArgument(parts[static_cast<qsizetype>(n)], 0, 3, QCoreApplication::translate("kvxctl", "a code")));
     }
   }
-  Write(run, unit, DisplayRegister, DisplayWord(value, code), out);
+  Write(
+      run, unit, [value, code](UnitModel& model) { return model.WriteDisplay(value, code); }, out);
 }
 
 void SetLeds(CliRun& run, const UnitOptions& unit, const QString& states, Output& out) {
@@ -223,7 +220,13 @@ void SetLeds(CliRun& run, const UnitOptions& unit, const QString& states, Output
     if (!state) BadUsage(QCoreApplication::translate("kvxctl", "an LED is off, green or red, not '%1'").arg(word));
     led[n] = *state;
   }
-  Write(run, unit, LedRegister, LedWord(led), out);
+  Write(
+      run, unit,
+      [led](UnitModel& model) {
+        model.ChangeLeds(LedStates{led});
+        return model.WriteLeds();
+      },
+      out);
 }
 
 void SetOutputs(CliRun& run, const UnitOptions& unit, const QStringList& outputs, Output& out) {
@@ -240,7 +243,13 @@ void SetOutputs(CliRun& run, const UnitOptions& unit, const QStringList& outputs
     else
       BadUsage(QCoreApplication::translate("kvxctl", "the outputs are pk1, pk2 and 12v, not '%1'").arg(name));
   }
-  Write(run, unit, OutputRegister, OutputWord(pk1, pk2, v12), out);
+  Write(
+      run, unit,
+      [outputs = OutputStates{pk1, pk2, v12}](UnitModel& model) {
+        model.ChangeOutputs(outputs);
+        return model.WriteOutputs();
+      },
+      out);
 }
 
 void SetMode(CliRun& run, const UnitOptions& unit, const QString& mode, Output& out) {
@@ -248,18 +257,21 @@ void SetMode(CliRun& run, const UnitOptions& unit, const QString& mode, Output& 
   if (!chosen) {
     BadUsage(QCoreApplication::translate("kvxctl", "the mode is modbus, vacuum or dispenser, not '%1'").arg(mode));
   }
-  Write(run, unit, DeviceRegister, ModeCommand(*chosen), out);
+  Write(
+      run, unit, [mode = *chosen](UnitModel& model) { return model.SetMode(mode); }, out);
 }
 
 void SetAddress(CliRun& run, const UnitOptions& unit, const QString& address, Output& out) {
   const int value =
       NumberArgument(address, kFirstAddress, kLastAddress, QCoreApplication::translate("kvxctl", "the new address"));
-  Write(run, unit, DeviceRegister, AddressChangeCommand(value), out);
+  Write(
+      run, unit, [value](UnitModel& model) { return model.MoveToAddress(BusAddress(static_cast<uint8_t>(value))); },
+      out);
 }
 
 void ResetUnit(CliRun& run, const UnitOptions& unit, bool wait, Output& out) {
   if (!wait) {
-    Write(run, unit, DeviceRegister, ResetCommand(), out);
+    Write(run, unit, &UnitModel::Reset, out);
     return;
   }
   UnitLink& link = run.Link(unit);
@@ -278,17 +290,16 @@ void ResetUnit(CliRun& run, const UnitOptions& unit, bool wait, Output& out) {
             QCoreApplication::translate("kvxctl", "the unit did not come back after the reset (no answer for %1 s)")
                 .arg(static_cast<double>(link.session().timings().comeback_limit.count()) / 1000.0)));
   });
-  link.Request(UnitRequest::Write(link.address(), DeviceRegister, ResetCommand()),
-               [&link, presence](const UnitAnswer&) {
-                 // The unit answers the request before it restarts: asked at
-                 // once, it could still answer as the unit before the reset.
-                 // The first question comes a period later, the last within
-                 // the limit of the acknowledgement.
-                 const Timings& timings = link.session().timings();
-                 const PresencePace pace{timings.comeback_period, timings.comeback_limit - timings.comeback_period, 1};
-                 QTimer::singleShot(timings.comeback_period, presence.get(),
-                                    Guarded(link, [presence, pace] { presence->AwaitAnswer(pace); }));
-               });
+  link.Follow(link.model().Reset(), [&link, presence](const UnitAnswer&) {
+    // The unit answers the request before it restarts: asked at
+    // once, it could still answer as the unit before the reset.
+    // The first question comes a period later, the last within
+    // the limit of the acknowledgement.
+    const Timings& timings = link.session().timings();
+    const PresencePace pace{timings.comeback_period, timings.comeback_limit - timings.comeback_period, 1};
+    QTimer::singleShot(timings.comeback_period, presence.get(),
+                       Guarded(link, [presence, pace] { presence->AwaitAnswer(pace); }));
+  });
 }
 
 std::optional<Watched> WatchedOf(const QStringList& args) {
@@ -312,11 +323,11 @@ void Monitor(CliRun& run, const UnitOptions& unit, Output& out, Watched watched,
                        if (!*shown || (*shown)->object != now.object) out.Result(now.text, now.object);
                        *shown = now;
                        if (readings <= 0 || ++*taken < readings) return;
-                       link.session().StopAutoRead();
+                       link.model().StopAutoRead();
                        run.Succeed();
                      });
                    });
-  link.session().StartAutoRead();
+  link.model().StartAutoRead();
 }
 
 }  // namespace kvx

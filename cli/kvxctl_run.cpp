@@ -74,7 +74,7 @@ VerifyOptions VerifyGiven(const GivenOptions& options, const Command& command) {
 }
 
 QStringList PortsGiven(const GivenOptions& options, const Command& command) {
-  const QStringList ports = options.Values(Option::kPort);
+  QStringList ports = options.Values(Option::kPort);
   if (ports.isEmpty()) {
     BadUsage(QCoreApplication::translate("kvxctl", "no port given: --port PORT (kvxctl ports lists them)"));
   }

@@ -21,7 +21,7 @@ void Output::Result(const QString& text, const QJsonObject& object) {
   WriteLine(streams_.out, json_ ? Compact(object) : text.toUtf8());
 }
 
-void Output::Text(const QString& text) { streams_.out->write(text.toUtf8()); }
+void Output::Text(const QString& text) const { streams_.out->write(text.toUtf8()); }
 
 void Output::Remark(const QString& text) {
   ClearProgress();

@@ -32,7 +32,7 @@ class Output {
 
   void Result(const QString& text, const QJsonObject& object);
   // Text as it is on standard output: --help, --version.
-  void Text(const QString& text);
+  void Text(const QString& text) const;
   // A remark on standard error that is neither progress nor a failure, as
   // "kvxctl: " and its line.
   void Remark(const QString& text);

@@ -12,6 +12,8 @@ UnitLink::UnitLink(const UnitOptions& unit)
   session_.SetUnitAddress(BusAddress(unit.address));
   session_.SetAnswerTime(unit.timeout);
   session_.SetAttempts(kAttempts);
+  // One request per command: a unit moved to another address is not read.
+  model_.ReadAfterAddressChange(false);
   connect(&session_, &Session::LineLost, this,
           [this](const QString& message) { Fail(PortFailure(port_name_, message)); });
   opener_.Open(session_, unit);
@@ -21,11 +23,6 @@ UnitLink::~UnitLink() {
   // The last frame written must reach the line before the session closes
   // the port.
   opener_.Drain(static_cast<int>(session_.timings().close_wait.count()));
-}
-
-void UnitLink::Request(const UnitRequest& request, std::function<void(const UnitAnswer&)> answered) {
-  // A write the port refuses comes to HandleException from the session.
-  Follow(session_.Send(request), std::move(answered));
 }
 
 void UnitLink::Follow(UnitReply* reply, std::function<void(const UnitAnswer&)> answered) {

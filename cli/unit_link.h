@@ -10,7 +10,6 @@
 #include "cli/commands.h"
 #include "cli/line_opener.h"
 #include "registers/unit_answer.h"
-#include "registers/unit_request.h"
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_model.h"
@@ -38,9 +37,6 @@ class UnitLink : public QObject, public ExceptionSink {
   // The unit's address, as given on the command line.
   BusAddress address() const { return session_.UnitAddress(); }
 
-  // Sends the request; what the unit answered goes to answered. A request
-  // that cannot be written throws.
-  void Request(const UnitRequest& request, std::function<void(const UnitAnswer&)> answered);
   // The reply's answer goes to answered; a refusal, no answer after the
   // retries, or a lost line fail the command.
   void Follow(UnitReply* reply, std::function<void(const UnitAnswer&)> answered);

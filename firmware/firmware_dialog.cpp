@@ -89,7 +89,7 @@ void FirmwareDialog::StartUpdate() {
   }
   // The port refused the restart request: reported by the session, and
   // nothing began.
-  if (!updater_.Running()) LockControls(false);
+  if (!updater_->Running()) LockControls(false);
 }
 
 void FirmwareDialog::LockControls(bool locked) {

@@ -47,34 +47,34 @@ void CheckRead(const RegisterRead& read, const Bytes& data, const UnitAnswer& an
   const auto value_of = [&](uint16_t register_address) {
     return WordAt(data, 1 + 2u * (register_address - read.first));
   };
-  const bool display = read.first == DisplayRegister && read.quantity > 0;
+  const bool display = read.first == kDisplayRegister && read.quantity > 0;
   KVX_FUZZ_CHECK(said.display.has_value() == display);
   if (said.display) {
-    const uint16_t word = value_of(DisplayRegister);
+    const uint16_t word = value_of(kDisplayRegister);
     KVX_FUZZ_CHECK(said.display->number == (word >> 8 & 3) * 256 + (word & 0xFF));
     KVX_FUZZ_CHECK(said.display->number <= 1023);
     for (size_t n = 0; n < 3; ++n) {
       KVX_FUZZ_CHECK(static_cast<int>(said.display->digit_codes[n]) == (word >> (10 + 2 * n) & 3));
     }
   }
-  const bool device = read.first == DeviceRegister && read.quantity > 0;
+  const bool device = read.first == kDeviceRegister && read.quantity > 0;
   KVX_FUZZ_CHECK(said.device.has_value() == device);
   if (said.device) {
-    const uint16_t word = value_of(DeviceRegister);
+    const uint16_t word = value_of(kDeviceRegister);
     KVX_FUZZ_CHECK(said.device->firmware_version == word >> 8);
     KVX_FUZZ_CHECK(said.device->mode_number == (word & 0xFF));
     KVX_FUZZ_CHECK(said.device->mode.has_value() == ((word & 0xFF) < 3));
   }
-  KVX_FUZZ_CHECK(said.leds.has_value() == covered(LedRegister));
-  if (said.leds) KVX_FUZZ_CHECK(LedWord(said.leds->led_state) == value_of(LedRegister));
-  KVX_FUZZ_CHECK(said.outputs.has_value() == covered(OutputRegister));
+  KVX_FUZZ_CHECK(said.leds.has_value() == covered(kLedRegister));
+  if (said.leds) KVX_FUZZ_CHECK(LedWord(said.leds->led_state) == value_of(kLedRegister));
+  KVX_FUZZ_CHECK(said.outputs.has_value() == covered(kOutputRegister));
   if (said.outputs) {
     KVX_FUZZ_CHECK(OutputWord(said.outputs->pk1, said.outputs->pk2, said.outputs->v12) ==
-                   (value_of(OutputRegister) & 7));
+                   (value_of(kOutputRegister) & 7));
   }
-  KVX_FUZZ_CHECK(said.inputs.has_value() == covered(InputRegister));
+  KVX_FUZZ_CHECK(said.inputs.has_value() == covered(kInputRegister));
   if (said.inputs) {
-    const uint16_t word = value_of(InputRegister);
+    const uint16_t word = value_of(kInputRegister);
     KVX_FUZZ_CHECK(said.inputs->fab_active == (word >> 8 == 1));
     for (size_t n = 0; n < 8; ++n) KVX_FUZZ_CHECK(said.inputs->input_active[n] == ((word >> n & 1) != 0));
   }
@@ -88,7 +88,7 @@ void CheckWrite(const RegisterWrite& write, const Bytes& data, const UnitAnswer&
     KVX_FUZZ_CHECK(std::holds_alternative<NotAnAnswer>(answer));
     return;
   }
-  const bool moves = write.register_address == DeviceRegister && (write.value & 0xFF) == kChangeAddressCommand &&
+  const bool moves = write.register_address == kDeviceRegister && (write.value & 0xFF) == kChangeAddressCommand &&
                      (write.value >> 8) != BusAddress::kBroadcast;
   if (moves) {
     KVX_FUZZ_CHECK(std::get<AddressMoved>(answer).new_address.value() == write.value >> 8);

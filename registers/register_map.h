@@ -12,17 +12,17 @@
 namespace kvx {
 
 // The unit's holding registers.
-inline constexpr uint16_t DisplayRegister = 1;
-inline constexpr uint16_t LedRegister = 2;
-inline constexpr uint16_t OutputRegister = 3;
-inline constexpr uint16_t InputRegister = 4;
-inline constexpr uint16_t DeviceRegister = 100;
+inline constexpr uint16_t kDisplayRegister = 1;
+inline constexpr uint16_t kLedRegister = 2;
+inline constexpr uint16_t kOutputRegister = 3;
+inline constexpr uint16_t kInputRegister = 4;
+inline constexpr uint16_t kDeviceRegister = 100;
 
 // Read quantities: one register, and the longer reads from register 1 on.
 inline constexpr uint16_t kOneRegister = 1;
 inline constexpr uint16_t kVacuumReadQuantity = 5;
 inline constexpr uint16_t kAutoReadQuantity = 7;
-// The LEDs, the outputs and the inputs, from LedRegister on.
+// The LEDs, the outputs and the inputs, from kLedRegister on.
 inline constexpr uint16_t kStateReadQuantity = 3;
 
 // Everything between the register number and the CRC of a request.
@@ -37,7 +37,7 @@ uint16_t DisplayWord(int number, const DigitCodes& codes);
 uint16_t LedWord(std::span<const uint8_t, 8> led_state);  // LED 1 in bits 0-1
 uint16_t OutputWord(bool pk1, bool pk2, bool v12);
 
-// DeviceRegister commands: the command in the low byte, its argument in the
+// kDeviceRegister commands: the command in the low byte, its argument in the
 // high byte.
 inline constexpr uint8_t kChangeAddressCommand = 0x02;
 uint16_t ModeCommand(std::optional<UnitMode> mode);  // the mode x 4; none gives 0x00FC

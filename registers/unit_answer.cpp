@@ -57,7 +57,7 @@ UnitAnswer DecodeWriteEcho(const RegisterWrite& write, std::span<const uint8_t> 
   const std::array<uint8_t, 4> echo = {High(write.register_address), Low(write.register_address), 0, kOneRegister};
   if (!std::equal(data.begin(), data.end(), echo.begin(), echo.end())) return NotAnAnswer{};
   // The change-address command carries the new address in its high byte.
-  if (write.register_address == DeviceRegister && Low(write.value) == kChangeAddressCommand &&
+  if (write.register_address == kDeviceRegister && Low(write.value) == kChangeAddressCommand &&
       High(write.value) != BusAddress::kBroadcast) {
     return AddressMoved{BusAddress(High(write.value))};
   }

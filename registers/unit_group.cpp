@@ -26,15 +26,15 @@ std::vector<UnitGroup> GroupsWhere(Touches touches) {
 uint16_t RegisterOf(UnitGroup group) {
   switch (group) {
     case UnitGroup::kDisplay:
-      return DisplayRegister;
+      return kDisplayRegister;
     case UnitGroup::kLeds:
-      return LedRegister;
+      return kLedRegister;
     case UnitGroup::kOutputs:
-      return OutputRegister;
+      return kOutputRegister;
     case UnitGroup::kInputs:
-      return InputRegister;
+      return kInputRegister;
     case UnitGroup::kDevice:
-      return DeviceRegister;
+      return kDeviceRegister;
   }
   return 0;
 }

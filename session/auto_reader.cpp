@@ -26,7 +26,7 @@ void AutoReader::Stop() {
 
 void AutoReader::Tick() {
   if (line_.State() != ConnectionState::kOpen || !exchange_.Idle() || exchange_.Leased()) return;
-  emit Sent(exchange_.Send(UnitRequest::Read(exchange_.UnitAddress(), DisplayRegister, kAutoReadQuantity),
+  emit Sent(exchange_.Send(UnitRequest::Read(exchange_.UnitAddress(), kDisplayRegister, kAutoReadQuantity),
                            {RequestKind::kPolling}));
 }
 

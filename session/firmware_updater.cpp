@@ -40,7 +40,7 @@ void FirmwareUpdater::Start(std::span<const uint8_t> file) {
   phase_ = Phase::kRestarting;
   // The unit leaves for its bootloader: no answer can follow.
   UnitReply* restart =
-      lease_->Send(UnitRequest::Write(session_.UnitAddress(), DeviceRegister, ResetCommand()), RequestKind::kRestart);
+      lease_->Send(UnitRequest::Write(session_.UnitAddress(), kDeviceRegister, ResetCommand()), RequestKind::kRestart);
   if (restart->end()) {
     // Refused by the port at once: nothing began.
     phase_ = Phase::kIdle;

@@ -77,7 +77,7 @@ class Session : public Connection {
   // stops the automatic reading first; a request to the broadcast address
   // is a broadcast whatever its kind. Never throws: the reply says what
   // became of the request and ends once; a write the port refuses ends it
-  // kLineLost with the port's message (error(), errorString()) and goes to
+  // kLineLost with the port's message (error(), ErrorString()) and goes to
   // failures, and so does nothing else. While the line is leased, a request
   // ends at once kLineLost with ReplyError::kLineTaken.
   UnitReply* Send(const UnitRequest& request, const Judging& judging = {});

@@ -10,46 +10,46 @@ namespace kvx {
 // ones by default. The session, the updater and the scanner take them from
 // here, so that a test can pass small ones and never wait in real time.
 struct Timings {
-  using ms = std::chrono::milliseconds;
+  using Ms = std::chrono::milliseconds;
 
   // How long a request waits for its answer, in the window and in kvxctl.
-  ms answer_time{300};
+  Ms answer_time{300};
   // After STOP the port stays open this long, so that answers on their way
   // are still taken.
-  ms close_wait{1000};
+  Ms close_wait{1000};
   // Closing the window waits like STOP, then quits; a longer queue of
   // requests (ten clicks at a silent unit take three seconds) is cut off
   // here, so that the window is gone within a few seconds whatever waits.
-  ms quit_close_bound{3000};
+  Ms quit_close_bound{3000};
   // How long a network port may take to connect before START gives up.
-  ms connect_timeout{3000};
-  ms auto_read_period{200};
+  Ms connect_timeout{3000};
+  Ms auto_read_period{200};
   // A scan's probe of an address that may hold no unit. A read of the device
   // register is 8 bytes out and 7 back, about 1.3 ms at 115200 baud; the unit
   // turns around in a few ms and a USB adapter without low latency adds its
   // 16 ms timer. 50 ms covers that with room and still scans 1..255 in about
   // 13 s when nobody answers.
-  ms scan_answer_time{50};
+  Ms scan_answer_time{50};
   // The firmware update: the unit restarts into its bootloader, the blocks
   // wait for their "!", then the end frame and the last pause.
-  ms restart_pause{1000};
-  ms block_ack_timeout = BootTransfer::kAckTimeout;
-  ms owed_answer_time = BootTransfer::kOwedAnswerTime;
-  ms end_pause{2000};
-  ms release_pause{1000};
+  Ms restart_pause{1000};
+  Ms block_ack_timeout = BootTransfer::kAckTimeout;
+  Ms owed_answer_time = BootTransfer::kOwedAnswerTime;
+  Ms end_pause{2000};
+  Ms release_pause{1000};
   // After an update, the unit is asked for its version once a period until
   // it answers, for at most the limit: it starts its new firmware first.
-  ms comeback_period{1000};
-  ms comeback_limit{10000};
+  Ms comeback_period{1000};
+  Ms comeback_limit{10000};
   // A production station asks each port this often whether a unit is
   // plugged in, and whether the one updated is still there.
-  ms station_period{500};
+  Ms station_period{500};
   // A station's port that would not open, or was lost, is tried again after
   // this: an adapter plugged back in is taken within it.
-  ms station_reopen_wait{2000};
+  Ms station_reopen_wait{2000};
   // How often a command that ends only at Ctrl+C looks whether it was asked
   // to stop (a signal handler only sets a flag).
-  ms stop_look{100};
+  Ms stop_look{100};
 };
 
 }  // namespace kvx

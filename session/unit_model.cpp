@@ -80,7 +80,7 @@ void UnitModel::Take(const UnitRequest& request, const UnitAnswer& answer, const
                  [&](const WriteAcknowledged& written) { TakeWrite(written, purpose); },
                  [&](const AddressMoved& moved) {
                    // Still a write's echo; then the unit is followed.
-                   TakeWrite({DeviceRegister, request.write()->value}, purpose);
+                   TakeWrite({kDeviceRegister, request.write()->value}, purpose);
                    UseAddress(moved.new_address);
                  },
              },
@@ -142,23 +142,23 @@ void UnitModel::TakeStateWritten(UnitGroup group, std::optional<States>& shown, 
 void UnitModel::TakeWrite(const WriteAcknowledged& written, const Purpose& purpose) {
   // The unit confirmed a write: the display's request, whichever it was, is
   // taken as done.
-  if (written.register_address != DisplayRegister && state(UnitGroup::kDisplay).pending) {
+  if (written.register_address != kDisplayRegister && state(UnitGroup::kDisplay).pending) {
     Mutable(UnitGroup::kDisplay).pending = false;
     Report(UnitGroup::kDisplay);
   }
   switch (written.register_address) {
-    case DisplayRegister:
+    case kDisplayRegister:
       // The boxes show what was written already.
       display_ = DisplayValueOf(written.value);
       Answered(UnitGroup::kDisplay, false);
       break;
-    case LedRegister:
+    case kLedRegister:
       TakeStateWritten(UnitGroup::kLeds, leds_, written.value, purpose);
       break;
-    case OutputRegister:
+    case kOutputRegister:
       TakeStateWritten(UnitGroup::kOutputs, outputs_, written.value, purpose);
       break;
-    case DeviceRegister:
+    case kDeviceRegister:
       // A command, not a value: the mode and version shown stay as they are.
       Mutable(UnitGroup::kDevice).pending = false;
       Mutable(UnitGroup::kDevice).refusal.reset();

@@ -69,6 +69,9 @@ class UnitModel : public QObject {
   // followed after the unit moved. Another unit: what is known is stale, and
   // read again while connected (unwritten changes are kept).
   void UseAddress(BusAddress address);
+  // Whether another address is read again at once (the window: yes); a
+  // command line that sends one request per command sends nothing more.
+  void ReadAfterAddressChange(bool read) { read_after_address_change_ = read; }
 
   // What can be asked of the unit. Each verb marks the groups it asks for
   // pending and returns the request's reply, which ends once (answered,
@@ -184,6 +187,7 @@ class UnitModel : public QObject {
   // The last request the model gave, and what for: a late answer is taken
   // as its own was.
   std::optional<std::pair<UnitRequest, Purpose>> last_given_;
+  bool read_after_address_change_ = true;
 };
 
 }  // namespace kvx

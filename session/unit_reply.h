@@ -22,7 +22,7 @@ enum class ReplyEnd {
 // Why a request ended without reaching the unit, as far as the line can tell.
 enum class ReplyError {
   kNone,        // it reached the line, or the line closed or failed under it (LineLost tells)
-  kPortFailed,  // the port refused to write it: errorString() has the port's message
+  kPortFailed,  // the port refused to write it: ErrorString() has the port's message
   kLineTaken,   // the firmware update holds the line: nothing else goes out until it lets go
 };
 
@@ -47,7 +47,7 @@ class UnitReply : public QObject {
   // What the unit said: its answer, or its refusal; NotAnAnswer otherwise.
   const UnitAnswer& answer() const { return answer_; }
   ReplyError error() const { return error_; }
-  QString errorString() const { return error_string_; }
+  QString ErrorString() const { return error_string_; }
 
  signals:
   // The request's frame went out (again for each attempt).

@@ -49,7 +49,7 @@ void UnitScanner::AskNext() {
   const int address = next_++;
   emit Progressed(address - from_ + 1, to_ - from_ + 1, address);
   UnitReply* probe =
-      session_.Send(UnitRequest::Read(BusAddress(static_cast<uint8_t>(address)), DeviceRegister, kOneRegister),
+      session_.Send(UnitRequest::Read(BusAddress(static_cast<uint8_t>(address)), kDeviceRegister, kOneRegister),
                     {RequestKind::kProbe, session_.timings().scan_answer_time, 1});
   probe_ = probe;
   connect(probe, &UnitReply::Finished, this, [this, probe] {

@@ -12,7 +12,7 @@ namespace kvx {
 UnitReply* UnitModel::ReadDisplay() {
   // Silver from the click on, as the display's write is.
   MarkPending(UnitGroup::kDisplay);
-  return Send(UnitRequest::Read(address(), DisplayRegister, kOneRegister));
+  return Send(UnitRequest::Read(address(), kDisplayRegister, kOneRegister));
 }
 
 void UnitModel::BeginDisplayWrite() {
@@ -22,41 +22,41 @@ void UnitModel::BeginDisplayWrite() {
 
 UnitReply* UnitModel::WriteDisplay(int number, const DigitCodes& codes) {
   BeginDisplayWrite();
-  return Send(UnitRequest::Write(address(), DisplayRegister, DisplayWord(number, codes)));
+  return Send(UnitRequest::Write(address(), kDisplayRegister, DisplayWord(number, codes)));
 }
 
 UnitReply* UnitModel::ReadLeds() {
-  return Send(UnitRequest::Read(address(), LedRegister, kOneRegister), Judging{}, true);
+  return Send(UnitRequest::Read(address(), kLedRegister, kOneRegister), Judging{}, true);
 }
 
 UnitReply* UnitModel::ReadOutputs() {
-  return Send(UnitRequest::Read(address(), OutputRegister, kOneRegister), Judging{}, true);
+  return Send(UnitRequest::Read(address(), kOutputRegister, kOneRegister), Judging{}, true);
 }
 
-UnitReply* UnitModel::ReadInputs() { return Send(UnitRequest::Read(address(), InputRegister, kOneRegister)); }
+UnitReply* UnitModel::ReadInputs() { return Send(UnitRequest::Read(address(), kInputRegister, kOneRegister)); }
 
-UnitReply* UnitModel::ReadDevice() { return Send(UnitRequest::Read(address(), DeviceRegister, kOneRegister)); }
+UnitReply* UnitModel::ReadDevice() { return Send(UnitRequest::Read(address(), kDeviceRegister, kOneRegister)); }
 
 UnitReply* UnitModel::SetMode(std::optional<UnitMode> mode) {
-  return Send(UnitRequest::Write(address(), DeviceRegister, ModeCommand(mode)));
+  return Send(UnitRequest::Write(address(), kDeviceRegister, ModeCommand(mode)));
 }
 
 UnitReply* UnitModel::MoveToAddress(BusAddress new_address) {
-  return Send(UnitRequest::Write(address(), DeviceRegister, AddressChangeCommand(new_address.value())));
+  return Send(UnitRequest::Write(address(), kDeviceRegister, AddressChangeCommand(new_address.value())));
 }
 
-UnitReply* UnitModel::Reset() { return Send(UnitRequest::Write(address(), DeviceRegister, ResetCommand())); }
+UnitReply* UnitModel::Reset() { return Send(UnitRequest::Write(address(), kDeviceRegister, ResetCommand())); }
 
 UnitReply* UnitModel::ReadVacuum() {
-  return Send(UnitRequest::Read(address(), DisplayRegister, kVacuumReadQuantity), {RequestKind::kSideRead});
+  return Send(UnitRequest::Read(address(), kDisplayRegister, kVacuumReadQuantity), {RequestKind::kSideRead});
 }
 
 UnitReply* UnitModel::WriteLeds() {
-  return Send(UnitRequest::Write(address(), LedRegister, WordOf(leds_.value_or(LedStates{}))));
+  return Send(UnitRequest::Write(address(), kLedRegister, WordOf(leds_.value_or(LedStates{}))));
 }
 
 UnitReply* UnitModel::WriteOutputs() {
-  return Send(UnitRequest::Write(address(), OutputRegister, WordOf(outputs_.value_or(OutputStates{}))));
+  return Send(UnitRequest::Write(address(), kOutputRegister, WordOf(outputs_.value_or(OutputStates{}))));
 }
 
 std::vector<UnitReply*> UnitModel::Refresh() { return ReadAll(true); }
@@ -67,8 +67,8 @@ std::vector<UnitReply*> UnitModel::ReadAll(bool replaces_changes) {
   // for their answers.
   const Judging beside{RequestKind::kSideRead};
   std::vector<UnitReply*> replies;
-  for (const UnitRequest& request : {UnitRequest::Read(unit, DeviceRegister, kOneRegister),
-                                     UnitRequest::Read(unit, LedRegister, kStateReadQuantity)}) {
+  for (const UnitRequest& request : {UnitRequest::Read(unit, kDeviceRegister, kOneRegister),
+                                     UnitRequest::Read(unit, kLedRegister, kStateReadQuantity)}) {
     replies.push_back(Send(request, beside, replaces_changes));
     for (UnitGroup group : GroupsOf(request)) MarkPending(group);
   }
@@ -84,7 +84,7 @@ void UnitModel::UseAddress(BusAddress address) {
   MarkAllStale();
   // No unit answers a read at the broadcast address. Not read for the LEDs
   // and outputs: clicks not yet written stay, to be written to this unit.
-  if (!address.IsBroadcast()) ReadAll(false);
+  if (!address.IsBroadcast() && read_after_address_change_) ReadAll(false);
 }
 
 void UnitModel::StartAutoRead() { session_.StartAutoRead(); }

@@ -28,19 +28,19 @@ RequestOutcome Exception(uint8_t function, uint8_t code) {
 
 std::optional<uint16_t> ReadRegister(const UnitState& state, uint16_t reg) {
   switch (reg) {
-    case DisplayRegister:
+    case kDisplayRegister:
       return state.display;
-    case LedRegister:
+    case kLedRegister:
       return state.leds;
-    case OutputRegister:
+    case kOutputRegister:
       return state.outputs;
-    case InputRegister:
+    case kInputRegister:
       return state.inputs;
     case 5:
     case 6:
     case 7:
       return state.registers_5_to_7[reg - 5];
-    case DeviceRegister:
+    case kDeviceRegister:
       return static_cast<uint16_t>(state.firmware_version << 8 | state.mode);
     default:
       return std::nullopt;
@@ -50,11 +50,11 @@ std::optional<uint16_t> ReadRegister(const UnitState& state, uint16_t reg) {
 // Register 100 is written through its command, not stored.
 uint16_t* WritableRegister(UnitState& state, uint16_t reg) {
   switch (reg) {
-    case DisplayRegister:
+    case kDisplayRegister:
       return &state.display;
-    case LedRegister:
+    case kLedRegister:
       return &state.leds;
-    case OutputRegister:
+    case kOutputRegister:
       return &state.outputs;
     default:
       return nullptr;
@@ -88,7 +88,7 @@ RequestOutcome Write(UnitState& state, std::span<const uint8_t> pdu) {
   }
   // All registers are checked before any is changed.
   for (uint32_t reg = start; reg < uint32_t{start} + quantity; ++reg) {
-    if (reg != DeviceRegister && !WritableRegister(state, static_cast<uint16_t>(reg))) {
+    if (reg != kDeviceRegister && !WritableRegister(state, static_cast<uint16_t>(reg))) {
       return Exception(kWriteMultipleRegisters, kIllegalAddress);
     }
   }
@@ -96,7 +96,7 @@ RequestOutcome Write(UnitState& state, std::span<const uint8_t> pdu) {
   for (uint16_t i = 0; i < quantity; ++i) {
     const uint16_t reg = static_cast<uint16_t>(start + i);
     const uint16_t value = Word(pdu, 6 + 2 * size_t{i});
-    if (reg == DeviceRegister) {
+    if (reg == kDeviceRegister) {
       outcome.device_command = value;
     } else {
       *WritableRegister(state, reg) = value;

@@ -129,9 +129,9 @@ class KvxctlStopTest : public KvxctlTest {
  protected:
   // A station on the unit, stopped by signal once the update is under way;
   // its blocks go on long enough to see it go on after a signal.
-  void StartStationAndItsUpdate(QProcess& station) {
-    station.start(KVXCTL_PATH,
-                  {"station", Write("update.kvx", FirmwareFileOf(PayloadOf(20 * 128))), "--json", "--port", Port()});
+  void StartStationAndItsUpdate(QProcess& station, size_t blocks = 20) {
+    station.start(KVXCTL_PATH, {"station", Write("update.kvx", FirmwareFileOf(PayloadOf(blocks * 128))), "--json",
+                                "--port", Port()});
     ASSERT_TRUE(station.waitForStarted());
     ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.data_frames_received() >= 1; },
                               std::chrono::seconds(60)));
@@ -159,7 +159,9 @@ TEST_F(KvxctlStopTest, OnceWaitsForTheUpdateRunning) {
 // signal, with no tally.
 TEST_F(KvxctlStopTest, TwiceEndsAtOnce) {
   QProcess station;
-  StartStationAndItsUpdate(station);
+  // Long enough that the update is still running after the first Ctrl+C,
+  // however slowly the signal arrives.
+  StartStationAndItsUpdate(station, 400);
   ASSERT_EQ(kill(static_cast<pid_t>(station.processId()), SIGINT), 0);
   // Still updating after the first: its handler has run.
   const uint64_t frames = unit->WithModel([](const sim::DeviceModel& model) { return model.data_frames_received(); });

@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr uint8_t kUnit = 1;
-constexpr int kHoldingRegisters = 128;  // DeviceRegister (100) included
+constexpr int kHoldingRegisters = 128;  // kDeviceRegister (100) included
 
 // libmodbus as an independent RTU unit on the far end of a pseudo-terminal.
 class LibmodbusUnit {
@@ -104,26 +104,28 @@ struct InteropCase {
 
 // Reads come first: they see the values set up below, before any write.
 const InteropCase kCases[] = {
-    {"read_display", kReadHoldingRegisters, DisplayRegister, ReadPayload(kOneRegister), "01 03 02 05 07 FA D6",
+    {"read_display", kReadHoldingRegisters, kDisplayRegister, ReadPayload(kOneRegister), "01 03 02 05 07 FA D6",
      kNoWrite},
-    {"automatic_read", kReadHoldingRegisters, DisplayRegister, ReadPayload(kAutoReadQuantity),
+    {"automatic_read", kReadHoldingRegisters, kDisplayRegister, ReadPayload(kAutoReadQuantity),
      "01 03 0E 05 07 00 00 00 00 01 81 00 00 00 00 00 00 B1 93", kNoWrite},
-    {"vacuum_group_read", kReadHoldingRegisters, DisplayRegister, ReadPayload(kVacuumReadQuantity),
+    {"vacuum_group_read", kReadHoldingRegisters, kDisplayRegister, ReadPayload(kVacuumReadQuantity),
      "01 03 0A 05 07 00 00 00 00 01 81 00 00 43 42", kNoWrite},
-    {"read_inputs", kReadHoldingRegisters, InputRegister, ReadPayload(kOneRegister), "01 03 02 01 81 79 B4", kNoWrite},
-    {"read_device", kReadHoldingRegisters, DeviceRegister, ReadPayload(kOneRegister), "01 03 02 0C 01 7C 84", kNoWrite},
-    {"write_display", kWriteMultipleRegisters, DisplayRegister,
+    {"read_inputs", kReadHoldingRegisters, kInputRegister, ReadPayload(kOneRegister), "01 03 02 01 81 79 B4", kNoWrite},
+    {"read_device", kReadHoldingRegisters, kDeviceRegister, ReadPayload(kOneRegister), "01 03 02 0C 01 7C 84",
+     kNoWrite},
+    {"write_display", kWriteMultipleRegisters, kDisplayRegister,
      WritePayload(DisplayWord(42, {DigitCode::kAnyDigit, DigitCode::kDigit, DigitCode::kBlank})),
      "01 10 00 01 00 01 50 09", 0x8C2A},
-    {"write_leds", kWriteMultipleRegisters, LedRegister, WritePayload(LedWord(kLeds)), "01 10 00 02 00 01 A0 09",
+    {"write_leds", kWriteMultipleRegisters, kLedRegister, WritePayload(LedWord(kLeds)), "01 10 00 02 00 01 A0 09",
      0x8009},
-    {"write_outputs", kWriteMultipleRegisters, OutputRegister, WritePayload(OutputWord(true, false, true)),
+    {"write_outputs", kWriteMultipleRegisters, kOutputRegister, WritePayload(OutputWord(true, false, true)),
      "01 10 00 03 00 01 F1 C9", 0x0005},
-    {"set_mode", kWriteMultipleRegisters, DeviceRegister, WritePayload(ModeCommand(UnitMode::kDispenser)),
+    {"set_mode", kWriteMultipleRegisters, kDeviceRegister, WritePayload(ModeCommand(UnitMode::kDispenser)),
      "01 10 00 64 00 01 40 16", 0x0008},
-    {"change_address", kWriteMultipleRegisters, DeviceRegister, WritePayload(AddressChangeCommand(5)),
+    {"change_address", kWriteMultipleRegisters, kDeviceRegister, WritePayload(AddressChangeCommand(5)),
      "01 10 00 64 00 01 40 16", 0x0502},
-    {"reset", kWriteMultipleRegisters, DeviceRegister, WritePayload(ResetCommand()), "01 10 00 64 00 01 40 16", 0x0001},
+    {"reset", kWriteMultipleRegisters, kDeviceRegister, WritePayload(ResetCommand()), "01 10 00 64 00 01 40 16",
+     0x0001},
 };
 
 TEST(LibmodbusInteropTest, EveryAnswerOfAnIndependentUnitAccepted) {
@@ -135,9 +137,9 @@ TEST(LibmodbusInteropTest, EveryAnswerOfAnIndependentUnitAccepted) {
   } catch (const std::exception& e) {
     GTEST_SKIP() << "no pseudo-terminal for libmodbus: " << e.what();
   }
-  unit->SetRegister(DisplayRegister, 0x0507);
-  unit->SetRegister(InputRegister, 0x0181);
-  unit->SetRegister(DeviceRegister, 0x0C01);
+  unit->SetRegister(kDisplayRegister, 0x0507);
+  unit->SetRegister(kInputRegister, 0x0181);
+  unit->SetRegister(kDeviceRegister, 0x0C01);
 
   ResponseReceiver receiver;
   for (const InteropCase& c : kCases) {

@@ -39,36 +39,36 @@ UnitRequest Write(uint16_t register_address, uint16_t value) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, GroupsOfTest,
-    testing::Values(GroupsCase{"display_read", Read(DisplayRegister, kOneRegister), "D"},
-                    GroupsCase{"automatic_reading", Read(DisplayRegister, kAutoReadQuantity), "DLOI"},
-                    GroupsCase{"vacuum_read", Read(DisplayRegister, kVacuumReadQuantity), "DLOI"},
-                    GroupsCase{"display_and_leds", Read(DisplayRegister, 2), "DL"},
-                    GroupsCase{"state_read_after_start", Read(LedRegister, kStateReadQuantity), "LOI"},
-                    GroupsCase{"leds_read", Read(LedRegister, kOneRegister), "L"},
-                    GroupsCase{"outputs_read", Read(OutputRegister, kOneRegister), "O"},
-                    GroupsCase{"inputs_read", Read(InputRegister, kOneRegister), "I"},
-                    GroupsCase{"outputs_and_inputs", Read(OutputRegister, 2), "OI"},
-                    GroupsCase{"device_read", Read(DeviceRegister, kOneRegister), "V"},
+    testing::Values(GroupsCase{"display_read", Read(kDisplayRegister, kOneRegister), "D"},
+                    GroupsCase{"automatic_reading", Read(kDisplayRegister, kAutoReadQuantity), "DLOI"},
+                    GroupsCase{"vacuum_read", Read(kDisplayRegister, kVacuumReadQuantity), "DLOI"},
+                    GroupsCase{"display_and_leds", Read(kDisplayRegister, 2), "DL"},
+                    GroupsCase{"state_read_after_start", Read(kLedRegister, kStateReadQuantity), "LOI"},
+                    GroupsCase{"leds_read", Read(kLedRegister, kOneRegister), "L"},
+                    GroupsCase{"outputs_read", Read(kOutputRegister, kOneRegister), "O"},
+                    GroupsCase{"inputs_read", Read(kInputRegister, kOneRegister), "I"},
+                    GroupsCase{"outputs_and_inputs", Read(kOutputRegister, 2), "OI"},
+                    GroupsCase{"device_read", Read(kDeviceRegister, kOneRegister), "V"},
                     // The display and the device register are read only from their start.
                     GroupsCase{"from_register_0", Read(0, 3), "L"},
                     GroupsCase{"into_the_device_register", Read(99, 2), ""},
                     GroupsCase{"past_the_inputs", Read(5, 2), ""},
-                    GroupsCase{"read_of_no_registers", Read(DisplayRegister, 0), ""},
-                    GroupsCase{"display_write", Write(DisplayRegister, 5), "D"},
-                    GroupsCase{"leds_write", Write(LedRegister, 1), "L"},
-                    GroupsCase{"outputs_write", Write(OutputRegister, 1), "O"},
-                    GroupsCase{"mode_write", Write(DeviceRegister, ModeCommand(UnitMode::kVacuum)), "V"},
-                    GroupsCase{"address_change", Write(DeviceRegister, AddressChangeCommand(7)), "V"},
-                    GroupsCase{"reset", Write(DeviceRegister, ResetCommand()), "V"},
+                    GroupsCase{"read_of_no_registers", Read(kDisplayRegister, 0), ""},
+                    GroupsCase{"display_write", Write(kDisplayRegister, 5), "D"},
+                    GroupsCase{"leds_write", Write(kLedRegister, 1), "L"},
+                    GroupsCase{"outputs_write", Write(kOutputRegister, 1), "O"},
+                    GroupsCase{"mode_write", Write(kDeviceRegister, ModeCommand(UnitMode::kVacuum)), "V"},
+                    GroupsCase{"address_change", Write(kDeviceRegister, AddressChangeCommand(7)), "V"},
+                    GroupsCase{"reset", Write(kDeviceRegister, ResetCommand()), "V"},
                     GroupsCase{"write_to_no_register_of_ours", Write(50, 1), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RegisterOfTest, EachGroupHasItsOwnRegister) {
-  EXPECT_EQ(RegisterOf(UnitGroup::kDisplay), DisplayRegister);
-  EXPECT_EQ(RegisterOf(UnitGroup::kLeds), LedRegister);
-  EXPECT_EQ(RegisterOf(UnitGroup::kOutputs), OutputRegister);
-  EXPECT_EQ(RegisterOf(UnitGroup::kInputs), InputRegister);
-  EXPECT_EQ(RegisterOf(UnitGroup::kDevice), DeviceRegister);
+  EXPECT_EQ(RegisterOf(UnitGroup::kDisplay), kDisplayRegister);
+  EXPECT_EQ(RegisterOf(UnitGroup::kLeds), kLedRegister);
+  EXPECT_EQ(RegisterOf(UnitGroup::kOutputs), kOutputRegister);
+  EXPECT_EQ(RegisterOf(UnitGroup::kInputs), kInputRegister);
+  EXPECT_EQ(RegisterOf(UnitGroup::kDevice), kDeviceRegister);
 }
 
 }  // namespace

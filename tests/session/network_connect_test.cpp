@@ -119,7 +119,7 @@ TEST(NetworkConnect, ARequestGivenWhileConnectingGoesOutOnceConnected) {
   session.SwitchPort(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()));
   session.Open();
   ASSERT_EQ(session.State(), ConnectionState::kOpening);
-  UnitReply* reply = session.Send(UnitRequest::Read(BusAddress(1), DeviceRegister, kOneRegister));
+  UnitReply* reply = session.Send(UnitRequest::Read(BusAddress(1), kDeviceRegister, kOneRegister));
   QSignalSpy written(reply, &UnitReply::Written);
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, kPatienceMs));

@@ -104,10 +104,10 @@ class SessionTest : public testing::Test {
     return reply;
   }
   UnitReply* ReadDevice(RequestKind kind = RequestKind::kCommand) {
-    return Send(UnitRequest::Read(kUnit, DeviceRegister, kOneRegister), kind);
+    return Send(UnitRequest::Read(kUnit, kDeviceRegister, kOneRegister), kind);
   }
-  UnitReply* ReadInputs() { return Send(UnitRequest::Read(kUnit, InputRegister, kOneRegister)); }
-  UnitReply* WriteLeds(uint16_t value) { return Send(UnitRequest::Write(kUnit, LedRegister, value)); }
+  UnitReply* ReadInputs() { return Send(UnitRequest::Read(kUnit, kInputRegister, kOneRegister)); }
+  UnitReply* WriteLeds(uint16_t value) { return Send(UnitRequest::Write(kUnit, kLedRegister, value)); }
 
   // An exchange on an adapter that hears itself: from then on the session
   // knows the line echoes. What it reports of it is not kept.
@@ -133,7 +133,7 @@ TEST_F(SessionTest, SecondRequestWaitsForTheFirstAnswer) {
   port.Receive(WithCrc("01 03 02 01 0C"));
   EXPECT_EQ(Written(), (std::vector<std::string>{kReadDevice, kReadInputs}));
   ASSERT_EQ(answered.size(), 1);
-  EXPECT_EQ(answered[0].request.RegisterAddress(), DeviceRegister);
+  EXPECT_EQ(answered[0].request.RegisterAddress(), kDeviceRegister);
 }
 
 TEST_F(SessionTest, SecondRequestGoesOutOnceTheFirstIsGivenUp) {
@@ -228,7 +228,7 @@ TEST_F(ReplyEndTest, RefusedWithItsExceptionCodeAndTheObserversAreTold) {
 // The reply ends once, unanswered; the answer that follows is the
 // session's event, with the request it answers.
 TEST_F(ReplyEndTest, UnansweredOnceAfterEveryAttemptThenALateAnswerIsTheSessions) {
-  UnitReply* reply = Send(UnitRequest::Read(kUnit, DeviceRegister, kOneRegister), RequestKind::kCommand);
+  UnitReply* reply = Send(UnitRequest::Read(kUnit, kDeviceRegister, kOneRegister), RequestKind::kCommand);
   std::unique_ptr<QSignalSpy> finished(Watch(reply));
   QSignalSpy answered_by_reply(reply, &UnitReply::Answered);
   ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
@@ -236,7 +236,7 @@ TEST_F(ReplyEndTest, UnansweredOnceAfterEveryAttemptThenALateAnswerIsTheSessions
   port.Receive(WithCrc("01 03 02 01 0C"));
   EXPECT_EQ(late.size(), 1);
   ASSERT_EQ(answered.size(), 1);
-  EXPECT_EQ(answered[0].request.RegisterAddress(), DeviceRegister);
+  EXPECT_EQ(answered[0].request.RegisterAddress(), kDeviceRegister);
   EXPECT_EQ(answered[0].answer, kDeviceAnswer);
   QCoreApplication::processEvents();
   EXPECT_EQ(finished->size(), 1);
@@ -247,7 +247,7 @@ TEST_F(ReplyEndTest, UnansweredOnceAfterEveryAttemptThenALateAnswerIsTheSessions
 // A scan's probe answered late shows nothing of the unit talked to.
 TEST_F(ReplyEndTest, ProbeAnsweredLateIsNoSessionEvent) {
   std::unique_ptr<QSignalSpy> finished(
-      Watch(session.Send(UnitRequest::Read(kUnit, DeviceRegister, kOneRegister), RequestKind::kProbe)));
+      Watch(session.Send(UnitRequest::Read(kUnit, kDeviceRegister, kOneRegister), RequestKind::kProbe)));
   ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
   port.Receive(WithCrc("01 03 02 01 0C"));
   EXPECT_EQ(late.size(), 0);
@@ -258,7 +258,7 @@ TEST_F(ReplyEndTest, ProbeAnsweredLateIsNoSessionEvent) {
 TEST_F(ReplyEndTest, ARequestsOwnAnswerTimeAndAttemptsLeaveTheSessionsAlone) {
   session.SetAttempts(1);
   std::unique_ptr<QSignalSpy> finished(
-      Watch(session.Send(UnitRequest::Read(BusAddress(9), DeviceRegister, kOneRegister),
+      Watch(session.Send(UnitRequest::Read(BusAddress(9), kDeviceRegister, kOneRegister),
                          {RequestKind::kProbe, std::chrono::milliseconds(20), 2})));
   ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
   EXPECT_EQ(Written(), std::vector<std::string>(2, "09 03 00 64 00 01 C4 9D"));
@@ -287,7 +287,7 @@ TEST_F(ReplyEndTest, LineLostWhenTheSessionClosesBeforeTheAnswer) {
 }
 
 TEST_F(ReplyEndTest, BroadcastEndsUnansweredOnceWritten) {
-  std::unique_ptr<QSignalSpy> finished(Watch(Send(UnitRequest::Write(BusAddress::Broadcast(), LedRegister, 1))));
+  std::unique_ptr<QSignalSpy> finished(Watch(Send(UnitRequest::Write(BusAddress::Broadcast(), kLedRegister, 1))));
   EXPECT_TRUE(session.Idle());
   ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
   EXPECT_EQ(finished->size(), 1);
@@ -331,7 +331,7 @@ struct UnansweredKindCase {
 class NoAnswerExpectedTest : public SessionTest, public testing::WithParamInterface<UnansweredKindCase> {};
 
 TEST_P(NoAnswerExpectedTest, FreesTheLineAndNeverCountsAsUnanswered) {
-  Send(UnitRequest::Write(BusAddress(GetParam().address), DeviceRegister, ResetCommand()), GetParam().kind);
+  Send(UnitRequest::Write(BusAddress(GetParam().address), kDeviceRegister, ResetCommand()), GetParam().kind);
   EXPECT_TRUE(session.Idle());
   // A read given next, with the same answer time, is unanswered only after
   // the time of the first has passed.
@@ -458,7 +458,7 @@ TEST_F(ReplyEndTest, QueuedRequestThePortRefusesEndsWithThePortsMessage) {
   ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
   EXPECT_EQ(EndOf(*finished), ReplyEnd::kLineLost);
   EXPECT_EQ(queued->error(), ReplyError::kPortFailed);
-  EXPECT_EQ(queued->errorString(), "Unable to write to com port: the port is closed");
+  EXPECT_EQ(queued->ErrorString(), "Unable to write to com port: the port is closed");
   ASSERT_EQ(log.failures.size(), 1);
   EXPECT_EQ(log.failures[0], "Unable to write to com port: the port is closed");
 }
@@ -476,7 +476,7 @@ TEST_F(ReplyEndTest, RequestOnAClosedPortEndsWithThePortsMessageAndNeverThrows) 
   EXPECT_EQ(finished->size(), 1);
   EXPECT_EQ(EndOf(*finished), ReplyEnd::kLineLost);
   EXPECT_EQ(reply->error(), ReplyError::kPortFailed);
-  EXPECT_EQ(reply->errorString(), "Unable to write to com port: the port is closed");
+  EXPECT_EQ(reply->ErrorString(), "Unable to write to com port: the port is closed");
   EXPECT_EQ(log.failures, std::vector<std::string>{"Unable to write to com port: the port is closed"});
   EXPECT_TRUE(Traffic(TrafficKind::kSent).empty());
   EXPECT_TRUE(session.Idle());
@@ -734,7 +734,7 @@ TEST_F(LineLeaseTest, OtherRequestsEndAtOnceNeverSentWhileTheHolderSends) {
   EXPECT_EQ(other->end(), ReplyEnd::kLineLost);
   EXPECT_EQ(other->error(), ReplyError::kLineTaken);
   QSignalSpy other_ended(other, &UnitReply::Finished);
-  UnitReply* own = lease->Send(UnitRequest::Read(kUnit, DeviceRegister, kOneRegister));
+  UnitReply* own = lease->Send(UnitRequest::Read(kUnit, kDeviceRegister, kOneRegister));
   QSignalSpy own_ended(own, &UnitReply::Answered);
   port.Receive(WithCrc("01 03 02 01 0C"));
   ASSERT_TRUE(WaitFor([&] { return !other_ended.isEmpty(); }));
@@ -752,7 +752,7 @@ TEST_F(LineLeaseTest, RequestsGivenBeforeTheLeaseStillGoOutFirst) {
   ReadDevice();
   QSignalSpy before_ended(ReadInputs(), &UnitReply::Answered);
   const std::unique_ptr<LineLease> lease = session.LeaseLine();
-  lease->Send(UnitRequest::Write(kUnit, DeviceRegister, ResetCommand()), RequestKind::kRestart);
+  lease->Send(UnitRequest::Write(kUnit, kDeviceRegister, ResetCommand()), RequestKind::kRestart);
   port.Receive(WithCrc("01 03 02 01 0C"));
   port.Receive(WithCrc("01 03 02 00 00"));
   EXPECT_EQ(before_ended.size(), 1);
@@ -771,7 +771,7 @@ TEST_F(LineLeaseTest, StopsTheAutomaticReadingWhichSkipsItsTurnsUntilLetGo) {
   // request waits out its answer time.
   port.written.clear();
   session.StartAutoRead();
-  QSignalSpy own_ended(lease->Send(UnitRequest::Read(kUnit, DeviceRegister, kOneRegister), RequestKind::kSideRead),
+  QSignalSpy own_ended(lease->Send(UnitRequest::Read(kUnit, kDeviceRegister, kOneRegister), RequestKind::kSideRead),
                        &UnitReply::Finished);
   ASSERT_TRUE(WaitFor([&] { return !own_ended.isEmpty(); }));
   EXPECT_EQ(Written(), std::vector<std::string>{kReadDevice});

@@ -32,7 +32,7 @@ class Failures : public ExceptionSink {
 };
 
 UnitRequest Read(uint16_t first, uint16_t quantity) { return UnitRequest::Read(kUnit, first, quantity); }
-UnitRequest LedWrite(uint16_t value) { return UnitRequest::Write(kUnit, LedRegister, value); }
+UnitRequest LedWrite(uint16_t value) { return UnitRequest::Write(kUnit, kLedRegister, value); }
 
 std::string FrameOf(const UnitRequest& request) { return ToHex(request.Frame()); }
 
@@ -40,15 +40,15 @@ std::string FrameOf(const UnitRequest& request) { return ToHex(request.Frame());
 // on, FAB with inputs 1 and 8 active, version 0.12 in mode "Modbus".
 uint16_t UnitRegister(uint16_t register_address) {
   switch (register_address) {
-    case DisplayRegister:
+    case kDisplayRegister:
       return 0x0096;
-    case LedRegister:
+    case kLedRegister:
       return 0x8009;
-    case OutputRegister:
+    case kOutputRegister:
       return 0x0006;
-    case InputRegister:
+    case kInputRegister:
       return 0x0181;
-    case DeviceRegister:
+    case kDeviceRegister:
       return 0x0C00;
     default:
       return 0;
@@ -265,21 +265,21 @@ TEST_P(WireTest, EachVerbSendsItsRequestToTheUnitTalkedTo) {
 INSTANTIATE_TEST_SUITE_P(
     Verbs, WireTest,
     testing::Values(
-        WireCase{"read_display", [](auto& t) { t.model.ReadDisplay(); }, Read(DisplayRegister, kOneRegister)},
+        WireCase{"read_display", [](auto& t) { t.model.ReadDisplay(); }, Read(kDisplayRegister, kOneRegister)},
         WireCase{"write_display", [](auto& t) { t.model.WriteDisplay(5, kDigits); },
-                 UnitRequest::Write(kUnit, DisplayRegister, DisplayWord(5, kDigits))},
-        WireCase{"read_leds", [](auto& t) { t.model.ReadLeds(); }, Read(LedRegister, kOneRegister)},
-        WireCase{"read_outputs", [](auto& t) { t.model.ReadOutputs(); }, Read(OutputRegister, kOneRegister)},
-        WireCase{"read_inputs", [](auto& t) { t.model.ReadInputs(); }, Read(InputRegister, kOneRegister)},
-        WireCase{"read_device", [](auto& t) { t.model.ReadDevice(); }, Read(DeviceRegister, kOneRegister)},
+                 UnitRequest::Write(kUnit, kDisplayRegister, DisplayWord(5, kDigits))},
+        WireCase{"read_leds", [](auto& t) { t.model.ReadLeds(); }, Read(kLedRegister, kOneRegister)},
+        WireCase{"read_outputs", [](auto& t) { t.model.ReadOutputs(); }, Read(kOutputRegister, kOneRegister)},
+        WireCase{"read_inputs", [](auto& t) { t.model.ReadInputs(); }, Read(kInputRegister, kOneRegister)},
+        WireCase{"read_device", [](auto& t) { t.model.ReadDevice(); }, Read(kDeviceRegister, kOneRegister)},
         WireCase{"set_mode", [](auto& t) { t.model.SetMode(UnitMode::kDispenser); },
-                 UnitRequest::Write(kUnit, DeviceRegister, ModeCommand(UnitMode::kDispenser))},
+                 UnitRequest::Write(kUnit, kDeviceRegister, ModeCommand(UnitMode::kDispenser))},
         WireCase{"set_no_mode", [](auto& t) { t.model.SetMode(std::nullopt); },
-                 UnitRequest::Write(kUnit, DeviceRegister, ModeCommand(std::nullopt))},
+                 UnitRequest::Write(kUnit, kDeviceRegister, ModeCommand(std::nullopt))},
         WireCase{"move_to_address", [](auto& t) { t.model.MoveToAddress(BusAddress(7)); },
-                 UnitRequest::Write(kUnit, DeviceRegister, AddressChangeCommand(7))},
-        WireCase{"reset", [](auto& t) { t.model.Reset(); }, UnitRequest::Write(kUnit, DeviceRegister, ResetCommand())},
-        WireCase{"read_vacuum", [](auto& t) { t.model.ReadVacuum(); }, Read(DisplayRegister, kVacuumReadQuantity)},
+                 UnitRequest::Write(kUnit, kDeviceRegister, AddressChangeCommand(7))},
+        WireCase{"reset", [](auto& t) { t.model.Reset(); }, UnitRequest::Write(kUnit, kDeviceRegister, ResetCommand())},
+        WireCase{"read_vacuum", [](auto& t) { t.model.ReadVacuum(); }, Read(kDisplayRegister, kVacuumReadQuantity)},
         WireCase{"write_leds", [](auto& t) { t.model.WriteLeds(); }, LedWrite(0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -513,10 +513,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UnitModelTest, RefreshReadsTheVersionThenTheStatesAndShowsWhatTheyBring) {
   model.Refresh();
   EXPECT_EQ(States(model), ". p p p p");
-  ASSERT_EQ(Written(), std::vector<std::string>{FrameOf(Read(DeviceRegister, 1))});
+  ASSERT_EQ(Written(), std::vector<std::string>{FrameOf(Read(kDeviceRegister, 1))});
   Answer("01 03 02 0C 01");
   ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() == 2; }, kPatienceMs));
-  EXPECT_EQ(Written().back(), FrameOf(Read(LedRegister, kStateReadQuantity)));
+  EXPECT_EQ(Written().back(), FrameOf(Read(kLedRegister, kStateReadQuantity)));
   Answer("01 03 06 80 09 00 06 01 81");
   EXPECT_EQ(States(model), ". . . . .");
   EXPECT_EQ(model.FirmwareVersion(), 12);
@@ -548,7 +548,7 @@ TEST_F(UnitModelTest, TheAutomaticReadingBringsTheDisplayAndTheStates) {
 // Another unit while connected: it is read as at START, at its address.
 TEST_F(UnitModelTest, AnotherAddressWhileConnectedIsReadAgain) {
   model.UseAddress(BusAddress(9));
-  EXPECT_EQ(Written(), std::vector<std::string>{FrameOf(UnitRequest::Read(BusAddress(9), DeviceRegister, 1))});
+  EXPECT_EQ(Written(), std::vector<std::string>{FrameOf(UnitRequest::Read(BusAddress(9), kDeviceRegister, 1))});
   EXPECT_EQ(StaleMarks(model), "sssss");
 }
 
@@ -577,7 +577,7 @@ TEST_F(UnitModelTest, TheUnitIsFollowedToTheAddressItAcknowledges) {
   // Not to 0: the broadcast address holds no unit to follow.
   model.MoveToAddress(BusAddress::Broadcast());
   ASSERT_TRUE(Idle());
-  EXPECT_EQ(Written().back(), FrameOf(UnitRequest::Write(BusAddress(9), DeviceRegister, AddressChangeCommand(0))));
+  EXPECT_EQ(Written().back(), FrameOf(UnitRequest::Write(BusAddress(9), kDeviceRegister, AddressChangeCommand(0))));
   EXPECT_EQ(model.address(), BusAddress(9));
   EXPECT_EQ(moved.size(), 1);
 }

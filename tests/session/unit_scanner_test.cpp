@@ -109,7 +109,7 @@ TEST_F(UnitScannerTest, LeavesTheAddressAndAttemptsAsTheyWere) {
   ASSERT_TRUE(WaitForEnd());
   port.written.clear();
   EXPECT_EQ(session.UnitAddress(), BusAddress(9));
-  session.Send(UnitRequest::Read(session.UnitAddress(), DeviceRegister, kOneRegister));
+  session.Send(UnitRequest::Read(session.UnitAddress(), kDeviceRegister, kOneRegister));
   ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() >= 2; }, kPatienceMs));
   EXPECT_EQ(AddressesWritten(), (std::vector<int>{9, 9}));
 }

@@ -117,9 +117,9 @@ class AnsweringUnit {
     const auto register_address =
         static_cast<uint16_t>(static_cast<uint8_t>(request.at(2)) << 8 | static_cast<uint8_t>(request.at(3)));
     uint16_t first;
-    if (register_address == DeviceRegister) {
+    if (register_address == kDeviceRegister) {
       first = static_cast<uint16_t>(version << 8 | mode);
-    } else if (register_address == DisplayRegister) {
+    } else if (register_address == kDisplayRegister) {
       first = display;
     } else {
       return answer;

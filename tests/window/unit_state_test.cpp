@@ -294,10 +294,10 @@ class ClickBeforeNewAddressTest : public UnitStateTest, public testing::WithPara
     port.on_write = [this](const QByteArray& request) {
       if (request.at(0) != 2) return;
       const Bytes frame = ToBytes(request);
-      const bool leds_written = frame.at(1) == kWriteMultipleRegisters && frame.at(3) == LedRegister;
+      const bool leds_written = frame.at(1) == kWriteMultipleRegisters && frame.at(3) == kLedRegister;
       if (leds_written) unit_leds = static_cast<uint16_t>(frame.at(7) << 8 | frame.at(8));
       QByteArray answer = AnswerTo(request);
-      const bool leds_read = frame.at(1) == kReadHoldingRegisters && frame.at(3) == LedRegister;
+      const bool leds_read = frame.at(1) == kReadHoldingRegisters && frame.at(3) == kLedRegister;
       if (leds_read) answer = UnitLedsAnswer(frame.at(5));
       QTimer::singleShot(0, &unit_timers, [this, answer] { port.Receive(answer); });
     };
