@@ -19,7 +19,6 @@ namespace kvx {
 class ComPort;
 class ExceptionSink;
 
-
 // The line to the unit: its port, opening and closing it with the close
 // waits, switching to another port, a network port's connect in the
 // background, and a lost line. It knows nothing of requests: it asks
