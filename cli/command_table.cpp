@@ -134,8 +134,8 @@ std::vector<Command> MakeCommands() {
 bool Command::Takes(Option option) const { return std::find(options.begin(), options.end(), option) != options.end(); }
 
 const std::vector<Command>& Commands() {
-  static const std::vector<Command> commands = MakeCommands();
-  return commands;
+  static const std::vector<Command> kCommands = MakeCommands();
+  return kCommands;
 }
 
 const Command* CommandNamed(const QString& given) {

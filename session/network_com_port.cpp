@@ -49,9 +49,9 @@ bool IsNetworkPortName(const QString& name) {
 
 std::optional<NetworkPortAddress> ParseNetworkPortName(const QString& name) {
   // HOST is a name, an IPv4 address or a bracketed IPv6 address.
-  static const QRegularExpression pattern(QStringLiteral(R"(^(tcp|rfc2217)://(\[[^\]]+\]|[^:/\[\]]+):(\d{1,5})/?$)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-  const QRegularExpressionMatch match = pattern.match(name.trimmed());
+  static const QRegularExpression kPattern(QStringLiteral(R"(^(tcp|rfc2217)://(\[[^\]]+\]|[^:/\[\]]+):(\d{1,5})/?$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch match = kPattern.match(name.trimmed());
   if (!match.hasMatch()) return std::nullopt;
   const uint port = match.captured(3).toUInt();
   if (port == 0 || port > 65535) return std::nullopt;

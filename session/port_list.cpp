@@ -22,9 +22,9 @@ std::vector<PortEntry> PortsOfPathList(const QString& paths) {
   std::vector<PortEntry> entries;
   // A network entry SCHEME://HOST:PORT is taken whole, its colons kept; every
   // other ':' separates entries.
-  static const QRegularExpression entry(QStringLiteral(R"((?:tcp|rfc2217)://(?:\[[^\]]*\]|[^:]*)(?::\d*)?|[^:]+)"),
-                                        QRegularExpression::CaseInsensitiveOption);
-  for (QRegularExpressionMatchIterator it = entry.globalMatch(paths); it.hasNext();) {
+  static const QRegularExpression kEntry(QStringLiteral(R"((?:tcp|rfc2217)://(?:\[[^\]]*\]|[^:]*)(?::\d*)?|[^:]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  for (QRegularExpressionMatchIterator it = kEntry.globalMatch(paths); it.hasNext();) {
     const QString path = it.next().captured(0);
     if (IsNetworkPortName(path)) {
       entries.push_back({path, path});

@@ -205,6 +205,20 @@ class ReplyEndTest : public SessionTest {
  protected:
   static QSignalSpy* Watch(UnitReply* reply) { return new QSignalSpy(reply, &UnitReply::Finished); }
   static ReplyEnd EndOf(const QSignalSpy& finished) { return finished.at(0).at(0).value<ReplyEnd>(); }
+
+  // The reply's failure as it stood when it finished: the session deletes
+  // the reply soon after.
+  struct Failure {
+    ReplyError error = ReplyError::kNone;
+    QString message;
+  };
+  static std::shared_ptr<Failure> FailureOf(UnitReply* reply) {
+    auto failure = std::make_shared<Failure>();
+    QObject::connect(reply, &UnitReply::Finished, reply, [reply, failure] {
+      *failure = {reply->error(), reply->ErrorString()};
+    });
+    return failure;
+  }
 };
 
 TEST_F(ReplyEndTest, AnsweredWithWhatTheUnitSaid) {
@@ -454,11 +468,12 @@ TEST_F(ReplyEndTest, QueuedRequestThePortRefusesEndsWithThePortsMessage) {
   ReadDevice();
   UnitReply* queued = ReadInputs();
   std::unique_ptr<QSignalSpy> finished(Watch(queued));
+  const std::shared_ptr<Failure> failure = FailureOf(queued);
   port.Close();  // the adapter refuses writes from now on, without a word
   ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
   EXPECT_EQ(EndOf(*finished), ReplyEnd::kLineLost);
-  EXPECT_EQ(queued->error(), ReplyError::kPortFailed);
-  EXPECT_EQ(queued->ErrorString(), "Unable to write to com port: the port is closed");
+  EXPECT_EQ(failure->error, ReplyError::kPortFailed);
+  EXPECT_EQ(failure->message, "Unable to write to com port: the port is closed");
   ASSERT_EQ(log.failures.size(), 1);
   EXPECT_EQ(log.failures[0], "Unable to write to com port: the port is closed");
 }
@@ -471,12 +486,13 @@ TEST_F(ReplyEndTest, RequestOnAClosedPortEndsWithThePortsMessageAndNeverThrows) 
   // Ended when Send returns; told once the caller has connected.
   EXPECT_EQ(reply->end(), ReplyEnd::kLineLost);
   std::unique_ptr<QSignalSpy> finished(Watch(reply));
+  const std::shared_ptr<Failure> failure = FailureOf(reply);
   ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
   QCoreApplication::processEvents();
   EXPECT_EQ(finished->size(), 1);
   EXPECT_EQ(EndOf(*finished), ReplyEnd::kLineLost);
-  EXPECT_EQ(reply->error(), ReplyError::kPortFailed);
-  EXPECT_EQ(reply->ErrorString(), "Unable to write to com port: the port is closed");
+  EXPECT_EQ(failure->error, ReplyError::kPortFailed);
+  EXPECT_EQ(failure->message, "Unable to write to com port: the port is closed");
   EXPECT_EQ(log.failures, std::vector<std::string>{"Unable to write to com port: the port is closed"});
   EXPECT_TRUE(Traffic(TrafficKind::kSent).empty());
   EXPECT_TRUE(session.Idle());
