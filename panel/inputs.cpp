@@ -65,9 +65,9 @@ void Inputs::Show() {
   const UnitModel& model = host_.model();
   // Before the first reading the panels show neither state.
   if (const std::optional<InputStates>& inputs = model.inputs()) {
-    SetColor(c_.fabInputPanel, ColorRole::Panel, inputs->fab_active ? kOnColor : kOffColor);
+    SetColor(c_.fabInputPanel, ColorRole::kPanel, inputs->fab_active ? kOnColor : kOffColor);
     for (size_t n = 0; n < c_.inputPanels.size(); ++n) {
-      SetColor(c_.inputPanels[n], ColorRole::Panel, inputs->input_active[n] ? kOnColor : kOffColor);
+      SetColor(c_.inputPanels[n], ColorRole::kPanel, inputs->input_active[n] ? kOnColor : kOffColor);
     }
   }
   if (model.state(UnitGroup::kInputs).stale) {

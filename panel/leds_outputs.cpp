@@ -57,13 +57,13 @@ void LedsOutputs::StepLed(size_t index) {
   state = static_cast<uint8_t>((state + 1) % 3);
   // The colour steps from the colour the panel has: grey, lime, red, grey.
   QLabel* panel = c_.ledPanels[index];
-  const QColor present = ColorOf(panel, ColorRole::Panel);
+  const QColor present = ColorOf(panel, ColorRole::kPanel);
   if (present == kLedGreenColor)
-    SetColor(panel, ColorRole::Panel, kLedRedColor);
+    SetColor(panel, ColorRole::kPanel, kLedRedColor);
   else if (present == kLedRedColor)
-    SetColor(panel, ColorRole::Panel, kLedDarkColor);
+    SetColor(panel, ColorRole::kPanel, kLedDarkColor);
   else if (present == kLedDarkColor)
-    SetColor(panel, ColorRole::Panel, kLedGreenColor);
+    SetColor(panel, ColorRole::kPanel, kLedGreenColor);
   model.ChangeLeds(leds);
 }
 
@@ -72,7 +72,7 @@ void LedsOutputs::SwitchOutput(Output output, QLabel* panel) {
   OutputStates outputs = model.outputs().value_or(OutputStates{});
   bool& on = output == Output::kPk1 ? outputs.pk1 : output == Output::kPk2 ? outputs.pk2 : outputs.v12;
   on = !on;
-  SetColor(panel, ColorRole::Panel, OutputColor(on));
+  SetColor(panel, ColorRole::kPanel, OutputColor(on));
   model.ChangeOutputs(outputs);
 }
 
@@ -80,7 +80,7 @@ void LedsOutputs::ShowLeds(bool value_read) {
   const std::optional<LedStates>& leds = host_.model().leds();
   if (value_read && leds) {
     for (size_t n = 0; n < c_.ledPanels.size(); ++n) {
-      SetColor(c_.ledPanels[n], ColorRole::Panel, LedColor(leds->led_state[n]));
+      SetColor(c_.ledPanels[n], ColorRole::kPanel, LedColor(leds->led_state[n]));
     }
   }
   ShowState(leds_, UnitGroup::kLeds);
@@ -89,9 +89,9 @@ void LedsOutputs::ShowLeds(bool value_read) {
 void LedsOutputs::ShowOutputs(bool value_read) {
   const std::optional<OutputStates>& outputs = host_.model().outputs();
   if (value_read && outputs) {
-    SetColor(c_.outputPk1Panel, ColorRole::Panel, OutputColor(outputs->pk1));
-    SetColor(c_.outputPk2Panel, ColorRole::Panel, OutputColor(outputs->pk2));
-    SetColor(c_.output12vPanel, ColorRole::Panel, OutputColor(outputs->v12));
+    SetColor(c_.outputPk1Panel, ColorRole::kPanel, OutputColor(outputs->pk1));
+    SetColor(c_.outputPk2Panel, ColorRole::kPanel, OutputColor(outputs->pk2));
+    SetColor(c_.output12vPanel, ColorRole::kPanel, OutputColor(outputs->v12));
   }
   ShowState(outputs_, UnitGroup::kOutputs);
 }

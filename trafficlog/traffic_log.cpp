@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTime>
 
 #include "session/connection.h"
@@ -84,13 +85,13 @@ TrafficWords TrafficLog::Words() {
 
 void TrafficLog::ShowTraffic(const TrafficEvent& event) {
   if (!log_enabled_) return;
-  QPlainTextEdit* trafficView = c_.trafficView;
+  QTextDocument* document = c_.trafficView->document();
   // The focus stays where it is, so that a half-typed box is not applied.
   QTextCharFormat format;
   format.setForeground(ColourOf(event.kind));
-  QTextCursor cursor(trafficView->document());
+  QTextCursor cursor(document);
   cursor.movePosition(QTextCursor::End);
-  if (!trafficView->document()->isEmpty()) cursor.insertBlock();
+  if (!document->isEmpty()) cursor.insertBlock();
   cursor.block().setUserData(new LineTime(event.time));
   const QString time = times_->isChecked() ? LineTimeText(event.time) : QString();
   cursor.insertText(time + TrafficLineText(event, words_), format);

@@ -83,8 +83,8 @@ TEST_F(UnitStateTest, StartShowsTheUnitsLedsOutputsAndInputsAndAWriteKeepsWhatWa
   Start();
   // Before the first reading the inputs show neither state.
   for (QLabel* panel : Inputs()) {
-    EXPECT_NE(ColorOf(panel, ColorRole::Panel), kOnColor);
-    EXPECT_NE(ColorOf(panel, ColorRole::Panel), kOffColor);
+    EXPECT_NE(ColorOf(panel, ColorRole::kPanel), kOnColor);
+    EXPECT_NE(ColorOf(panel, ColorRole::kPanel), kOffColor);
   }
   ConnectWithState(kLeds, kPk2And12V, kFabAnd1And8);
   EXPECT_EQ(Colours(Leds()), "LRGGGGGR");
