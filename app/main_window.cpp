@@ -21,6 +21,7 @@
 #include "ui_main_window.h"
 #include "widgets/convert_error.h"
 #include "widgets/desktop.h"
+#include "widgets/widget_events.h"
 
 namespace kvx {
 namespace {
@@ -49,6 +50,7 @@ MainWindow::MainWindow(PortMaker make_port, const PortListSource& port_source, D
       session_(std::move(make_port), *this, timings),
       model_(session_, *this) {
   ui_->setupUi(this);
+  new EnterPressesFocusedButton(this);
   // The window keeps to its visible groups: narrow while "Serwis" is hidden.
   adjustSize();
   BuildGroups();

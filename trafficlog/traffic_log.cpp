@@ -23,6 +23,7 @@
 #include "widgets/colors.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
+#include "widgets/widget_events.h"
 
 namespace kvx {
 
@@ -55,8 +56,12 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
   connect(times_, &QAction::toggled, this, Guard<bool>(host, [this](bool shown) { ShowTimes(shown); }));
   connect(c_.trafficViewBox, &QCheckBox::clicked, this, Guard(host, [this] { ShowLog(); }));
   connect(c_.clearTrafficButton, &QPushButton::clicked, this, Guard(host, [this] { ClearLog(); }));
+  // A scroll area reports the position on its viewport.
   connect(c_.trafficView, &QPlainTextEdit::customContextMenuRequested, this,
-          Guard<const QPoint&>(host, [this](const QPoint& position) { ShowContextMenu(position); }));
+          Guard<const QPoint&>(host, [this](const QPoint& position) {
+            ShowContextMenu(c_.trafficView->viewport()->mapToGlobal(position));
+          }));
+  new MenuKeyHook(c_.trafficView, Guard<const QPoint&>(host, [this](const QPoint& at) { ShowContextMenu(at); }));
   // A technician reading back through the log keeps his place. The view
   // lays its lines out as it goes, so that its end can move later than a
   // line is added (lines that wrap once "Czas" lengthens them): following
@@ -143,9 +148,10 @@ std::unique_ptr<QMenu> TrafficLog::ContextMenu() {
   return menu;
 }
 
-void TrafficLog::ShowContextMenu(const QPoint& position) {
-  // A scroll area reports the position on its viewport.
-  ContextMenu()->exec(c_.trafficView->viewport()->mapToGlobal(position));
+void TrafficLog::ShowContextMenu(const QPoint& at) {
+  QMenu* menu = ContextMenu().release();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(at);
 }
 
 void TrafficLog::SaveLog() {

@@ -55,7 +55,7 @@ class TrafficLog : public QObject {
   void ShowLog();
   void ClearLog();
   void ShowTimes(bool shown);
-  void ShowContextMenu(const QPoint& position);
+  void ShowContextMenu(const QPoint& at);
   void SaveLog();
   // Starts recording every line to a file chosen, or stops it.
   void Record(bool on);
