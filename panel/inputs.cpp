@@ -12,6 +12,7 @@
 #include "session/unit_model.h"
 #include "widgets/colors.h"
 #include "widgets/group_host.h"
+#include "widgets/widget_events.h"
 
 namespace kvx {
 namespace {
@@ -33,6 +34,9 @@ Inputs::Inputs(GroupHost& host, const Controls& controls, Clock clock)
   // The group box and its panels; the button keeps a menu of its own.
   c_.inputsGroup->installEventFilter(this);
   for (QWidget* panel : Panels(c_)) panel->installEventFilter(this);
+  // From the keyboard: the menu key on "Odczyt", the group's one control
+  // that takes the focus.
+  new MenuKeyHook(c_.readInputsButton, Guard<const QPoint&>(host_, [this](const QPoint& at) { ShowContextMenu(at); }));
 }
 
 Inputs::~Inputs() { delete timeline_; }

@@ -30,12 +30,12 @@ class KeyboardTest : public ConnectedWindowTest {
     return visited;
   }
 
-  // The captions of the menu that opens on the traffic view when `key` is
-  // pressed there, read and closed as soon as it shows.
-  QStringList MenuOnKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  // The captions of the menu that opens on `widget` when `key` is pressed
+  // there, read and closed as soon as it shows.
+  QStringList MenuOnKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QStringList captions;
-    trafficView->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(trafficView, key, modifiers);
+    widget->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(widget, key, modifiers);
     EXPECT_TRUE(
         QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, kWaitMs));
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
@@ -139,13 +139,16 @@ TEST_F(KeyboardTest, EnterPressesTheFocusedZmienAdres) {
   EXPECT_EQ(static_cast<uint8_t>(port.written.first().at(1)), 0x10) << "the address written";
 }
 
-TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheTrafficViewsMenuOnce) {
+// The traffic view's menu, and "Wejścia"'s from its "Odczyt".
+TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheMenus) {
+  if (!trafficViewBox->isChecked()) Click(trafficViewBox);
   for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)},
                                        std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
-    const QStringList captions = MenuOnKey(key, modifiers);
-    EXPECT_TRUE(captions.contains("Czas")) << captions.join(", ").toStdString();
-    EXPECT_TRUE(captions.contains("Zapisz...")) << captions.join(", ").toStdString();
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    const QStringList traffic = MenuOnKey(trafficView, key, modifiers);
+    EXPECT_TRUE(traffic.contains("Czas")) << traffic.join(", ").toStdString();
+    EXPECT_TRUE(traffic.contains("Zapisz...")) << traffic.join(", ").toStdString();
+    EXPECT_EQ(MenuOnKey(readInputsButton, key, modifiers), QStringList{"Przebieg wejść"});
+    EXPECT_TRUE(port.written.isEmpty());
   }
 }
 
