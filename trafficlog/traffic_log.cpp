@@ -50,6 +50,7 @@ QColor ColourOf(TrafficKind kind) {
 TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
     : host_(host),
       c_(controls),
+      screen_fit_(c_.trafficGroup, c_.trafficView, c_.clearTrafficButton),
       times_(new QAction(tr("Czas"), c_.trafficView)),
       record_(new QAction(tr("Zapisuj do pliku..."), c_.trafficView)) {
   times_->setCheckable(true);
@@ -105,8 +106,12 @@ void TrafficLog::ShowTraffic(const TrafficEvent& event) {
 void TrafficLog::ShowLog() {
   log_enabled_ = c_.trafficViewBox->isChecked();
   c_.trafficGroup->setVisible(log_enabled_);
-  if (log_enabled_) c_.trafficView->clear();
-  // The window keeps to its visible groups: it widens for the log.
+  if (log_enabled_) {
+    c_.trafficView->clear();
+    screen_fit_.Fit();
+  }
+  // The window keeps to its visible groups: it widens for the log, within
+  // its screen.
   c_.trafficGroup->window()->adjustSize();
 }
 
