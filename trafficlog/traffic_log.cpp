@@ -18,6 +18,7 @@
 #include "session/connection.h"
 #include "session/trace_file.h"
 #include "session/traffic_line.h"
+#include "trafficlog/line_statistics_window.h"
 #include "trafficlog/line_time.h"
 #include "trafficlog/save_name.h"
 #include "widgets/colors.h"
@@ -150,6 +151,8 @@ std::unique_ptr<QMenu> TrafficLog::ContextMenu() {
   QAction* save = menu->addAction(tr("Zapisz..."));
   connect(save, &QAction::triggered, this, Guard(host_, [this] { SaveLog(); }));
   menu->addAction(record_);
+  QAction* statistics = menu->addAction(tr("Statystyka łącza"));
+  connect(statistics, &QAction::triggered, this, Guard(host_, [this] { ShowStatistics(); }));
   return menu;
 }
 
@@ -157,6 +160,15 @@ void TrafficLog::ShowContextMenu(const QPoint& at) {
   QMenu* menu = ContextMenu().release();
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(at);
+}
+
+void TrafficLog::ShowStatistics() {
+  if (statistics_window_.isNull()) {
+    statistics_window_ = new LineStatisticsWindow(host_.connection(), c_.trafficGroup->window());
+  }
+  statistics_window_->show();
+  statistics_window_->raise();
+  statistics_window_->activateWindow();
 }
 
 void TrafficLog::SaveLog() {

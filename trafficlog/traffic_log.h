@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -17,6 +18,8 @@ class QPoint;
 class QPushButton;
 
 namespace kvx {
+
+class LineStatisticsWindow;
 
 class GroupHost;
 
@@ -46,8 +49,8 @@ class TrafficLog : public QObject {
   void ShowTrafficView(bool shown);
   bool TrafficViewShown() const;
 
-  // The log's context menu: the standard one, then "Czas", "Zapisz..." and
-  // "Zapisuj do pliku...".
+  // The log's context menu: the standard one, then "Czas", "Zapisz...",
+  // "Zapisuj do pliku..." and "Statystyka łącza".
   std::unique_ptr<QMenu> ContextMenu();
 
  private:
@@ -57,6 +60,7 @@ class TrafficLog : public QObject {
   void ClearLog();
   void ShowTimes(bool shown);
   void ShowContextMenu(const QPoint& at);
+  void ShowStatistics();
   void SaveLog();
   // Starts recording every line to a file chosen, or stops it.
   void Record(bool on);
@@ -70,7 +74,8 @@ class TrafficLog : public QObject {
   // Kept between menus, so that it stays ticked; owned by the log's view.
   QAction* times_;
   QAction* record_;
-  std::unique_ptr<TraceFile> recording_;  // while "Zapisuj do pliku..." is ticked
+  QPointer<LineStatisticsWindow> statistics_window_;  // made when first asked for
+  std::unique_ptr<TraceFile> recording_;              // while "Zapisuj do pliku..." is ticked
   bool log_enabled_ = false;
   // The view shows the end and keeps showing it as lines come, until the
   // technician scrolls back; scrolling to the end again follows again.

@@ -59,6 +59,45 @@
     </message>
 </context>
 <context>
+    <name>LineStatisticsWindow</name>
+    <message>
+        <source>Statystyka łącza</source>
+        <translation>Line statistics</translation>
+    </message>
+    <message>
+        <source>Wysłane zapytania:</source>
+        <translation>Requests sent:</translation>
+    </message>
+    <message>
+        <source>Odpowiedzi:</source>
+        <translation>Answers:</translation>
+    </message>
+    <message>
+        <source>Bez odpowiedzi:</source>
+        <translation>Unanswered:</translation>
+    </message>
+    <message>
+        <source>Odmowy:</source>
+        <translation>Refused:</translation>
+    </message>
+    <message>
+        <source>Złe CRC:</source>
+        <translation>Bad CRC:</translation>
+    </message>
+    <message>
+        <source>Odpowiedzi urwane:</source>
+        <translation>Cut short:</translation>
+    </message>
+    <message>
+        <source>Echa pominięte:</source>
+        <translation>Echoes set aside:</translation>
+    </message>
+    <message>
+        <source>Czas odpowiedzi:</source>
+        <translation>Answer time:</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Wyswietlacz</source>
@@ -346,6 +385,17 @@
     </message>
 </context>
 <context>
+    <name>kvx::LineStatisticsWindow</name>
+    <message>
+        <source>wyjątek %1: %2</source>
+        <translation>exception %1: %2</translation>
+    </message>
+    <message>
+        <source>najkrótszy %1 ms, mediana %2 ms, najdłuższy %3 ms</source>
+        <translation>least %1 ms, median %2 ms, greatest %3 ms</translation>
+    </message>
+</context>
+<context>
     <name>kvx::MainWindow</name>
     <message>
         <source>Port COM niedostępny</source>
@@ -428,6 +478,10 @@
     <message>
         <source>Zapis do pliku %1 przerwany: %2</source>
         <translation>Recording to the file %1 stopped: %2</translation>
+    </message>
+    <message>
+        <source>Statystyka łącza</source>
+        <translation>Line statistics</translation>
     </message>
 </context>
 </TS>

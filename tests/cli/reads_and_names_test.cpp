@@ -2,6 +2,10 @@
 // any case and in English, and every address a unit can be given.
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -173,7 +177,15 @@ TEST_F(KvxctlTest, MonitorInputsWithJsonStopsAfterItsReadings) {
   unit->WithModel([](sim::DeviceModel& model) { model.state().inputs = 0x0102; });
   const Ran ran = Run({"monitor", "INPUTS", "--readings", "2", "--json"});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
-  EXPECT_EQ(ran.out, "{\"fab\":true,\"inputs\":[false,true,false,false,false,false,false,false]}\n");
+  const QStringList lines = QString::fromStdString(ran.out).trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 2) << ran.out;
+  EXPECT_EQ(lines[0], "{\"fab\":true,\"inputs\":[false,true,false,false,false,false,false,false]}");
+  // The end: what the line did.
+  const QJsonObject statistics = QJsonDocument::fromJson(lines[1].toUtf8()).object().value("statistics").toObject();
+  EXPECT_EQ(statistics.value("sent"), QJsonValue(2));
+  EXPECT_EQ(statistics.value("answered"), QJsonValue(2));
+  EXPECT_EQ(statistics.value("refused"), QJsonValue(QJsonObject{}));
+  EXPECT_TRUE(statistics.value("answer_time_ms").toObject().contains("median")) << ran.out;
 }
 
 }  // namespace
