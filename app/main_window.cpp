@@ -22,6 +22,7 @@
 #include "ui_main_window.h"
 #include "widgets/convert_error.h"
 #include "widgets/desktop.h"
+#include "widgets/widget_events.h"
 
 namespace kvx {
 namespace {
@@ -50,6 +51,7 @@ MainWindow::MainWindow(PortMaker make_port, const PortListSource& port_source, D
       session_(std::move(make_port), *this, timings),
       model_(session_, *this) {
   ui_->setupUi(this);
+  new EnterPressesFocusedButton(this);
   // The window keeps to its visible groups: narrow while "Serwis" is hidden.
   adjustSize();
   BuildGroups();

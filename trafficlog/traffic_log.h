@@ -6,6 +6,7 @@
 
 #include "session/trace_file.h"
 #include "session/traffic_line.h"
+#include "trafficlog/screen_fit.h"
 
 class QAction;
 class QCheckBox;
@@ -55,7 +56,7 @@ class TrafficLog : public QObject {
   void ShowLog();
   void ClearLog();
   void ShowTimes(bool shown);
-  void ShowContextMenu(const QPoint& position);
+  void ShowContextMenu(const QPoint& at);
   void SaveLog();
   // Starts recording every line to a file chosen, or stops it.
   void Record(bool on);
@@ -63,6 +64,7 @@ class TrafficLog : public QObject {
 
   GroupHost& host_;
   Controls c_;
+  ScreenFit screen_fit_;
   // Translated once: the language is chosen before the window is made.
   const TrafficWords words_ = Words();
   // Kept between menus, so that it stays ticked; owned by the log's view.

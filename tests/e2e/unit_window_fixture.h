@@ -136,9 +136,9 @@ class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
   void ExpectDisplayAndInputsShown() {
     EXPECT_TRUE(QTest::qWaitFor([&] { return displayNumberBox->text() == "263"; }, kWaitMs));
     EXPECT_EQ(digit1Box->currentIndex(), 1);
-    const auto red = [](const QWidget* panel) { return ColorOf(panel, ColorRole::Panel) == kOnColor; };
+    const auto red = [](const QWidget* panel) { return ColorOf(panel, ColorRole::kPanel) == kOnColor; };
     EXPECT_TRUE(QTest::qWaitFor([&] { return red(fabInputPanel) && red(inputPanel1) && red(inputPanel8); }, kWaitMs));
-    EXPECT_EQ(ColorOf(inputPanel2, ColorRole::Panel), kOffColor);
+    EXPECT_EQ(ColorOf(inputPanel2, ColorRole::kPanel), kOffColor);
   }
 
   Bytes UnitImage() {

@@ -13,7 +13,7 @@ class DisplayDigitsTest : public ConnectedWindowTest {
     const bool pending = std::string(state) == "pending";
     for (QWidget* control : DigitControls()) {
       const QColor normal = control == displayNumberBox ? SystemButtonColor() : SystemBoxColor();
-      EXPECT_EQ(ColorOf(control, ColorRole::Box), pending ? kPendingColor : normal)
+      EXPECT_EQ(ColorOf(control, ColorRole::kBox), pending ? kPendingColor : normal)
           << state << " " << control->objectName().toStdString();
     }
   }

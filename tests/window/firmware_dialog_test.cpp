@@ -488,12 +488,12 @@ TEST_F(FirmwareDialogTest, DialogStaysPaintedAndLockedDuringThePauses) {
   dialog.installEventFilter(&dialog_paints);
   main->installEventFilter(&window_paints);
   const QString status = statusBox->text();
-  const QColor status_color = ColorOf(statusBox, ColorRole::Box);
+  const QColor status_color = ColorOf(statusBox, ColorRole::kBox);
   ASSERT_EQ(status, QStringLiteral("POŁĄCZONY"));
   watch = [&] {
     if (!dialog.isVisible()) return;
     EXPECT_EQ(statusBox->text(), status);
-    EXPECT_EQ(ColorOf(statusBox, ColorRole::Box), status_color);
+    EXPECT_EQ(ColorOf(statusBox, ColorRole::kBox), status_color);
   };
   QStringList pauses_checked;
   const auto check_pause = [&](const QString& pause) {
@@ -546,7 +546,7 @@ TEST_F(FirmwareDialogTest, RestartWithoutAnEchoNeverShowsTheUnitSilent) {
   std::set<qsizetype> silent_at;
   watch = [&] {
     checked_at.insert(port.written.size());
-    if (statusBox->text() == kSilence || ColorOf(statusBox, ColorRole::Box) == kSilentColor) {
+    if (statusBox->text() == kSilence || ColorOf(statusBox, ColorRole::kBox) == kSilentColor) {
       silent_at.insert(port.written.size());
     }
   };
@@ -563,7 +563,7 @@ TEST_F(FirmwareDialogTest, RestartWithoutAnEchoNeverShowsTheUnitSilent) {
                                  << (silent_at.empty() ? 0 : *silent_at.begin());
   EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
   EXPECT_FALSE(statuses.contains(kSilence)) << statuses.join(" | ").toStdString();
-  EXPECT_NE(ColorOf(statusBox, ColorRole::Box), kSilentColor);
+  EXPECT_NE(ColorOf(statusBox, ColorRole::kBox), kSilentColor);
   ExpectDisconnected();
   // Still not after the port has closed.
   EXPECT_TRUE(PortClosesAfterStop());

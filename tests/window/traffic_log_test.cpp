@@ -31,9 +31,9 @@ class TrafficLogTest : public ConnectedWindowTest {
   }
 
   // Right-click on the log: the captions of the menu it opens, a checkable
-  // one followed by " [x]" or " [ ]". The menu is closed again, then the
-  // action captioned `choose` is triggered, as a click on it does; no test
-  // can hang in the menu.
+  // one followed by " [x]" or " [ ]". The menu is closed again as soon as it
+  // shows, then the action captioned `choose` is triggered, as a click on it
+  // does.
   QStringList RightClickLog(const QString& choose = {}) {
     QStringList captions;
     QObject menu_open;
@@ -55,6 +55,7 @@ class TrafficLogTest : public ConnectedWindowTest {
     const QPoint inside(10, 10);
     QContextMenuEvent event(QContextMenuEvent::Mouse, inside, trafficView->viewport()->mapToGlobal(inside));
     QApplication::sendEvent(trafficView->viewport(), &event);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !captions.isEmpty(); }, kWaitMs)) << "no menu opened";
     return captions;
   }
 

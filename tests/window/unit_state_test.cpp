@@ -85,8 +85,8 @@ TEST_F(UnitStateTest, StartShowsTheUnitsDisplayLedsOutputsAndInputsAndAWriteKeep
   Start();
   // Before the first reading the inputs show neither state.
   for (QLabel* panel : Inputs()) {
-    EXPECT_NE(ColorOf(panel, ColorRole::Panel), kOnColor);
-    EXPECT_NE(ColorOf(panel, ColorRole::Panel), kOffColor);
+    EXPECT_NE(ColorOf(panel, ColorRole::kPanel), kOnColor);
+    EXPECT_NE(ColorOf(panel, ColorRole::kPanel), kOffColor);
   }
   EXPECT_EQ(displayNumberBox->text(), "");
   ConnectWithState(0x0096, kLeds, kPk2And12V, kFabAnd1And8);

@@ -170,14 +170,14 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
 
   void ExpectDisconnected() {
     EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
-    EXPECT_EQ(ColorOf(statusBox, ColorRole::Box), kDisconnectedColor);
+    EXPECT_EQ(ColorOf(statusBox, ColorRole::kBox), kDisconnectedColor);
     for (QGroupBox* group : DeviceGroups()) EXPECT_FALSE(group->isEnabled()) << group->objectName().toStdString();
     EXPECT_TRUE(startButton->isEnabled());
   }
 
   void ExpectConnected() {
     EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
-    EXPECT_EQ(ColorOf(statusBox, ColorRole::Box), kConnectedColor);
+    EXPECT_EQ(ColorOf(statusBox, ColorRole::kBox), kConnectedColor);
     for (QGroupBox* group : DeviceGroups()) EXPECT_TRUE(group->isEnabled()) << group->objectName().toStdString();
     EXPECT_FALSE(startButton->isEnabled());
   }
