@@ -16,6 +16,7 @@
 #include "session/com_port.h"
 #include "session/firmware_updater.h"
 #include "session/port_open_problem.h"
+#include "session/unit_presence.h"
 #include "session/unit_scanner.h"
 #include "trafficlog/traffic_log.h"
 #include "ui_main_window.h"
@@ -168,6 +169,12 @@ std::unique_ptr<FirmwareUpdater> MainWindow::MakeFirmwareUpdater() {
   return std::make_unique<FirmwareUpdater>(session_, *this);
 }
 
+std::unique_ptr<UnitPresence> MainWindow::MakePresence() { return std::make_unique<UnitPresence>(session_, *this); }
+
+void MainWindow::Reconnect() {
+  if (!closing_) session_.Open();
+}
+
 void MainWindow::EnableDeviceGroups(bool enabled) {
   for (QGroupBox* group : {ui_->displayGroup, ui_->inputsGroup, ui_->ledsGroup, ui_->outputsGroup, ui_->optionsGroup,
                            ui_->vacuumGroup, ui_->dispenserGroup}) {
@@ -176,6 +183,10 @@ void MainWindow::EnableDeviceGroups(bool enabled) {
 }
 
 void MainWindow::HandleException(std::exception_ptr failure) {
+  if (failure_teller_ != nullptr) {
+    failure_teller_->HandleException(failure);
+    return;
+  }
   QString message;
   bool conversion_error = false;
   try {

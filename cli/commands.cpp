@@ -127,12 +127,11 @@ void ReadOne(CliRun& run, UnitLink& link, const Verb& read, Output& out, std::fu
   });
 }
 
-// What the window reads at START, and the display; shown once the model
-// holds the answers to all of them.
+// What the window reads at START; shown once the model holds the answers to
+// all of it.
 void ReadAll(CliRun& run, UnitLink& link, Output& out) {
   UnitModel& model = link.model();
-  std::vector<UnitReply*> replies = model.Refresh();
-  replies.push_back(model.ReadDisplay());
+  const std::vector<UnitReply*> replies = model.Refresh();
   // One request on the line at a time: the last one answered ends the reads.
   for (size_t n = 0; n + 1 < replies.size(); ++n) link.Follow(replies[n], [](const UnitAnswer&) {});
   link.Follow(replies.back(), [&run, &model, &out](const UnitAnswer&) {

@@ -354,6 +354,18 @@
         <source>Nieudana: utracono połączenie</source>
         <translation>Failed: connection lost</translation>
     </message>
+    <message>
+        <source>Blok %1 z %2 nie został potwierdzony po %3 powtórzeniach.</source>
+        <translation>Block %1 of %2 got no acknowledgement after %3 resends.</translation>
+    </message>
+    <message>
+        <source>Aktualizacja nieudana: utracono połączenie, potwierdzono %1 z %2 bloków.</source>
+        <translation>Update failed: the connection was lost, %1 of %2 blocks acknowledged.</translation>
+    </message>
+    <message>
+        <source>KVX może czekać w bootloaderze. Połącz ponownie (START) i wgraj plik jeszcze raz: to go przywróci.</source>
+        <translation>The KVX may be waiting in its bootloader. Connect again (START) and load the file again: that recovers it.</translation>
+    </message>
 </context>
 <context>
     <name>kvx::Inputs</name>
@@ -482,6 +494,13 @@
     <message>
         <source>Statystyka łącza</source>
         <translation>Line statistics</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::UnitReadBack</name>
+    <message>
+        <source>KVX nie odpowiada od %1 s po aktualizacji: może czekać w bootloaderze. Sprawdź zasilanie i przewody, a potem połącz ponownie (STOP, START); jeśli nadal nie odpowiada, wgraj plik jeszcze raz.</source>
+        <translation>The KVX has not answered for %1 s after the update: it may be waiting in its bootloader. Check its power and wiring, then connect again (STOP, START); if it still does not answer, load the file again.</translation>
     </message>
 </context>
 </TS>

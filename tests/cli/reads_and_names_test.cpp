@@ -46,9 +46,9 @@ TEST_P(KvxctlReadTest, PrintsWhatTheUnitHolds) {
 
 const std::string kReadDisplay = "01 03 00 01 00 01 D5 CA";
 const std::string kReadDevice = "01 03 00 64 00 01 C5 D5";
-const std::string kReadStates = "01 03 00 02 00 03 A4 0B";  // LEDs, outputs and inputs
-// What the window reads at START, then the display.
-const std::vector<std::string> kReadEverything = {kReadDevice, kReadStates, kReadDisplay};
+// What the window reads at START: the version, then the display, LEDs,
+// outputs and inputs in one read.
+const std::vector<std::string> kReadEverything = {kReadDevice, "01 03 00 01 00 04 15 C9"};
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, KvxctlReadTest,
