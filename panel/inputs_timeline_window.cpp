@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
@@ -20,13 +19,6 @@ namespace {
 // Often enough that the lanes move on smoothly: a pixel is about a tenth
 // of a second at the window's first size.
 constexpr std::chrono::milliseconds kScrollPeriod{200};
-
-// The chosen name, with the extension added when it has none of its own.
-QString WithExtension(const QString& path, const QString& extension) {
-  const QFileInfo chosen(path);
-  if (chosen.isDir() || !chosen.suffix().isEmpty()) return path;
-  return path.endsWith(QLatin1Char('.')) ? path + extension : path + QLatin1Char('.') + extension;
-}
 
 }  // namespace
 
@@ -54,19 +46,21 @@ void InputsTimelineWindow::hideEvent(QHideEvent* event) {
 }
 
 void InputsTimelineWindow::SavePicture() {
-  const QString chosen = host_.desktop().ChooseSaveFile(this, tr("Obrazy PNG (*.png);;Wszystkie pliki (*)"));
-  if (chosen.isEmpty()) return;
+  const QString path =
+      host_.desktop().ChooseSaveFile(this, tr("Obrazy PNG (*.png);;Wszystkie pliki (*)"), QStringLiteral("png"));
+  if (path.isEmpty()) return;
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   ui_->timeline->grab().save(&buffer, "PNG");
-  SaveFile(WithExtension(chosen, QStringLiteral("png")), bytes);
+  SaveFile(path, bytes);
 }
 
 void InputsTimelineWindow::SaveCsv() {
-  const QString chosen = host_.desktop().ChooseSaveFile(this, tr("Pliki CSV (*.csv);;Wszystkie pliki (*)"));
-  if (chosen.isEmpty()) return;
-  SaveFile(WithExtension(chosen, QStringLiteral("csv")), QByteArray::fromStdString(InputsCsv(recorder_.record())));
+  const QString path =
+      host_.desktop().ChooseSaveFile(this, tr("Pliki CSV (*.csv);;Wszystkie pliki (*)"), QStringLiteral("csv"));
+  if (path.isEmpty()) return;
+  SaveFile(path, QByteArray::fromStdString(InputsCsv(recorder_.record())));
 }
 
 void InputsTimelineWindow::SaveFile(const QString& path, const QByteArray& bytes) {

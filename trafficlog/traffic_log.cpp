@@ -18,7 +18,6 @@
 #include "session/trace_file.h"
 #include "session/traffic_line.h"
 #include "trafficlog/line_time.h"
-#include "trafficlog/save_name.h"
 #include "widgets/colors.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
@@ -147,11 +146,15 @@ void TrafficLog::ShowContextMenu(const QPoint& position) {
   ContextMenu()->exec(c_.trafficView->viewport()->mapToGlobal(position));
 }
 
+QString TrafficLog::ChooseTextFile() {
+  return host_.desktop().ChooseSaveFile(c_.trafficView, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"),
+                                        QStringLiteral("txt"));
+}
+
 void TrafficLog::SaveLog() {
   Desktop& desktop = host_.desktop();
-  const QString chosen = desktop.ChooseSaveFile(c_.trafficView, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"));
-  if (chosen.isEmpty()) return;
-  const QString path = WithTextExtension(chosen);
+  const QString path = ChooseTextFile();
+  if (path.isEmpty()) return;
   const QString text = c_.trafficView->toPlainText();
   const QByteArray bytes = text.isEmpty() ? QByteArray() : (text + QLatin1Char('\n')).toUtf8();
   // Written aside and renamed at the end: a failed save leaves an older file
@@ -168,7 +171,7 @@ void TrafficLog::Record(bool on) {
   if (!on) return;
   Desktop& desktop = host_.desktop();
   // The dialog asked before an older file is replaced.
-  const QString path = desktop.ChooseSaveFile(c_.trafficView, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"));
+  const QString path = ChooseTextFile();
   auto file = std::make_unique<TraceFile>(path);
   if (path.isEmpty() || !file->Open(TraceFile::Start::kReplace)) {
     StopRecording();

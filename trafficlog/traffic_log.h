@@ -56,6 +56,9 @@ class TrafficLog : public QObject {
   void ClearLog();
   void ShowTimes(bool shown);
   void ShowContextMenu(const QPoint& position);
+  // The save dialog of "Zapisz..." and "Zapisuj do pliku...": ".txt" added
+  // to a name without an extension. Empty when cancelled.
+  QString ChooseTextFile();
   void SaveLog();
   // Starts recording every line to a file chosen, or stops it.
   void Record(bool on);

@@ -1,8 +1,10 @@
 // "Przebieg wejść": opened from the context menu of "Wejścia", the inputs
 // drawn as nine lanes over the last minute from every reading, with a gap
 // where a reading did not come, and saved as a picture and as CSV.
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "session/inputs_recorder.h"
 #include "tests/window/inputs_menu.h"
 #include "tests/window/panel_test_helpers.h"
+#include "tests/window/real_save_dialog.h"
 
 namespace kvx {
 namespace {
@@ -110,8 +113,9 @@ TEST_F(InputsTimelineTest, EveryReadingIsDrawnAndAReadingThatDidNotComeIsAGap) {
   // Saved as CSV, the gap as empty cells, and as the picture shown.
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  desktop.save_file = folder.filePath(QStringLiteral("inputs"));
+  desktop.save_file = folder.filePath(QStringLiteral("inputs.csv"));
   Click(Find<QPushButton>(*window, "saveCsvButton"));
+  EXPECT_EQ(desktop.save_extension, "csv");
   QFile csv(folder.filePath(QStringLiteral("inputs.csv")));
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
   EXPECT_EQ(csv.readAll().toStdString(),
@@ -123,10 +127,31 @@ TEST_F(InputsTimelineTest, EveryReadingIsDrawnAndAReadingThatDidNotComeIsAGap) {
 
   desktop.save_file = folder.filePath(QStringLiteral("lanes.png"));
   Click(Find<QPushButton>(*window, "savePngButton"));
+  EXPECT_EQ(desktop.save_extension, "png");
   const QImage saved(folder.filePath(QStringLiteral("lanes.png")));
   ASSERT_FALSE(saved.isNull());
   EXPECT_EQ(saved.size(), Timeline()->size());
   EXPECT_EQ(LanesAt(saved, *Timeline(), seconds(35)), "LLLLLLLRR");
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(" | ").toStdString();
+}
+
+// The real dialog, given the same name without an extension twice: the
+// picture goes to NAME.png, the CSV to NAME.csv, and neither asks to replace
+// the other.
+TEST_F(InputsTimelineTest, EachSaveAddsItsOwnExtensionToANameWithoutOne) {
+  ReadInputs(InputsAnswer(0x00, 0x01));
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  TypeIntoRealSaveDialog(desktop, folder.path(), QStringLiteral("inputs1"));
+  Click(Find<QPushButton>(*window, "savePngButton"));
+  Click(Find<QPushButton>(*window, "saveCsvButton"));
+
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"inputs1.csv", "inputs1.png"}));
+  QImageReader picture(folder.filePath(QStringLiteral("inputs1.png")));
+  EXPECT_EQ(picture.format(), "png");
+  QFile csv(folder.filePath(QStringLiteral("inputs1.csv")));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(csv.readLine().startsWith("time,IN1,"));
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(" | ").toStdString();
 }
 

@@ -17,6 +17,7 @@
 
 #include "session/line_lease.h"
 #include "tests/window/panel_test_helpers.h"
+#include "tests/window/real_save_dialog.h"
 
 namespace kvx {
 namespace {
@@ -401,6 +402,7 @@ TEST_F(SaveLogTest, TheMenuAddsCzasAndZapiszToTheStandardOneWhichWritesTheShownL
                                    << "Zapisuj do pliku... [ ]");
 
   EXPECT_EQ(desktop.save_questions, 1);
+  EXPECT_EQ(desktop.save_extension, "txt");
   EXPECT_EQ(Contents(path).toStdString(), "TX: 01,03,00,01,00,01,D5,CA,\nRX: 01,03,02,05,07,FA,D6,\n");
   EXPECT_TRUE(Boxes().isEmpty());
   EXPECT_EQ(Lines().size(), 2);
@@ -425,15 +427,17 @@ TEST_F(SaveLogTest, TimesShownAreSavedWithTheLines) {
 
 struct SaveNameCase {
   const char* name;
-  const char* chosen;  // under the test's folder, which holds the folder "zapisy.2026"
+  const char* folder;  // the real dialog's, under the test's folder, which holds the folder "zapisy.2026"
+  const char* typed;   // into the dialog
   const char* written;
 };
 
 class SaveNameTest : public SaveLogTest, public testing::WithParamInterface<SaveNameCase> {};
 
-TEST_P(SaveNameTest, TxtIsAddedOnlyToANameWithoutAnExtension) {
+TEST_P(SaveNameTest, TheDialogAddsTxtOnlyToANameWithoutAnExtension) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("zapisy.2026"));
-  SaveAs(dir.filePath(GetParam().chosen));
+  TypeIntoRealSaveDialog(desktop, dir.filePath(GetParam().folder), GetParam().typed);
+  RightClickLog("Zapisz...");
 
   EXPECT_TRUE(Boxes().isEmpty());
   const QString written = dir.filePath(GetParam().written);
@@ -449,10 +453,10 @@ TEST_P(SaveNameTest, TxtIsAddedOnlyToANameWithoutAnExtension) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, SaveNameTest,
-    testing::Values(SaveNameCase{"no_extension", "log", "log.txt"}, SaveNameCase{"txt", "log.txt", "log.txt"},
-                    SaveNameCase{"an_extension_of_its_own", "log.2026", "log.2026"},
-                    SaveNameCase{"a_dot_only_in_the_folder_name", "zapisy.2026/log", "zapisy.2026/log.txt"},
-                    SaveNameCase{"a_dot_at_the_end", "log.", "log.txt"}),
+    testing::Values(SaveNameCase{"no_extension", ".", "log", "log.txt"}, SaveNameCase{"txt", ".", "log.txt", "log.txt"},
+                    SaveNameCase{"an_extension_of_its_own", ".", "log.2026", "log.2026"},
+                    SaveNameCase{"a_dot_only_in_the_folder_name", "zapisy.2026", "log", "zapisy.2026/log.txt"},
+                    SaveNameCase{"a_dot_at_the_end", ".", "log.", "log."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailedSaveCase {
@@ -556,6 +560,20 @@ TEST_F(RecordTest, WritesEveryLineAsItComesAlsoWhileHiddenUntilChosenAgain) {
   EXPECT_EQ(Recorded(path), stopped);
   EXPECT_TRUE(RightClickLog().contains("Zapisuj do pliku... [ ]"));
   EXPECT_TRUE(Boxes().isEmpty());
+}
+
+// The real dialog, given a name without an extension: the recording goes to
+// that name with ".txt", the file the dialog would have asked about.
+TEST_F(RecordTest, TheDialogAddsTxtToANameWithoutAnExtension) {
+  TypeIntoRealSaveDialog(desktop, dir.path(), QStringLiteral("rec1"));
+  EXPECT_TRUE(RightClickLog("Zapisuj do pliku...").contains("Zapisuj do pliku... [ ]"));
+  EXPECT_EQ(desktop.save_extension, "txt");
+  Click(readDisplayButton);
+  port.Receive(Wire("01 03 02 05 07 FA D6"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"rec1.txt"});
+  EXPECT_EQ(Untimed(Recorded(dir.filePath("rec1.txt"))),
+            (QStringList{"TX: 01,03,00,01,00,01,D5,CA,", "RX: 01,03,02,05,07,FA,D6,"}));
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
 }
 
 TEST_F(RecordTest, CancellingTheDialogRecordsNothing) {
