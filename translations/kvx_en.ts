@@ -337,6 +337,14 @@
         <source>Nie można zapisać pliku %1: %2</source>
         <translation>Cannot save the file %1: %2</translation>
     </message>
+    <message>
+        <source>Przebieg wejść: %1 – %2</source>
+        <translation>Inputs over time: %1 – %2</translation>
+    </message>
+    <message>
+        <source>Poziom wysoki: wejście aktywne; niski: nieaktywne.</source>
+        <translation>High level: input active; low: inactive.</translation>
+    </message>
 </context>
 <context>
     <name>kvx::LedsOutputs</name>
