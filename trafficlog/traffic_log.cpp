@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QGroupBox>
 #include <QMenu>
@@ -187,6 +188,13 @@ void TrafficLog::Record(bool on) {
             host_.desktop().ErrorBox(c_.trafficView,
                                      tr("Zapis do pliku %1 przerwany: %2").arg(QDir::toNativeSeparators(path), reason));
           }));
+  // The first line says when and where the recording began; a file that
+  // fails it has been told already and stopped.
+  const QString port = host_.connection().PortName();
+  const QString heading = TraceHeading(QDateTime::currentDateTime(), QStringLiteral("kvx " KVX_VERSION),
+                                       port.isEmpty() ? QStringList() : QStringList{port}, record_->text(),
+                                       TraceHeadingWords{tr("port %1"), tr("polecenie: %1")});
+  if (!file->WriteLine(heading)) return;
   TraceTraffic(host_.connection(), *file, words_);
   recording_ = std::move(file);
 }

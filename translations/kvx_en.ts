@@ -437,5 +437,13 @@
         <source>Zapis do pliku %1 przerwany: %2</source>
         <translation>Recording to the file %1 stopped: %2</translation>
     </message>
+    <message>
+        <source>port %1</source>
+        <translation>port %1</translation>
+    </message>
+    <message>
+        <source>polecenie: %1</source>
+        <translation>command: %1</translation>
+    </message>
 </context>
 </TS>

@@ -347,5 +347,13 @@
         <source>the unit did not come back after the reset (no answer for %1 s)</source>
         <translation>KVX nie wrócił po restarcie (brak odpowiedzi przez %1 s)</translation>
     </message>
+    <message>
+        <source>port %1</source>
+        <translation>port %1</translation>
+    </message>
+    <message>
+        <source>command: %1</source>
+        <translation>polecenie: %1</translation>
+    </message>
 </context>
 </TS>

@@ -501,12 +501,26 @@ class RecordTest : public SaveLogTest {
     return RightClickLog("Zapisuj do pliku...");
   }
 
-  // The file's lines; each ends in "\n".
+  // The file's lines after its heading; each ends in "\n".
   static QStringList Recorded(const QString& path) {
     const QString text = QString::fromUtf8(Contents(path));
-    if (text.isEmpty()) return {};
+    if (text.isEmpty()) return {"empty"};
     if (!text.endsWith('\n')) return {"not ended: " + text};
-    return text.chopped(1).split('\n');
+    const QStringList lines = text.chopped(1).split('\n');
+    if (!lines.front().startsWith("# ")) return {"no heading: " + lines.front()};
+    return lines.mid(1);
+  }
+
+  // The heading's date and time, when the rest of it is as a recording
+  // begun on COM1 writes it; otherwise an invalid one.
+  static QDateTime HeadingTime(const QString& path) {
+    static const QRegularExpression kHeading(
+        QStringLiteral("^# (\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d) kvx %1, port COM1, "
+                       "polecenie: Zapisuj do pliku\\.\\.\\.\\n")
+            .arg(QRegularExpression::escape(QStringLiteral(KVX_VERSION))));
+    const QRegularExpressionMatch match = kHeading.match(QString::fromUtf8(Contents(path)));
+    EXPECT_TRUE(match.hasMatch()) << Contents(path).left(120).toStdString();
+    return QDateTime::fromString(match.captured(1), Qt::ISODateWithMs);
   }
 };
 
@@ -517,9 +531,13 @@ TEST_F(RecordTest, WritesEveryLineAsItComesAlsoWhileHiddenUntilChosenAgain) {
   older.write("starszy zapis\n");
   older.close();
   const QTime before = QTime::currentTime();
+  const QDateTime began_before = QDateTime::currentDateTime().addMSecs(-1);
 
   EXPECT_TRUE(Record(path).contains("Zapisuj do pliku... [ ]"));
-  EXPECT_TRUE(Contents(path).isEmpty()) << "the older file is replaced";
+  EXPECT_EQ(Recorded(path), QStringList{}) << "the older file is replaced by the heading alone";
+  const QDateTime began = HeadingTime(path);
+  EXPECT_TRUE(began_before <= began && began <= QDateTime::currentDateTime())
+      << began.toString(Qt::ISODateWithMs).toStdString();
   Click(readDisplayButton);
   port.Receive(Wire("01 03 02 05 07 FA D6"));
   // In the file as soon as shown, while the recording goes on.
