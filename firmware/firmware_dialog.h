@@ -33,6 +33,7 @@ class FirmwareDialog : public QDialog {
  private:
   bool transferring() const { return updater_->Running(); }
   void ChooseFile();
+  void ShowFileName(const QString& path);
   void StartUpdate();
   void ShowProgress(const UpdateProgress& progress);
   void ShowEnd(UpdateEnd end);
