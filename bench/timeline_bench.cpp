@@ -27,6 +27,7 @@
 #include "session/qt_bytes.h"
 #include "session/session.h"
 #include "session/unit_model.h"
+#include "session/unit_presence.h"
 #include "session/unit_scanner.h"
 #include "tests/support/fake_com_port.h"
 #include "widgets/group_host.h"
@@ -57,9 +58,12 @@ class BenchHost : public GroupHost {
   Connection& connection() override { return session_; }
   std::unique_ptr<UnitScanner> MakeScanner() override { return nullptr; }
   std::unique_ptr<FirmwareUpdater> MakeFirmwareUpdater() override { return nullptr; }
+  std::unique_ptr<UnitPresence> MakePresence() override { return nullptr; }
   Desktop& desktop() override { return desktop_; }
   ExceptionSink& failures() override { return failures_; }
   void Disconnect() override {}
+  void Reconnect() override {}
+  void RouteFailures(ExceptionSink*) override {}
 
  private:
   Failures failures_;

@@ -95,8 +95,7 @@ void UnitFlash::StartUpdate() {
     }
     update_done_ = true;
     emit Verifying();
-    const Timings& timings = link_.session().timings();
-    EndOnFailure([this, &timings] { presence_->AwaitAnswer({timings.comeback_period, timings.comeback_limit, 1}); });
+    EndOnFailure([this] { presence_->AwaitComeback(); });
   });
   EndOnFailure([this] { updater_->Start(file_); });
 }

@@ -72,7 +72,7 @@ void ConnectionBar::ShowState(ConnectionState state) {
   const bool connected = state == ConnectionState::kOpen;
   c_.statusBox->setText(connected ? tr("POŁĄCZONY") : tr("ROZŁĄCZONY"));
   c_.statusBox->setToolTip(QString());
-  SetColor(c_.statusBox, ColorRole::Box, connected ? kConnectedColor : kDisconnectedColor);
+  SetColor(c_.statusBox, ColorRole::kBox, connected ? kConnectedColor : kDisconnectedColor);
   // Until a connect ends, STOP or another port is the way out.
   c_.startButton->setEnabled(!connected && state != ConnectionState::kOpening);
   if (state != ConnectionState::kOpening && std::exchange(refresh_when_open_, false) && connected) {
@@ -85,7 +85,7 @@ void ConnectionBar::ShowSilence(bool silent) {
   // The whole text does not fit the box: it is the short one's tooltip.
   c_.statusBox->setText(silent ? tr("BRAK ODP.") : tr("POŁĄCZONY"));
   c_.statusBox->setToolTip(silent ? tr("BRAK ODPOWIEDZI") : QString());
-  SetColor(c_.statusBox, ColorRole::Box, silent ? kSilentColor : kConnectedColor);
+  SetColor(c_.statusBox, ColorRole::kBox, silent ? kSilentColor : kConnectedColor);
 }
 
 void ConnectionBar::EnableStart() { c_.startButton->setEnabled(true); }
@@ -143,7 +143,7 @@ void ConnectionBar::SetAddedPorts(const QStringList& port_names) {
 void ConnectionBar::AddNetworkPort() {
   QWidget* window = c_.portBox->window();
   // A mistyped address keeps the dialog open with the text, to be mended.
-  const auto refusal = [this](const QString& typed) {
+  const auto refusal = [](const QString& typed) {
     if (typed.isEmpty() || ParseNetworkPortName(typed)) return QString();
     return tr("Nieprawidłowy adres portu sieciowego: %1. Wpisz tcp://HOST:PORT albo rfc2217://HOST:PORT.").arg(typed);
   };

@@ -36,7 +36,7 @@ QString PortBoxText(const QString& port_name, const QFontMetrics& metrics, int w
   // at each end.
   for (qsizetype kept = host.size() - 1; kept >= 2; --kept) {
     const qsizetype head = (kept + 1) / 2;
-    const QString shown = host.left(head) + kEllipsis + host.right(kept - head) + port;
+    QString shown = host.left(head) + kEllipsis + host.right(kept - head) + port;
     if (metrics.horizontalAdvance(shown) <= width) return shown;
   }
   return kEllipsis + port;

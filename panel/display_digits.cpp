@@ -93,10 +93,10 @@ void DisplayDigits::Show(bool value_read) {
 }
 
 void DisplayDigits::ShowPending(bool pending) {
-  SetColor(c_.digit1Box, ColorRole::Box, pending ? kPendingColor : SystemBoxColor());
-  SetColor(c_.digit2Box, ColorRole::Box, pending ? kPendingColor : SystemBoxColor());
-  SetColor(c_.digit3Box, ColorRole::Box, pending ? kPendingColor : SystemBoxColor());
-  SetColor(c_.displayNumberBox, ColorRole::Box, pending ? kPendingColor : SystemButtonColor());
+  SetColor(c_.digit1Box, ColorRole::kBox, pending ? kPendingColor : SystemBoxColor());
+  SetColor(c_.digit2Box, ColorRole::kBox, pending ? kPendingColor : SystemBoxColor());
+  SetColor(c_.digit3Box, ColorRole::kBox, pending ? kPendingColor : SystemBoxColor());
+  SetColor(c_.displayNumberBox, ColorRole::kBox, pending ? kPendingColor : SystemButtonColor());
 }
 
 }  // namespace kvx

@@ -12,6 +12,7 @@
 #include "session/unit_model.h"
 #include "widgets/colors.h"
 #include "widgets/group_host.h"
+#include "widgets/widget_events.h"
 
 namespace kvx {
 namespace {
@@ -33,6 +34,9 @@ Inputs::Inputs(GroupHost& host, const Controls& controls, LocalClock clock)
   // The group box and its panels; the button keeps a menu of its own.
   c_.inputsGroup->installEventFilter(this);
   for (QWidget* panel : Panels(c_)) panel->installEventFilter(this);
+  // From the keyboard: the menu key on "Odczyt", the group's one control
+  // that takes the focus.
+  new MenuKeyHook(c_.readInputsButton, Guard<const QPoint&>(host_, [this](const QPoint& at) { ShowContextMenu(at); }));
 }
 
 Inputs::~Inputs() { delete timeline_; }
@@ -65,9 +69,9 @@ void Inputs::Show() {
   const UnitModel& model = host_.model();
   // Before the first reading the panels show neither state.
   if (const std::optional<InputStates>& inputs = model.inputs()) {
-    SetColor(c_.fabInputPanel, ColorRole::Panel, inputs->fab_active ? kOnColor : kOffColor);
+    SetColor(c_.fabInputPanel, ColorRole::kPanel, inputs->fab_active ? kOnColor : kOffColor);
     for (size_t n = 0; n < c_.inputPanels.size(); ++n) {
-      SetColor(c_.inputPanels[n], ColorRole::Panel, inputs->input_active[n] ? kOnColor : kOffColor);
+      SetColor(c_.inputPanels[n], ColorRole::kPanel, inputs->input_active[n] ? kOnColor : kOffColor);
     }
   }
   if (model.state(UnitGroup::kInputs).stale) {

@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "session/unit_model.h"
+#include "widgets/clickable_panel.h"
 #include "widgets/colors.h"
 #include "widgets/group_host.h"
-#include "widgets/widget_events.h"
 
 namespace kvx {
 namespace {
@@ -34,15 +34,12 @@ LedsOutputs::LedsOutputs(GroupHost& host, const Controls& controls)
       outputs_{c_.writeOutputsButton, c_.writeOutputsButton->text(),
                StaleLook({c_.outputPk1Panel, c_.outputPk2Panel, c_.output12vPanel})} {
   for (size_t n = 0; n < c_.ledPanels.size(); ++n) {
-    new EventHook(c_.ledPanels[n], QEvent::MouseButtonRelease, Guard(host_, [this, n] { StepLed(n); }));
+    new ClickablePanel(c_.ledPanels[n], Guard(host_, [this, n] { StepLed(n); }));
   }
   connect(c_.writeLedsButton, &QPushButton::clicked, this, Guard(host_, [this] { host_.model().WriteLeds(); }));
-  new EventHook(c_.outputPk1Panel, QEvent::MouseButtonRelease,
-                Guard(host_, [this] { SwitchOutput(Output::kPk1, c_.outputPk1Panel); }));
-  new EventHook(c_.outputPk2Panel, QEvent::MouseButtonRelease,
-                Guard(host_, [this] { SwitchOutput(Output::kPk2, c_.outputPk2Panel); }));
-  new EventHook(c_.output12vPanel, QEvent::MouseButtonRelease,
-                Guard(host_, [this] { SwitchOutput(Output::k12V, c_.output12vPanel); }));
+  new ClickablePanel(c_.outputPk1Panel, Guard(host_, [this] { SwitchOutput(Output::kPk1, c_.outputPk1Panel); }));
+  new ClickablePanel(c_.outputPk2Panel, Guard(host_, [this] { SwitchOutput(Output::kPk2, c_.outputPk2Panel); }));
+  new ClickablePanel(c_.output12vPanel, Guard(host_, [this] { SwitchOutput(Output::k12V, c_.output12vPanel); }));
   connect(c_.writeOutputsButton, &QPushButton::clicked, this, Guard(host_, [this] { host_.model().WriteOutputs(); }));
   connect(&host_.model(), &UnitModel::GroupChanged, this, [this](UnitGroup group, bool value_read) {
     if (group == UnitGroup::kLeds) ShowLeds(value_read);
@@ -57,13 +54,13 @@ void LedsOutputs::StepLed(size_t index) {
   state = static_cast<uint8_t>((state + 1) % 3);
   // The colour steps from the colour the panel has: grey, lime, red, grey.
   QLabel* panel = c_.ledPanels[index];
-  const QColor present = ColorOf(panel, ColorRole::Panel);
+  const QColor present = ColorOf(panel, ColorRole::kPanel);
   if (present == kLedGreenColor)
-    SetColor(panel, ColorRole::Panel, kLedRedColor);
+    SetColor(panel, ColorRole::kPanel, kLedRedColor);
   else if (present == kLedRedColor)
-    SetColor(panel, ColorRole::Panel, kLedDarkColor);
+    SetColor(panel, ColorRole::kPanel, kLedDarkColor);
   else if (present == kLedDarkColor)
-    SetColor(panel, ColorRole::Panel, kLedGreenColor);
+    SetColor(panel, ColorRole::kPanel, kLedGreenColor);
   model.ChangeLeds(leds);
 }
 
@@ -72,7 +69,7 @@ void LedsOutputs::SwitchOutput(Output output, QLabel* panel) {
   OutputStates outputs = model.outputs().value_or(OutputStates{});
   bool& on = output == Output::kPk1 ? outputs.pk1 : output == Output::kPk2 ? outputs.pk2 : outputs.v12;
   on = !on;
-  SetColor(panel, ColorRole::Panel, OutputColor(on));
+  SetColor(panel, ColorRole::kPanel, OutputColor(on));
   model.ChangeOutputs(outputs);
 }
 
@@ -80,7 +77,7 @@ void LedsOutputs::ShowLeds(bool value_read) {
   const std::optional<LedStates>& leds = host_.model().leds();
   if (value_read && leds) {
     for (size_t n = 0; n < c_.ledPanels.size(); ++n) {
-      SetColor(c_.ledPanels[n], ColorRole::Panel, LedColor(leds->led_state[n]));
+      SetColor(c_.ledPanels[n], ColorRole::kPanel, LedColor(leds->led_state[n]));
     }
   }
   ShowState(leds_, UnitGroup::kLeds);
@@ -89,9 +86,9 @@ void LedsOutputs::ShowLeds(bool value_read) {
 void LedsOutputs::ShowOutputs(bool value_read) {
   const std::optional<OutputStates>& outputs = host_.model().outputs();
   if (value_read && outputs) {
-    SetColor(c_.outputPk1Panel, ColorRole::Panel, OutputColor(outputs->pk1));
-    SetColor(c_.outputPk2Panel, ColorRole::Panel, OutputColor(outputs->pk2));
-    SetColor(c_.output12vPanel, ColorRole::Panel, OutputColor(outputs->v12));
+    SetColor(c_.outputPk1Panel, ColorRole::kPanel, OutputColor(outputs->pk1));
+    SetColor(c_.outputPk2Panel, ColorRole::kPanel, OutputColor(outputs->pk2));
+    SetColor(c_.output12vPanel, ColorRole::kPanel, OutputColor(outputs->v12));
   }
   ShowState(outputs_, UnitGroup::kOutputs);
 }

@@ -62,6 +62,10 @@ class FirmwareUpdater : public QObject {
   // session has reported the failure). A refusal later ends it kLineLost.
   void Start(std::span<const uint8_t> file);
   bool Running() const { return phase_ != Phase::kIdle; }
+  // The last update's blocks, and how many of them the unit acknowledged:
+  // what a failure's report says of how far it got. 0 before any update.
+  size_t Blocks() const;
+  size_t BlocksAcknowledged() const;
 
  signals:
   // The blocks begin (nothing acknowledged yet), after each block's wait,

@@ -13,15 +13,18 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTime>
 
 #include "session/connection.h"
 #include "session/trace_file.h"
 #include "session/traffic_line.h"
+#include "trafficlog/line_statistics_window.h"
 #include "trafficlog/line_time.h"
 #include "widgets/colors.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
+#include "widgets/widget_events.h"
 
 namespace kvx {
 
@@ -48,14 +51,19 @@ QColor ColourOf(TrafficKind kind) {
 TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
     : host_(host),
       c_(controls),
+      screen_fit_(c_.trafficGroup, c_.trafficView, c_.clearTrafficButton),
       times_(new QAction(tr("Czas"), c_.trafficView)),
       record_(new QAction(tr("Zapisuj do pliku..."), c_.trafficView)) {
   times_->setCheckable(true);
   connect(times_, &QAction::toggled, this, Guard<bool>(host, [this](bool shown) { ShowTimes(shown); }));
   connect(c_.trafficViewBox, &QCheckBox::clicked, this, Guard(host, [this] { ShowLog(); }));
   connect(c_.clearTrafficButton, &QPushButton::clicked, this, Guard(host, [this] { ClearLog(); }));
+  // A scroll area reports the position on its viewport.
   connect(c_.trafficView, &QPlainTextEdit::customContextMenuRequested, this,
-          Guard<const QPoint&>(host, [this](const QPoint& position) { ShowContextMenu(position); }));
+          Guard<const QPoint&>(host, [this](const QPoint& position) {
+            ShowContextMenu(c_.trafficView->viewport()->mapToGlobal(position));
+          }));
+  new MenuKeyHook(c_.trafficView, Guard<const QPoint&>(host, [this](const QPoint& at) { ShowContextMenu(at); }));
   // A technician reading back through the log keeps his place. The view
   // lays its lines out as it goes, so that its end can move later than a
   // line is added (lines that wrap once "Czas" lengthens them): following
@@ -84,13 +92,13 @@ TrafficWords TrafficLog::Words() {
 
 void TrafficLog::ShowTraffic(const TrafficEvent& event) {
   if (!log_enabled_) return;
-  QPlainTextEdit* trafficView = c_.trafficView;
+  QTextDocument* document = c_.trafficView->document();
   // The focus stays where it is, so that a half-typed box is not applied.
   QTextCharFormat format;
   format.setForeground(ColourOf(event.kind));
-  QTextCursor cursor(trafficView->document());
+  QTextCursor cursor(document);
   cursor.movePosition(QTextCursor::End);
-  if (!trafficView->document()->isEmpty()) cursor.insertBlock();
+  if (!document->isEmpty()) cursor.insertBlock();
   cursor.block().setUserData(new LineTime(event.time));
   const QString time = times_->isChecked() ? LineTimeText(event.time) : QString();
   cursor.insertText(time + TrafficLineText(event, words_), format);
@@ -99,8 +107,12 @@ void TrafficLog::ShowTraffic(const TrafficEvent& event) {
 void TrafficLog::ShowLog() {
   log_enabled_ = c_.trafficViewBox->isChecked();
   c_.trafficGroup->setVisible(log_enabled_);
-  if (log_enabled_) c_.trafficView->clear();
-  // The window keeps to its visible groups: it widens for the log.
+  if (log_enabled_) {
+    c_.trafficView->clear();
+    screen_fit_.Fit();
+  }
+  // The window keeps to its visible groups: it widens for the log, within
+  // its screen.
   c_.trafficGroup->window()->adjustSize();
 }
 
@@ -139,12 +151,24 @@ std::unique_ptr<QMenu> TrafficLog::ContextMenu() {
   QAction* save = menu->addAction(tr("Zapisz..."));
   connect(save, &QAction::triggered, this, Guard(host_, [this] { SaveLog(); }));
   menu->addAction(record_);
+  QAction* statistics = menu->addAction(tr("Statystyka łącza"));
+  connect(statistics, &QAction::triggered, this, Guard(host_, [this] { ShowStatistics(); }));
   return menu;
 }
 
-void TrafficLog::ShowContextMenu(const QPoint& position) {
-  // A scroll area reports the position on its viewport.
-  ContextMenu()->exec(c_.trafficView->viewport()->mapToGlobal(position));
+void TrafficLog::ShowContextMenu(const QPoint& at) {
+  QMenu* menu = ContextMenu().release();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(at);
+}
+
+void TrafficLog::ShowStatistics() {
+  if (statistics_window_.isNull()) {
+    statistics_window_ = new LineStatisticsWindow(host_.connection(), c_.trafficGroup->window());
+  }
+  statistics_window_->show();
+  statistics_window_->raise();
+  statistics_window_->activateWindow();
 }
 
 QString TrafficLog::ChooseTextFile() {

@@ -34,10 +34,10 @@ inline const QColor kEchoColor{0x60, 0x60, 0x60};
 
 // Panels show their colour as the window background, edit and combo boxes
 // as the base colour.
-enum class ColorRole { Panel, Box };
+enum class ColorRole { kPanel, kBox };
 
 inline QPalette::ColorRole PaletteRole(ColorRole role) {
-  return role == ColorRole::Panel ? QPalette::Window : QPalette::Base;
+  return role == ColorRole::kPanel ? QPalette::Window : QPalette::Base;
 }
 
 inline void SetColor(QWidget* widget, ColorRole role, const QColor& color) {

@@ -22,9 +22,9 @@ TEST_F(UnitStateEndToEndTest, OutputsAlreadyOnAreShownAndKeptByAWrite) {
   // PK2 and 12 V switched on from elsewhere before the window connects.
   unit->WithModel([](sim::DeviceModel& model) { model.state().outputs = 0x0006; });
   ConnectToUnit();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ColorOf(output12vPanel, ColorRole::Panel) == kOnColor; }, kWaitMs));
-  EXPECT_EQ(ColorOf(outputPk1Panel, ColorRole::Panel), kOffColor);
-  EXPECT_EQ(ColorOf(outputPk2Panel, ColorRole::Panel), kOnColor);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ColorOf(output12vPanel, ColorRole::kPanel) == kOnColor; }, kWaitMs));
+  EXPECT_EQ(ColorOf(outputPk1Panel, ColorRole::kPanel), kOffColor);
+  EXPECT_EQ(ColorOf(outputPk2Panel, ColorRole::kPanel), kOnColor);
 
   QTest::mouseClick(outputPk1Panel, Qt::LeftButton);
   QTest::mouseClick(writeOutputsButton, Qt::LeftButton);

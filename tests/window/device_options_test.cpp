@@ -258,7 +258,7 @@ TEST_F(DeviceOptionsTest, ResetSendsTheCommandThenShowsDisconnectedAndClosesAfte
   EXPECT_EQ(Written(), std::vector<std::string>{kReset});
   ASSERT_TRUE(port.Connected());
   port.Receive(Wire("01 10 00 64 00 01 40 16"));
-  EXPECT_EQ(ColorOf(digit1Box, ColorRole::Box), SystemBoxColor());
+  EXPECT_EQ(ColorOf(digit1Box, ColorRole::kBox), SystemBoxColor());
   EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
 
   EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));

@@ -13,7 +13,7 @@ class DisplayDigitsTest : public ConnectedWindowTest {
     const bool pending = std::string(state) == "pending";
     for (QWidget* control : DigitControls()) {
       const QColor normal = control == displayNumberBox ? SystemButtonColor() : SystemBoxColor();
-      EXPECT_EQ(ColorOf(control, ColorRole::Box), pending ? kPendingColor : normal)
+      EXPECT_EQ(ColorOf(control, ColorRole::kBox), pending ? kPendingColor : normal)
           << state << " " << control->objectName().toStdString();
     }
   }
@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DisplayDigitsTest, WriteWithAnEmptyNumberSendsNothingAndStaysGrey) {
-  ASSERT_TRUE(displayNumberBox->text().isEmpty());
+  // START has shown the unit's number: the technician has emptied the box.
+  displayNumberBox->clear();
   writeDisplayButton->click();  // the box was never focused, so never left
   EXPECT_TRUE(port.written.isEmpty());
   EXPECT_EQ(Boxes(), (QStringList{"error: '' is not a valid integer value.", "beep", "message: Port COM niedostępny"}));

@@ -28,6 +28,7 @@
 #include "session/firmware_updater.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/support/shown_dialog.h"
+#include "tests/support/update_boxes.h"
 #include "tests/window/window_fixture.h"
 
 namespace kvx {
@@ -41,7 +42,6 @@ const char* const kEndFrame = "4D 66 01 4B FF";
 const char* const kVersionAnswer = "01 03 02 0C 01 7C 84";
 const QString kWarning = QStringLiteral("warning: NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA");
 const QString kDone = QStringLiteral("information: Aktualizacja zakonczona");
-const QString kNoAnswer = QStringLiteral("error: Brak odpowiedzi z KVX, aktualizacja nieudana");
 const QString kSilence = QStringLiteral("BRAK ODP.");
 
 // The one data block of the five-byte file 6B 76 78 12 77.
@@ -493,7 +493,7 @@ TEST_F(FirmwareDialogTest, SilentUnitFailsAfterFiveResendsAndStillDisconnects) {
   std::vector<std::string> expected{kResetRequest};
   expected.insert(expected.end(), 1 + BootTransfer::kResendsPerBlock, kFiveByteFileBlock);
   EXPECT_EQ(Written(), expected);
-  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, "beep", kNoAnswer}));
+  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, "beep", NoAnswerBox(1, 1)}));
   EXPECT_EQ(gauge, QList<int>{20});
   QStringList resends;
   for (int n = 0; n <= BootTransfer::kResendsPerBlock; ++n) {
@@ -555,12 +555,12 @@ TEST_F(FirmwareDialogTest, DialogStaysPaintedAndLockedDuringThePauses) {
   dialog.installEventFilter(&dialog_paints);
   main->installEventFilter(&window_paints);
   const QString status = statusBox->text();
-  const QColor status_color = ColorOf(statusBox, ColorRole::Box);
+  const QColor status_color = ColorOf(statusBox, ColorRole::kBox);
   ASSERT_EQ(status, QStringLiteral("POŁĄCZONY"));
   watch = [&] {
     if (!dialog.isVisible()) return;
     EXPECT_EQ(statusBox->text(), status);
-    EXPECT_EQ(ColorOf(statusBox, ColorRole::Box), status_color);
+    EXPECT_EQ(ColorOf(statusBox, ColorRole::kBox), status_color);
   };
   QStringList pauses_checked;
   const auto check_pause = [&](const QString& pause) {
@@ -613,7 +613,7 @@ TEST_F(FirmwareDialogTest, RestartWithoutAnEchoNeverShowsTheUnitSilent) {
   std::set<qsizetype> silent_at;
   watch = [&] {
     checked_at.insert(port.written.size());
-    if (statusBox->text() == kSilence || ColorOf(statusBox, ColorRole::Box) == kSilentColor) {
+    if (statusBox->text() == kSilence || ColorOf(statusBox, ColorRole::kBox) == kSilentColor) {
       silent_at.insert(port.written.size());
     }
   };
@@ -630,7 +630,7 @@ TEST_F(FirmwareDialogTest, RestartWithoutAnEchoNeverShowsTheUnitSilent) {
                                  << (silent_at.empty() ? 0 : *silent_at.begin());
   EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
   EXPECT_FALSE(statuses.contains(kSilence)) << statuses.join(" | ").toStdString();
-  EXPECT_NE(ColorOf(statusBox, ColorRole::Box), kSilentColor);
+  EXPECT_NE(ColorOf(statusBox, ColorRole::kBox), kSilentColor);
   ExpectDisconnected();
   // Still not after the port has closed.
   EXPECT_TRUE(PortClosesAfterStop());
@@ -660,7 +660,14 @@ TEST_P(WriteFailureTest, IsReportedOnceAndEndsTheTransfer) {
                        [&] { return !dialog.isVisible() || Find<QPushButton>(dialog, "fileButton")->isEnabled(); }));
 
   EXPECT_EQ(Written(), GetParam().frames);
-  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, "error: Unable to write to com port: the port is closed."}));
+  const QString refusal = QStringLiteral("Unable to write to com port: the port is closed");
+  if (GetParam().at_start) {
+    EXPECT_EQ(Events(), (QStringList{"beep", kWarning, "error: " + refusal + "."}));
+  } else {
+    // Told once the dialog has closed, in the update's one box.
+    EXPECT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(Events(), (QStringList{"beep", kWarning, "beep", LineLostBox(0, 1, refusal)}));
+  }
   if (GetParam().at_start) {
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
@@ -680,12 +687,12 @@ INSTANTIATE_TEST_SUITE_P(Writes, WriteFailureTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The adapter is pulled during the update: the loss is reported once, and
-// nothing more is written, even while its box is up (as a modal box lets
-// the update's timers run). Before the end frame the update fails; after it
-// the update is done and the loss is reported after it. Either way the
-// window is disconnected and the dialog ends as after a failure: it says
-// the update failed, offers no Start on the closed port, and closes when
-// the last pause is up.
+// nothing more is written, even while a box is up (as a modal box lets the
+// update's timers run). Before the end frame the update fails: the dialog
+// says so, offers no Start on the closed port, and closes when the last
+// pause is up, and then one box tells the failure, the loss with it. After
+// the end frame the update is done and the window reports the loss after
+// it. Either way the window is disconnected.
 struct LostLineCase {
   const char* name;
   // Frames written (of a two-block update) when the line goes, and the data
@@ -739,10 +746,15 @@ TEST_P(LostLineTest, IsReportedOnceAndTheUpdateEndsAsAfterAFailure) {
   port.on_write = nullptr;
 
   EXPECT_EQ(Written(), expected);
+  // Failed, the update tells the loss in its one box once the dialog has
+  // closed; done, the loss is the window's to report.
   QStringList events{"beep", kWarning};
-  if (c.done) events << kDone;
-  events << "error: " + loss + ".";
-  EXPECT_EQ(Events(), events);
+  if (c.done) {
+    events << kDone << "error: " + loss + ".";
+  } else {
+    events << "beep" << LineLostBox(c.blocks_answered, 2, loss);
+  }
+  EXPECT_EQ(Events(), events) << Events().join(" | ").toStdString();
   ExpectDisconnected();
   EXPECT_FALSE(port.Connected());
   if (!c.done) {

@@ -56,25 +56,25 @@ INSTANTIATE_TEST_SUITE_P(Answers, InputReadingTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputsLedsOutputsTest, InputsKeepTheirColourThroughAnUnansweredReadAndADisplayAnswer) {
-  const QColor before = ColorOf(inputPanel1, ColorRole::Panel);
+  const QColor before = ColorOf(inputPanel1, ColorRole::kPanel);
   Click(readInputsButton);  // no answer
   Click(readDisplayButton);
   // The display read goes out once the inputs' answer time is up.
   ASSERT_TRUE(WaitForWritten(2));
   EXPECT_EQ(Written().back(), "01 03 00 01 00 01 D5 CA");
   port.Receive(Wire("01 03 02 05 07 FA D6"));
-  for (QLabel* panel : Inputs()) EXPECT_EQ(ColorOf(panel, ColorRole::Panel), before);
-  EXPECT_EQ(ColorOf(fabInputPanel, ColorRole::Panel), before);
+  for (QLabel* panel : Inputs()) EXPECT_EQ(ColorOf(panel, ColorRole::kPanel), before);
+  EXPECT_EQ(ColorOf(fabInputPanel, ColorRole::kPanel), before);
 }
 
 // The automatic read of seven registers, answered late, after the inputs
 // read went out: its byte count cannot answer a one-register read.
 TEST_F(InputsLedsOutputsTest, LateSevenRegisterAnswerIsNotShownAsTheInputs) {
-  const QColor before = ColorOf(inputPanel1, ColorRole::Panel);
+  const QColor before = ColorOf(inputPanel1, ColorRole::kPanel);
   Click(readInputsButton);
   port.Receive(Wire("01 03 0E 05 07 00 00 00 00 00 00 00 00 00 00 00 00 E1 57"));
-  for (QLabel* panel : Inputs()) EXPECT_EQ(ColorOf(panel, ColorRole::Panel), before);
-  EXPECT_EQ(ColorOf(fabInputPanel, ColorRole::Panel), before);
+  for (QLabel* panel : Inputs()) EXPECT_EQ(ColorOf(panel, ColorRole::kPanel), before);
+  EXPECT_EQ(ColorOf(fabInputPanel, ColorRole::kPanel), before);
 
   // The inputs' own answer still comes through.
   port.Receive(Wire("01 03 02 01 81 79 B4"));
@@ -124,12 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputsLedsOutputsTest, LedColourStepsFromThePanelsPresentColour) {
-  SetColor(ledPanel4, ColorRole::Panel, kReceivedColor);
-  SetColor(ledPanel5, ColorRole::Panel, kLedRedColor);
+  SetColor(ledPanel4, ColorRole::kPanel, kReceivedColor);
+  SetColor(ledPanel5, ColorRole::kPanel, kLedRedColor);
   ClickPanel(ledPanel4);
   ClickPanel(ledPanel5);
-  EXPECT_EQ(ColorOf(ledPanel4, ColorRole::Panel), kReceivedColor);
-  EXPECT_EQ(ColorOf(ledPanel5, ColorRole::Panel), kLedDarkColor);
+  EXPECT_EQ(ColorOf(ledPanel4, ColorRole::kPanel), kReceivedColor);
+  EXPECT_EQ(ColorOf(ledPanel5, ColorRole::kPanel), kLedDarkColor);
   // The states stepped all the same: LEDs 4 and 5 green.
   Click(writeLedsButton);
   EXPECT_EQ(Written(), std::vector<std::string>{"01 10 00 02 00 01 02 01 40 A7 D2"});

@@ -73,7 +73,7 @@ class SlowUnit {
 inline std::string Colours(const std::vector<QLabel*>& panels) {
   std::string colours;
   for (const QLabel* panel : panels) {
-    const QColor colour = ColorOf(panel, ColorRole::Panel);
+    const QColor colour = ColorOf(panel, ColorRole::kPanel);
     colours += colour == kOnColor ? 'R' : colour == kOffColor ? 'L' : colour == kLedDarkColor ? 'G' : '?';
   }
   return colours;

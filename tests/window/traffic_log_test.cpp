@@ -32,9 +32,9 @@ class TrafficLogTest : public ConnectedWindowTest {
   }
 
   // Right-click on the log: the captions of the menu it opens, a checkable
-  // one followed by " [x]" or " [ ]". The menu is closed again, then the
-  // action captioned `choose` is triggered, as a click on it does; no test
-  // can hang in the menu.
+  // one followed by " [x]" or " [ ]". The menu is closed again as soon as it
+  // shows, then the action captioned `choose` is triggered, as a click on it
+  // does.
   QStringList RightClickLog(const QString& choose = {}) {
     QStringList captions;
     QObject menu_open;
@@ -56,6 +56,7 @@ class TrafficLogTest : public ConnectedWindowTest {
     const QPoint inside(10, 10);
     QContextMenuEvent event(QContextMenuEvent::Mouse, inside, trafficView->viewport()->mapToGlobal(inside));
     QApplication::sendEvent(trafficView->viewport(), &event);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !captions.isEmpty(); }, kWaitMs)) << "no menu opened";
     return captions;
   }
 
@@ -399,7 +400,8 @@ TEST_F(SaveLogTest, TheMenuAddsCzasAndZapiszToTheStandardOneWhichWritesTheShownL
 
   EXPECT_EQ(SaveAs(path), expected << "Czas [ ]"
                                    << "Zapisz..."
-                                   << "Zapisuj do pliku... [ ]");
+                                   << "Zapisuj do pliku... [ ]"
+                                   << "Statystyka łącza");
 
   EXPECT_EQ(desktop.save_questions, 1);
   EXPECT_EQ(desktop.save_extension, "txt");
@@ -637,6 +639,39 @@ INSTANTIATE_TEST_SUITE_P(Files, FailedRecordTest,
                                          FailedRecordCase{"disk_full", "/dev/full",
                                                           "error: Zapis do pliku %1 przerwany: "}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kvx
+
+namespace kvx {
+namespace {
+
+// "Statystyka łącza" from the log's menu: one window with what the line did
+// since START (the version and the state read, then a read of the inputs
+// and a refusal), as the session counts it.
+TEST_F(TrafficLogTest, StatystykaLaczaShowsTheLinesCountsSinceStart) {
+  SwitchLog();
+  Click(readInputsButton);
+  AnswerLast();
+  Click(readModeButton);
+  port.Receive(RefusalOf(port.written.last()));
+  RightClickLog("Statystyka łącza");
+  RightClickLog("Statystyka łącza");
+
+  std::vector<QWidget*> shown;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible() && widget->windowTitle() == "Statystyka łącza") shown.push_back(widget);
+  }
+  ASSERT_EQ(shown.size(), 1u) << "chosen twice, one window";
+  const auto value = [&](const char* name) { return shown[0]->findChild<QLabel*>(name)->text().toStdString(); };
+  EXPECT_EQ(value("sentValue"), "4");
+  EXPECT_EQ(value("answeredValue"), "3");
+  EXPECT_EQ(value("refusedValue"), "1 (wyjątek 2: 1)");
+  EXPECT_EQ(value("unansweredValue"), "0");
+  EXPECT_EQ(value("badCrcValue"), "0");
+  EXPECT_NE(value("answerTimeValue").find("mediana"), std::string::npos) << value("answerTimeValue");
+  shown[0]->close();
+}
 
 }  // namespace
 }  // namespace kvx

@@ -12,7 +12,7 @@ constexpr const char* kAutoReadAnswer = "01 03 0E 05 07 00 00 00 00 00 00 00 00 
 class UnitAnswersTest : public ConnectedWindowTest {
  protected:
   QString Status() { return statusBox->text(); }
-  QColor StatusColour() { return ColorOf(statusBox, ColorRole::Box); }
+  QColor StatusColour() { return ColorOf(statusBox, ColorRole::kBox); }
 
   void ExpectSilent() {
     QTRY_COMPARE(Status(), QStringLiteral("BRAK ODP."));
@@ -97,10 +97,10 @@ TEST_F(UnitAnswersTest, ASlowUnitAnswersTwoReadsClickedBackToBackInTurn) {
   EXPECT_EQ(unit.answers[1].written_after, (std::vector<std::string>{display_read, inputs_read}));
   EXPECT_EQ(displayNumberBox->text(), "263");
   EXPECT_EQ(digit1Box->currentIndex(), 1);
-  EXPECT_EQ(ColorOf(fabInputPanel, ColorRole::Panel), kOnColor);
-  EXPECT_EQ(ColorOf(inputPanel1, ColorRole::Panel), kOnColor);
-  EXPECT_EQ(ColorOf(inputPanel2, ColorRole::Panel), kOffColor);
-  EXPECT_EQ(ColorOf(inputPanel8, ColorRole::Panel), kOnColor);
+  EXPECT_EQ(ColorOf(fabInputPanel, ColorRole::kPanel), kOnColor);
+  EXPECT_EQ(ColorOf(inputPanel1, ColorRole::kPanel), kOnColor);
+  EXPECT_EQ(ColorOf(inputPanel2, ColorRole::kPanel), kOffColor);
+  EXPECT_EQ(ColorOf(inputPanel8, ColorRole::kPanel), kOnColor);
   ExpectConnected();
 }
 
