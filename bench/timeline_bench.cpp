@@ -10,6 +10,7 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
@@ -106,7 +107,7 @@ int Run() {
   host.session().SwitchPort(QStringLiteral("bench"));
   host.session().Open();
   milliseconds now{1'000'000};
-  InputsRecorder recorder(host.model(), [&now] { return now; });
+  InputsRecorder recorder(host.model(), [&now] { return QDateTime::fromMSecsSinceEpoch(now.count(), Qt::UTC); });
   InputsTimelineWindow window(host, recorder);
   window.show();
   // A few seconds first, so that what one reading and one drawing take once

@@ -7,23 +7,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
-#include <cstdlib>
 
 #include "cli/cli_failure.h"
+#include "session/local_time.h"
 #include "session/unit_texts.h"
 
 namespace kvx {
-
-QString LocalTimeWithOffset() {
-  const QDateTime now = QDateTime::currentDateTime();
-  const int offset = now.offsetFromUtc();
-  const int minutes = std::abs(offset) / 60;
-  return now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
-         QStringLiteral("%1%2:%3")
-             .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-             .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-             .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
 
 FlashReport::FlashReport(const QString& path, const QString& firmware_path, const Bytes& firmware)
     : path_(path),
@@ -44,7 +33,7 @@ FlashReport::FlashReport(const QString& path, const QString& firmware_path, cons
 }
 
 bool FlashReport::Append(const FlashRecord& record) {
-  QJsonObject line{{"time", LocalTimeWithOffset()},
+  QJsonObject line{{"time", IsoTimeWithOffset(QDateTime::currentDateTime())},
                    {"port", record.port},
                    {"address", record.address},
                    {"file", firmware_name_},

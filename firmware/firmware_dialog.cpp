@@ -1,5 +1,6 @@
 #include "firmware/firmware_dialog.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "bootloader/boot_transfer.h"
 #include "firmware/chosen_firmware.h"
+#include "firmware/shortened_path.h"
 #include "session/connection.h"
 #include "session/firmware_file_reader.h"
 #include "ui_firmware_dialog.h"
@@ -70,7 +72,8 @@ void FirmwareDialog::ChooseFile() {
   const QString path = desktop.ChooseFile(this, tr("KVX Firmware (*.kvx)"));
   if (path.isEmpty()) return;
   const QString shown_before = ui_->fileNameLabel->text();
-  ui_->fileNameLabel->setText(path);
+  const QString whole_before = ui_->fileNameLabel->toolTip();
+  ShowFileName(path);
 
   FirmwareFileRead file;
   try {
@@ -78,6 +81,7 @@ void FirmwareDialog::ChooseFile() {
   } catch (const FirmwareFileError&) {
     // Start still sends the file chosen before: the label names that one.
     ui_->fileNameLabel->setText(shown_before);
+    ui_->fileNameLabel->setToolTip(whole_before);
     throw;
   }
   chosen_.Keep(file.bytes, static_cast<uint16_t>(file.size));
@@ -89,6 +93,15 @@ void FirmwareDialog::ChooseFile() {
   }
   // A good file on a closed line is still nothing to start.
   ui_->startButton->setEnabled(check.passed && host_.connection().IsOpen());
+}
+
+// A long path loses the middle of its folder, never the file's name; the
+// whole path is the label's tooltip.
+void FirmwareDialog::ShowFileName(const QString& path) {
+  QLabel* label = ui_->fileNameLabel;
+  label->ensurePolished();
+  label->setText(ShortenedPath(path, label->fontMetrics(), label->contentsRect().width()));
+  label->setToolTip(path);
 }
 
 void FirmwareDialog::StartUpdate() {

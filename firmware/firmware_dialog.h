@@ -48,6 +48,7 @@ class FirmwareDialog : public QDialog, private ExceptionSink {
   void GiveBackFailures();
   bool transferring() const { return updater_->Running(); }
   void ChooseFile();
+  void ShowFileName(const QString& path);
   void StartUpdate();
   void ShowProgress(const UpdateProgress& progress);
   void ShowEnd(UpdateEnd end);

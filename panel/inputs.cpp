@@ -25,7 +25,7 @@ std::vector<QWidget*> Panels(const Inputs::Controls& c) {
 
 }  // namespace
 
-Inputs::Inputs(GroupHost& host, const Controls& controls, Clock clock)
+Inputs::Inputs(GroupHost& host, const Controls& controls, LocalClock clock)
     : host_(host), c_(controls), look_(Panels(c_)), recorder_(host.model(), std::move(clock)) {
   connect(c_.readInputsButton, &QPushButton::clicked, this, Guard(host_, [this] { ReadInputs(); }));
   connect(&host_.model(), &UnitModel::GroupChanged, this, [this](UnitGroup group, bool) {

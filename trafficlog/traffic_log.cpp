@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QGroupBox>
 #include <QMenu>
@@ -20,7 +21,6 @@
 #include "session/traffic_line.h"
 #include "trafficlog/line_statistics_window.h"
 #include "trafficlog/line_time.h"
-#include "trafficlog/save_name.h"
 #include "widgets/colors.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
@@ -171,11 +171,15 @@ void TrafficLog::ShowStatistics() {
   statistics_window_->activateWindow();
 }
 
+QString TrafficLog::ChooseTextFile() {
+  return host_.desktop().ChooseSaveFile(c_.trafficView, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"),
+                                        QStringLiteral("txt"));
+}
+
 void TrafficLog::SaveLog() {
   Desktop& desktop = host_.desktop();
-  const QString chosen = desktop.ChooseSaveFile(c_.trafficView, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"));
-  if (chosen.isEmpty()) return;
-  const QString path = WithTextExtension(chosen);
+  const QString path = ChooseTextFile();
+  if (path.isEmpty()) return;
   const QString text = c_.trafficView->toPlainText();
   const QByteArray bytes = text.isEmpty() ? QByteArray() : (text + QLatin1Char('\n')).toUtf8();
   // Written aside and renamed at the end: a failed save leaves an older file
@@ -192,7 +196,7 @@ void TrafficLog::Record(bool on) {
   if (!on) return;
   Desktop& desktop = host_.desktop();
   // The dialog asked before an older file is replaced.
-  const QString path = desktop.ChooseSaveFile(c_.trafficView, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"));
+  const QString path = ChooseTextFile();
   auto file = std::make_unique<TraceFile>(path);
   if (path.isEmpty() || !file->Open(TraceFile::Start::kReplace)) {
     StopRecording();
@@ -208,6 +212,13 @@ void TrafficLog::Record(bool on) {
             host_.desktop().ErrorBox(c_.trafficView,
                                      tr("Zapis do pliku %1 przerwany: %2").arg(QDir::toNativeSeparators(path), reason));
           }));
+  // The first line says when and where the recording began; a file that
+  // fails it has been told already and stopped.
+  const QString port = host_.connection().PortName();
+  const QString heading = TraceHeading(QDateTime::currentDateTime(), QStringLiteral("kvx " KVX_VERSION),
+                                       port.isEmpty() ? QStringList() : QStringList{port}, record_->text(),
+                                       TraceHeadingWords{tr("port %1"), tr("polecenie: %1")});
+  if (!file->WriteLine(heading)) return;
   TraceTraffic(host_.connection(), *file, words_);
   recording_ = std::move(file);
 }

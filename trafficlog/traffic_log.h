@@ -61,6 +61,9 @@ class TrafficLog : public QObject {
   void ShowTimes(bool shown);
   void ShowContextMenu(const QPoint& at);
   void ShowStatistics();
+  // The save dialog of "Zapisz..." and "Zapisuj do pliku...": ".txt" added
+  // to a name without an extension. Empty when cancelled.
+  QString ChooseTextFile();
   void SaveLog();
   // Starts recording every line to a file chosen, or stops it.
   void Record(bool on);

@@ -388,6 +388,14 @@
         <source>Nie można zapisać pliku %1: %2</source>
         <translation>Cannot save the file %1: %2</translation>
     </message>
+    <message>
+        <source>Przebieg wejść: %1 – %2</source>
+        <translation>Inputs over time: %1 – %2</translation>
+    </message>
+    <message>
+        <source>Poziom wysoki: wejście aktywne; niski: nieaktywne.</source>
+        <translation>High level: input active; low: inactive.</translation>
+    </message>
 </context>
 <context>
     <name>kvx::LedsOutputs</name>
@@ -490,6 +498,14 @@
     <message>
         <source>Zapis do pliku %1 przerwany: %2</source>
         <translation>Recording to the file %1 stopped: %2</translation>
+    </message>
+    <message>
+        <source>port %1</source>
+        <translation>port %1</translation>
+    </message>
+    <message>
+        <source>polecenie: %1</source>
+        <translation>command: %1</translation>
     </message>
     <message>
         <source>Statystyka łącza</source>

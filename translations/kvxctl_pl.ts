@@ -348,6 +348,14 @@
         <translation>KVX nie wrócił po restarcie (brak odpowiedzi przez %1 s)</translation>
     </message>
     <message>
+        <source>port %1</source>
+        <translation>port %1</translation>
+    </message>
+    <message>
+        <source>command: %1</source>
+        <translation>polecenie: %1</translation>
+    </message>
+    <message>
         <source>exception %1: %2</source>
         <translation>wyjątek %1: %2</translation>
     </message>

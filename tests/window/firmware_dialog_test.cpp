@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -22,6 +24,7 @@
 #include "bootloader/boot_frame.h"
 #include "bootloader/boot_transfer.h"
 #include "firmware/chosen_firmware.h"
+#include "firmware/shortened_path.h"
 #include "session/firmware_updater.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/support/shown_dialog.h"
@@ -120,6 +123,16 @@ class FirmwareDialogTest : public WindowTest {
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     return path;
+  }
+
+  // The file the dialog names: the whole path in the tooltip of its label,
+  // whose text ends with the file's name; the label's text while it names
+  // none.
+  static QString FileNamed(FirmwareDialog& dialog) {
+    const QLabel* label = Find<QLabel>(dialog, "fileNameLabel");
+    if (label->toolTip().isEmpty()) return label->text();
+    if (!label->text().endsWith(QFileInfo(label->toolTip()).fileName())) return "shown: " + label->text();
+    return label->toolTip();
   }
 
   // Where the dialogs keep the file chosen, as the window does between them.
@@ -239,7 +252,7 @@ TEST_F(FirmwareDialogTest, FileChoiceFollowsTheLastCheck) {
   Choose(dialog, good);
   EXPECT_EQ(desktop.file_filter, QStringLiteral("KVX Firmware (*.kvx)"));
   EXPECT_TRUE(Find<QLabel>(dialog, "progressLabel")->text().isEmpty());
-  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), good);
+  EXPECT_EQ(FileNamed(dialog), good);
   EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
   EXPECT_TRUE(Events().isEmpty());
 
@@ -254,10 +267,64 @@ TEST_F(FirmwareDialogTest, FileChoiceFollowsTheLastCheck) {
   desktop.events.clear();
   Choose(dialog, QString());
   EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
-  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), good);
+  EXPECT_EQ(FileNamed(dialog), good);
   EXPECT_TRUE(Events().isEmpty());
   EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
 }
+
+// A path too long for the label loses the middle of its folder, never the
+// file's name, which tells the version; the whole path is the tooltip.
+TEST_F(FirmwareDialogTest, ALongPathIsShortenedInTheMiddleWithTheFileNameWhole) {
+  FirmwareDialog dialog(*main, chosen, main.get());
+  dialog.show();
+  const QString folder = QStringLiteral("serwis/aktualizacje-wyswietlaczy-kvx/wersje-wydane-2026/grudzien");
+  ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+  const QString path = WriteFile(folder + QStringLiteral("/kvx-0.13.kvx"), FromHex("6B 76 78 12 77"));
+
+  Choose(dialog, path);
+
+  const QLabel* label = Find<QLabel>(dialog, "fileNameLabel");
+  EXPECT_EQ(label->toolTip(), path);
+  const QString shown = label->text();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("…/grudzien/kvx-0.13.kvx")) ||
+              (shown.endsWith(QStringLiteral("/kvx-0.13.kvx")) && shown.contains(QStringLiteral("…"))))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(path.left(4))) << shown.toStdString();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width()) << shown.toStdString();
+  EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
+}
+
+struct ShortenedCase {
+  const char* name;
+  const char* path;
+  int width;  // in pixels, at 11 px Liberation Sans
+  const char* shown;
+};
+
+class ShortenedPathTest : public testing::TestWithParam<ShortenedCase> {};
+
+TEST_P(ShortenedPathTest, KeepsTheFileNameWhole) {
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPixelSize(11);
+  const QFontMetrics metrics(font);
+  const QString shown = ShortenedPath(QString::fromUtf8(GetParam().path), metrics, GetParam().width);
+  EXPECT_EQ(shown.toStdString(), GetParam().shown);
+  if (shown.size() < QString::fromUtf8(GetParam().path).size() && !shown.startsWith(QStringLiteral("…"))) {
+    EXPECT_LE(metrics.horizontalAdvance(shown), GetParam().width);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ShortenedPathTest,
+    testing::Values(
+        ShortenedCase{"fits_whole", "/home/kvx/update.kvx", 191, "/home/kvx/update.kvx"},
+        ShortenedCase{"folder_shortened_in_its_middle", "/home/serwis/aktualizacje/wydane/2026/grudzien/kvx-0.13.kvx",
+                      191, "/home/serwi…6/grudzien/kvx-0.13.kvx"},
+        ShortenedCase{"no_room_for_the_folder", "/home/serwis/aktualizacje/kvx-wyswietlacz-wersja-0.13-poprawka.kvx",
+                      191, "…/kvx-wyswietlacz-wersja-0.13-poprawka.kvx"},
+        ShortenedCase{"a_name_alone_is_left_whole", "kvx-wyswietlacz-wersja-0.13-poprawka-druga-grudzien.kvx", 100,
+                      "kvx-wyswietlacz-wersja-0.13-poprawka-druga-grudzien.kvx"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedFileCase {
   const char* name;
@@ -298,7 +365,7 @@ TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedGoesToTheFailureHandlerAndChang
   Choose(dialog, missing);
   EXPECT_EQ(Events(), QStringList{"error: No such file or directory."});
   // The label names the file that Start sends: the one chosen before.
-  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), dir.filePath("good.kvx"));
+  EXPECT_EQ(FileNamed(dialog), dir.filePath("good.kvx"));
   EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
   EXPECT_TRUE(port.Connected());
   EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
@@ -309,7 +376,7 @@ TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedInAFreshDialogLeavesNoNameAndNo
   dialog.show();
   Choose(dialog, dir.filePath("missing.kvx"));
   EXPECT_EQ(Events(), QStringList{"error: No such file or directory."});
-  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), "LabelNazwaPliku");
+  EXPECT_EQ(FileNamed(dialog), "LabelNazwaPliku");
   EXPECT_FALSE(Find<QPushButton>(dialog, "startButton")->isEnabled());
 }
 
@@ -328,7 +395,7 @@ TEST_F(FirmwareDialogTest, FileWhoseReadEndsPartWayIsReportedAsOneThatCannotBeOp
 
   Choose(dialog, short_file);
   EXPECT_EQ(Events(), QStringList{"error: Read beyond end of file."});
-  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), good);
+  EXPECT_EQ(FileNamed(dialog), good);
   EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
   EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
 }
@@ -722,7 +789,7 @@ TEST_F(FirmwareDialogTest, FileChosenOnALostLineLeavesStartDisabled) {
   port.LoseLine(QStringLiteral("Connection lost on com port COM1"));
   desktop.events.clear();
   Choose(dialog, WriteFile("good.kvx", FromHex("6B 76 78 12 77")));
-  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), dir.filePath("good.kvx"));
+  EXPECT_EQ(FileNamed(dialog), dir.filePath("good.kvx"));
   EXPECT_FALSE(Find<QPushButton>(dialog, "startButton")->isEnabled());
   Click(Find<QPushButton>(dialog, "startButton"));
   EXPECT_TRUE(Events().isEmpty());
