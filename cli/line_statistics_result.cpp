@@ -8,11 +8,9 @@
 namespace kvx {
 namespace {
 
-double Milliseconds(LineStatistics::Duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
+QString MillisecondsText(LineStatistics::Duration duration) {
+  return QString::number(LineStatistics::InMilliseconds(duration), 'f', 1);
 }
-
-QString MillisecondsText(LineStatistics::Duration duration) { return QString::number(Milliseconds(duration), 'f', 1); }
 
 }  // namespace
 
@@ -54,10 +52,11 @@ QJsonObject LineStatisticsObject(const LineStatistics& statistics) {
       {"echoes", static_cast<qint64>(statistics.echoes())},
   };
   const std::optional<LineStatistics::AnswerTimes> times = statistics.answer_times();
-  counts.insert("answer_time_ms", times ? QJsonValue(QJsonObject{{"least", Milliseconds(times->least)},
-                                                                 {"median", Milliseconds(times->median)},
-                                                                 {"greatest", Milliseconds(times->greatest)}})
-                                        : QJsonValue(QJsonValue::Null));
+  counts.insert("answer_time_ms",
+                times ? QJsonValue(QJsonObject{{"least", LineStatistics::InMilliseconds(times->least)},
+                                               {"median", LineStatistics::InMilliseconds(times->median)},
+                                               {"greatest", LineStatistics::InMilliseconds(times->greatest)}})
+                      : QJsonValue(QJsonValue::Null));
   return QJsonObject{{"statistics", counts}};
 }
 

@@ -16,6 +16,11 @@ class LineStatistics {
  public:
   using Duration = std::chrono::microseconds;
 
+  // As shown: milliseconds with their fraction.
+  static double InMilliseconds(Duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+  }
+
   struct AnswerTimes {
     Duration least;
     Duration median;

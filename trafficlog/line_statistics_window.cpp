@@ -16,7 +16,7 @@ constexpr std::chrono::milliseconds kRefreshPeriod{500};
 QString Count(uint64_t count) { return QString::number(count); }
 
 QString Milliseconds(LineStatistics::Duration duration) {
-  return QString::number(std::chrono::duration<double, std::milli>(duration).count(), 'f', 1);
+  return QString::number(LineStatistics::InMilliseconds(duration), 'f', 1);
 }
 
 }  // namespace
