@@ -16,11 +16,13 @@
 #include "session/com_port.h"
 #include "session/firmware_updater.h"
 #include "session/port_open_problem.h"
+#include "session/unit_presence.h"
 #include "session/unit_scanner.h"
 #include "trafficlog/traffic_log.h"
 #include "ui_main_window.h"
 #include "widgets/convert_error.h"
 #include "widgets/desktop.h"
+#include "widgets/widget_events.h"
 
 namespace kvx {
 namespace {
@@ -49,6 +51,7 @@ MainWindow::MainWindow(PortMaker make_port, const PortListSource& port_source, D
       session_(std::move(make_port), *this, timings),
       model_(session_, *this) {
   ui_->setupUi(this);
+  new EnterPressesFocusedButton(this);
   // The window keeps to its visible groups: narrow while "Serwis" is hidden.
   adjustSize();
   BuildGroups();
@@ -166,6 +169,12 @@ std::unique_ptr<FirmwareUpdater> MainWindow::MakeFirmwareUpdater() {
   return std::make_unique<FirmwareUpdater>(session_, *this);
 }
 
+std::unique_ptr<UnitPresence> MainWindow::MakePresence() { return std::make_unique<UnitPresence>(session_, *this); }
+
+void MainWindow::Reconnect() {
+  if (!closing_) session_.Open();
+}
+
 void MainWindow::EnableDeviceGroups(bool enabled) {
   for (QGroupBox* group : {ui_->displayGroup, ui_->inputsGroup, ui_->ledsGroup, ui_->outputsGroup, ui_->optionsGroup,
                            ui_->vacuumGroup, ui_->dispenserGroup}) {
@@ -174,6 +183,10 @@ void MainWindow::EnableDeviceGroups(bool enabled) {
 }
 
 void MainWindow::HandleException(std::exception_ptr failure) {
+  if (failure_teller_ != nullptr) {
+    failure_teller_->HandleException(failure);
+    return;
+  }
   QString message;
   bool conversion_error = false;
   try {

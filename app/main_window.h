@@ -45,9 +45,12 @@ class MainWindow : public QWidget, public GroupHost, public ExceptionSink {
   Connection& connection() override { return session_; }
   std::unique_ptr<UnitScanner> MakeScanner() override;
   std::unique_ptr<FirmwareUpdater> MakeFirmwareUpdater() override;
+  std::unique_ptr<UnitPresence> MakePresence() override;
   Desktop& desktop() override { return desktop_; }
   ExceptionSink& failures() override { return *this; }
   void Disconnect() override;
+  void Reconnect() override;
+  void RouteFailures(ExceptionSink* teller) override { failure_teller_ = teller; }
 
   void HandleException(std::exception_ptr failure) override;
 
@@ -77,6 +80,8 @@ class MainWindow : public QWidget, public GroupHost, public ExceptionSink {
   Session session_;
   UnitModel model_;
   bool closing_ = false;
+  // Where failures go instead of the window's boxes, while set.
+  ExceptionSink* failure_teller_ = nullptr;
 
   std::unique_ptr<ConnectionBar> connection_bar_;
   std::unique_ptr<DisplayDigits> display_digits_;

@@ -32,12 +32,12 @@ QString QtDesktop::ChooseFile(QWidget* parent, const QString& filter) {
   return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
 }
 
-QString QtDesktop::ChooseSaveFile(QWidget* parent, const QString& filter) {
+QString QtDesktop::ChooseSaveFile(QWidget* parent, const QString& filter, const QString& extension) {
   QFileDialog dialog(parent, QString(), QString(), filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  // A name typed without an extension gets ".txt" here already, so that the
-  // dialog asks before it replaces a file of that name.
-  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  // Added by the dialog itself, native or not, before it asks whether to
+  // replace a file: the one it asks about is the one written.
+  dialog.setDefaultSuffix(extension);
   return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 

@@ -14,7 +14,7 @@ class QtDesktop : public Desktop {
   void InformationBox(QWidget* parent, const QString& text) override;
   void Beep() override;
   QString ChooseFile(QWidget* parent, const QString& filter) override;
-  QString ChooseSaveFile(QWidget* parent, const QString& filter) override;
+  QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& extension) override;
   void Terminate() override;
   QString AskText(QWidget* parent, const QString& label, const QString& text, const TextCheck& check) override;
   bool Confirm(QWidget* parent, const QString& text) override;

@@ -10,6 +10,7 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
@@ -26,6 +27,7 @@
 #include "session/qt_bytes.h"
 #include "session/session.h"
 #include "session/unit_model.h"
+#include "session/unit_presence.h"
 #include "session/unit_scanner.h"
 #include "tests/support/fake_com_port.h"
 #include "widgets/group_host.h"
@@ -56,9 +58,12 @@ class BenchHost : public GroupHost {
   Connection& connection() override { return session_; }
   std::unique_ptr<UnitScanner> MakeScanner() override { return nullptr; }
   std::unique_ptr<FirmwareUpdater> MakeFirmwareUpdater() override { return nullptr; }
+  std::unique_ptr<UnitPresence> MakePresence() override { return nullptr; }
   Desktop& desktop() override { return desktop_; }
   ExceptionSink& failures() override { return failures_; }
   void Disconnect() override {}
+  void Reconnect() override {}
+  void RouteFailures(ExceptionSink*) override {}
 
  private:
   Failures failures_;
@@ -102,7 +107,7 @@ int Run() {
   host.session().SwitchPort(QStringLiteral("bench"));
   host.session().Open();
   milliseconds now{1'000'000};
-  InputsRecorder recorder(host.model(), [&now] { return now; });
+  InputsRecorder recorder(host.model(), [&now] { return QDateTime::fromMSecsSinceEpoch(now.count(), Qt::UTC); });
   InputsTimelineWindow window(host, recorder);
   window.show();
   // A few seconds first, so that what one reading and one drawing take once

@@ -115,7 +115,9 @@ std::vector<Command> MakeCommands() {
        }},
       {"monitor",
        "monitor [display|inputs]       the display (or the inputs and FAB) every\n"
-       "                                 200 ms, a line per change, until Ctrl+C",
+       "                                 200 ms, a line per change, until Ctrl+C;\n"
+       "                                 then what the line did (requests, answers,\n"
+       "                                 answer times)",
        0, 1, AtOneAddress({Option::kReadings}), false, StartMonitor},
       {"station",
        "station FILE [--count N] [--report LOG] [--expect-version X.YY [--force]]\n"

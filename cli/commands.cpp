@@ -13,8 +13,10 @@
 
 #include "cli/cli_failure.h"
 #include "cli/cli_run.h"
+#include "cli/line_statistics_result.h"
 #include "cli/names.h"
 #include "cli/output.h"
+#include "cli/stop_request.h"
 #include "cli/unit_link.h"
 #include "registers/unit_answer.h"
 #include "session/guarded.h"
@@ -125,12 +127,11 @@ void ReadOne(CliRun& run, UnitLink& link, const Verb& read, Output& out, std::fu
   });
 }
 
-// What the window reads at START, and the display; shown once the model
-// holds the answers to all of them.
+// What the window reads at START; shown once the model holds the answers to
+// all of it.
 void ReadAll(CliRun& run, UnitLink& link, Output& out) {
   UnitModel& model = link.model();
-  std::vector<UnitReply*> replies = model.Refresh();
-  replies.push_back(model.ReadDisplay());
+  const std::vector<UnitReply*> replies = model.Refresh();
   // One request on the line at a time: the last one answered ends the reads.
   for (size_t n = 0; n + 1 < replies.size(); ++n) link.Follow(replies[n], [](const UnitAnswer&) {});
   link.Follow(replies.back(), [&run, &model, &out](const UnitAnswer&) {
@@ -310,21 +311,32 @@ std::optional<Watched> WatchedOf(const QStringList& args) {
 
 void Monitor(CliRun& run, const UnitOptions& unit, Output& out, Watched watched, long readings) {
   UnitLink& link = run.Link(unit);
+  // The end, by the count of readings or by Ctrl+C: the reading stops and
+  // what the line did is told.
+  const auto end = [&run, &link, &out] {
+    if (run.finished()) return;
+    link.model().StopAutoRead();
+    const LineStatistics& statistics = link.session().Statistics();
+    out.Result(LineStatisticsText(statistics), LineStatisticsObject(statistics));
+    run.Succeed();
+  };
+  auto stop = std::make_shared<StopRequest>(unit.timings.stop_look);
+  QObject::connect(stop.get(), &StopRequest::Requested, &link, end);
+  run.Keep(stop);
   // The session's automatic reading: seven registers from the display on,
   // the inputs among them.
   auto shown = std::make_shared<std::optional<Shown>>();
   auto taken = std::make_shared<long>(0);
   QObject::connect(&link.session(), &Session::AutoReadSent, &link,
-                   [&run, &link, &out, shown, taken, watched, readings](UnitReply* reply) {
-                     link.Follow(reply, [&run, &link, &out, shown, taken, watched, readings](const UnitAnswer& answer) {
+                   [&link, &out, shown, taken, watched, readings, end](UnitReply* reply) {
+                     link.Follow(reply, [&out, shown, taken, watched, readings, end](const UnitAnswer& answer) {
                        const ReadAnswer& read = ReadOf(answer);
                        const Shown now = watched == Watched::kDisplay ? DisplayShown(Present(read.display))
                                                                       : InputsShown(Present(read.inputs));
                        if (!*shown || (*shown)->object != now.object) out.Result(now.text, now.object);
                        *shown = now;
                        if (readings <= 0 || ++*taken < readings) return;
-                       link.model().StopAutoRead();
-                       run.Succeed();
+                       end();
                      });
                    });
   link.model().StartAutoRead();

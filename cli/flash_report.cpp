@@ -7,23 +7,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
-#include <cstdlib>
 
 #include "cli/cli_failure.h"
+#include "session/local_time.h"
 #include "session/unit_texts.h"
 
 namespace kvx {
-
-QString LocalTimeWithOffset() {
-  const QDateTime now = QDateTime::currentDateTime();
-  const int offset = now.offsetFromUtc();
-  const int minutes = std::abs(offset) / 60;
-  return now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
-         QStringLiteral("%1%2:%3")
-             .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-             .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-             .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
 
 FlashReport::FlashReport(const QString& path, const QString& firmware_path, const Bytes& firmware)
     : path_(path),
@@ -70,7 +59,7 @@ QJsonObject FlashRecordFields(const FlashRecord& record) {
 
 bool FlashReport::Append(const FlashRecord& record) {
   QJsonObject line = FlashRecordFields(record);
-  line.insert("time", LocalTimeWithOffset());
+  line.insert("time", IsoTimeWithOffset(QDateTime::currentDateTime()));
   line.insert("file", firmware_name_);
   line.insert("sha256", firmware_sha256_);
   line.insert("size", firmware_size_);

@@ -56,7 +56,4 @@ class FlashReport {
   qint64 firmware_size_;
 };
 
-// Now, as 2026-12-17T13:05:09.123+01:00.
-QString LocalTimeWithOffset();
-
 }  // namespace kvx

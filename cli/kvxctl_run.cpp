@@ -103,16 +103,16 @@ QStringList PortsGiven(const GivenOptions& options, const Command& command) {
   return ports;
 }
 
-UnitOptions UnitGiven(CliRun& run, Output& out, const GivenOptions& options, const QString& port,
-                      const Timings& timings) {
+UnitOptions UnitGiven(CliRun& run, Output& out, const GivenOptions& options, const QStringList& ports,
+                      const QStringList& arguments, const Timings& timings) {
   UnitOptions unit;
-  unit.port = port;
+  unit.port = ports.front();
   unit.address =
       static_cast<uint8_t>(NumberArgument(options.Value(Option::kAddress), kFirstAddress, kLastAddress, "--address"));
   unit.timeout = std::chrono::milliseconds(NumberArgument(options.Value(Option::kTimeout), 1, 600000, "--timeout"));
   unit.timings = timings;
   if (options.Given(Option::kVerbose)) unit.verbose = &out;
-  if (options.Given(Option::kTrace)) unit.trace = OpenTrace(run, options.Value(Option::kTrace));
+  if (options.Given(Option::kTrace)) unit.trace = OpenTrace(run, options.Value(Option::kTrace), ports, arguments);
   return unit;
 }
 
@@ -171,7 +171,7 @@ void KvxctlRun::StartCommand(const QStringList& arguments, const Timings& timing
   UnitOptions unit;
   if (command.Takes(Option::kPort)) {
     ports = PortsGiven(given, command);
-    unit = UnitGiven(run_, out_, given, ports.front(), timings);
+    unit = UnitGiven(run_, out_, given, ports, arguments, timings);
   }
   const QStringList args = positional.mid(1);
   if (args.size() < command.least_args || args.size() > command.most_args) {

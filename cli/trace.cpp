@@ -1,13 +1,36 @@
 #include "cli/trace.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QRegularExpression>
 
 #include "cli/cli_failure.h"
 #include "cli/cli_run.h"
 
 namespace kvx {
 
-std::shared_ptr<TraceFile> OpenTrace(CliRun& run, const QString& path) {
+namespace {
+
+// The arguments as a shell would take them back: one with a space, a quote
+// or nothing in it is quoted.
+QString ArgumentsText(const QStringList& arguments) {
+  QStringList quoted;
+  for (const QString& argument : arguments) {
+    static const QRegularExpression kNeedsQuotes(QStringLiteral("[\\s'\"\\\\$`]"));
+    if (!argument.isEmpty() && !argument.contains(kNeedsQuotes)) {
+      quoted << argument;
+    } else {
+      quoted << QLatin1Char('\'') + QString(argument).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+                    QLatin1Char('\'');
+    }
+  }
+  return quoted.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+std::shared_ptr<TraceFile> OpenTrace(CliRun& run, const QString& path, const QStringList& ports,
+                                     const QStringList& arguments) {
   auto file = std::make_shared<TraceFile>(path);
   if (!file->Open(TraceFile::Start::kAppend)) {
     throw CliFailure(
@@ -20,6 +43,10 @@ std::shared_ptr<TraceFile> OpenTrace(CliRun& run, const QString& path) {
         QCoreApplication::translate("kvxctl", "the trace %1 cannot be written: %2; tracing stops").arg(path, reason)));
   });
   run.Keep(file);
+  file->WriteLine(TraceHeading(QDateTime::currentDateTime(), QStringLiteral("kvxctl " KVX_VERSION), ports,
+                               ArgumentsText(arguments),
+                               TraceHeadingWords{QCoreApplication::translate("kvxctl", "port %1"),
+                                                 QCoreApplication::translate("kvxctl", "command: %1")}));
   return file;
 }
 

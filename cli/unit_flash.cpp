@@ -156,8 +156,7 @@ void UnitFlash::StartUpdate(Approach approach) {
       return;
     }
     emit Verifying();
-    const Timings& timings = link_.session().timings();
-    EndOnFailure([this, &timings] { presence_->AwaitAnswer({timings.comeback_period, timings.comeback_limit, 1}); });
+    EndOnFailure([this] { presence_->AwaitComeback(); });
   });
   EndOnFailure([this, approach] {
     if (approach == Approach::kLookInBootloader) {

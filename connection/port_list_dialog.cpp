@@ -18,13 +18,24 @@ PortListDialog::~PortListDialog() = default;
 void PortListDialog::ClearLists() {
   ui_->portNamesView->clear();
   ui_->deviceNamesView->clear();
+  ui_->portNamesView->setToolTip(QString());
 }
 
+// A line each, never wrapped, so that each device name stays beside its
+// port; a port name too long for its column is cut there, and the column's
+// tooltip gives every name whole.
 void PortListDialog::FillLists(const QStringList& port_names, const QStringList& device_names) {
+  ui_->portNamesView->ensurePolished();
+  const QFontMetrics metrics = ui_->portNamesView->fontMetrics();
+  const int room =
+      ui_->portNamesView->viewport()->width() - 2 * qRound(ui_->portNamesView->document()->documentMargin());
+  bool cut = false;
   for (qsizetype i = 0; i < port_names.size(); ++i) {
     ui_->portNamesView->appendPlainText(port_names[i]);
     ui_->deviceNamesView->appendPlainText(device_names.value(i));
+    cut = cut || metrics.horizontalAdvance(port_names[i]) > room;
   }
+  if (cut) ui_->portNamesView->setToolTip(port_names.join(QLatin1Char('\n')));
 }
 
 // "Odświerz": the list is refreshed before the memos are cleared, so a

@@ -1,9 +1,15 @@
 #include "firmware/firmware_dialog.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <utility>
 
+#include "bootloader/boot_transfer.h"
 #include "firmware/chosen_firmware.h"
+#include "firmware/shortened_path.h"
 #include "session/connection.h"
 #include "session/firmware_file_reader.h"
 #include "ui_firmware_dialog.h"
@@ -12,6 +18,16 @@
 
 namespace kvx {
 namespace {
+
+QString MessageOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  return {};
+}
 
 // Rounded up: "0:00" only once nothing is left.
 QString MinutesAndSeconds(double seconds) {
@@ -41,7 +57,10 @@ FirmwareDialog::FirmwareDialog(GroupHost& host, ChosenFirmware& chosen, QWidget*
   });
 }
 
-FirmwareDialog::~FirmwareDialog() = default;
+FirmwareDialog::~FirmwareDialog() {
+  // The window reports its own failures again.
+  if (telling_failures_) host_.RouteFailures(nullptr);
+}
 
 void FirmwareDialog::reject() {
   if (transferring()) return;
@@ -53,7 +72,8 @@ void FirmwareDialog::ChooseFile() {
   const QString path = desktop.ChooseFile(this, tr("KVX Firmware (*.kvx)"));
   if (path.isEmpty()) return;
   const QString shown_before = ui_->fileNameLabel->text();
-  ui_->fileNameLabel->setText(path);
+  const QString whole_before = ui_->fileNameLabel->toolTip();
+  ShowFileName(path);
 
   FirmwareFileRead file;
   try {
@@ -61,6 +81,7 @@ void FirmwareDialog::ChooseFile() {
   } catch (const FirmwareFileError&) {
     // Start still sends the file chosen before: the label names that one.
     ui_->fileNameLabel->setText(shown_before);
+    ui_->fileNameLabel->setToolTip(whole_before);
     throw;
   }
   chosen_.Keep(file.bytes, static_cast<uint16_t>(file.size));
@@ -72,6 +93,15 @@ void FirmwareDialog::ChooseFile() {
   }
   // A good file on a closed line is still nothing to start.
   ui_->startButton->setEnabled(check.passed && host_.connection().IsOpen());
+}
+
+// A long path loses the middle of its folder, never the file's name; the
+// whole path is the label's tooltip.
+void FirmwareDialog::ShowFileName(const QString& path) {
+  QLabel* label = ui_->fileNameLabel;
+  label->ensurePolished();
+  label->setText(ShortenedPath(path, label->fontMetrics(), label->contentsRect().width()));
+  label->setToolTip(path);
 }
 
 void FirmwareDialog::StartUpdate() {
@@ -89,7 +119,22 @@ void FirmwareDialog::StartUpdate() {
   }
   // The port refused the restart request: reported by the session, and
   // nothing began.
-  if (!updater_->Running()) LockControls(false);
+  if (!updater_->Running()) {
+    LockControls(false);
+    return;
+  }
+  end_.reset();
+  // A line lost from here on is the update's failure, told in its box.
+  telling_failures_ = true;
+  host_.RouteFailures(this);
+}
+
+void FirmwareDialog::HandleException(std::exception_ptr failure) { failures_.push_back(failure); }
+
+void FirmwareDialog::GiveBackFailures() {
+  if (!std::exchange(telling_failures_, false)) return;
+  host_.RouteFailures(nullptr);
+  for (const std::exception_ptr& failure : std::exchange(failures_, {})) ReportTo(host_.failures(), failure);
 }
 
 void FirmwareDialog::LockControls(bool locked) {
@@ -113,29 +158,71 @@ void FirmwareDialog::ShowProgress(const UpdateProgress& progress) {
 }
 
 void FirmwareDialog::ShowEnd(UpdateEnd end) {
+  end_ = end;
   Desktop& desktop = host_.desktop();
   switch (end) {
     case UpdateEnd::kDone:
+      GiveBackFailures();
       desktop.InformationBox(this, tr("Aktualizacja zakonczona"));
       break;
     case UpdateEnd::kNoAnswer:
+      GiveBackFailures();
       desktop.Beep();
-      desktop.ErrorBox(this, tr("Brak odpowiedzi z KVX, aktualizacja nieudana"));
+      desktop.ErrorBox(this, NoAnswerText());
       break;
     case UpdateEnd::kLineLost:
-      // Reported once, by the window; the dialog says only that the update
-      // failed, and ends as after any failure.
+      // The loss itself (or the write the port refused) comes to this
+      // dialog's failures just after: the box that tells it all comes once
+      // the dialog has closed.
       ui_->progressLabel->setText(tr("Nieudana: utracono połączenie"));
       break;
   }
 }
 
 // The update's last pause is over: the window disconnects as STOP does, and
-// the dialog closes.
+// the dialog closes. A line lost before the end frame is told then, over
+// the disconnected window, with nothing left behind the box.
 void FirmwareDialog::Release() {
   LockControls(false);
+  const bool line_open = host_.connection().IsOpen();
+  const bool line_lost = end_ == UpdateEnd::kLineLost;
+  const QString lost = line_lost ? LineLostText() : QString();
+  if (line_lost) failures_.clear();
+  GiveBackFailures();
   host_.Disconnect();
   close();
+  if (line_lost) {
+    Desktop& desktop = host_.desktop();
+    desktop.Beep();
+    desktop.ErrorBox(parentWidget(), lost);
+  } else if (end_ == UpdateEnd::kDone && line_open) {
+    emit UpdateDone();
+  }
+}
+
+// The designed text first, then why, where the unit may be, and what to do.
+QString FirmwareDialog::NoAnswerText() const {
+  return QStringList{tr("Brak odpowiedzi z KVX, aktualizacja nieudana"),
+                     tr("Blok %1 z %2 nie został potwierdzony po %3 powtórzeniach.")
+                         .arg(std::min(updater_->BlocksAcknowledged() + 1, updater_->Blocks()))
+                         .arg(updater_->Blocks())
+                         .arg(static_cast<unsigned>(BootTransfer::kResendsPerBlock)),
+                     RecoveryText()}
+      .join(QLatin1Char('\n'));
+}
+
+QString FirmwareDialog::LineLostText() const {
+  QStringList lines{tr("Aktualizacja nieudana: utracono połączenie, potwierdzono %1 z %2 bloków.")
+                        .arg(updater_->BlocksAcknowledged())
+                        .arg(updater_->Blocks())};
+  // What the port said: the loss, or the write it refused.
+  for (const std::exception_ptr& failure : failures_) lines << MessageOf(failure);
+  lines << RecoveryText();
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString FirmwareDialog::RecoveryText() const {
+  return tr("KVX może czekać w bootloaderze. Połącz ponownie (START) i wgraj plik jeszcze raz: to go przywróci.");
 }
 
 QString FirmwareDialog::ProblemText(FirmwareProblem problem) const {

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "firmware/chosen_firmware.h"
+#include "firmware/unit_read_back.h"
 
 class QPushButton;
 
@@ -11,7 +12,8 @@ namespace kvx {
 class GroupHost;
 
 // "Zmiana Firmware": opens the firmware dialog, a fresh one each time, with
-// the file chosen last still chosen.
+// the file chosen last still chosen. After a done update the unit is read
+// back.
 class FirmwareUpdate : public QObject {
   Q_OBJECT
 
@@ -28,6 +30,7 @@ class FirmwareUpdate : public QObject {
   GroupHost& host_;
   Controls c_;
   ChosenFirmware chosen_;
+  UnitReadBack read_back_;
 };
 
 }  // namespace kvx

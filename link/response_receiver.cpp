@@ -68,6 +68,7 @@ std::optional<Response> ResponseReceiver::CheckFrame(uint8_t unit_address, size_
   // the address changed.
   const auto frame = std::span<const uint8_t>(rx_buffer_).subspan(start, end - start);
   if (frame[0] != unit_address || !EndsWithItsCrc(frame)) {
+    if (frame[0] == unit_address) ++frames_failing_crc_;
     Reset();
     return std::nullopt;
   }

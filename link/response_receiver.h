@@ -35,6 +35,9 @@ class ResponseReceiver {
 
   // The bytes held: noise not yet dropped, or the part of an answer so far.
   const Bytes& RxBuffer() const { return rx_buffer_; }
+  // Frames from the unit asked whose CRC did not match, dropped, since the
+  // receiver was made.
+  uint64_t FramesFailingCrc() const { return frames_failing_crc_; }
 
  private:
   size_t FrameLength() const;
@@ -43,6 +46,7 @@ class ResponseReceiver {
   Bytes rx_buffer_;
   bool frame_found_ = false;
   uint8_t frame_pos_ = 0;  // 1-based, 0 when none
+  uint64_t frames_failing_crc_ = 0;
 };
 
 }  // namespace kvx

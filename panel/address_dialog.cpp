@@ -6,12 +6,14 @@
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
 #include "widgets/number_box.h"
+#include "widgets/widget_events.h"
 
 namespace kvx {
 
 AddressDialog::AddressDialog(GroupHost& host, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::AddressDialog>()), host_(host) {
   ui_->setupUi(this);
+  new EnterPressesFocusedButton(this);
   WatchNumberBox(host_, ui_->currentAddressBox, [this] { TakeCurrentAddress(); });
   WatchNumberBox(host_, ui_->newAddressBox, [this] { TakeNewAddress(); });
   connect(ui_->changeButton, &QPushButton::clicked, this, Guard(host_, [this] { SendNewAddress(); }));

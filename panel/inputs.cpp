@@ -12,6 +12,7 @@
 #include "session/unit_model.h"
 #include "widgets/colors.h"
 #include "widgets/group_host.h"
+#include "widgets/widget_events.h"
 
 namespace kvx {
 namespace {
@@ -24,7 +25,7 @@ std::vector<QWidget*> Panels(const Inputs::Controls& c) {
 
 }  // namespace
 
-Inputs::Inputs(GroupHost& host, const Controls& controls, Clock clock)
+Inputs::Inputs(GroupHost& host, const Controls& controls, LocalClock clock)
     : host_(host), c_(controls), look_(Panels(c_)), recorder_(host.model(), std::move(clock)) {
   connect(c_.readInputsButton, &QPushButton::clicked, this, Guard(host_, [this] { ReadInputs(); }));
   connect(&host_.model(), &UnitModel::GroupChanged, this, [this](UnitGroup group, bool) {
@@ -33,6 +34,9 @@ Inputs::Inputs(GroupHost& host, const Controls& controls, Clock clock)
   // The group box and its panels; the button keeps a menu of its own.
   c_.inputsGroup->installEventFilter(this);
   for (QWidget* panel : Panels(c_)) panel->installEventFilter(this);
+  // From the keyboard: the menu key on "Odczyt", the group's one control
+  // that takes the focus.
+  new MenuKeyHook(c_.readInputsButton, Guard<const QPoint&>(host_, [this](const QPoint& at) { ShowContextMenu(at); }));
 }
 
 Inputs::~Inputs() { delete timeline_; }

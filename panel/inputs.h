@@ -33,7 +33,7 @@ class Inputs : public QObject {
   };
 
   // clock: the time the readings are recorded at.
-  Inputs(GroupHost& host, const Controls& controls, Clock clock = SteadyClock());
+  Inputs(GroupHost& host, const Controls& controls, LocalClock clock = SystemLocalClock());
   ~Inputs() override;
 
  protected:

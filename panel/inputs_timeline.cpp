@@ -11,12 +11,14 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Room for the lane names on the left and the seconds under the lanes.
+// Room for the lane names on the left and the clock times under the lanes.
 constexpr int kNameWidth = 36;
 constexpr int kAxisHeight = 18;
 constexpr int kMargin = 6;
 // Between two lanes, so that each reads apart.
 constexpr int kLaneGap = 3;
+// How thick a level is drawn: plain to see in lime on white as well.
+constexpr int kLevelThickness = 3;
 constexpr std::chrono::seconds kTickEvery{10};
 
 const QColor kPlotColor{0xFF, 0xFF, 0xFF};
@@ -48,6 +50,15 @@ QRect InputsTimeline::LaneBand(size_t lane) const {
   return QRect(QPoint(plot.left(), top), QPoint(plot.right(), std::max(top, bottom)));
 }
 
+// The level from left up to right: low at the bottom of the lane's band,
+// high a third of the band below its top, so that a high level stands
+// apart from the low one of the lane above.
+QRect InputsTimeline::Level(size_t lane, bool active, int left, int right) const {
+  const QRect band = LaneBand(lane);
+  const int top = active ? band.top() + band.height() / 3 : band.bottom() - kLevelThickness + 1;
+  return QRect(QPoint(left, top), QPoint(std::max(left, right - 1), top + kLevelThickness - 1));
+}
+
 int InputsTimeline::XOf(milliseconds time, milliseconds now) const {
   const QRect plot = Plot();
   const milliseconds shown = kShown;
@@ -55,63 +66,92 @@ int InputsTimeline::XOf(milliseconds time, milliseconds now) const {
   return plot.left() + static_cast<int>(static_cast<long long>(plot.width()) * from_start.count() / shown.count());
 }
 
-QPoint InputsTimeline::PlaceOf(size_t lane, milliseconds before_now) const {
-  const QRect band = LaneBand(lane);
+QPoint InputsTimeline::LevelPlace(size_t lane, bool active, milliseconds before_now) const {
   const milliseconds now = kShown;  // any time will do: the place is relative
-  return {XOf(now - before_now, now), band.center().y()};
+  const int x = XOf(now - before_now, now);
+  return Level(lane, active, x, x + 1).center();
+}
+
+std::optional<std::pair<LocalTime, LocalTime>> InputsTimeline::ShownSamples() const {
+  if (recorder_ == nullptr) return std::nullopt;
+  const milliseconds now = recorder_->Now().since_epoch;
+  std::optional<std::pair<LocalTime, LocalTime>> shown;
+  for (const InputsSample& sample : recorder_->record().samples()) {
+    if (sample.time() < now - kShown || sample.time() > now) continue;
+    if (!shown) shown.emplace(sample.local_time(), sample.local_time());
+    shown->second = sample.local_time();
+  }
+  return shown;
 }
 
 void InputsTimeline::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
   painter.fillRect(Plot(), kPlotColor);
-  DrawAxis(painter);
-  if (recorder_ != nullptr) DrawLanes(painter);
+  DrawNames(painter);
+  if (recorder_ == nullptr) return;
+  const LocalTime now = recorder_->Now();
+  DrawAxis(painter, now);
+  DrawLanes(painter, now);
 }
 
-// A line every ten seconds, with the seconds before now under it.
-void InputsTimeline::DrawAxis(QPainter& painter) const {
-  const QRect plot = Plot();
-  const milliseconds now = kShown;
+void InputsTimeline::DrawNames(QPainter& painter) const {
   painter.setPen(palette().color(QPalette::WindowText));
   for (size_t lane = 0; lane < InputsSample::kLanes; ++lane) {
     const QRect band = LaneBand(lane);
     painter.drawText(QRect(0, band.top(), kNameWidth - 4, band.height()), Qt::AlignRight | Qt::AlignVCenter,
                      LaneName(lane));
   }
-  for (milliseconds before{0}; before <= kShown; before += kTickEvery) {
-    const int x = XOf(now - before, now);
+}
+
+// A line at every ten seconds of the clock, with the clock's time under it;
+// a time that would run into the one before is left out.
+void InputsTimeline::DrawAxis(QPainter& painter, LocalTime now) const {
+  const QRect plot = Plot();
+  const milliseconds tick_every = kTickEvery;
+  const milliseconds first_tick = (now.since_epoch - kShown + tick_every - milliseconds(1)) / tick_every * tick_every;
+  int free_from = 0;
+  for (milliseconds tick = first_tick; tick <= now.since_epoch; tick += tick_every) {
+    const int x = XOf(tick, now.since_epoch);
     painter.setPen(kGridColor);
     painter.drawLine(x, plot.top(), x, plot.bottom());
-    painter.setPen(palette().color(QPalette::WindowText));
-    const QString seconds =
-        before.count() == 0 ? QStringLiteral("0 s") : QStringLiteral("-%1 s").arg(before.count() / 1000);
-    const int text_width = fontMetrics().horizontalAdvance(seconds);
+    const QString clock = DateTimeOf({tick, now.utc_offset}).toString(QStringLiteral("HH:mm:ss"));
+    const int text_width = fontMetrics().horizontalAdvance(clock);
     const int left = std::clamp(x - text_width / 2, 0, width() - text_width);
-    painter.drawText(QRect(left, plot.bottom() + 2, text_width, kAxisHeight - 2), Qt::AlignCenter, seconds);
+    if (left < free_from) continue;
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(left, plot.bottom() + 2 + fontMetrics().ascent(), clock);
+    free_from = left + text_width + fontMetrics().horizontalAdvance(QLatin1Char(' '));
   }
 }
 
 // Each reading holds until the next sample, the newest until now; a gap
-// holds nothing.
-void InputsTimeline::DrawLanes(QPainter& painter) const {
+// holds nothing. Where a lane changes from one reading to the next, an edge
+// joins its two levels.
+void InputsTimeline::DrawLanes(QPainter& painter, LocalTime now_at) const {
   const auto& samples = recorder_->record().samples();
-  const milliseconds now = recorder_->Now();
+  const milliseconds now = now_at.since_epoch;
   const milliseconds shown_from = now - kShown;
   milliseconds until = now;
+  const InputsSample* newer = nullptr;
   for (auto sample = samples.rbegin(); sample != samples.rend(); ++sample) {
     if (until <= shown_from) break;
     const milliseconds from = sample->time();
     if (!sample->IsGap() && from < now) {
       const int left = XOf(from, now);
       const int right = XOf(until, now);
+      const bool newer_drawn = newer != nullptr && !newer->IsGap() && newer->time() < now;
       for (size_t lane = 0; lane < InputsSample::kLanes; ++lane) {
-        const QRect band = LaneBand(lane);
-        painter.fillRect(QRect(QPoint(left, band.top()), QPoint(std::max(left, right - 1), band.bottom())),
-                         sample->Active(lane) ? kOnColor : kOffColor);
+        const bool active = sample->Active(lane);
+        painter.fillRect(Level(lane, active, left, right), active ? kOnColor : kOffColor);
+        if (newer_drawn && newer->Active(lane) != active) {
+          const QRect edge = Level(lane, true, right - 1, right).united(Level(lane, false, right - 1, right));
+          painter.fillRect(edge, palette().color(QPalette::WindowText));
+        }
       }
     }
     until = std::min(until, from);
+    newer = &*sample;
   }
 }
 

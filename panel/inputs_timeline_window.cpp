@@ -2,14 +2,15 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
-#include <QPixmap>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <chrono>
 
 #include "session/inputs_csv.h"
 #include "session/inputs_recorder.h"
+#include "session/local_time.h"
 #include "ui_inputs_timeline_window.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
@@ -20,13 +21,8 @@ namespace {
 // Often enough that the lanes move on smoothly: a pixel is about a tenth
 // of a second at the window's first size.
 constexpr std::chrono::milliseconds kScrollPeriod{200};
-
-// The chosen name, with the extension added when it has none of its own.
-QString WithExtension(const QString& path, const QString& extension) {
-  const QFileInfo chosen(path);
-  if (chosen.isDir() || !chosen.suffix().isEmpty()) return path;
-  return path.endsWith(QLatin1Char('.')) ? path + extension : path + QLatin1Char('.') + extension;
-}
+// Around the saved picture's title.
+constexpr int kPictureMargin = 6;
 
 }  // namespace
 
@@ -54,19 +50,56 @@ void InputsTimelineWindow::hideEvent(QHideEvent* event) {
 }
 
 void InputsTimelineWindow::SavePicture() {
-  const QString chosen = host_.desktop().ChooseSaveFile(this, tr("Obrazy PNG (*.png);;Wszystkie pliki (*)"));
-  if (chosen.isEmpty()) return;
+  const QString path =
+      host_.desktop().ChooseSaveFile(this, tr("Obrazy PNG (*.png);;Wszystkie pliki (*)"), QStringLiteral("png"));
+  if (path.isEmpty()) return;
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  ui_->timeline->grab().save(&buffer, "PNG");
-  SaveFile(WithExtension(chosen, QStringLiteral("png")), bytes);
+  Picture().save(&buffer, "PNG");
+  SaveFile(path, bytes);
+}
+
+QString InputsTimelineWindow::PictureTitle() const {
+  const auto shown = ui_->timeline->ShownSamples();
+  if (!shown) return windowTitle();
+  return tr("Przebieg wejść: %1 – %2")
+      .arg(IsoTimeWithOffset(DateTimeOf(shown->first)), IsoTimeWithOffset(DateTimeOf(shown->second)));
+}
+
+// The lanes as shown, under a title that says when they were read and how
+// they are drawn, so that the picture reads on its own, printed in grey too.
+// The title is also the PNG's own "Title" text.
+QImage InputsTimelineWindow::Picture() const {
+  InputsTimeline& timeline = *ui_->timeline;
+  const QFontMetrics metrics(timeline.font());
+  const QString title = PictureTitle();
+  const QString legend = tr("Poziom wysoki: wejście aktywne; niski: nieaktywne.");
+  const int line = metrics.lineSpacing();
+  const int heading = kPictureMargin + 2 * line + kPictureMargin;
+  QImage picture(timeline.width(), heading + timeline.height(), QImage::Format_RGB32);
+  picture.fill(timeline.palette().color(QPalette::Window));
+  {
+    QPainter painter(&picture);
+    painter.setFont(timeline.font());
+    painter.setPen(timeline.palette().color(QPalette::WindowText));
+    const int width = picture.width() - 2 * kPictureMargin;
+    painter.drawText(QRect(kPictureMargin, kPictureMargin, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(title, Qt::ElideRight, width));
+    painter.drawText(QRect(kPictureMargin, kPictureMargin + line, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(legend, Qt::ElideRight, width));
+    timeline.render(&painter, QPoint(0, heading));
+  }
+  picture.setText(QStringLiteral("Title"), title);
+  picture.setText(QStringLiteral("Description"), legend);
+  return picture;
 }
 
 void InputsTimelineWindow::SaveCsv() {
-  const QString chosen = host_.desktop().ChooseSaveFile(this, tr("Pliki CSV (*.csv);;Wszystkie pliki (*)"));
-  if (chosen.isEmpty()) return;
-  SaveFile(WithExtension(chosen, QStringLiteral("csv")), QByteArray::fromStdString(InputsCsv(recorder_.record())));
+  const QString path =
+      host_.desktop().ChooseSaveFile(this, tr("Pliki CSV (*.csv);;Wszystkie pliki (*)"), QStringLiteral("csv"));
+  if (path.isEmpty()) return;
+  SaveFile(path, QByteArray::fromStdString(InputsCsv(recorder_.record())));
 }
 
 void InputsTimelineWindow::SaveFile(const QString& path, const QByteArray& bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -14,8 +15,9 @@ class GroupHost;
 class InputsRecorder;
 
 // "Przebieg wejść": the inputs over the last minute as the recorder holds
-// them, moving on with time while shown, and saved as a picture (PNG) or as
-// the whole record (CSV). It only shows what was read: it asks the unit for
+// them, moving on with time while shown, and saved as a picture (PNG, with a
+// title that gives the local times of its first and last sample) or as the
+// whole record (CSV). It only shows what was read: it asks the unit for
 // nothing.
 class InputsTimelineWindow : public QWidget {
   Q_OBJECT
@@ -30,6 +32,8 @@ class InputsTimelineWindow : public QWidget {
 
  private:
   void SavePicture();
+  QString PictureTitle() const;
+  QImage Picture() const;
   void SaveCsv();
   // Writes the bytes under the chosen name, or says why not.
   void SaveFile(const QString& path, const QByteArray& bytes);

@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "session/unit_model.h"
+#include "widgets/clickable_panel.h"
 #include "widgets/colors.h"
 #include "widgets/group_host.h"
-#include "widgets/widget_events.h"
 
 namespace kvx {
 namespace {
@@ -34,15 +34,12 @@ LedsOutputs::LedsOutputs(GroupHost& host, const Controls& controls)
       outputs_{c_.writeOutputsButton, c_.writeOutputsButton->text(),
                StaleLook({c_.outputPk1Panel, c_.outputPk2Panel, c_.output12vPanel})} {
   for (size_t n = 0; n < c_.ledPanels.size(); ++n) {
-    new EventHook(c_.ledPanels[n], QEvent::MouseButtonRelease, Guard(host_, [this, n] { StepLed(n); }));
+    new ClickablePanel(c_.ledPanels[n], Guard(host_, [this, n] { StepLed(n); }));
   }
   connect(c_.writeLedsButton, &QPushButton::clicked, this, Guard(host_, [this] { host_.model().WriteLeds(); }));
-  new EventHook(c_.outputPk1Panel, QEvent::MouseButtonRelease,
-                Guard(host_, [this] { SwitchOutput(Output::kPk1, c_.outputPk1Panel); }));
-  new EventHook(c_.outputPk2Panel, QEvent::MouseButtonRelease,
-                Guard(host_, [this] { SwitchOutput(Output::kPk2, c_.outputPk2Panel); }));
-  new EventHook(c_.output12vPanel, QEvent::MouseButtonRelease,
-                Guard(host_, [this] { SwitchOutput(Output::k12V, c_.output12vPanel); }));
+  new ClickablePanel(c_.outputPk1Panel, Guard(host_, [this] { SwitchOutput(Output::kPk1, c_.outputPk1Panel); }));
+  new ClickablePanel(c_.outputPk2Panel, Guard(host_, [this] { SwitchOutput(Output::kPk2, c_.outputPk2Panel); }));
+  new ClickablePanel(c_.output12vPanel, Guard(host_, [this] { SwitchOutput(Output::k12V, c_.output12vPanel); }));
   connect(c_.writeOutputsButton, &QPushButton::clicked, this, Guard(host_, [this] { host_.model().WriteOutputs(); }));
   connect(&host_.model(), &UnitModel::GroupChanged, this, [this](UnitGroup group, bool value_read) {
     if (group == UnitGroup::kLeds) ShowLeds(value_read);

@@ -24,6 +24,8 @@ inline constexpr uint16_t kVacuumReadQuantity = 5;
 inline constexpr uint16_t kAutoReadQuantity = 7;
 // The LEDs, the outputs and the inputs, from kLedRegister on.
 inline constexpr uint16_t kStateReadQuantity = 3;
+// START's read: the display as well, from kDisplayRegister on.
+inline constexpr uint16_t kStartReadQuantity = 4;
 
 // Everything between the register number and the CRC of a request.
 Bytes ReadPayload(uint16_t quantity);  // quantity, high byte first

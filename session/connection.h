@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "session/connection_state.h"
+#include "session/line_statistics.h"
 #include "session/traffic_line.h"
 
 namespace kvx {
@@ -30,6 +31,8 @@ class Connection : public QObject {
   virtual ConnectionState State() const = 0;
   // Open, and no close waiting.
   bool IsOpen() const { return State() == ConnectionState::kOpen; }
+  // What the line did since the connection began.
+  virtual const LineStatistics& Statistics() const = 0;
 
  signals:
   // The line opened, began its close wait or closed.

@@ -63,6 +63,7 @@ void Exchange::Drop() {
 void Exchange::ForgetHeld() {
   receiver_.Reset();
   echo_filter_.Reset();
+  statistics_ = LineStatistics();
 }
 
 UnitReply* Exchange::Send(const UnitRequest& request, const Judging& judging, bool by_holder) {
@@ -122,6 +123,8 @@ void Exchange::WriteFrame(const Request& request) {
   // Expected before the write: an answer may be announced while it runs.
   echo_filter_.Expect(request.frame);
   line_.Write(request.frame);
+  answer_clock_.start();
+  statistics_.Sent();
   Report(TrafficKind::kSent, request.frame);
   // Lost while it was written: the loss has ended every reply but this one.
   if (!line_.PortOpen()) {
@@ -155,7 +158,10 @@ void Exchange::Receive(const QByteArray& received) {
   // The line's first echo, come in pieces: the ones already taken were no
   // answer's start.
   if (split.recalled > 0) receiver_.Reset();
-  if (!split.echo.empty()) Report(TrafficKind::kEcho, split.echo);
+  if (!split.echo.empty()) {
+    statistics_.Echo();
+    Report(TrafficKind::kEcho, split.echo);
+  }
   // All of it echo, or held until it shows whether it is.
   if (split.rest.empty() && !bytes.empty()) return;
   Take(split.rest);
@@ -167,7 +173,9 @@ void Exchange::Take(const Bytes& chunk) {
   emit Chunk(chunk);
   receiver_.Append(chunk);
   Report(TrafficKind::kReceived, receiver_.RxBuffer());
+  const uint64_t failing_before = receiver_.FramesFailingCrc();
   TakeAnswers();
+  for (uint64_t n = failing_before; n < receiver_.FramesFailingCrc(); ++n) statistics_.BadCrc();
 }
 
 void Exchange::TakeAnswers() {
@@ -185,8 +193,13 @@ void Exchange::TakeAnswers() {
     // talked to: it shows nothing of that one, nor that it answers.
     const bool probe = request.kind == RequestKind::kProbe;
     if (!probe) Watch(answer_watch_.Answered());
+    const auto took =
+        std::chrono::duration_cast<LineStatistics::Duration>(std::chrono::nanoseconds(answer_clock_.nsecsElapsed()));
     if (const auto* refused = std::get_if<Refused>(&answer)) {
+      statistics_.Refused(refused->exception_code, took);
       Report(TrafficKind::kRefused, request.frame, refused->exception_code);
+    } else {
+      statistics_.Answered(took);
     }
     if (!late) {
       End(request.reply, std::holds_alternative<Refused>(answer) ? ReplyEnd::kRefused : ReplyEnd::kAnswered, answer);
@@ -211,6 +224,7 @@ void Exchange::AnswerTimeUp() {
   const Request request = *answerable_;
   const bool given_up = --attempts_left_ <= 0;
   Watch(answer_watch_.Unanswered(request.kind));
+  statistics_.Unanswered(!receiver_.RxBuffer().empty());
   Report(TrafficKind::kUnanswered, request.frame);
   if (!given_up && line_.PortOpen()) {
     if (!Write(request)) line_.CloseWhenDone();

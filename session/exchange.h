@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "registers/unit_answer.h"
 #include "registers/unit_request.h"
 #include "session/answer_watch.h"
+#include "session/line_statistics.h"
 #include "session/timings.h"
 #include "session/traffic_line.h"
 #include "session/unit_reply.h"
@@ -73,6 +75,8 @@ class Exchange : public QObject {
   void ForgetHeld();
   // A new connection or STOP: the unit counts as answering.
   void ResetSilence() { answer_watch_.Reset(); }
+  // Since the connection began.
+  const LineStatistics& Statistics() const { return statistics_; }
 
  signals:
   void Traffic(const kvx::TrafficEvent& event);
@@ -115,6 +119,9 @@ class Exchange : public QObject {
   ResponseReceiver receiver_;
   EchoFilter echo_filter_;
   AnswerWatch answer_watch_;
+  LineStatistics statistics_;
+  // From the last request written to its answer.
+  QElapsedTimer answer_clock_;
   BusAddress unit_address_{1};
   std::chrono::milliseconds answer_time_;
   int attempts_ = 1;

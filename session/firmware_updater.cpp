@@ -77,6 +77,10 @@ void FirmwareUpdater::StartPause(std::chrono::milliseconds pause) {
   timer_.start(pause);
 }
 
+size_t FirmwareUpdater::Blocks() const { return transfer_ ? transfer_->BlockCount() : 0; }
+
+size_t FirmwareUpdater::BlocksAcknowledged() const { return transfer_ ? transfer_->BlocksAcknowledged() : 0; }
+
 bool FirmwareUpdater::BeforeEndFrame() const {
   return phase_ == Phase::kRestarting || phase_ == Phase::kRestartPause || phase_ == Phase::kBlocks ||
          phase_ == Phase::kEndPause;

@@ -67,6 +67,10 @@ class FirmwareUpdater : public QObject {
   // ends kNoAnswer with no block acknowledged.
   void StartLooking(std::span<const uint8_t> file);
   bool Running() const { return phase_ != Phase::kIdle; }
+  // The last update's blocks, and how many of them the unit acknowledged:
+  // what a failure's report says of how far it got. 0 before any update.
+  size_t Blocks() const;
+  size_t BlocksAcknowledged() const;
 
  signals:
   // The blocks begin (nothing acknowledged yet), after each block's wait,

@@ -15,12 +15,14 @@ std::string SecondsText(std::chrono::milliseconds since_first) {
 }  // namespace
 
 std::string InputsCsv(const InputsRecord& record) {
-  std::string csv = "time,IN1,IN2,IN3,IN4,IN5,IN6,IN7,IN8,FAB\n";
+  std::string csv = "time,local_time,IN1,IN2,IN3,IN4,IN5,IN6,IN7,IN8,FAB\n";
   const auto& samples = record.samples();
   if (samples.empty()) return csv;
   const std::chrono::milliseconds first = samples.front().time();
   for (const InputsSample& sample : samples) {
     csv += SecondsText(sample.time() - first);
+    csv += ',';
+    csv += IsoTimeWithOffset(DateTimeOf(sample.local_time())).toStdString();
     for (size_t lane = 0; lane < InputsSample::kLanes; ++lane) {
       csv += ',';
       if (!sample.IsGap()) csv += sample.Active(lane) ? '1' : '0';

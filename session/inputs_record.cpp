@@ -2,7 +2,7 @@
 
 namespace kvx {
 
-InputsSample InputsSample::Reading(std::chrono::milliseconds time, const InputStates& inputs) {
+InputsSample InputsSample::Reading(LocalTime time, const InputStates& inputs) {
   uint16_t word = 0;
   for (size_t n = 0; n < inputs.input_active.size(); ++n) {
     if (inputs.input_active[n]) word |= static_cast<uint16_t>(1U << n);
@@ -11,13 +11,11 @@ InputsSample InputsSample::Reading(std::chrono::milliseconds time, const InputSt
   return {time, word};
 }
 
-InputsSample InputsSample::Gap(std::chrono::milliseconds time) { return {time, kGapBit}; }
+InputsSample InputsSample::Gap(LocalTime time) { return {time, kGapBit}; }
 
-void InputsRecord::Record(std::chrono::milliseconds time, const InputStates& inputs) {
-  Add(InputsSample::Reading(time, inputs));
-}
+void InputsRecord::Record(LocalTime time, const InputStates& inputs) { Add(InputsSample::Reading(time, inputs)); }
 
-void InputsRecord::RecordGap(std::chrono::milliseconds time) {
+void InputsRecord::RecordGap(LocalTime time) {
   if (samples_.empty() || samples_.back().IsGap()) return;
   Add(InputsSample::Gap(time));
 }

@@ -58,6 +58,7 @@ class Session : public Connection {
   // going on is cancelled at once.
   void Close(std::optional<std::chrono::milliseconds> at_most = std::nullopt) override;
   ConnectionState State() const override { return line_.State(); }
+  const LineStatistics& Statistics() const override { return exchange_.Statistics(); }
   // Every wait of the conversation: the updater and the scanner take theirs
   // from here too.
   const Timings& timings() const { return timings_; }

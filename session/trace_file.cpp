@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "session/connection.h"
+#include "session/local_time.h"
 
 namespace kvx {
 
@@ -20,13 +21,22 @@ bool TraceFile::Open(Start start) {
                     (appendable ? QIODevice::Append : QIODevice::Truncate));
 }
 
-void TraceFile::WriteLine(const QString& text) {
-  if (!file_.isOpen()) return;
+bool TraceFile::WriteLine(const QString& text) {
+  if (!file_.isOpen()) return false;
   const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
-  if (file_.write(line) == line.size() && file_.flush()) return;
+  if (file_.write(line) == line.size() && file_.flush()) return true;
   const QString reason = file_.errorString();
   file_.close();
   emit WriteFailed(reason);
+  return false;
+}
+
+QString TraceHeading(const QDateTime& when, const QString& program, const QStringList& ports, const QString& command,
+                     const TraceHeadingWords& words) {
+  QStringList parts{QStringLiteral("# ") + IsoTimeWithOffset(when) + QLatin1Char(' ') + program};
+  if (!ports.isEmpty()) parts << words.ports.arg(ports.join(QLatin1Char(' ')));
+  parts << words.command.arg(command);
+  return parts.join(QStringLiteral(", "));
 }
 
 void TraceTraffic(Connection& session, TraceFile& file, const TrafficWords& words, const QString& label) {

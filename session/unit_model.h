@@ -103,9 +103,10 @@ class UnitModel : public QObject {
   // The LEDs or the outputs as shown, written at once.
   UnitReply* WriteLeds();
   UnitReply* WriteOutputs();
-  // What START reads: the version and mode, then the LEDs, outputs and
-  // inputs in one read, beside the automatic reading. The window starts from
-  // the unit's own LEDs and outputs: they replace changes not yet written.
+  // What START reads: the version and mode, then the display, LEDs,
+  // outputs and inputs in one read, beside the automatic reading. The window
+  // starts from the unit's own LEDs and outputs: they replace changes not
+  // yet written.
   std::vector<UnitReply*> Refresh();
 
   // Automatic reading: seven registers from the display, again and again,
@@ -144,8 +145,9 @@ class UnitModel : public QObject {
   // model.
   UnitReply* Send(const UnitRequest& request, const Judging& judging, bool replaces_changes = false);
   UnitReply* Send(const UnitRequest& request);
-  // The version and mode, then the LEDs, outputs and inputs.
-  std::vector<UnitReply*> ReadAll(bool replaces_changes);
+  // The version and mode, then states (a read of registers from the
+  // display's or the LEDs' on).
+  std::vector<UnitReply*> ReadDeviceAnd(const UnitRequest& states, bool replaces_changes);
   // Takes what a request's reply says.
   void Follow(UnitReply* reply, const Purpose& purpose);
 

@@ -24,6 +24,11 @@ UnitPresence::UnitPresence(Session& session, ExceptionSink& failures) : session_
 
 void UnitPresence::AwaitAnswer(const PresencePace& pace) { Await(Awaited::kAnswer, pace); }
 
+void UnitPresence::AwaitComeback() {
+  const Timings& timings = session_.timings();
+  AwaitAnswer({timings.comeback_period, timings.comeback_limit, 1});
+}
+
 void UnitPresence::AwaitSilence(const PresencePace& pace) { Await(Awaited::kSilence, pace); }
 
 void UnitPresence::Await(Awaited awaited, const PresencePace& pace) {

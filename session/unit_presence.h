@@ -39,10 +39,17 @@ class UnitPresence : public QObject {
   UnitPresence(Session& session, ExceptionSink& failures);
 
   void AwaitAnswer(const PresencePace& pace);
+  // A unit restarting after an update, as kvxctl's check and the window's
+  // read-back wait for it: asked at once, then once a comeback_period, for
+  // at most comeback_limit (Timings), each question sent once.
+  void AwaitComeback();
   void AwaitSilence(const PresencePace& pace);
   // Nothing more is asked or told.
   void Stop();
   bool Waiting() const { return awaited_ != Awaited::kNothing; }
+  // The pace of the last wait: how long an answer was awaited when it gave
+  // up.
+  const PresencePace& pace() const { return pace_; }
 
  signals:
   // What the unit says of itself.

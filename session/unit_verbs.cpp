@@ -59,16 +59,17 @@ UnitReply* UnitModel::WriteOutputs() {
   return Send(UnitRequest::Write(address(), kOutputRegister, WordOf(outputs_.value_or(OutputStates{}))));
 }
 
-std::vector<UnitReply*> UnitModel::Refresh() { return ReadAll(true); }
+std::vector<UnitReply*> UnitModel::Refresh() {
+  // The display too, so that every box starts from the unit.
+  return ReadDeviceAnd(UnitRequest::Read(address(), kDisplayRegister, kStartReadQuantity), true);
+}
 
-std::vector<UnitReply*> UnitModel::ReadAll(bool replaces_changes) {
-  const BusAddress unit = address();
+std::vector<UnitReply*> UnitModel::ReadDeviceAnd(const UnitRequest& states, bool replaces_changes) {
   // Read beside the automatic reading, which goes on; the groups still wait
   // for their answers.
   const Judging beside{RequestKind::kSideRead};
   std::vector<UnitReply*> replies;
-  for (const UnitRequest& request : {UnitRequest::Read(unit, kDeviceRegister, kOneRegister),
-                                     UnitRequest::Read(unit, kLedRegister, kStateReadQuantity)}) {
+  for (const UnitRequest& request : {UnitRequest::Read(address(), kDeviceRegister, kOneRegister), states}) {
     replies.push_back(Send(request, beside, replaces_changes));
     for (UnitGroup group : GroupsOf(request)) MarkPending(group);
   }
@@ -84,7 +85,9 @@ void UnitModel::UseAddress(BusAddress address) {
   MarkAllStale();
   // No unit answers a read at the broadcast address. Not read for the LEDs
   // and outputs: clicks not yet written stay, to be written to this unit.
-  if (!address.IsBroadcast() && read_after_address_change_) ReadAll(false);
+  if (!address.IsBroadcast() && read_after_address_change_) {
+    ReadDeviceAnd(UnitRequest::Read(address, kLedRegister, kStateReadQuantity), false);
+  }
 }
 
 void UnitModel::StartAutoRead() { session_.StartAutoRead(); }

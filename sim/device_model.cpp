@@ -117,6 +117,7 @@ void DeviceModel::HandleRequest(std::span<const uint8_t> frame, Clock::time_poin
   }
   Trace(at, "RX", frame);
   if (!CountFrame(frame, at)) return;
+  if (inputs_pattern_) state_.inputs = inputs_pattern_->InputsAt(at);
   const RequestOutcome outcome = ServeRequest(state_, frame.subspan(1, frame.size() - 3));
   // A broadcast is obeyed and never answered.
   if (address != kBroadcast) {

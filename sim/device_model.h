@@ -11,6 +11,7 @@
 #include "sim/answer_line.h"
 #include "sim/bootloader_session.h"
 #include "sim/faults.h"
+#include "sim/inputs_pattern.h"
 #include "sim/line_time.h"
 #include "sim/unit_registers.h"
 
@@ -45,6 +46,10 @@ class DeviceModel {
   const Faults& faults() const { return faults_; }
   void SetFaults(Faults faults);
   void SetListenTime(std::chrono::milliseconds time) { listen_time_ = time; }
+  // Inputs that change by themselves: each request is served with the
+  // inputs of its time. None: they stay as state() holds them.
+  void SetInputsPattern(std::optional<InputsPattern> pattern) { inputs_pattern_ = pattern; }
+  const std::optional<InputsPattern>& inputs_pattern() const { return inputs_pattern_; }
 
   UnitMode mode() const { return mode_; }
   // The image of the last update that ended with the end frame.
@@ -79,6 +84,7 @@ class DeviceModel {
   Faults faults_;
   UnitMode mode_ = UnitMode::kModbus;
   std::chrono::milliseconds listen_time_ = kDefaultListenTime;
+  std::optional<InputsPattern> inputs_pattern_;
   Clock::time_point listen_until_{};
   BootloaderSession session_;
   Bytes image_;

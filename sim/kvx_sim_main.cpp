@@ -1,8 +1,11 @@
 // kvx-sim: the virtual KVX unit served on a pseudo-terminal.
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,9 +14,11 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/device_model.h"
+#include "sim/input_commands.h"
 #include "sim/pseudo_terminal.h"
 #include "sim/sim_options.h"
 #include "sim/unit_server.h"
@@ -33,7 +38,70 @@ void InstallStopHandlers() {
   // No SA_RESTART: a signal ends the wait for bytes at once.
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // Started in a shell's background, it must not stop at the first read of
+  // the terminal: the read fails instead, and no commands are taken.
+  signal(SIGTTIN, SIG_IGN);
 }
+
+// The commands typed on standard input, a line each, applied to the unit as
+// they come, each answered on standard output (a refusal on standard error);
+// until the input ends or the reader is destroyed.
+class CommandReader {
+ public:
+  CommandReader(kvx::sim::DeviceModel& model, std::mutex& model_mutex) : model_(model), model_mutex_(model_mutex) {
+    // Ctrl+C and SIGTERM go to the thread that serves the line.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
+    thread_ = std::thread([this] { Run(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+  CommandReader(const CommandReader&) = delete;
+  CommandReader& operator=(const CommandReader&) = delete;
+  ~CommandReader() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void Run() {
+    std::string pending;
+    while (!stop_) {
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      const int ready = poll(&input, 1, 100);
+      if (ready < 0 && errno != EINTR) return;
+      if (ready <= 0) continue;
+      char buffer[512];
+      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n <= 0) return;
+      pending.append(buffer, static_cast<size_t>(n));
+      for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+        Answer(pending.substr(0, end));
+        pending.erase(0, end + 1);
+      }
+    }
+  }
+
+  void Answer(const std::string& line) {
+    std::lock_guard lock(model_mutex_);
+    const kvx::sim::CommandReply reply = kvx::sim::ApplyInputCommand(line, model_, Clock::now());
+    if (reply.text.empty()) return;
+    if (reply.done) {
+      std::printf("%s%s", reply.text.c_str(), reply.text.ends_with('\n') ? "" : "\n");
+      std::fflush(stdout);
+    } else {
+      std::cerr << "kvx-sim: " << reply.text << "\n";
+    }
+  }
+
+  kvx::sim::DeviceModel& model_;
+  std::mutex& model_mutex_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 // A link left by an earlier run is replaced; anything else at that path is
 // not ours to remove.
@@ -91,14 +159,18 @@ int Serve(const kvx::sim::SimOptions& options) {
   model.SetFaults(options.faults);
   model.SetListenTime(options.listen_time);
   model.SetTracing(options.verbose);
+  if (options.inputs_pattern) {
+    model.SetInputsPattern(kvx::sim::InputsPattern(*options.inputs_pattern, options.inputs_every, Clock::now()));
+  }
   std::mutex model_mutex;
   kvx::sim::UnitServer server(line, model, model_mutex);
 
   std::printf("KVX virtual unit at address %u; open %s\n", options.state.address,
               (options.link_path.empty() ? line.device_path() : options.link_path).c_str());
   if (!options.link_path.empty()) std::printf("(%s -> %s)\n", options.link_path.c_str(), line.device_path().c_str());
-  std::printf("Stop with Ctrl+C.\n");
+  std::printf("Stop with Ctrl+C. Type help for the commands that change the inputs.\n");
   std::fflush(stdout);
+  const CommandReader commands(model, model_mutex);
 
   const Clock::time_point start = Clock::now();
   uint64_t updates_written = 0;

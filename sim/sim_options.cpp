@@ -1,31 +1,16 @@
 #include "sim/sim_options.h"
 
 #include <cctype>
-#include <charconv>
 #include <stdexcept>
+
+#include "sim/input_commands.h"
+#include "sim/number_text.h"
 
 namespace kvx::sim {
 namespace {
 
 [[noreturn]] void Refuse(std::string_view option, std::string_view why) {
   throw std::invalid_argument(std::string(option) + ": " + std::string(why));
-}
-
-uint64_t Number(std::string_view option, std::string_view text, uint64_t min, uint64_t max) {
-  int base = 10;
-  if (text.starts_with("0x") || text.starts_with("0X")) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
-    Refuse(option, "'" + std::string(text) + "' is not a number");
-  }
-  if (value < min || value > max) {
-    Refuse(option, "must be from " + std::to_string(min) + " to " + std::to_string(max));
-  }
-  return value;
 }
 
 Bytes HexBytes(std::string_view option, std::string_view text) {
@@ -53,7 +38,7 @@ void Split(std::string_view option, std::string_view text, Faults& faults) {
     faults.cut_after.clear();
     while (!text.empty()) {
       const size_t comma = text.find(',');
-      faults.cut_after.push_back(Number(option, text.substr(0, comma), 1, 255));
+      faults.cut_after.push_back(NumberIn(option, text.substr(0, comma), 1, 255));
       text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
     }
   }
@@ -96,52 +81,58 @@ SimOptions ParseSimOptions(std::span<const std::string_view> args) {
       options.image_out = take_value();
       if (options.image_out.empty()) Refuse(option, "needs a path");
     } else if (option == "--address") {
-      options.state.address = static_cast<uint8_t>(Number(option, take_value(), 1, 255));
+      options.state.address = static_cast<uint8_t>(NumberIn(option, take_value(), 1, 255));
     } else if (option == "--firmware-version") {
-      options.state.firmware_version = static_cast<uint8_t>(Number(option, take_value(), 0, 255));
+      options.state.firmware_version = static_cast<uint8_t>(NumberIn(option, take_value(), 0, 255));
     } else if (option == "--inputs") {
-      options.state.inputs = static_cast<uint16_t>(Number(option, take_value(), 0, 0xFFFF));
+      options.state.inputs = static_cast<uint16_t>(NumberIn(option, take_value(), 0, 0xFFFF));
+    } else if (option == "--inputs-pattern") {
+      const std::string_view name = take_value();
+      options.inputs_pattern = InputsPattern::KindNamed(name);
+      if (!options.inputs_pattern) Refuse(option, "'" + std::string(name) + "' is no pattern: say walk or count");
+    } else if (option == "--inputs-every") {
+      options.inputs_every = milliseconds(NumberIn(option, take_value(), 1, 3'600'000));
     } else if (option == "--listen-ms") {
-      options.listen_time = milliseconds(Number(option, take_value(), 1, 3'600'000));
+      options.listen_time = milliseconds(NumberIn(option, take_value(), 1, 3'600'000));
     } else if (option == "--delay-ms") {
-      faults.answer_delay = milliseconds(Number(option, take_value(), 0, 600'000));
+      faults.answer_delay = milliseconds(NumberIn(option, take_value(), 0, 600'000));
     } else if (option == "--split") {
       Split(option, take_value(), faults);
     } else if (option == "--split-seed") {
-      faults.split_seed = static_cast<uint32_t>(Number(option, take_value(), 0, UINT32_MAX));
+      faults.split_seed = static_cast<uint32_t>(NumberIn(option, take_value(), 0, UINT32_MAX));
     } else if (option == "--gap-ms") {
-      faults.chunk_gap = milliseconds(Number(option, take_value(), 0, 600'000));
+      faults.chunk_gap = milliseconds(NumberIn(option, take_value(), 0, 600'000));
     } else if (option == "--drop-ack") {
-      faults.drop_every_nth_ack = static_cast<unsigned>(Number(option, take_value(), 1, 1'000'000));
+      faults.drop_every_nth_ack = static_cast<unsigned>(NumberIn(option, take_value(), 1, 1'000'000));
     } else if (option == "--noise") {
       faults.noise_before_answer = HexBytes(option, take_value());
     } else if (option == "--line-speed") {
       no_value();
       faults.line_speed = true;
     } else if (option == "--silent-from") {
-      faults.silent_from_frame = Number(option, take_value(), 1, UINT64_MAX);
+      faults.silent_from_frame = NumberIn(option, take_value(), 1, UINT64_MAX);
     } else if (option == "--hang-up-at") {
-      faults.hang_up_at_frame = Number(option, take_value(), 1, UINT64_MAX);
+      faults.hang_up_at_frame = NumberIn(option, take_value(), 1, UINT64_MAX);
     } else if (option == "--late-block") {
-      faults.late_answer_to_data_frame = Number(option, take_value(), 1, UINT64_MAX);
+      faults.late_answer_to_data_frame = NumberIn(option, take_value(), 1, UINT64_MAX);
     } else if (option == "--late-block-ms") {
-      faults.late_answer_delay = milliseconds(Number(option, take_value(), 0, 600'000));
+      faults.late_answer_delay = milliseconds(NumberIn(option, take_value(), 0, 600'000));
     } else if (option == "--lose-block") {
-      faults.lost_data_frame = Number(option, take_value(), 1, UINT64_MAX);
+      faults.lost_data_frame = NumberIn(option, take_value(), 1, UINT64_MAX);
     } else if (option == "--bad-sum-block") {
-      faults.bad_sum_data_frame = Number(option, take_value(), 1, UINT64_MAX);
+      faults.bad_sum_data_frame = NumberIn(option, take_value(), 1, UINT64_MAX);
     } else if (option == "--silent-after-update") {
       no_value();
       faults.silent_after_update = true;
     } else if (option == "--version-after-update") {
-      faults.version_after_update = static_cast<uint8_t>(Number(option, take_value(), 0, 255));
+      faults.version_after_update = static_cast<uint8_t>(NumberIn(option, take_value(), 0, 255));
     } else if (option == "--noise-after") {
       faults.noise_after_answer = HexBytes(option, take_value());
     } else if (option == "--echo") {
       no_value();
       faults.echo = true;
     } else if (option == "--answer-from") {
-      faults.answer_from_address = static_cast<uint8_t>(Number(option, take_value(), 0, 255));
+      faults.answer_from_address = static_cast<uint8_t>(NumberIn(option, take_value(), 0, 255));
     } else {
       Refuse(option, "unknown option");
     }
@@ -150,7 +141,7 @@ SimOptions ParseSimOptions(std::span<const std::string_view> args) {
 }
 
 std::string SimUsage() {
-  return R"(Usage: kvx-sim [OPTION]...
+  return std::string(R"(Usage: kvx-sim [OPTION]...
 A virtual KVX unit on a pseudo-terminal: a Modbus RTU unit (functions 3 and 16,
 registers 1 to 7 and 100) whose reset starts its bootloader. Prints the port to
 open and serves it until Ctrl+C.
@@ -165,6 +156,10 @@ The unit:
   --address N            bus address, 1 to 255 (default 1)
   --firmware-version N   version byte of register 100 (default 12, shown 0.12)
   --inputs WORD          register 4: FAB high byte, inputs 1-8 low (e.g. 0x0181)
+  --inputs-pattern walk|count
+                         let the inputs change by themselves: walk, one input
+                         at a time; count, IN1 to IN8 and FAB counting in binary
+  --inputs-every MS      a step of the pattern every MS milliseconds (1000)
   --listen-ms MS         how long the bootloader listens (default 3000)
 
 Faults (all off by default):
@@ -199,7 +194,8 @@ Faults (all off by default):
 Numbers may be decimal or 0x hex. Frames are counted from 1; bootloader data
 frames are counted apart, resent copies included.
 Example: kvx-sim --link /tmp/kvx --verbose --delay-ms 50 --split bytes
-)";
+
+)") + InputCommandsUsage();
 }
 
 }  // namespace kvx::sim

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "sim/device_model.h"
+#include "sim/inputs_pattern.h"
 
 namespace kvx::sim {
 
@@ -18,6 +20,9 @@ struct SimOptions {
   UnitState state;
   std::chrono::milliseconds listen_time = DeviceModel::kDefaultListenTime;
   Faults faults;
+  // Inputs that change by themselves from the start, a step every period.
+  std::optional<InputsPattern::Kind> inputs_pattern;
+  std::chrono::milliseconds inputs_every = InputsPattern::kDefaultPeriod;
 };
 
 // Throws std::invalid_argument with a message for the user.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QGroupBox>
 #include <QMenu>
@@ -18,11 +19,12 @@
 #include "session/connection.h"
 #include "session/trace_file.h"
 #include "session/traffic_line.h"
+#include "trafficlog/line_statistics_window.h"
 #include "trafficlog/line_time.h"
-#include "trafficlog/save_name.h"
 #include "widgets/colors.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"
+#include "widgets/widget_events.h"
 
 namespace kvx {
 
@@ -49,14 +51,19 @@ QColor ColourOf(TrafficKind kind) {
 TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
     : host_(host),
       c_(controls),
+      screen_fit_(c_.trafficGroup, c_.trafficView, c_.clearTrafficButton),
       times_(new QAction(tr("Czas"), c_.trafficView)),
       record_(new QAction(tr("Zapisuj do pliku..."), c_.trafficView)) {
   times_->setCheckable(true);
   connect(times_, &QAction::toggled, this, Guard<bool>(host, [this](bool shown) { ShowTimes(shown); }));
   connect(c_.trafficViewBox, &QCheckBox::clicked, this, Guard(host, [this] { ShowLog(); }));
   connect(c_.clearTrafficButton, &QPushButton::clicked, this, Guard(host, [this] { ClearLog(); }));
+  // A scroll area reports the position on its viewport.
   connect(c_.trafficView, &QPlainTextEdit::customContextMenuRequested, this,
-          Guard<const QPoint&>(host, [this](const QPoint& position) { ShowContextMenu(position); }));
+          Guard<const QPoint&>(host, [this](const QPoint& position) {
+            ShowContextMenu(c_.trafficView->viewport()->mapToGlobal(position));
+          }));
+  new MenuKeyHook(c_.trafficView, Guard<const QPoint&>(host, [this](const QPoint& at) { ShowContextMenu(at); }));
   // A technician reading back through the log keeps his place. The view
   // lays its lines out as it goes, so that its end can move later than a
   // line is added (lines that wrap once "Czas" lengthens them): following
@@ -100,8 +107,12 @@ void TrafficLog::ShowTraffic(const TrafficEvent& event) {
 void TrafficLog::ShowLog() {
   log_enabled_ = c_.trafficViewBox->isChecked();
   c_.trafficGroup->setVisible(log_enabled_);
-  if (log_enabled_) c_.trafficView->clear();
-  // The window keeps to its visible groups: it widens for the log.
+  if (log_enabled_) {
+    c_.trafficView->clear();
+    screen_fit_.Fit();
+  }
+  // The window keeps to its visible groups: it widens for the log, within
+  // its screen.
   c_.trafficGroup->window()->adjustSize();
 }
 
@@ -140,19 +151,35 @@ std::unique_ptr<QMenu> TrafficLog::ContextMenu() {
   QAction* save = menu->addAction(tr("Zapisz..."));
   connect(save, &QAction::triggered, this, Guard(host_, [this] { SaveLog(); }));
   menu->addAction(record_);
+  QAction* statistics = menu->addAction(tr("Statystyka łącza"));
+  connect(statistics, &QAction::triggered, this, Guard(host_, [this] { ShowStatistics(); }));
   return menu;
 }
 
-void TrafficLog::ShowContextMenu(const QPoint& position) {
-  // A scroll area reports the position on its viewport.
-  ContextMenu()->exec(c_.trafficView->viewport()->mapToGlobal(position));
+void TrafficLog::ShowContextMenu(const QPoint& at) {
+  QMenu* menu = ContextMenu().release();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(at);
+}
+
+void TrafficLog::ShowStatistics() {
+  if (statistics_window_.isNull()) {
+    statistics_window_ = new LineStatisticsWindow(host_.connection(), c_.trafficGroup->window());
+  }
+  statistics_window_->show();
+  statistics_window_->raise();
+  statistics_window_->activateWindow();
+}
+
+QString TrafficLog::ChooseTextFile() {
+  return host_.desktop().ChooseSaveFile(c_.trafficView, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"),
+                                        QStringLiteral("txt"));
 }
 
 void TrafficLog::SaveLog() {
   Desktop& desktop = host_.desktop();
-  const QString chosen = desktop.ChooseSaveFile(c_.trafficView, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"));
-  if (chosen.isEmpty()) return;
-  const QString path = WithTextExtension(chosen);
+  const QString path = ChooseTextFile();
+  if (path.isEmpty()) return;
   const QString text = c_.trafficView->toPlainText();
   const QByteArray bytes = text.isEmpty() ? QByteArray() : (text + QLatin1Char('\n')).toUtf8();
   // Written aside and renamed at the end: a failed save leaves an older file
@@ -169,7 +196,7 @@ void TrafficLog::Record(bool on) {
   if (!on) return;
   Desktop& desktop = host_.desktop();
   // The dialog asked before an older file is replaced.
-  const QString path = desktop.ChooseSaveFile(c_.trafficView, tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*)"));
+  const QString path = ChooseTextFile();
   auto file = std::make_unique<TraceFile>(path);
   if (path.isEmpty() || !file->Open(TraceFile::Start::kReplace)) {
     StopRecording();
@@ -185,6 +212,13 @@ void TrafficLog::Record(bool on) {
             host_.desktop().ErrorBox(c_.trafficView,
                                      tr("Zapis do pliku %1 przerwany: %2").arg(QDir::toNativeSeparators(path), reason));
           }));
+  // The first line says when and where the recording began; a file that
+  // fails it has been told already and stopped.
+  const QString port = host_.connection().PortName();
+  const QString heading = TraceHeading(QDateTime::currentDateTime(), QStringLiteral("kvx " KVX_VERSION),
+                                       port.isEmpty() ? QStringList() : QStringList{port}, record_->text(),
+                                       TraceHeadingWords{tr("port %1"), tr("polecenie: %1")});
+  if (!file->WriteLine(heading)) return;
   TraceTraffic(host_.connection(), *file, words_);
   recording_ = std::move(file);
 }

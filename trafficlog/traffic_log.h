@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
 #include "session/trace_file.h"
 #include "session/traffic_line.h"
+#include "trafficlog/screen_fit.h"
 
 class QAction;
 class QCheckBox;
@@ -16,6 +18,8 @@ class QPoint;
 class QPushButton;
 
 namespace kvx {
+
+class LineStatisticsWindow;
 
 class GroupHost;
 
@@ -45,8 +49,8 @@ class TrafficLog : public QObject {
   void ShowTrafficView(bool shown);
   bool TrafficViewShown() const;
 
-  // The log's context menu: the standard one, then "Czas", "Zapisz..." and
-  // "Zapisuj do pliku...".
+  // The log's context menu: the standard one, then "Czas", "Zapisz...",
+  // "Zapisuj do pliku..." and "Statystyka łącza".
   std::unique_ptr<QMenu> ContextMenu();
 
  private:
@@ -55,7 +59,11 @@ class TrafficLog : public QObject {
   void ShowLog();
   void ClearLog();
   void ShowTimes(bool shown);
-  void ShowContextMenu(const QPoint& position);
+  void ShowContextMenu(const QPoint& at);
+  void ShowStatistics();
+  // The save dialog of "Zapisz..." and "Zapisuj do pliku...": ".txt" added
+  // to a name without an extension. Empty when cancelled.
+  QString ChooseTextFile();
   void SaveLog();
   // Starts recording every line to a file chosen, or stops it.
   void Record(bool on);
@@ -63,12 +71,14 @@ class TrafficLog : public QObject {
 
   GroupHost& host_;
   Controls c_;
+  ScreenFit screen_fit_;
   // Translated once: the language is chosen before the window is made.
   const TrafficWords words_ = Words();
   // Kept between menus, so that it stays ticked; owned by the log's view.
   QAction* times_;
   QAction* record_;
-  std::unique_ptr<TraceFile> recording_;  // while "Zapisuj do pliku..." is ticked
+  QPointer<LineStatisticsWindow> statistics_window_;  // made when first asked for
+  std::unique_ptr<TraceFile> recording_;              // while "Zapisuj do pliku..." is ticked
   bool log_enabled_ = false;
   // The view shows the end and keeps showing it as lines come, until the
   // technician scrolls back; scrolling to the end again follows again.

@@ -59,6 +59,45 @@
     </message>
 </context>
 <context>
+    <name>LineStatisticsWindow</name>
+    <message>
+        <source>Statystyka łącza</source>
+        <translation>Line statistics</translation>
+    </message>
+    <message>
+        <source>Wysłane zapytania:</source>
+        <translation>Requests sent:</translation>
+    </message>
+    <message>
+        <source>Odpowiedzi:</source>
+        <translation>Answers:</translation>
+    </message>
+    <message>
+        <source>Bez odpowiedzi:</source>
+        <translation>Unanswered:</translation>
+    </message>
+    <message>
+        <source>Odmowy:</source>
+        <translation>Refused:</translation>
+    </message>
+    <message>
+        <source>Złe CRC:</source>
+        <translation>Bad CRC:</translation>
+    </message>
+    <message>
+        <source>Odpowiedzi urwane:</source>
+        <translation>Cut short:</translation>
+    </message>
+    <message>
+        <source>Echa pominięte:</source>
+        <translation>Echoes set aside:</translation>
+    </message>
+    <message>
+        <source>Czas odpowiedzi:</source>
+        <translation>Answer time:</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Wyswietlacz</source>
@@ -315,6 +354,18 @@
         <source>Nieudana: utracono połączenie</source>
         <translation>Failed: connection lost</translation>
     </message>
+    <message>
+        <source>Blok %1 z %2 nie został potwierdzony po %3 powtórzeniach.</source>
+        <translation>Block %1 of %2 got no acknowledgement after %3 resends.</translation>
+    </message>
+    <message>
+        <source>Aktualizacja nieudana: utracono połączenie, potwierdzono %1 z %2 bloków.</source>
+        <translation>Update failed: the connection was lost, %1 of %2 blocks acknowledged.</translation>
+    </message>
+    <message>
+        <source>KVX może czekać w bootloaderze. Połącz ponownie (START) i wgraj plik jeszcze raz: to go przywróci.</source>
+        <translation>The KVX may be waiting in its bootloader. Connect again (START) and load the file again: that recovers it.</translation>
+    </message>
 </context>
 <context>
     <name>kvx::Inputs</name>
@@ -337,12 +388,31 @@
         <source>Nie można zapisać pliku %1: %2</source>
         <translation>Cannot save the file %1: %2</translation>
     </message>
+    <message>
+        <source>Przebieg wejść: %1 – %2</source>
+        <translation>Inputs over time: %1 – %2</translation>
+    </message>
+    <message>
+        <source>Poziom wysoki: wejście aktywne; niski: nieaktywne.</source>
+        <translation>High level: input active; low: inactive.</translation>
+    </message>
 </context>
 <context>
     <name>kvx::LedsOutputs</name>
     <message>
         <source>Zmiany nie są jeszcze zapisane w KVX</source>
         <translation>Changes not yet written to the KVX</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::LineStatisticsWindow</name>
+    <message>
+        <source>wyjątek %1: %2</source>
+        <translation>exception %1: %2</translation>
+    </message>
+    <message>
+        <source>najkrótszy %1 ms, mediana %2 ms, najdłuższy %3 ms</source>
+        <translation>least %1 ms, median %2 ms, greatest %3 ms</translation>
     </message>
 </context>
 <context>
@@ -428,6 +498,25 @@
     <message>
         <source>Zapis do pliku %1 przerwany: %2</source>
         <translation>Recording to the file %1 stopped: %2</translation>
+    </message>
+    <message>
+        <source>port %1</source>
+        <translation>port %1</translation>
+    </message>
+    <message>
+        <source>polecenie: %1</source>
+        <translation>command: %1</translation>
+    </message>
+    <message>
+        <source>Statystyka łącza</source>
+        <translation>Line statistics</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::UnitReadBack</name>
+    <message>
+        <source>KVX nie odpowiada od %1 s po aktualizacji: może czekać w bootloaderze. Sprawdź zasilanie i przewody, a potem połącz ponownie (STOP, START); jeśli nadal nie odpowiada, wgraj plik jeszcze raz.</source>
+        <translation>The KVX has not answered for %1 s after the update: it may be waiting in its bootloader. Check its power and wiring, then connect again (STOP, START); if it still does not answer, load the file again.</translation>
     </message>
 </context>
 </TS>

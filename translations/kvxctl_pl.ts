@@ -395,5 +395,25 @@
         <source>broken off after block %1 of %2; the unit waits in its bootloader</source>
         <translation>przerwano po bloku %1 z %2; KVX czeka w bootloaderze</translation>
     </message>
+    <message>
+        <source>port %1</source>
+        <translation>port %1</translation>
+    </message>
+    <message>
+        <source>command: %1</source>
+        <translation>polecenie: %1</translation>
+    </message>
+    <message>
+        <source>exception %1: %2</source>
+        <translation>wyjątek %1: %2</translation>
+    </message>
+    <message>
+        <source>line: %1 sent, %2 answered, %3 unanswered, %4 refused%5, %6 bad CRC, %7 cut short, %8 echoes</source>
+        <translation>łącze: %1 wysłanych, %2 z odpowiedzią, %3 bez odpowiedzi, %4 odmów%5, %6 ze złym CRC, %7 urwanych, %8 ech</translation>
+    </message>
+    <message>
+        <source>; answer time least %1 ms, median %2 ms, greatest %3 ms</source>
+        <translation>; czas odpowiedzi najkrótszy %1 ms, mediana %2 ms, najdłuższy %3 ms</translation>
+    </message>
 </context>
 </TS>

@@ -22,9 +22,13 @@ class Desktop {
   virtual void Beep() = 0;
   // Empty when the technician cancels.
   virtual QString ChooseFile(QWidget* parent, const QString& filter) = 0;
-  // The name to save a file under; empty when the technician cancels. A
-  // desktop that offers no such dialog cancels.
-  virtual QString ChooseSaveFile(QWidget* /*parent*/, const QString& /*filter*/) { return {}; }
+  // The name to save a file under; empty when the technician cancels. The
+  // dialog adds the extension ("png", without its dot) to a name typed
+  // without one, so that the file it asks before replacing is the file
+  // written. A desktop that offers no such dialog cancels.
+  virtual QString ChooseSaveFile(QWidget* /*parent*/, const QString& /*filter*/, const QString& /*extension*/) {
+    return {};
+  }
   virtual void Terminate() = 0;
   // What is wrong with a text typed, as an error box says it; empty when
   // it will do.

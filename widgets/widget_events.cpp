@@ -1,10 +1,14 @@
 #include "widgets/widget_events.h"
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QWidget>
+#include <algorithm>
+#include <utility>
 
 namespace kvx {
 namespace {
@@ -17,14 +21,23 @@ bool Allowed(QChar c) {
   return (code >= u'0' && code <= u'9') || code == 0x08 || code == 0x0D;
 }
 
+bool IsMenuKey(const QKeyEvent& key) {
+  return key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+}
+
+// Where a menu opened by key goes: at the text cursor of a text view, else
+// at the middle of the widget.
+QPoint MenuPlace(const QWidget& widget) {
+  if (const auto* text = qobject_cast<const QPlainTextEdit*>(&widget)) {
+    return text->viewport()->mapToGlobal(text->cursorRect().bottomLeft());
+  }
+  return widget.mapToGlobal(widget.rect().center());
+}
+
 }  // namespace
 
 bool NumericKeyFilter::Passes(const QString& typed_text) {
-  if (TypesNothing(typed_text)) return true;
-  for (const QChar c : typed_text) {
-    if (!Allowed(c)) return false;
-  }
-  return true;
+  return TypesNothing(typed_text) || std::ranges::all_of(typed_text, Allowed);
 }
 
 bool NumericKeyFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -55,17 +68,44 @@ bool EventHook::Means(const QWidget& widget, QEvent* event) const {
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
     return widget.isVisible() && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
   }
-  if (event->type() == QEvent::MouseButtonRelease) {
-    // Filters see the mouse events of disabled widgets too.
-    const auto* mouse = static_cast<const QMouseEvent*>(event);
-    return widget.isEnabled() && mouse->button() == Qt::LeftButton &&
-           widget.rect().contains(mouse->position().toPoint());
-  }
   return true;
 }
 
 bool EventHook::eventFilter(QObject* watched, QEvent* event) {
   if (Means(*static_cast<QWidget*>(watched), event)) handler_();
+  return QObject::eventFilter(watched, event);
+}
+
+EnterPressesFocusedButton::EnterPressesFocusedButton(QWidget* window) : QObject(window) {
+  for (QPushButton* button : window->findChildren<QPushButton*>()) button->installEventFilter(this);
+}
+
+bool EnterPressesFocusedButton::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    auto* button = static_cast<QPushButton*>(watched);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button->isEnabled()) {
+      button->click();
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+MenuKeyHook::MenuKeyHook(QWidget* widget, std::function<void(const QPoint&)> handler)
+    : QObject(widget), handler_(std::move(handler)) {
+  widget->installEventFilter(this);
+}
+
+bool MenuKeyHook::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && IsMenuKey(*static_cast<const QKeyEvent*>(event))) {
+    handler_(MenuPlace(*static_cast<QWidget*>(watched)));
+    return true;
+  }
+  if (event->type() == QEvent::ContextMenu &&
+      static_cast<const QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    return true;
+  }
   return QObject::eventFilter(watched, event);
 }
 

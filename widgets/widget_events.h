@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPoint>
 #include <functional>
 
 class QWidget;
@@ -25,9 +26,7 @@ class NumericKeyFilter : public QObject {
 // Calls a handler when a widget gets one kind of event. For FocusOut that is
 // the focus moving to another control (editingFinished does not fire when
 // nothing changed); a context menu or another window taking the keyboard for
-// a while is no exit, nor is closing or destroying the box's window. For
-// MouseButtonRelease it is a click: the left button released over the widget
-// while the widget takes input.
+// a while is no exit, nor is closing or destroying the box's window.
 class EventHook : public QObject {
  public:
   EventHook(QWidget* widget, QEvent::Type type, std::function<void()> handler);
@@ -40,6 +39,33 @@ class EventHook : public QObject {
 
   QEvent::Type type_;
   std::function<void()> handler_;
+};
+
+// Enter or Return presses the push button that has the focus, as on the
+// platform the window was designed for, whether or not the button is a
+// dialog's default: made for a window, it watches each of its push buttons.
+// With the focus elsewhere the key goes on as before.
+class EnterPressesFocusedButton : public QObject {
+ public:
+  explicit EnterPressesFocusedButton(QWidget* window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Opens a widget's menu from the keyboard: the menu key, or Shift+F10, while
+// the widget has the focus. The handler gets where the menu goes, in global
+// coordinates. Some platforms also send the widget a context menu event for
+// the menu key: that one is dropped, so that the menu opens once.
+class MenuKeyHook : public QObject {
+ public:
+  MenuKeyHook(QWidget* widget, std::function<void(const QPoint&)> handler);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::function<void(const QPoint&)> handler_;
 };
 
 }  // namespace kvx

@@ -98,12 +98,16 @@ TEST_F(KvxctlTest, ResetWaitEndsOnceTheUnitAnswersAgain) {
   EXPECT_EQ(frames.back(), "01 03 00 64 00 01 C5 D5");
 }
 
-// Three readings asked, three polls written and no fourth.
+// Three readings asked, three polls written and no fourth; at the end,
+// what the line did.
 TEST_F(KvxctlTest, MonitorPrintsALineOnlyWhenTheDisplayChanges) {
   unit->WithModel([](sim::DeviceModel& model) { model.state().display = 0x0507; });
   const Ran ran = Run({"monitor", "--readings", "3"});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
-  EXPECT_EQ(ran.out, "display 263 codes 1,0,0\n");
+  const std::string statistics =
+      "line: 3 sent, 3 answered, 0 unanswered, 0 refused, 0 bad CRC, 0 cut short, 0 echoes; answer time least ";
+  ASSERT_EQ(ran.out.find("display 263 codes 1,0,0\n" + statistics), 0u) << ran.out;
+  EXPECT_NE(ran.out.find(" ms, median "), std::string::npos) << ran.out;
   EXPECT_EQ(FramesReceived(), std::vector<std::string>(3, "01 03 00 01 00 07 55 C8"));
 }
 

@@ -101,10 +101,13 @@ TEST_P(NetworkTest, ReadAndWriteReachTheUnit) {
   EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& m) { return m.state().leds; }), 0x8009);
 }
 
-// The scan starts once the port has connected.
+// The scan starts once the port has connected. Through the network a
+// loaded machine may take longer than the quick answer time of a scan.
 TEST_P(NetworkTest, ScanFindsTheUnit) {
   Ser2net server({ForwardTo(*unit)});
-  const Ran ran = Kvxctl({"scan", "--from", "1", "--to", "2", "--port", server.name()});
+  Timings timings = QuickTimings();
+  timings.scan_answer_time = std::chrono::milliseconds(500);
+  const Ran ran = Kvxctl({"scan", "--from", "1", "--to", "2", "--port", server.name()}, timings);
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   EXPECT_EQ(ran.out.rfind("address 1 firmware 0.12 mode ", 0), 0u) << ran.out;
 }

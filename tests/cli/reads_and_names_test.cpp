@@ -2,6 +2,10 @@
 // any case and in English, and every address a unit can be given.
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,9 +46,9 @@ TEST_P(KvxctlReadTest, PrintsWhatTheUnitHolds) {
 
 const std::string kReadDisplay = "01 03 00 01 00 01 D5 CA";
 const std::string kReadDevice = "01 03 00 64 00 01 C5 D5";
-const std::string kReadStates = "01 03 00 02 00 03 A4 0B";  // LEDs, outputs and inputs
-// What the window reads at START, then the display.
-const std::vector<std::string> kReadEverything = {kReadDevice, kReadStates, kReadDisplay};
+// What the window reads at START: the version, then the display, LEDs,
+// outputs and inputs in one read.
+const std::vector<std::string> kReadEverything = {kReadDevice, "01 03 00 01 00 04 15 C9"};
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, KvxctlReadTest,
@@ -173,7 +177,15 @@ TEST_F(KvxctlTest, MonitorInputsWithJsonStopsAfterItsReadings) {
   unit->WithModel([](sim::DeviceModel& model) { model.state().inputs = 0x0102; });
   const Ran ran = Run({"monitor", "INPUTS", "--readings", "2", "--json"});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
-  EXPECT_EQ(ran.out, "{\"fab\":true,\"inputs\":[false,true,false,false,false,false,false,false]}\n");
+  const QStringList lines = QString::fromStdString(ran.out).trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 2) << ran.out;
+  EXPECT_EQ(lines[0], "{\"fab\":true,\"inputs\":[false,true,false,false,false,false,false,false]}");
+  // The end: what the line did.
+  const QJsonObject statistics = QJsonDocument::fromJson(lines[1].toUtf8()).object().value("statistics").toObject();
+  EXPECT_EQ(statistics.value("sent"), QJsonValue(2));
+  EXPECT_EQ(statistics.value("answered"), QJsonValue(2));
+  EXPECT_EQ(statistics.value("refused"), QJsonValue(QJsonObject{}));
+  EXPECT_TRUE(statistics.value("answer_time_ms").toObject().contains("median")) << ran.out;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // it, with its time, added to the file as it happens.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/cli/kvxctl_fixture.h"
@@ -28,6 +30,31 @@ QStringList FileLines(const QString& path) {
   const QString text = QString::fromUtf8(file.readAll());
   if (!text.endsWith('\n')) return {"not ended: " + text};
   return text.chopped(1).split('\n');
+}
+
+// A run's first line: "# ", its date and time with the offset, then what
+// ran: captured as its time and the rest.
+const QRegularExpression kHeading(
+    QStringLiteral("^# (\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d[+-]\\d\\d:\\d\\d) (.*)$"));
+
+// The headings' texts after their times, and when each run began.
+QStringList Headings(const QStringList& lines, std::vector<QDateTime>* began = nullptr) {
+  QStringList headings;
+  for (const QString& line : lines) {
+    const QRegularExpressionMatch match = kHeading.match(line);
+    if (!match.hasMatch()) continue;
+    headings << match.captured(2);
+    if (began != nullptr) began->push_back(QDateTime::fromString(match.captured(1), Qt::ISODateWithMs));
+  }
+  return headings;
+}
+
+QStringList WithoutHeadings(const QStringList& lines) {
+  QStringList rest;
+  for (const QString& line : lines) {
+    if (!line.startsWith("# ")) rest << line;
+  }
+  return rest;
 }
 
 // The lines without their times; a line without one is marked.
@@ -60,6 +87,7 @@ TEST_F(KvxctlTraceTest, AddsEveryLineWithItsTimeInTheRunsLanguage) {
   ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
   earlier.write("earlier run\n");
   earlier.close();
+  const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
 
   const Ran read = KvxctlProgram({"read", "display", "--trace", trace, "--port", Port()});
   EXPECT_EQ(read.exit_code, 0) << read.err;
@@ -67,10 +95,23 @@ TEST_F(KvxctlTraceTest, AddsEveryLineWithItsTimeInTheRunsLanguage) {
       {"read", "display", "--address", "9", "--timeout", "50", "--lang", "pl", "--trace", trace, "--port", Port()});
   EXPECT_EQ(unanswered.exit_code, 3) << unanswered.err;
 
+  const QDateTime after = QDateTime::currentDateTime();
+
   const QStringList lines = FileLines(trace);
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_EQ(lines.front(), "earlier run");
-  EXPECT_EQ(WholeAnswers(Untimed(lines.mid(1))),
+  // Each run begins with its heading, in its language.
+  EXPECT_TRUE(kHeading.match(lines.value(1)).hasMatch()) << lines.value(1).toStdString();
+  std::vector<QDateTime> began;
+  EXPECT_EQ(Headings(lines, &began), (QStringList{"kvxctl " KVX_VERSION ", port " + Port() +
+                                                      ", command: read display --trace " + trace + " --port " + Port(),
+                                                  "kvxctl " KVX_VERSION ", port " + Port() +
+                                                      ", polecenie: read display --address 9 --timeout "
+                                                      "50 --lang pl --trace " +
+                                                      trace + " --port " + Port()}));
+  ASSERT_EQ(began.size(), 2U);
+  EXPECT_TRUE(before <= began[0] && began[0] <= began[1] && began[1] <= after);
+  EXPECT_EQ(WholeAnswers(Untimed(WithoutHeadings(lines.mid(1)))),
             (QStringList{"TX: 01,03,00,01,00,01,D5,CA,", "RX: 01,03,02,00,00,B8,44,", "TX: 09,03,00,01,00,01,D4,82,",
                          "BRAK ODPOWIEDZI NA: 09,03,00,01,00,01,D4,82,", "TX: 09,03,00,01,00,01,D4,82,",
                          "BRAK ODPOWIEDZI NA: 09,03,00,01,00,01,D4,82,", "TX: 09,03,00,01,00,01,D4,82,",
@@ -93,8 +134,13 @@ TEST_F(KvxctlTraceTest, FlashOverSeveralPortsNamesThePortOnEachLine) {
                           other, "--trace", trace});
 
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  const QStringList lines = FileLines(trace);
+  // One heading for the run, with both ports.
+  EXPECT_EQ(Headings(lines),
+            QStringList{"kvxctl " KVX_VERSION ", port " + Port() + " " + other + ", command: flash " +
+                        dir.filePath("update.kvx") + " --port " + Port() + " --port " + other + " --trace " + trace});
   QStringList sent_to;
-  for (const QString& line : Untimed(FileLines(trace))) {
+  for (const QString& line : Untimed(WithoutHeadings(lines))) {
     const QString port = line.section(' ', 0, 0);
     EXPECT_TRUE(port == Port() || port == other) << line.toStdString();
     if (line.section(' ', 1).startsWith("TX: ") && !sent_to.contains(port)) sent_to << port;
@@ -103,6 +149,17 @@ TEST_F(KvxctlTraceTest, FlashOverSeveralPortsNamesThePortOnEachLine) {
   QStringList both{Port(), other};
   both.sort();
   EXPECT_EQ(sent_to, both);
+}
+
+// The arguments as a shell takes them back: a name with a space or a quote
+// in it is quoted.
+TEST_F(KvxctlTraceTest, TheHeadingQuotesAnArgumentAShellWouldSplit) {
+  const QString trace = dir.filePath("line's trace.txt");
+  const Ran ran = Kvxctl({"read", "display", "--trace", trace, "--port", Port()});
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(Headings(FileLines(trace)),
+            QStringList{"kvxctl " KVX_VERSION ", port " + Port() + ", command: read display --trace '" +
+                        dir.filePath("line'\\''s trace.txt") + "' --port " + Port()});
 }
 
 struct FailedTraceCase {

@@ -4,6 +4,7 @@
 // so nothing bounds them from above.
 #include <QCheckBox>
 #include <chrono>
+#include <optional>
 
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/e2e/unit_window_fixture.h"
@@ -37,7 +38,8 @@ class DesignedTimingsTest : public UnitWindowTest {
 };
 
 // The restart's pause before the first block, the pause before the end
-// frame, and the pause before the window lets the line go.
+// frame, the pause before the window lets the line go, and the close wait
+// before it reads the unit back.
 TEST_F(DesignedTimingsTest, UpdatePausesLastTheirDesignedLengths) {
   ConnectToUnit();
   unit->WithModel([](sim::DeviceModel& model) { model.TakeTrace(); });
@@ -47,9 +49,11 @@ TEST_F(DesignedTimingsTest, UpdatePausesLastTheirDesignedLengths) {
   const Clock::time_point released = Clock::now();
 
   ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
+  ASSERT_TRUE(ReadBack("0.12"));
   Clock::time_point restart{};
   std::vector<Clock::time_point> blocks;
   Clock::time_point end{};
+  std::optional<Clock::time_point> read_back;
   for (const sim::TraceLine& line : unit->WithModel([](sim::DeviceModel& model) { return model.TakeTrace(); })) {
     if (line.what != "RX") continue;
     if (IsBootFrame(line.bytes, 0x65)) {
@@ -58,12 +62,17 @@ TEST_F(DesignedTimingsTest, UpdatePausesLastTheirDesignedLengths) {
       end = line.at;
     } else if (blocks.empty()) {
       restart = line.at;  // the last Modbus request before the blocks
+    } else if (!read_back) {
+      read_back = line.at;  // the first question once the unit is let go
     }
   }
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_GE(blocks.front() - restart, timings.restart_pause);
   EXPECT_GE(end - blocks.back(), timings.end_pause);
   EXPECT_GE(released - end, timings.release_pause);
+  // The read-back connects again once the port has closed after STOP's wait.
+  ASSERT_TRUE(read_back.has_value());
+  EXPECT_GE(*read_back - end, timings.release_pause + timings.close_wait);
 }
 
 // Two reads clicked together at a silent unit: the second goes out once the

@@ -25,7 +25,7 @@ TEST_F(UnitWindowTest, UpdateOverAnEchoingLineArrivesWhole) {
                                           "information: Aktualizacja zakonczona"}));
   ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
   EXPECT_EQ(UnitImage(), PaddedToBlocks(payload));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs));
+  EXPECT_TRUE(ReadBack("0.12"));
 }
 
 }  // namespace

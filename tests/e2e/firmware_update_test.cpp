@@ -1,15 +1,19 @@
 // A firmware update from a real file into the virtual unit, over the real
 // serial port: the unit's image is what the file carries.
+#include <QRegularExpression>
+
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/e2e/unit_window_fixture.h"
+#include "tests/support/update_boxes.h"
 
 namespace kvx {
 namespace {
 
-const QString kDone = QStringLiteral("information: Aktualizacja zakonczona");
+const QString kWarning = kUpdateWarningBox;
+const QString kDone = kUpdateDoneBox;
 
-// The window lets the line go as STOP does: the port closes after the close
-// wait.
+// After a failed update the window lets the line go as STOP does: the port
+// closes after the close wait.
 bool PortClosesAfterStop(const WatchedPorts& port) {
   return QTest::qWaitFor([&] { return !port.Connected(); }, kWaitMs);
 }
@@ -25,7 +29,7 @@ TEST_F(UnitWindowTest, MoreThan256BlocksReachTheUnitWhole) {
   ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
   EXPECT_EQ(UnitImage(), PaddedToBlocks(payload));
   EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
-  EXPECT_TRUE(PortClosesAfterStop(port));
+  EXPECT_TRUE(ReadBack("0.12"));
 }
 
 // The unit started with every Nth "!" lost on the line: each loss is made
@@ -58,7 +62,7 @@ TEST_P(DroppedAcknowledgementTest, IsMadeGoodByResends) {
   // acknowledgement lost.
   EXPECT_GE(unit->WithModel([](const sim::DeviceModel& model) { return model.frames_received(); }),
             3u + 6u + 1u + GetParam().acks_lost);
-  EXPECT_TRUE(PortClosesAfterStop(port));
+  EXPECT_TRUE(ReadBack("0.12"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DroppedAcknowledgementTest,
@@ -82,44 +86,121 @@ TEST_F(UnitWindowTest, EveryAcknowledgementLostEndsTheUpdateWithoutSuccess) {
 
   UpdateFirmware(WriteFirmware(FirmwareFileOf(PayloadOf(2 * 128))));
 
-  EXPECT_EQ(desktop.Boxes(), (QStringList{"beep", "warning: NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA", "beep",
-                                          "error: Brak odpowiedzi z KVX, aktualizacja nieudana"}));
+  EXPECT_EQ(desktop.Boxes(), (QStringList{"beep", kWarning, "beep", NoAnswerBox(1, 2)}));
   EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& model) { return model.updates_completed(); }), 0u);
   EXPECT_EQ(UnitImage(), old_image);
   EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
   EXPECT_TRUE(PortClosesAfterStop(port));
 }
 
-// The adapter pulled in the middle of an update, on the real port, while
-// the technician reads the loss's box (a modal box lets the update's timers
-// run): one report, nothing more written, the dialog closes itself as after
-// a failure, and the window is disconnected.
-TEST_F(UnitWindowTest, LineLostMidUpdateIsReportedOnceAndTheDialogEndsAsAfterAFailure) {
+// The adapter pulled in the middle of an update, on the real port: nothing
+// more written, the dialog closes itself as after a failure, the window is
+// disconnected, and then one box tells it all, even to a technician who
+// reads it for longer than the update's pauses.
+TEST_F(UnitWindowTest, LineLostMidUpdateIsToldInOneBoxOnceTheDialogHasClosed) {
   unit->WithModel([](sim::DeviceModel& model) {
     sim::Faults faults;
-    // The version read, the read of the LEDs, outputs and inputs, the
-    // restart request, then blocks 0 to 7 of 12: the line goes at block 7.
+    // The version read, the read of the display, LEDs, outputs and inputs,
+    // the restart request, then blocks 0 to 7 of 12: the line goes at block 7.
     faults.hang_up_at_frame = 3 + 8;
     model.SetFaults(faults);
     model.SetListenTime(std::chrono::seconds(10));
   });
   const int reading_ms =
       static_cast<int>(2 * (timings.block_ack_timeout + timings.end_pause + timings.release_pause).count());
+  QStringList seen_with_the_box;
   desktop.on_box = [&] {
-    if (desktop.events.last().startsWith("error")) QTest::qWait(reading_ms);
+    if (!desktop.events.last().startsWith("error")) return;
+    seen_with_the_box << statusBox->text() << (ShownDialog<FirmwareDialog>(*main) ? "dialog" : "no dialog");
+    QTest::qWait(reading_ms);
   };
   ConnectToUnit();
 
   UpdateFirmware(WriteFirmware(FirmwareFileOf(PayloadOf(12 * 128))));
 
-  const QStringList boxes = desktop.Boxes();
-  ASSERT_EQ(boxes.size(), 3) << boxes.join(" | ").toStdString();
-  EXPECT_EQ(boxes.mid(0, 2), (QStringList{"beep", "warning: NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA"}));
-  EXPECT_TRUE(boxes[2].startsWith("error: Connection lost on com port ")) << boxes[2].toStdString();
+  EXPECT_EQ(
+      desktop.Boxes(),
+      (QStringList{"beep", kWarning, "beep",
+                   LineLostBox(7, 12, "Connection lost on com port " + QString::fromStdString(unit->port_path()))}));
+  // Nothing stands behind the box: the dialog is gone, the window
+  // disconnected.
+  EXPECT_EQ(seen_with_the_box, (QStringList{"ROZŁĄCZONY", "no dialog"}));
   EXPECT_EQ(unit->WithModel([](const sim::DeviceModel& model) { return model.updates_completed(); }), 0u);
   EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
   EXPECT_TRUE(startButton->isEnabled());
   EXPECT_FALSE(port.Connected());
+}
+
+// The unit loses its power after three blocks: nothing comes back from it.
+// One box says which block went unacknowledged, where the unit may be and
+// what to do; the window lets the line go and reads nothing back.
+TEST_F(UnitWindowTest, APowerCutMidUpdateIsToldInOneBox) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    // The version read, START's read, the restart request, blocks 0 to 2.
+    faults.silent_from_frame = 3 + 3 + 1;
+    model.SetFaults(faults);
+    model.SetListenTime(std::chrono::seconds(10));
+  });
+  ConnectToUnit();
+
+  UpdateFirmware(WriteFirmware(FirmwareFileOf(PayloadOf(6 * 128))));
+
+  EXPECT_EQ(desktop.Boxes(), (QStringList{"beep", kWarning, "beep", NoAnswerBox(4, 6)}));
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
+  EXPECT_TRUE(PortClosesAfterStop(port));
+  // Longer than a read-back would take to connect again.
+  QTest::qWait(static_cast<int>(2 * (timings.close_wait + timings.comeback_period).count()));
+  EXPECT_FALSE(port.Connected());
+  EXPECT_EQ(desktop.Boxes().size(), 4);
+}
+
+// After a done update the unit starts its new firmware: the window connects
+// again by itself, asks for the version until the unit answers and reads it
+// as START does. The traffic view shows the reads; no box but the dialog's.
+TEST_F(UnitWindowTest, ADoneUpdateEndsWithTheUnitReadBack) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.version_after_update = 13;
+    model.SetFaults(faults);
+    HoldDisplay(model);
+  });
+  ConnectToUnit();
+  trafficViewBox->click();
+
+  UpdateFirmware(WriteFirmware(FirmwareFileOf(PayloadOf(2 * 128))));
+
+  // The dialog ended as designed: the window is disconnected.
+  EXPECT_EQ(statusBox->text(), QStringLiteral("ROZŁĄCZONY"));
+  ASSERT_TRUE(ReadBack("0.13"));
+  EXPECT_EQ(desktop.Boxes(), (QStringList{"beep", kWarning, kDone}));
+  EXPECT_EQ(displayNumberBox->text(), "263");
+  const QStringList traffic = trafficView->toPlainText().split('\n');
+  const QStringList after_update = traffic.mid(traffic.lastIndexOf("TX: 4D,66,01,4B,FF,") + 1);
+  // The question for the version, answered, then START's reads.
+  EXPECT_EQ(
+      after_update.filter(QRegularExpression("^TX: ")),
+      (QStringList{"TX: 01,03,00,64,00,01,C5,D5,", "TX: 01,03,00,64,00,01,C5,D5,", "TX: 01,03,00,01,00,04,15,C9,"}))
+      << after_update.join(" | ").toStdString();
+  EXPECT_TRUE(after_update.contains("RX: 01,03,02,0D,00,BC,D4,")) << after_update.join(" | ").toStdString();
+}
+
+// A unit that never comes back from its bootloader: asked for its version
+// for as long as the limit, then one box says so and what to try.
+TEST_F(UnitWindowTest, AUnitThatDoesNotComeBackAfterTheUpdateGetsOneBox) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.silent_after_update = true;
+    model.SetFaults(faults);
+  });
+  ConnectToUnit();
+
+  UpdateFirmware(WriteFirmware(FirmwareFileOf(PayloadOf(2 * 128))));
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.Boxes().size() == 4; }, kWaitMs));
+  EXPECT_EQ(desktop.Boxes(), (QStringList{"beep", kWarning, kDone, NotBackBox("0.5")}));
+  EXPECT_EQ(firmwareVersionLabel->text(), "x:xx");
+  EXPECT_TRUE(port.Connected());
 }
 
 // A block's "!" that comes after its timeout, so that the block goes out
@@ -158,7 +239,7 @@ TEST_P(LateAcknowledgementTest, UpdateEndsWithTheWholeImageOrWithoutSuccess) {
   EXPECT_TRUE(desktop.Boxes().contains(kDone)) << desktop.Boxes().join(" | ").toStdString();
   ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
   EXPECT_EQ(UnitImage(), PaddedToBlocks(payload));
-  EXPECT_TRUE(PortClosesAfterStop(port));
+  EXPECT_TRUE(ReadBack("0.12"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, LateAcknowledgementTest,

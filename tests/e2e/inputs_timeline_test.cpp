@@ -11,12 +11,12 @@
 namespace kvx {
 namespace {
 
-// The CSV's rows without their times, a run of equal rows taken once.
+// The CSV's rows without their two times, a run of equal rows taken once.
 QStringList RowsWithoutTimes(const QByteArray& csv) {
   QStringList rows;
   const QList<QByteArray> lines = csv.trimmed().split('\n');
   for (qsizetype n = 1; n < lines.size(); ++n) {
-    const QString cells = QString::fromLatin1(lines[n]).section(QLatin1Char(','), 1);
+    const QString cells = QString::fromLatin1(lines[n]).section(QLatin1Char(','), 2);
     if (rows.isEmpty() || rows.back() != cells) rows.push_back(cells);
   }
   return rows;

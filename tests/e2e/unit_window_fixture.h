@@ -22,6 +22,7 @@
 #include "tests/support/main_window_widgets.h"
 #include "tests/support/quick_timings.h"
 #include "tests/support/shown_dialog.h"
+#include "tests/support/update_through_window.h"
 #include "tests/support/virtual_unit.h"
 #include "tests/support/watched_ports.h"
 #include "widgets/colors.h"
@@ -99,30 +100,18 @@ class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
 
   // "Zmiana Firmware", then Plik with path and Start in the dialog shown;
   // returns once the dialog is closed.
-  void UpdateFirmware(const QString& path) {
-    bool started = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      FirmwareDialog* dialog = ShownDialog<FirmwareDialog>(*main);
-      if (dialog == nullptr) return;
-      if (!started) {
-        started = true;
-        desktop.chosen_file = path;
-        QTest::mouseClick(Find<QPushButton>(*dialog, "fileButton"), Qt::LeftButton);
-        EXPECT_TRUE(Find<QPushButton>(*dialog, "startButton")->isEnabled());
-        if (Find<QPushButton>(*dialog, "startButton")->isEnabled())
-          QTest::mouseClick(Find<QPushButton>(*dialog, "startButton"), Qt::LeftButton);
-        poll.setInterval(10);
-      }
-      // A transfer closes the dialog itself, done, failed or cut off by a
-      // lost line; one that never began is closed as the technician would.
-      if (Find<QPushButton>(*dialog, "fileButton")->isEnabled()) {
-        poll.stop();
-        dialog->close();
-      }
-    });
-    poll.start(0);
-    QTest::mouseClick(firmwareButton, Qt::LeftButton);
+  void UpdateFirmware(const QString& path) { UpdateThroughTheWindow(*main, firmwareButton, desktop, path); }
+
+  // After a done update the window reads the unit back by itself: spins the
+  // event loop until it is connected again, shows the version the unit now
+  // runs, and has nothing more to ask.
+  bool ReadBack(const QString& version) {
+    return QTest::qWaitFor(
+        [&] {
+          return statusBox->text() == QStringLiteral("POŁĄCZONY") && firmwareVersionLabel->text() == version &&
+                 main->session().Idle();
+        },
+        kWaitMs);
   }
 
   uint64_t FramesTheUnitTook() {

@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <chrono>
 #include <exception>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,11 +20,13 @@
 #include "registers/unit_answer.h"
 #include "session/guarded.h"
 #include "session/line_lease.h"
+#include "session/line_statistics.h"
 #include "session/session.h"
 #include "session/unit_reply.h"
 #include "tests/support/failure_log.h"
 #include "tests/support/fake_com_port.h"
 #include "tests/support/hex.h"
+#include "tests/support/qt_bytes.h"
 #include "tests/support/quick_timings.h"
 
 namespace kvx {
@@ -198,6 +202,60 @@ TEST_F(SessionTest, LateAnswerIsTakenWhileNothingNewerWentOut) {
   // It also shows the unit answers again.
   ASSERT_EQ(silence.size(), 2);
   EXPECT_FALSE(silence[1][0].toBool());
+}
+
+// What the line did, counted as it happens, from the connection's start:
+// the same counts the window's "Statystyka łącza" and kvxctl show.
+class LineStatisticsTest : public SessionTest {
+ protected:
+  const LineStatistics& Counts() const { return session.Statistics(); }
+  bool Ended(UnitReply* reply) {
+    bool ended = false;
+    QObject::connect(reply, &UnitReply::Finished, [&ended] { ended = true; });
+    return WaitFor([&] { return ended; });
+  }
+};
+
+TEST_F(LineStatisticsTest, EachEndOfARequestIsCountedOnceAndANewConnectionStartsAgain) {
+  // answered
+  ReadDevice();
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  // refused, exception 2
+  ReadInputs();
+  port.Receive(WithCrc("01 83 02"));
+  // an answer with a bad CRC, then nothing: unanswered, not cut short
+  ASSERT_TRUE(Ended([&] {
+    UnitReply* reply = ReadDevice();
+    port.Receive(Wire("01 03 02 01 0C 00 00"));
+    return reply;
+  }()));
+  // the start of an answer, then nothing: unanswered and cut short
+  ASSERT_TRUE(Ended([&] {
+    UnitReply* reply = ReadDevice();
+    port.Receive(Wire("01 03 02"));
+    return reply;
+  }()));
+  // an answer after the adapter's echo of its request
+  LetTheLineEcho();
+
+  EXPECT_EQ(Counts().sent(), 5u);
+  EXPECT_EQ(Counts().answered(), 2u);
+  EXPECT_EQ(Counts().refused(), (std::map<uint8_t, uint64_t>{{2, 1}}));
+  EXPECT_EQ(Counts().unanswered(), 2u);
+  EXPECT_EQ(Counts().bad_crc(), 1u);
+  EXPECT_EQ(Counts().cut_short(), 1u);
+  EXPECT_EQ(Counts().echoes(), 1u);
+  const std::optional<LineStatistics::AnswerTimes> times = Counts().answer_times();
+  ASSERT_TRUE(times.has_value()) << "three answers, refusal included, were timed";
+  EXPECT_LE(times->least, times->median);
+  EXPECT_LE(times->median, times->greatest);
+
+  session.Close();
+  ASSERT_TRUE(WaitFor([&] { return !port.Connected(); }));
+  session.Open();
+  EXPECT_EQ(Counts().sent(), 0u);
+  EXPECT_EQ(Counts().echoes(), 0u);
+  EXPECT_FALSE(Counts().answer_times().has_value());
 }
 
 // Each reply ends once, with the end that says what became of its request.

@@ -59,7 +59,7 @@ uint16_t UnitRegister(uint16_t register_address) {
 const char* const kDisplayAnswer = "01 03 02 00 96";
 const char* const kAutoReadAnswer = "01 03 0E 00 96 80 09 00 06 01 81 00 00 00 00 00 00";
 const char* const kVacuumAnswer = "01 03 0A 00 96 80 09 00 06 01 81 00 00";
-const char* const kStatesAnswer = "01 03 06 80 09 00 06 01 81";
+const char* const kStartAnswer = "01 03 08 00 96 80 09 00 06 01 81";
 const char* const kVersionAnswer = "01 03 02 0C 00";
 
 // The unit's answer to any request frame, from the address it went to: a
@@ -170,7 +170,7 @@ class UnitModelTest : public testing::Test {
 
   // START's reads, answered: everything is known and current.
   void Refreshed() {
-    AskAndAnswer([](auto& t) { t.model.Refresh(); }, {kVersionAnswer, kStatesAnswer});
+    AskAndAnswer([](auto& t) { t.model.Refresh(); }, {kVersionAnswer, kStartAnswer});
   }
 
   // From now on the unit answers every request, from the address it went
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "DLOI",
                    ". . . . ."},
         AnswerCase{
-            "reads_of_start", [](auto& t) { t.model.Refresh(); }, {kVersionAnswer, kStatesAnswer}, "VLOI", ". . . . ."},
+            "reads_of_start", [](auto& t) { t.model.Refresh(); }, {kVersionAnswer, kStartAnswer}, "VDLOI", ". . . . ."},
         AnswerCase{"leds_read", [](auto& t) { t.model.ReadLeds(); }, {"01 03 02 80 09"}, "L", ". . . . ."},
         AnswerCase{"outputs_read", [](auto& t) { t.model.ReadOutputs(); }, {"01 03 02 00 06"}, "O", ". . . . ."},
         AnswerCase{"inputs_read", [](auto& t) { t.model.ReadInputs(); }, {"01 03 02 01 81"}, "I", ". . . . ."},
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ". . . . ."},
         AnswerCase{"display_read_refused", [](auto& t) { t.model.ReadDisplay(); }, {"01 83 02"}, "", "r . . . ."},
         AnswerCase{
-            "state_read_refused", [](auto& t) { t.model.Refresh(); }, {kVersionAnswer, "01 83 04"}, "V", ". r r r ."},
+            "state_read_refused", [](auto& t) { t.model.Refresh(); }, {kVersionAnswer, "01 83 04"}, "V", "r r r r ."},
         AnswerCase{"display_read_not_answered_yet", [](auto& t) { t.model.ReadDisplay(); }, {}, "", "p . . . ."},
         AnswerCase{"automatic_reading_waits_unmarked", [](auto& t) { t.AutoReadOnce(); }, {}, "", ". . . . ."},
         AnswerCase{"vacuum_read_waits_unmarked", [](auto& t) { t.model.ReadVacuum(); }, {}, "", ". . . . ."},
@@ -408,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ". u u . ."},
         UnwrittenCase{"reads_of_start_ask_for_them",
                       [](auto& t) { t.model.Refresh(); },
-                      {kVersionAnswer, kStatesAnswer},
+                      {kVersionAnswer, kStartAnswer},
                       true,
                       ". . . . ."},
         UnwrittenCase{
@@ -510,17 +510,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // START's reads, through the session, each answer taken by the model.
-TEST_F(UnitModelTest, RefreshReadsTheVersionThenTheStatesAndShowsWhatTheyBring) {
+TEST_F(UnitModelTest, RefreshReadsTheVersionThenRegisters1To4AndShowsWhatTheyBring) {
   model.Refresh();
-  EXPECT_EQ(States(model), ". p p p p");
+  EXPECT_EQ(States(model), "p p p p p");
   ASSERT_EQ(Written(), std::vector<std::string>{FrameOf(Read(kDeviceRegister, 1))});
   Answer("01 03 02 0C 01");
   ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() == 2; }, kPatienceMs));
-  EXPECT_EQ(Written().back(), FrameOf(Read(kLedRegister, kStateReadQuantity)));
-  Answer("01 03 06 80 09 00 06 01 81");
+  EXPECT_EQ(Written().back(), "01 03 00 01 00 04 15 C9");
+  Answer("01 03 08 00 96 80 09 00 06 01 81");
   EXPECT_EQ(States(model), ". . . . .");
   EXPECT_EQ(model.FirmwareVersion(), 12);
   EXPECT_EQ(model.device()->mode, UnitMode::kVacuum);
+  EXPECT_EQ(model.display(), DisplayValueOf(0x0096));
   EXPECT_EQ(model.leds(), LedStatesOf(0x8009));
   EXPECT_EQ(model.outputs(), OutputStatesOf(0x0006));
   EXPECT_EQ(model.inputs(), InputStatesOf(0x0181));

@@ -67,6 +67,16 @@ TEST_F(UnitPresenceTest, GivesUpOnceItsLimitHasPassed) {
   EXPECT_FALSE(presence.Waiting());
 }
 
+// After an update the unit is asked again and again, until the session's
+// comeback limit has passed.
+TEST_F(UnitPresenceTest, AComebackIsAwaitedUntilTheSessionsLimit) {
+  presence.AwaitComeback();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !gave_up.isEmpty(); }, kPatienceMs));
+  EXPECT_GT(port.written.size(), 1);
+  for (const QByteArray& question : port.written) EXPECT_EQ(question, port.written.first());
+  EXPECT_TRUE(answered.isEmpty());
+}
+
 TEST_F(UnitPresenceTest, ALimitOfNothingAsksOnce) {
   presence.AwaitAnswer({milliseconds(20), milliseconds(0), 1});
   ASSERT_TRUE(QTest::qWaitFor([&] { return !gave_up.isEmpty(); }, kPatienceMs));

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -61,6 +62,10 @@ TEST(KvxSimCommandLine, HelpListsEveryOption) {
                              "--address",
                              "--firmware-version",
                              "--inputs",
+                             "--inputs-pattern",
+                             "--inputs-every",
+                             "pattern walk|count",
+                             "input N on|off",
                              "--listen-ms",
                              "--delay-ms",
                              "--split",
@@ -98,16 +103,19 @@ TEST_P(KvxSimBadOptions, AreRefusedWithAMessage) {
   EXPECT_NE(run.output.find(GetParam().message), std::string::npos) << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(KvxSimCommandLine, KvxSimBadOptions,
-                         testing::Values(BadOptionCase{"unknown_option", "--frobnicate",
-                                                       "--frobnicate: unknown option"},
-                                         BadOptionCase{"missing_value", "--delay-ms", "--delay-ms: needs a value"},
-                                         BadOptionCase{"not_a_number", "--drop-ack often", "'often' is not a number"},
-                                         BadOptionCase{"out_of_range", "--address 0", "--address: must be from 1"},
-                                         BadOptionCase{"odd_noise", "--noise F", "--noise: give whole bytes"},
-                                         BadOptionCase{"value_on_a_switch", "--verbose=yes", "takes no value"},
-                                         BadOptionCase{"value_on_echo", "--echo=yes", "--echo: takes no value"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    KvxSimCommandLine, KvxSimBadOptions,
+    testing::Values(BadOptionCase{"unknown_option", "--frobnicate", "--frobnicate: unknown option"},
+                    BadOptionCase{"missing_value", "--delay-ms", "--delay-ms: needs a value"},
+                    BadOptionCase{"not_a_number", "--drop-ack often", "'often' is not a number"},
+                    BadOptionCase{"out_of_range", "--address 0", "--address: must be from 1"},
+                    BadOptionCase{"odd_noise", "--noise F", "--noise: give whole bytes"},
+                    BadOptionCase{"value_on_a_switch", "--verbose=yes", "takes no value"},
+                    BadOptionCase{"value_on_echo", "--echo=yes", "--echo: takes no value"},
+                    BadOptionCase{"no_such_pattern", "--inputs-pattern zigzag",
+                                  "--inputs-pattern: 'zigzag' is no pattern"},
+                    BadOptionCase{"a_step_of_no_time", "--inputs-every 0", "--inputs-every: must be from 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Polls for a condition with a generous limit; the program runs on its own.
 template <typename Condition>
@@ -146,6 +154,7 @@ class KvxSimServing : public testing::Test {
       waitpid(pid_, nullptr, 0);
     }
     if (port_ >= 0) close(port_);
+    if (commands_ >= 0) close(commands_);
     fs::remove_all(dir_);
   }
 
@@ -154,12 +163,33 @@ class KvxSimServing : public testing::Test {
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // Its standard input is a pipe that Type writes to.
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, input[0]);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
     ASSERT_EQ(posix_spawn(&pid_, KVX_SIM_PATH, &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    commands_ = input[1];
+  }
+
+  // A line typed on its standard input.
+  void Type(const std::string& line) {
+    const std::string typed = line + "\n";
+    ASSERT_EQ(write(commands_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  }
+
+  // Register 4 as the unit answers a read of it now, "01 81".
+  std::string InputsRead() {
+    Send(FromHex("01 03 00 04 00 01 C5 CB"));
+    const std::string answer = ToHex(ReadBytes(port_, 7));
+    return answer.size() < 20 ? "no answer: " + answer : answer.substr(9, 5);
   }
 
   void OpenPort(const fs::path& path) {
@@ -194,6 +224,7 @@ class KvxSimServing : public testing::Test {
   fs::path dir_;
   pid_t pid_ = -1;
   int port_ = -1;
+  int commands_ = -1;
 };
 
 TEST_F(KvxSimServing, AnswersThroughItsLinkAndWritesTheImage) {
@@ -241,6 +272,43 @@ TEST_F(KvxSimServing, EchoGivesBackTheRequestBeforeTheAnswer) {
   OpenPort(link);
   Send(FromHex("01 03 00 64 00 01 C5 D5"));
   EXPECT_EQ(ToHex(ReadBytes(port_, 15)), "01 03 00 64 00 01 C5 D5 01 03 02 0C 00 BD 44");
+  EXPECT_EQ(StopAndWait(), 0);
+}
+
+// Typed on its standard input while it serves: each command is answered on
+// standard output, and the unit answers with the inputs set.
+TEST_F(KvxSimServing, CommandsOnStandardInputChangeTheInputsWhileItRuns) {
+  const fs::path link = dir_ / "kvx";
+  Start({"--link", link.string(), "--inputs", "0x0001"});
+  OpenPort(link);
+  EXPECT_EQ(InputsRead(), "00 01");
+
+  Type("inputs 0x0181");
+  ASSERT_TRUE(Eventually([&] { return Output().find("inputs 0x0181: IN1 IN8 FAB active") != std::string::npos; }))
+      << Output();
+  EXPECT_EQ(InputsRead(), "01 81");
+  Type("input 8 off");
+  ASSERT_TRUE(Eventually([&] { return Output().find("inputs 0x0101: IN1 FAB active") != std::string::npos; }))
+      << Output();
+  EXPECT_EQ(InputsRead(), "01 01");
+  EXPECT_EQ(StopAndWait(), 0);
+}
+
+// A pattern from the start: the inputs read change by themselves.
+TEST_F(KvxSimServing, APatternChangesTheInputsByThemselves) {
+  const fs::path link = dir_ / "kvx";
+  Start({"--link", link.string(), "--inputs-pattern", "walk", "--inputs-every", "20"});
+  OpenPort(link);
+  std::set<std::string> seen;
+  EXPECT_TRUE(Eventually([&] {
+    seen.insert(InputsRead());
+    return seen.size() >= 3;
+  })) << "the inputs stayed";
+  for (const std::string& read : seen) {
+    EXPECT_TRUE(read == "00 01" || read == "00 02" || read == "00 04" || read == "00 08" || read == "00 10" ||
+                read == "00 20" || read == "00 40" || read == "00 80" || read == "01 00")
+        << read;
+  }
   EXPECT_EQ(StopAndWait(), 0);
 }
 

@@ -16,7 +16,8 @@ class FakeDesktop : public Desktop {
   QStringList events;
   QString chosen_file;           // what ChooseFile answers
   QString file_filter;           // the filter ChooseFile was last given
-  QString save_file;             // what ChooseSaveFile answers
+  QString save_file;             // what ChooseSaveFile answers, as picked
+  QString save_extension;        // the extension ChooseSaveFile was last asked to add
   int save_questions = 0;        // ChooseSaveFile calls
   std::function<void()> on_box;  // runs inside every box, as a modal loop would let it
 
@@ -29,10 +30,13 @@ class FakeDesktop : public Desktop {
     file_filter = filter;
     return chosen_file;
   }
-  QString ChooseSaveFile(QWidget*, const QString&) override {
+  QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& extension) override {
     ++save_questions;
-    return save_file;
+    save_extension = extension;
+    return save_dialog ? save_dialog(parent, filter, extension) : save_file;
   }
+  // When set, ChooseSaveFile answers through it instead: a real dialog.
+  std::function<QString(QWidget* parent, const QString& filter, const QString& extension)> save_dialog;
   void Terminate() override { events << "terminate"; }
   // AskText records "ask: LABEL" and types typed_texts in turn into the one
   // dialog: each that its check refuses gives its box ("error: ...") and the

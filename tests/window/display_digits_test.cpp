@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DisplayDigitsTest, WriteWithAnEmptyNumberSendsNothingAndStaysGrey) {
-  ASSERT_TRUE(displayNumberBox->text().isEmpty());
+  // START has shown the unit's number: the technician has emptied the box.
+  displayNumberBox->clear();
   writeDisplayButton->click();  // the box was never focused, so never left
   EXPECT_TRUE(port.written.isEmpty());
   EXPECT_EQ(Boxes(), (QStringList{"error: '' is not a valid integer value.", "beep", "message: Port COM niedostępny"}));

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -22,9 +24,11 @@
 #include "bootloader/boot_frame.h"
 #include "bootloader/boot_transfer.h"
 #include "firmware/chosen_firmware.h"
+#include "firmware/shortened_path.h"
 #include "session/firmware_updater.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/support/shown_dialog.h"
+#include "tests/support/update_boxes.h"
 #include "tests/window/window_fixture.h"
 
 namespace kvx {
@@ -38,7 +42,6 @@ const char* const kEndFrame = "4D 66 01 4B FF";
 const char* const kVersionAnswer = "01 03 02 0C 01 7C 84";
 const QString kWarning = QStringLiteral("warning: NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA");
 const QString kDone = QStringLiteral("information: Aktualizacja zakonczona");
-const QString kNoAnswer = QStringLiteral("error: Brak odpowiedzi z KVX, aktualizacja nieudana");
 const QString kSilence = QStringLiteral("BRAK ODP.");
 
 // The one data block of the five-byte file 6B 76 78 12 77.
@@ -120,6 +123,16 @@ class FirmwareDialogTest : public WindowTest {
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     return path;
+  }
+
+  // The file the dialog names: the whole path in the tooltip of its label,
+  // whose text ends with the file's name; the label's text while it names
+  // none.
+  static QString FileNamed(FirmwareDialog& dialog) {
+    const QLabel* label = Find<QLabel>(dialog, "fileNameLabel");
+    if (label->toolTip().isEmpty()) return label->text();
+    if (!label->text().endsWith(QFileInfo(label->toolTip()).fileName())) return "shown: " + label->text();
+    return label->toolTip();
   }
 
   // Where the dialogs keep the file chosen, as the window does between them.
@@ -239,7 +252,7 @@ TEST_F(FirmwareDialogTest, FileChoiceFollowsTheLastCheck) {
   Choose(dialog, good);
   EXPECT_EQ(desktop.file_filter, QStringLiteral("KVX Firmware (*.kvx)"));
   EXPECT_TRUE(Find<QLabel>(dialog, "progressLabel")->text().isEmpty());
-  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), good);
+  EXPECT_EQ(FileNamed(dialog), good);
   EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
   EXPECT_TRUE(Events().isEmpty());
 
@@ -254,10 +267,64 @@ TEST_F(FirmwareDialogTest, FileChoiceFollowsTheLastCheck) {
   desktop.events.clear();
   Choose(dialog, QString());
   EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
-  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), good);
+  EXPECT_EQ(FileNamed(dialog), good);
   EXPECT_TRUE(Events().isEmpty());
   EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
 }
+
+// A path too long for the label loses the middle of its folder, never the
+// file's name, which tells the version; the whole path is the tooltip.
+TEST_F(FirmwareDialogTest, ALongPathIsShortenedInTheMiddleWithTheFileNameWhole) {
+  FirmwareDialog dialog(*main, chosen, main.get());
+  dialog.show();
+  const QString folder = QStringLiteral("serwis/aktualizacje-wyswietlaczy-kvx/wersje-wydane-2026/grudzien");
+  ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+  const QString path = WriteFile(folder + QStringLiteral("/kvx-0.13.kvx"), FromHex("6B 76 78 12 77"));
+
+  Choose(dialog, path);
+
+  const QLabel* label = Find<QLabel>(dialog, "fileNameLabel");
+  EXPECT_EQ(label->toolTip(), path);
+  const QString shown = label->text();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("…/grudzien/kvx-0.13.kvx")) ||
+              (shown.endsWith(QStringLiteral("/kvx-0.13.kvx")) && shown.contains(QStringLiteral("…"))))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(path.left(4))) << shown.toStdString();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width()) << shown.toStdString();
+  EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
+}
+
+struct ShortenedCase {
+  const char* name;
+  const char* path;
+  int width;  // in pixels, at 11 px Liberation Sans
+  const char* shown;
+};
+
+class ShortenedPathTest : public testing::TestWithParam<ShortenedCase> {};
+
+TEST_P(ShortenedPathTest, KeepsTheFileNameWhole) {
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPixelSize(11);
+  const QFontMetrics metrics(font);
+  const QString shown = ShortenedPath(QString::fromUtf8(GetParam().path), metrics, GetParam().width);
+  EXPECT_EQ(shown.toStdString(), GetParam().shown);
+  if (shown.size() < QString::fromUtf8(GetParam().path).size() && !shown.startsWith(QStringLiteral("…"))) {
+    EXPECT_LE(metrics.horizontalAdvance(shown), GetParam().width);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ShortenedPathTest,
+    testing::Values(
+        ShortenedCase{"fits_whole", "/home/kvx/update.kvx", 191, "/home/kvx/update.kvx"},
+        ShortenedCase{"folder_shortened_in_its_middle", "/home/serwis/aktualizacje/wydane/2026/grudzien/kvx-0.13.kvx",
+                      191, "/home/serwi…6/grudzien/kvx-0.13.kvx"},
+        ShortenedCase{"no_room_for_the_folder", "/home/serwis/aktualizacje/kvx-wyswietlacz-wersja-0.13-poprawka.kvx",
+                      191, "…/kvx-wyswietlacz-wersja-0.13-poprawka.kvx"},
+        ShortenedCase{"a_name_alone_is_left_whole", "kvx-wyswietlacz-wersja-0.13-poprawka-druga-grudzien.kvx", 100,
+                      "kvx-wyswietlacz-wersja-0.13-poprawka-druga-grudzien.kvx"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedFileCase {
   const char* name;
@@ -298,7 +365,7 @@ TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedGoesToTheFailureHandlerAndChang
   Choose(dialog, missing);
   EXPECT_EQ(Events(), QStringList{"error: No such file or directory."});
   // The label names the file that Start sends: the one chosen before.
-  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), dir.filePath("good.kvx"));
+  EXPECT_EQ(FileNamed(dialog), dir.filePath("good.kvx"));
   EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
   EXPECT_TRUE(port.Connected());
   EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
@@ -309,7 +376,7 @@ TEST_F(FirmwareDialogTest, FileThatCannotBeOpenedInAFreshDialogLeavesNoNameAndNo
   dialog.show();
   Choose(dialog, dir.filePath("missing.kvx"));
   EXPECT_EQ(Events(), QStringList{"error: No such file or directory."});
-  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), "LabelNazwaPliku");
+  EXPECT_EQ(FileNamed(dialog), "LabelNazwaPliku");
   EXPECT_FALSE(Find<QPushButton>(dialog, "startButton")->isEnabled());
 }
 
@@ -328,7 +395,7 @@ TEST_F(FirmwareDialogTest, FileWhoseReadEndsPartWayIsReportedAsOneThatCannotBeOp
 
   Choose(dialog, short_file);
   EXPECT_EQ(Events(), QStringList{"error: Read beyond end of file."});
-  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), good);
+  EXPECT_EQ(FileNamed(dialog), good);
   EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
   EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
 }
@@ -426,7 +493,7 @@ TEST_F(FirmwareDialogTest, SilentUnitFailsAfterFiveResendsAndStillDisconnects) {
   std::vector<std::string> expected{kResetRequest};
   expected.insert(expected.end(), 1 + BootTransfer::kResendsPerBlock, kFiveByteFileBlock);
   EXPECT_EQ(Written(), expected);
-  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, "beep", kNoAnswer}));
+  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, "beep", NoAnswerBox(1, 1)}));
   EXPECT_EQ(gauge, QList<int>{20});
   QStringList resends;
   for (int n = 0; n <= BootTransfer::kResendsPerBlock; ++n) {
@@ -593,7 +660,14 @@ TEST_P(WriteFailureTest, IsReportedOnceAndEndsTheTransfer) {
                        [&] { return !dialog.isVisible() || Find<QPushButton>(dialog, "fileButton")->isEnabled(); }));
 
   EXPECT_EQ(Written(), GetParam().frames);
-  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, "error: Unable to write to com port: the port is closed."}));
+  const QString refusal = QStringLiteral("Unable to write to com port: the port is closed");
+  if (GetParam().at_start) {
+    EXPECT_EQ(Events(), (QStringList{"beep", kWarning, "error: " + refusal + "."}));
+  } else {
+    // Told once the dialog has closed, in the update's one box.
+    EXPECT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(Events(), (QStringList{"beep", kWarning, "beep", LineLostBox(0, 1, refusal)}));
+  }
   if (GetParam().at_start) {
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(Find<QPushButton>(dialog, "startButton")->isEnabled());
@@ -613,12 +687,12 @@ INSTANTIATE_TEST_SUITE_P(Writes, WriteFailureTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The adapter is pulled during the update: the loss is reported once, and
-// nothing more is written, even while its box is up (as a modal box lets
-// the update's timers run). Before the end frame the update fails; after it
-// the update is done and the loss is reported after it. Either way the
-// window is disconnected and the dialog ends as after a failure: it says
-// the update failed, offers no Start on the closed port, and closes when
-// the last pause is up.
+// nothing more is written, even while a box is up (as a modal box lets the
+// update's timers run). Before the end frame the update fails: the dialog
+// says so, offers no Start on the closed port, and closes when the last
+// pause is up, and then one box tells the failure, the loss with it. After
+// the end frame the update is done and the window reports the loss after
+// it. Either way the window is disconnected.
 struct LostLineCase {
   const char* name;
   // Frames written (of a two-block update) when the line goes, and the data
@@ -672,10 +746,15 @@ TEST_P(LostLineTest, IsReportedOnceAndTheUpdateEndsAsAfterAFailure) {
   port.on_write = nullptr;
 
   EXPECT_EQ(Written(), expected);
+  // Failed, the update tells the loss in its one box once the dialog has
+  // closed; done, the loss is the window's to report.
   QStringList events{"beep", kWarning};
-  if (c.done) events << kDone;
-  events << "error: " + loss + ".";
-  EXPECT_EQ(Events(), events);
+  if (c.done) {
+    events << kDone << "error: " + loss + ".";
+  } else {
+    events << "beep" << LineLostBox(c.blocks_answered, 2, loss);
+  }
+  EXPECT_EQ(Events(), events) << Events().join(" | ").toStdString();
   ExpectDisconnected();
   EXPECT_FALSE(port.Connected());
   if (!c.done) {
@@ -710,7 +789,7 @@ TEST_F(FirmwareDialogTest, FileChosenOnALostLineLeavesStartDisabled) {
   port.LoseLine(QStringLiteral("Connection lost on com port COM1"));
   desktop.events.clear();
   Choose(dialog, WriteFile("good.kvx", FromHex("6B 76 78 12 77")));
-  EXPECT_EQ(Find<QLabel>(dialog, "fileNameLabel")->text(), dir.filePath("good.kvx"));
+  EXPECT_EQ(FileNamed(dialog), dir.filePath("good.kvx"));
   EXPECT_FALSE(Find<QPushButton>(dialog, "startButton")->isEnabled());
   Click(Find<QPushButton>(dialog, "startButton"));
   EXPECT_TRUE(Events().isEmpty());

@@ -120,8 +120,9 @@ TEST_F(NumericBoxTest, TypingStopsAtThreeCharacters) {
 TEST_F(NumericBoxTest, ContextMenuPastesIntoTheBoxWithoutLeavingIt) {
   QApplication::clipboard()->setText("ab");
   QLineEdit* box = displayNumberBox;
+  // Emptied: START has shown the unit's number in it.
+  box->clear();
   box->setFocus();
-  ASSERT_TRUE(box->text().isEmpty());
 
   QContextMenuEvent menu_request(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(box, &menu_request);

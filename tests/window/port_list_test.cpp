@@ -2,6 +2,10 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <utility>
+#include <vector>
 
 #include "connection/port_list_dialog.h"
 #include "tests/window/window_fixture.h"
@@ -35,6 +39,43 @@ TEST_F(PortListTest, TwoPortsAreListedInOrderAndTheFirstIsChosen) {
   EXPECT_TRUE(list().isVisible());
   EXPECT_EQ(Find<QPlainTextEdit>(list(), "portNamesView")->toPlainText(), "COM1\nCOM3");
   EXPECT_EQ(Find<QPlainTextEdit>(list(), "deviceNamesView")->toPlainText(), "\\Device\\Serial0\n\\Device\\Serial1");
+}
+
+// Where each line of the view is drawn: the top of its first row, and how
+// many rows it takes (more than one where it wraps).
+std::vector<std::pair<int, int>> Rows(const QPlainTextEdit& view) {
+  std::vector<std::pair<int, int>> rows;
+  for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+    rows.emplace_back(view.cursorRect(QTextCursor(block)).top(), block.layout()->lineCount());
+  }
+  return rows;
+}
+
+// A port name longer than its column stays on its line, cut at the column's
+// edge, so that each device name stays beside its port; the whole names are
+// the column's tooltip.
+TEST_F(PortListTest, ALongPortNameKeepsItsDeviceBesideIt) {
+  ports.ports =
+      std::vector<PortEntry>{{"tcp://192.168.100.200:4001", "tcp://192.168.100.200:4001"},
+                             {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "/dev/ttyUSB0"},
+                             {"COM3", "\\Device\\Serial1"}};
+  Start();
+  Click(portListButton);
+  const auto* names = Find<QPlainTextEdit>(list(), "portNamesView");
+  const auto* devices = Find<QPlainTextEdit>(list(), "deviceNamesView");
+  EXPECT_EQ(names->toPlainText(),
+            "tcp://192.168.100.200:4001\n/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\nCOM3");
+  const std::vector<std::pair<int, int>> rows = Rows(*names);
+  ASSERT_EQ(rows.size(), 3U);
+  for (const auto& [top, count] : rows) EXPECT_EQ(count, 1) << "a line at " << top << " wraps";
+  EXPECT_EQ(rows, Rows(*devices));
+  EXPECT_EQ(names->toolTip(), names->toPlainText());
+
+  // Short names fit: no tooltip.
+  ports.ports = std::vector<PortEntry>{{"COM1", "\\Device\\Serial0"}};
+  Click(Find<QPushButton>(list(), "refreshButton"));
+  EXPECT_EQ(names->toPlainText(), "COM1");
+  EXPECT_TRUE(names->toolTip().isEmpty());
 }
 
 TEST_F(PortListTest, NoPortsGiveEmptyListsAndStartDisabledByTheRefresh) {

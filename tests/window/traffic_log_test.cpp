@@ -17,6 +17,7 @@
 
 #include "session/line_lease.h"
 #include "tests/window/panel_test_helpers.h"
+#include "tests/window/real_save_dialog.h"
 
 namespace kvx {
 namespace {
@@ -31,9 +32,9 @@ class TrafficLogTest : public ConnectedWindowTest {
   }
 
   // Right-click on the log: the captions of the menu it opens, a checkable
-  // one followed by " [x]" or " [ ]". The menu is closed again, then the
-  // action captioned `choose` is triggered, as a click on it does; no test
-  // can hang in the menu.
+  // one followed by " [x]" or " [ ]". The menu is closed again as soon as it
+  // shows, then the action captioned `choose` is triggered, as a click on it
+  // does.
   QStringList RightClickLog(const QString& choose = {}) {
     QStringList captions;
     QObject menu_open;
@@ -55,6 +56,7 @@ class TrafficLogTest : public ConnectedWindowTest {
     const QPoint inside(10, 10);
     QContextMenuEvent event(QContextMenuEvent::Mouse, inside, trafficView->viewport()->mapToGlobal(inside));
     QApplication::sendEvent(trafficView->viewport(), &event);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !captions.isEmpty(); }, kWaitMs)) << "no menu opened";
     return captions;
   }
 
@@ -398,9 +400,11 @@ TEST_F(SaveLogTest, TheMenuAddsCzasAndZapiszToTheStandardOneWhichWritesTheShownL
 
   EXPECT_EQ(SaveAs(path), expected << "Czas [ ]"
                                    << "Zapisz..."
-                                   << "Zapisuj do pliku... [ ]");
+                                   << "Zapisuj do pliku... [ ]"
+                                   << "Statystyka łącza");
 
   EXPECT_EQ(desktop.save_questions, 1);
+  EXPECT_EQ(desktop.save_extension, "txt");
   EXPECT_EQ(Contents(path).toStdString(), "TX: 01,03,00,01,00,01,D5,CA,\nRX: 01,03,02,05,07,FA,D6,\n");
   EXPECT_TRUE(Boxes().isEmpty());
   EXPECT_EQ(Lines().size(), 2);
@@ -425,15 +429,17 @@ TEST_F(SaveLogTest, TimesShownAreSavedWithTheLines) {
 
 struct SaveNameCase {
   const char* name;
-  const char* chosen;  // under the test's folder, which holds the folder "zapisy.2026"
+  const char* folder;  // the real dialog's, under the test's folder, which holds the folder "zapisy.2026"
+  const char* typed;   // into the dialog
   const char* written;
 };
 
 class SaveNameTest : public SaveLogTest, public testing::WithParamInterface<SaveNameCase> {};
 
-TEST_P(SaveNameTest, TxtIsAddedOnlyToANameWithoutAnExtension) {
+TEST_P(SaveNameTest, TheDialogAddsTxtOnlyToANameWithoutAnExtension) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("zapisy.2026"));
-  SaveAs(dir.filePath(GetParam().chosen));
+  TypeIntoRealSaveDialog(desktop, dir.filePath(GetParam().folder), GetParam().typed);
+  RightClickLog("Zapisz...");
 
   EXPECT_TRUE(Boxes().isEmpty());
   const QString written = dir.filePath(GetParam().written);
@@ -449,10 +455,10 @@ TEST_P(SaveNameTest, TxtIsAddedOnlyToANameWithoutAnExtension) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, SaveNameTest,
-    testing::Values(SaveNameCase{"no_extension", "log", "log.txt"}, SaveNameCase{"txt", "log.txt", "log.txt"},
-                    SaveNameCase{"an_extension_of_its_own", "log.2026", "log.2026"},
-                    SaveNameCase{"a_dot_only_in_the_folder_name", "zapisy.2026/log", "zapisy.2026/log.txt"},
-                    SaveNameCase{"a_dot_at_the_end", "log.", "log.txt"}),
+    testing::Values(SaveNameCase{"no_extension", ".", "log", "log.txt"}, SaveNameCase{"txt", ".", "log.txt", "log.txt"},
+                    SaveNameCase{"an_extension_of_its_own", ".", "log.2026", "log.2026"},
+                    SaveNameCase{"a_dot_only_in_the_folder_name", "zapisy.2026", "log", "zapisy.2026/log.txt"},
+                    SaveNameCase{"a_dot_at_the_end", ".", "log.", "log."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailedSaveCase {
@@ -497,12 +503,26 @@ class RecordTest : public SaveLogTest {
     return RightClickLog("Zapisuj do pliku...");
   }
 
-  // The file's lines; each ends in "\n".
+  // The file's lines after its heading; each ends in "\n".
   static QStringList Recorded(const QString& path) {
     const QString text = QString::fromUtf8(Contents(path));
-    if (text.isEmpty()) return {};
+    if (text.isEmpty()) return {"empty"};
     if (!text.endsWith('\n')) return {"not ended: " + text};
-    return text.chopped(1).split('\n');
+    const QStringList lines = text.chopped(1).split('\n');
+    if (!lines.front().startsWith("# ")) return {"no heading: " + lines.front()};
+    return lines.mid(1);
+  }
+
+  // The heading's date and time, when the rest of it is as a recording
+  // begun on COM1 writes it; otherwise an invalid one.
+  static QDateTime HeadingTime(const QString& path) {
+    static const QRegularExpression kHeading(
+        QStringLiteral("^# (\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d) kvx %1, port COM1, "
+                       "polecenie: Zapisuj do pliku\\.\\.\\.\\n")
+            .arg(QRegularExpression::escape(QStringLiteral(KVX_VERSION))));
+    const QRegularExpressionMatch match = kHeading.match(QString::fromUtf8(Contents(path)));
+    EXPECT_TRUE(match.hasMatch()) << Contents(path).left(120).toStdString();
+    return QDateTime::fromString(match.captured(1), Qt::ISODateWithMs);
   }
 };
 
@@ -513,9 +533,13 @@ TEST_F(RecordTest, WritesEveryLineAsItComesAlsoWhileHiddenUntilChosenAgain) {
   older.write("starszy zapis\n");
   older.close();
   const QTime before = QTime::currentTime();
+  const QDateTime began_before = QDateTime::currentDateTime().addMSecs(-1);
 
   EXPECT_TRUE(Record(path).contains("Zapisuj do pliku... [ ]"));
-  EXPECT_TRUE(Contents(path).isEmpty()) << "the older file is replaced";
+  EXPECT_EQ(Recorded(path), QStringList{}) << "the older file is replaced by the heading alone";
+  const QDateTime began = HeadingTime(path);
+  EXPECT_TRUE(began_before <= began && began <= QDateTime::currentDateTime())
+      << began.toString(Qt::ISODateWithMs).toStdString();
   Click(readDisplayButton);
   port.Receive(Wire("01 03 02 05 07 FA D6"));
   // In the file as soon as shown, while the recording goes on.
@@ -556,6 +580,20 @@ TEST_F(RecordTest, WritesEveryLineAsItComesAlsoWhileHiddenUntilChosenAgain) {
   EXPECT_EQ(Recorded(path), stopped);
   EXPECT_TRUE(RightClickLog().contains("Zapisuj do pliku... [ ]"));
   EXPECT_TRUE(Boxes().isEmpty());
+}
+
+// The real dialog, given a name without an extension: the recording goes to
+// that name with ".txt", the file the dialog would have asked about.
+TEST_F(RecordTest, TheDialogAddsTxtToANameWithoutAnExtension) {
+  TypeIntoRealSaveDialog(desktop, dir.path(), QStringLiteral("rec1"));
+  EXPECT_TRUE(RightClickLog("Zapisuj do pliku...").contains("Zapisuj do pliku... [ ]"));
+  EXPECT_EQ(desktop.save_extension, "txt");
+  Click(readDisplayButton);
+  port.Receive(Wire("01 03 02 05 07 FA D6"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"rec1.txt"});
+  EXPECT_EQ(Untimed(Recorded(dir.filePath("rec1.txt"))),
+            (QStringList{"TX: 01,03,00,01,00,01,D5,CA,", "RX: 01,03,02,05,07,FA,D6,"}));
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
 }
 
 TEST_F(RecordTest, CancellingTheDialogRecordsNothing) {
@@ -601,6 +639,39 @@ INSTANTIATE_TEST_SUITE_P(Files, FailedRecordTest,
                                          FailedRecordCase{"disk_full", "/dev/full",
                                                           "error: Zapis do pliku %1 przerwany: "}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kvx
+
+namespace kvx {
+namespace {
+
+// "Statystyka łącza" from the log's menu: one window with what the line did
+// since START (the version and the state read, then a read of the inputs
+// and a refusal), as the session counts it.
+TEST_F(TrafficLogTest, StatystykaLaczaShowsTheLinesCountsSinceStart) {
+  SwitchLog();
+  Click(readInputsButton);
+  AnswerLast();
+  Click(readModeButton);
+  port.Receive(RefusalOf(port.written.last()));
+  RightClickLog("Statystyka łącza");
+  RightClickLog("Statystyka łącza");
+
+  std::vector<QWidget*> shown;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible() && widget->windowTitle() == "Statystyka łącza") shown.push_back(widget);
+  }
+  ASSERT_EQ(shown.size(), 1u) << "chosen twice, one window";
+  const auto value = [&](const char* name) { return shown[0]->findChild<QLabel*>(name)->text().toStdString(); };
+  EXPECT_EQ(value("sentValue"), "4");
+  EXPECT_EQ(value("answeredValue"), "3");
+  EXPECT_EQ(value("refusedValue"), "1 (wyjątek 2: 1)");
+  EXPECT_EQ(value("unansweredValue"), "0");
+  EXPECT_EQ(value("badCrcValue"), "0");
+  EXPECT_NE(value("answerTimeValue").find("mediana"), std::string::npos) << value("answerTimeValue");
+  shown[0]->close();
+}
 
 }  // namespace
 }  // namespace kvx

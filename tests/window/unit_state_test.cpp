@@ -1,4 +1,5 @@
-// The window starts from the unit's own LEDs, outputs and inputs, keeps them
+// The window starts from the unit's own display, LEDs, outputs and inputs,
+// keeps them
 // live through the automatic reading, never overwrites changes not yet
 // written, and draws what is no longer current as stale.
 #include <QCheckBox>
@@ -57,14 +58,15 @@ class UnitStateTest : public WindowTest {
   }
 
  protected:
-  // START, the version and then the LEDs, outputs and inputs answered.
-  void ConnectWithState(uint16_t leds, uint16_t outputs, uint16_t inputs) {
+  // START, the version and then the display, LEDs, outputs and inputs
+  // answered.
+  void ConnectWithState(uint16_t display, uint16_t leds, uint16_t outputs, uint16_t inputs) {
     Click(startButton);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !port.written.isEmpty() && IsVersionRead(port.written.back()); }, kWaitMs));
     port.Receive(VersionAnswerTo(port.written.back()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return IsStateRead(port.written.back()); }, kWaitMs));
-    port.Receive(ReadAnswer({leds, outputs, inputs}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsStartRead(port.written.back()); }, kWaitMs));
+    port.Receive(ReadAnswer({display, leds, outputs, inputs}));
     port.written.clear();
   }
 
@@ -79,14 +81,16 @@ class UnitStateTest : public WindowTest {
   }
 };
 
-TEST_F(UnitStateTest, StartShowsTheUnitsLedsOutputsAndInputsAndAWriteKeepsWhatWasOn) {
+TEST_F(UnitStateTest, StartShowsTheUnitsDisplayLedsOutputsAndInputsAndAWriteKeepsWhatWasOn) {
   Start();
   // Before the first reading the inputs show neither state.
   for (QLabel* panel : Inputs()) {
     EXPECT_NE(ColorOf(panel, ColorRole::kPanel), kOnColor);
     EXPECT_NE(ColorOf(panel, ColorRole::kPanel), kOffColor);
   }
-  ConnectWithState(kLeds, kPk2And12V, kFabAnd1And8);
+  EXPECT_EQ(displayNumberBox->text(), "");
+  ConnectWithState(0x0096, kLeds, kPk2And12V, kFabAnd1And8);
+  EXPECT_EQ(displayNumberBox->text(), "150");
   EXPECT_EQ(Colours(Leds()), "LRGGGGGR");
   EXPECT_EQ(Colours(Outputs()), "LRR");
   EXPECT_EQ(Colours(Inputs()), "RRLLLLLLR");
@@ -104,7 +108,7 @@ TEST_F(UnitStateTest, StartShowsTheUnitsLedsOutputsAndInputsAndAWriteKeepsWhatWa
 
 TEST_F(UnitStateTest, AutomaticReadingKeepsLedsOutputsAndInputsLive) {
   Start();
-  ConnectWithState(0, 0, 0);
+  ConnectWithState(0, 0, 0, 0);
   autoReadBox->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !port.written.isEmpty(); }, kWaitMs));
   ASSERT_EQ(Written().back(), "01 03 00 01 00 07 55 C8");
@@ -132,7 +136,7 @@ class UnwrittenTest : public UnitStateTest, public testing::WithParamInterface<G
 TEST_P(UnwrittenTest, ChangesAreKeptAndMarkedUntilTheUnitEchoesTheirWrite) {
   const GroupCase& c = GetParam();
   Start();
-  ConnectWithState(0, 0, 0);
+  ConnectWithState(0, 0, 0, 0);
   QPushButton* write = c.write(widgets());
   const QString write_text = write->text();
   QTest::mouseClick(c.first(widgets()), Qt::LeftButton);
@@ -206,8 +210,7 @@ class StaleTest : public UnitStateTest, public testing::WithParamInterface<Stale
 TEST_P(StaleTest, ValuesFromBeforeLookStaleUntilAnAnswerBringsThem) {
   const StaleCase& c = GetParam();
   Start();
-  ConnectWithState(kLeds, kPk2And12V, kFabAnd1And8);
-  ReadDisplay();
+  ConnectWithState(0x0096, kLeds, kPk2And12V, kFabAnd1And8);
   ASSERT_EQ(displayNumberBox->text(), "150");
   EXPECT_EQ(Looks(Display()), "cccc");
   EXPECT_EQ(Looks(Device()), "cc");
@@ -229,8 +232,9 @@ TEST_P(StaleTest, ValuesFromBeforeLookStaleUntilAnAnswerBringsThem) {
     port.Receive(VersionAnswerTo(port.written.back()));
     EXPECT_EQ(Looks(Device()), "cc");
     EXPECT_EQ(Looks(States()), std::string(20, 's'));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return IsStateRead(port.written.back()); }, kWaitMs));
-    port.Receive(ReadAnswer({kLeds, kPk2And12V, kFabAnd1And8}));
+    EXPECT_EQ(Looks(Display()), "ssss");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsStartRead(port.written.back()); }, kWaitMs));
+    port.Receive(ReadAnswer({0x0096, kLeds, kPk2And12V, kFabAnd1And8}));
     port.written.clear();
     EXPECT_EQ(Looks(States()), std::string(20, 'c'));
   } else {
@@ -240,9 +244,10 @@ TEST_P(StaleTest, ValuesFromBeforeLookStaleUntilAnAnswerBringsThem) {
     port.written.clear();
     EXPECT_EQ(Looks(Device()), "cc");
     EXPECT_EQ(Looks(States()), std::string(20, 's'));
+    EXPECT_EQ(Looks(Display()), "ssss");
+    ReadDisplay();
   }
-  EXPECT_EQ(Looks(Display()), "ssss");
-  ReadDisplay();
+  // START's read brings the display as well.
   EXPECT_EQ(Looks(Display()), "cccc");
 }
 
@@ -360,7 +365,7 @@ TEST_F(UnitStateTest, ARefreshThatMovesTheConnectionMakesTheValuesStale) {
   Start();
   portBox->setCurrentIndex(1);
   emit portBox->activated(1);
-  ConnectWithState(kLeds, kPk2And12V, kFabAnd1And8);
+  ConnectWithState(0, kLeds, kPk2And12V, kFabAnd1And8);
   ASSERT_EQ(port.PortName(), "COM3");
   ASSERT_EQ(Looks({ledPanel1, firmwareVersionLabel}), "cc");
   Click(portListButton);
@@ -371,7 +376,7 @@ TEST_F(UnitStateTest, ARefreshThatMovesTheConnectionMakesTheValuesStale) {
 // Choosing the port in use again loses nothing.
 TEST_F(UnitStateTest, ChoosingThePortInUseAgainKeepsTheValuesCurrent) {
   Start();
-  ConnectWithState(kLeds, kPk2And12V, kFabAnd1And8);
+  ConnectWithState(0, kLeds, kPk2And12V, kFabAnd1And8);
   emit portBox->activated(0);
   EXPECT_EQ(Looks({ledPanel1, firmwareVersionLabel}), "cc");
 }

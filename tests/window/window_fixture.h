@@ -66,9 +66,10 @@ inline bool IsVersionRead(const QByteArray& frame) {
   return frame.size() == 8 && frame.mid(1, 5) == Wire("03 00 64 00 01");
 }
 
-// The read of the LEDs, the outputs and the inputs that follows it.
-inline bool IsStateRead(const QByteArray& frame) {
-  return frame.size() == 8 && frame.mid(1, 5) == Wire("03 00 02 00 03");
+// START's read of the display, the LEDs, the outputs and the inputs that
+// follows it.
+inline bool IsStartRead(const QByteArray& frame) {
+  return frame.size() == 8 && frame.mid(1, 5) == Wire("03 00 01 00 04");
 }
 
 // Version 0.12, "Odkurzacz", from the address the read went to.
@@ -113,10 +114,10 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
 
   void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-  // START on a working port, the version read and the read of the LEDs,
-  // outputs and inputs answered (all off) and taken off the record, so that
-  // the line is free for what the test sends. The request waits its turn
-  // behind one still on the line.
+  // START on a working port, the version read and the read of the display,
+  // LEDs, outputs and inputs answered (all off, the display 000) and taken
+  // off the record, so that the line is free for what the test sends. The
+  // request waits its turn behind one still on the line.
   void Connect() {
     const qsizetype before = port.written.size();
     Click(startButton);
@@ -124,7 +125,7 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return port.written.size() > before && IsVersionRead(port.written.back()); }, kWaitMs));
     port.Receive(VersionAnswerTo(port.written.back()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return IsStateRead(port.written.back()); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsStartRead(port.written.back()); }, kWaitMs));
     port.Receive(AnswerTo(port.written.back()));
     port.written.clear();
     desktop.events.clear();

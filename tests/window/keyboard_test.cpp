@@ -1,0 +1,156 @@
+// The whole window by keyboard: Tab reaches every control, the LED and
+// output panels included, Space steps a focused panel as a click does,
+// Enter presses the focused button, and the traffic view's menu opens with
+// the menu key and Shift+F10.
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "panel/address_dialog.h"
+#include "tests/window/panel_test_helpers.h"
+
+namespace kvx {
+namespace {
+
+class KeyboardTest : public ConnectedWindowTest {
+ protected:
+  // The names of the controls that Tab visits from the first one, until it
+  // comes back to it.
+  std::vector<std::string> TabWalk() {
+    digit1Box->setFocus(Qt::OtherFocusReason);
+    std::vector<std::string> visited;
+    for (QWidget* focused = QApplication::focusWidget(); focused != nullptr && visited.size() < 100;) {
+      visited.push_back(focused->objectName().toStdString());
+      QTest::keyClick(focused, Qt::Key_Tab);
+      focused = QApplication::focusWidget();
+      if (focused == digit1Box) break;
+    }
+    return visited;
+  }
+
+  // The captions of the menu that opens on `widget` when `key` is pressed
+  // there, read and closed as soon as it shows.
+  QStringList MenuOnKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QStringList captions;
+    widget->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(widget, key, modifiers);
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, kWaitMs));
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) captions << action->text();
+      }
+      menu->close();
+    }
+    return captions;
+  }
+};
+
+// With the traffic view shown, so that its controls are on the way too.
+TEST_F(KeyboardTest, TabVisitsEveryControlGroupByGroupThePanelsAfterTheirZapis) {
+  if (!trafficViewBox->isChecked()) Click(trafficViewBox);
+  EXPECT_EQ(TabWalk(), (std::vector<std::string>{"digit1Box",
+                                                 "digit2Box",
+                                                 "digit3Box",
+                                                 "writeDisplayButton",
+                                                 "readDisplayButton",
+                                                 "displayNumberBox",
+                                                 "addressBox",
+                                                 "changeAddressButton",
+                                                 "trafficViewBox",
+                                                 "firmwareButton",
+                                                 "resetButton",
+                                                 "writeModeButton",
+                                                 "modeBox",
+                                                 "autoReadBox",
+                                                 "readModeButton",
+                                                 "trafficView",
+                                                 "clearTrafficButton",
+                                                 "readInputsButton",
+                                                 "writeLedsButton",
+                                                 "ledPanel1",
+                                                 "ledPanel2",
+                                                 "ledPanel3",
+                                                 "ledPanel4",
+                                                 "ledPanel5",
+                                                 "ledPanel6",
+                                                 "ledPanel7",
+                                                 "ledPanel8",
+                                                 "portListButton",
+                                                 "portBox",
+                                                 "statusBox",
+                                                 "stopButton",
+                                                 "writeOutputsButton",
+                                                 "outputPk1Panel",
+                                                 "outputPk2Panel",
+                                                 "output12vPanel",
+                                                 "vacuumPulseBox",
+                                                 "readVacuumButton",
+                                                 "writeVacuumButton",
+                                                 "dispenserPulseBox",
+                                                 "readDispenserButton",
+                                                 "writeDispenserButton"}));
+}
+
+// Space on a focused panel is its click: the LED steps to green and its
+// group holds a change; the output switches on. The focused panel's frame
+// says that it has the focus, and goes back when the focus moves on.
+TEST_F(KeyboardTest, SpaceOnAFocusedPanelIsAClickAndTheFocusShows) {
+  const int frame_before = ledPanel3->frameStyle();
+  ledPanel3->setFocus(Qt::TabFocusReason);
+  EXPECT_NE(ledPanel3->frameStyle(), frame_before);
+  QTest::keyClick(ledPanel3, Qt::Key_Space);
+  EXPECT_EQ(ColorOf(ledPanel3, ColorRole::kPanel), kLedGreenColor);
+  EXPECT_TRUE(writeLedsButton->text().endsWith(" *"));
+
+  outputPk2Panel->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(ledPanel3->frameStyle(), frame_before);
+  QTest::keyClick(outputPk2Panel, Qt::Key_Space);
+  EXPECT_EQ(ColorOf(outputPk2Panel, ColorRole::kPanel), kOnColor);
+  EXPECT_TRUE(port.written.isEmpty()) << "a step is written by Zapis only";
+}
+
+TEST_F(KeyboardTest, EnterAndReturnPressTheFocusedButton) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    port.written.clear();
+    readInputsButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(readInputsButton, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    EXPECT_EQ(Written(), std::vector<std::string>{"01 03 00 04 00 01 C5 CB"}) << key;
+    AnswerLast();
+  }
+}
+
+// In "Zmien Adres", Enter on the focused "Zmień adres" presses it, as a
+// click does: the write of the new address goes out. (Return in the box
+// itself sends nothing: see the dialog's own tests.)
+TEST_F(KeyboardTest, EnterPressesTheFocusedZmienAdres) {
+  WhileModal([](QDialog& dialog) {
+    auto* box = dialog.findChild<QLineEdit*>("newAddressBox");
+    box->setFocus(Qt::OtherFocusReason);
+    box->setText("2");
+    auto* change = dialog.findChild<QPushButton*>("changeButton");
+    change->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(change, Qt::Key_Return);
+  });
+  Click(changeAddressButton);
+  ASSERT_FALSE(port.written.isEmpty());
+  EXPECT_EQ(static_cast<uint8_t>(port.written.first().at(1)), 0x10) << "the address written";
+}
+
+// The traffic view's menu, and "Wejścia"'s from its "Odczyt".
+TEST_F(KeyboardTest, TheMenuKeyAndShiftF10OpenTheMenus) {
+  if (!trafficViewBox->isChecked()) Click(trafficViewBox);
+  for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                       std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+    const QStringList traffic = MenuOnKey(trafficView, key, modifiers);
+    EXPECT_TRUE(traffic.contains("Czas")) << traffic.join(", ").toStdString();
+    EXPECT_TRUE(traffic.contains("Zapisz...")) << traffic.join(", ").toStdString();
+    EXPECT_EQ(MenuOnKey(readInputsButton, key, modifiers), QStringList{"Przebieg wejść"});
+    EXPECT_TRUE(port.written.isEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace kvx

@@ -1,0 +1,52 @@
+#include "widgets/clickable_panel.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <utility>
+
+namespace kvx {
+namespace {
+
+constexpr int kFocusLineWidth = 2;
+
+}  // namespace
+
+ClickablePanel::ClickablePanel(QFrame* panel, std::function<void()> handler)
+    : QObject(panel),
+      panel_(panel),
+      handler_(std::move(handler)),
+      frame_style_(panel->frameStyle()),
+      line_width_(panel->lineWidth()) {
+  panel->installEventFilter(this);
+}
+
+bool ClickablePanel::IsClick(QEvent* event) const {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    // Filters see the mouse events of disabled widgets too.
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    return panel_->isEnabled() && mouse->button() == Qt::LeftButton &&
+           panel_->rect().contains(mouse->position().toPoint());
+  }
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat();
+  }
+  return false;
+}
+
+void ClickablePanel::ShowFocus(bool focused) {
+  panel_->setFrameStyle(focused ? QFrame::Box | QFrame::Plain : frame_style_);
+  panel_->setLineWidth(focused ? kFocusLineWidth : line_width_);
+}
+
+bool ClickablePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    ShowFocus(event->type() == QEvent::FocusIn);
+  } else if (IsClick(event)) {
+    handler_();
+    return event->type() == QEvent::KeyPress;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace kvx
