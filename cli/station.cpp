@@ -104,7 +104,14 @@ class StationRun : public StationHost {
  public:
   StationRun(CliRun& run, Output& out, std::unique_ptr<FlashReport> report, int count, const Timings& timings)
       : run_(run), out_(out), report_(std::move(report)), count_(count), timings_(timings), stop_(timings.stop_look) {
-    QObject::connect(&stop_, &StopRequest::Requested, &stop_, [this] { StopAll(); });
+    QObject::connect(&stop_, &StopRequest::Requested, &stop_, [this] {
+      // Told at once: the updates running may take a while yet.
+      if (!stopping_ && AnyUpdating()) {
+        out_.Notice("stopping", QCoreApplication::translate(
+                                    "kvxctl", "stopping after the updates running; Ctrl+C again to break off"));
+      }
+      StopAll();
+    });
     QObject::connect(&stop_, &StopRequest::BrokenOff, &stop_, [this] { BreakOffAll(); });
   }
 
@@ -206,10 +213,6 @@ class StationRun : public StationHost {
   void StopAll() {
     if (!stopping_) {
       stopping_ = true;
-      if (AnyUpdating()) {
-        out_.Notice("stopping", QCoreApplication::translate(
-                                    "kvxctl", "stopping after the updates running; Ctrl+C again to break off"));
-      }
       stopping_ports_ = true;
       for (const auto& port : ports_) port->Stop();
       stopping_ports_ = false;

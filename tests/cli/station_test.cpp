@@ -111,6 +111,9 @@ TEST_F(KvxctlStationTest, TwoPortsTakeTheirUnitsOnceEach) {
   EXPECT_EQ(lines[2].value("tally").toString(), "station");
   EXPECT_EQ(lines[2].value("done").toInt(), 2);
   EXPECT_EQ(lines[2].value("failed").toInt(), 0);
+  // Its count reached while the other unit was updated: nobody asked it to
+  // stop, and nothing says so.
+  EXPECT_EQ(ran.err.find("stopping"), std::string::npos) << ran.err;
 
   QFile file(report);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -260,10 +263,17 @@ TEST_F(KvxctlStationTest, AStationEndsAfterALookThatFoundNobody) {
     faults.silent_from_frame = 1;
     model.SetFaults(faults);
   });
-  // The empty port looks almost all the time, each look long.
+  // The empty port looks almost at once, and long; the unit answers late,
+  // so that it is taken while that look runs.
   Timings timings = QuickTimings();
   timings.station_bootloader_look = std::chrono::milliseconds(1);
   timings.block_ack_timeout = std::chrono::milliseconds(1000);
+  timings.answer_time = std::chrono::milliseconds(500);
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.answer_delay = std::chrono::milliseconds(150);
+    model.SetFaults(faults);
+  });
   const QString quiet = QString::fromStdString(silent->port_path());
   const Ran ran =
       InProcessKvxctl({"station", File(), "--port", quiet, "--port", Port(), "--count", "1", "--json"}, timings)
