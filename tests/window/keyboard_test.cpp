@@ -112,6 +112,15 @@ TEST_F(KeyboardTest, SpaceOnAFocusedPanelIsAClickAndTheFocusShows) {
   EXPECT_TRUE(port.written.isEmpty()) << "a step is written by Zapis only";
 }
 
+// Tab reaches a panel; the mouse does not take the focus with it, so that a
+// click never leaves a box being typed in.
+TEST_F(KeyboardTest, AClickOnAPanelLeavesTheFocusInTheBox) {
+  addressBox->setFocus(Qt::OtherFocusReason);
+  QTest::mouseClick(ledPanel2, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), addressBox);
+  EXPECT_EQ(ColorOf(ledPanel2, ColorRole::kPanel), kLedGreenColor);
+}
+
 TEST_F(KeyboardTest, EnterAndReturnPressTheFocusedButton) {
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
     port.written.clear();
