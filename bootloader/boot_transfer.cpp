@@ -14,7 +14,8 @@ constexpr size_t kMagicSize = 3;
 
 }  // namespace
 
-BootTransfer::BootTransfer(std::span<const uint8_t> file) : file_size_(file.size()) {
+BootTransfer::BootTransfer(std::span<const uint8_t> file, uint8_t first_block_resends)
+    : file_size_(file.size()), first_block_resends_(first_block_resends) {
   if (file.size() < kFirmwareMinSize || file.size() > kFirmwareMaxSize) {
     throw std::invalid_argument("firmware size outside 5 to 65535 bytes");
   }
@@ -26,11 +27,11 @@ std::optional<Bytes> BootTransfer::NextBlock() {
   if (waiting_) throw std::logic_error("the block before is still waiting");
   if (last_ || failed_) return std::nullopt;
   const size_t count = std::min(kBootBlockSize, payload_.size() - position_);
+  resends_left_ = position_ == 0 ? first_block_resends_ : kResendsPerBlock;
   block_payload_ = DataBlockPayload(block_number_, std::span<const uint8_t>(payload_).subspan(position_, count));
   position_ += count;
   last_ = position_ == payload_.size();
   ++block_number_;  // wraps from 255 to 0
-  resends_left_ = kResendsPerBlock;
   copies_ = 1;
   answers_ = 0;
   waiting_ = true;

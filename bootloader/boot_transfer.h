@@ -51,7 +51,10 @@ class BootTransfer {
   // 65,535 bytes; throws std::invalid_argument for any other size. Only the
   // payload between the magic and the check byte is ever sent; it is copied,
   // so the file may change under a running transfer without harm.
-  explicit BootTransfer(std::span<const uint8_t> file);
+  //
+  // first_block_resends: the first block's own budget; 0 sends it once, as a
+  // probe for a unit that may be waiting in its bootloader.
+  explicit BootTransfer(std::span<const uint8_t> file, uint8_t first_block_resends = kResendsPerBlock);
 
   // The data-block payload (block number, then 128 bytes) of the next block,
   // to be sent with the timer started on kAckTimeout; nullopt once the last
@@ -85,6 +88,7 @@ class BootTransfer {
  private:
   Bytes payload_;
   size_t file_size_;
+  uint8_t first_block_resends_;
   size_t position_ = 0;
   size_t acknowledged_ = 0;
   uint8_t block_number_ = 0;

@@ -14,6 +14,9 @@ enum ExitCode : int {
   kExitUsage = 2,    // bad usage or a bad file
   kExitNoAnswer = 3,
   kExitPort = 4,  // the port could not be opened, or was lost
+  // Broken off by a second Ctrl+C or SIGTERM: the shell's code for a program
+  // ended by Ctrl+C.
+  kExitBrokenOff = 130,
 };
 
 // The stable codes a script sees under --json, beside the exit code.

@@ -100,11 +100,15 @@ std::vector<Command> MakeCommands() {
        0, 0, AtOneAddress({Option::kWait}), false,
        [](const CommandCall& call) { ResetUnit(call.run, call.unit, call.options.Given(Option::kWait), call.out); }},
       {"flash",
-       "flash FILE [--report LOG] [--verify [--expect-version X.YY]]\n"
+       "flash FILE [--report LOG] [--verify [--expect-version X.YY [--force]]]\n"
        "                                 loads a .kvx firmware file; with --port given\n"
        "                                 several times, one unit per port at once;\n"
-       "                                 --verify reads the version before and after",
-       1, 1, AtOneAddress({Option::kProgress, Option::kReport, Option::kVerify, Option::kExpectVersion}), true,
+       "                                 --verify reads the version before and after;\n"
+       "                                 a unit on X.YY already is left as it is\n"
+       "                                 unless --force",
+       1, 1,
+       AtOneAddress({Option::kProgress, Option::kReport, Option::kVerify, Option::kExpectVersion, Option::kForce}),
+       true,
        [](const CommandCall& call) {
          Flash(call.run, call.unit, call.ports, call.args[0], {call.options.Value(Option::kReport), call.verify},
                call.out);
@@ -116,14 +120,15 @@ std::vector<Command> MakeCommands() {
        "                                 answer times)",
        0, 1, AtOneAddress({Option::kReadings}), false, StartMonitor},
       {"station",
-       "station FILE [--count N] [--report LOG]\n"
+       "station FILE [--count N] [--report LOG] [--expect-version X.YY [--force]]\n"
        "                                 a production station: on each --port, waits\n"
        "                                 for a unit, updates and verifies it, and\n"
        "                                 waits until it is unplugged; ends after N\n"
        "                                 units, or at Ctrl+C once the updates running\n"
-       "                                 are over, with a tally",
-       1, 1, AtOneAddress({Option::kProgress, Option::kReport, Option::kExpectVersion, Option::kCount}), true,
-       StartStation},
+       "                                 are over (Ctrl+C again breaks them off),\n"
+       "                                 with a tally",
+       1, 1, AtOneAddress({Option::kProgress, Option::kReport, Option::kExpectVersion, Option::kForce, Option::kCount}),
+       true, StartStation},
       {"scan",
        "scan [--from N] [--to N]       asks every address from N to N (default 1 to\n"
        "                                 255) once; a line per unit that answers",

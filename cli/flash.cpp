@@ -15,6 +15,7 @@
 #include "cli/failure_of.h"
 #include "cli/flash_report.h"
 #include "cli/output.h"
+#include "cli/stop_request.h"
 #include "cli/unit_flash.h"
 #include "cli/unit_link.h"
 #include "session/firmware_file_reader.h"
@@ -40,27 +41,26 @@ QString ProblemText(FirmwareProblem problem) {
 
 }  // namespace
 
+QString ResendsText(unsigned resends) {
+  return resends == 1 ? QCoreApplication::translate("kvxctl", "1 resend")
+                      : QCoreApplication::translate("kvxctl", "%1 resends").arg(resends);
+}
+
 QString FlashBar(const UpdateProgress& p) {
   constexpr int kWidth = 30;
   const auto blocks = static_cast<int>(p.blocks);
   const auto block = static_cast<int>(p.blocks_acknowledged);
   const int filled = blocks > 0 ? block * kWidth / blocks : 0;
-  return QCoreApplication::translate("kvxctl", "[%1%2] %3/%4 blocks, %5 B/s, %6 s left, %7 resends")
+  return QCoreApplication::translate("kvxctl", "[%1%2] %3/%4 blocks, %5 B/s, %6 s left, %7")
       .arg(QString(filled, QLatin1Char('#')), QString(kWidth - filled, QLatin1Char('.')))
       .arg(block)
       .arg(blocks)
       .arg(static_cast<int>(p.bytes_per_second.value_or(0)))
       .arg(p.seconds_left.value_or(0), 0, 'f', 1)
-      .arg(p.resends);
+      .arg(ResendsText(p.resends));
 }
 
 namespace {
-
-double Milliseconds(double seconds) { return std::round(seconds * 1000) / 1000; }
-
-QJsonValue VersionValue(const std::optional<uint8_t>& version) {
-  return version ? QJsonValue(FirmwareVersionText(*version)) : QJsonValue(QJsonValue::Null);
-}
 
 // One unit's update: its link, its update, and how it ended.
 struct UnitUpdate {
@@ -72,11 +72,30 @@ struct UnitUpdate {
   UpdateProgress shown;  // the last progress told
 };
 
-// Every unit's update of one run; the run ends when the last is over.
+// Whole seconds left, as a JSON step tells the countdown of the last pauses.
+std::optional<double> WholeSecondsLeft(const UpdateProgress& p) {
+  if (!p.seconds_left) return std::nullopt;
+  return std::ceil(*p.seconds_left);
+}
+
+// Every unit's update of one run; the run ends when the last is over. The
+// first Ctrl+C (or SIGTERM) lets the updates end; the second breaks them off.
 class FlashRun {
  public:
-  FlashRun(CliRun& run, Output& out, bool several, std::unique_ptr<FlashReport> report, const VerifyOptions& verify)
-      : run_(run), out_(out), several_(several), report_(std::move(report)), verify_(verify) {}
+  FlashRun(CliRun& run, Output& out, bool several, std::unique_ptr<FlashReport> report, const VerifyOptions& verify,
+           const Timings& timings)
+      : run_(run), out_(out), several_(several), report_(std::move(report)), verify_(verify), stop_(timings.stop_look) {
+    QObject::connect(&stop_, &StopRequest::Requested, &stop_, [this] {
+      if (summarised_) return;
+      out_.Notice("stopping", QCoreApplication::translate(
+                                  "kvxctl", "stopping after the updates running; Ctrl+C again to break off"));
+    });
+    QObject::connect(&stop_, &StopRequest::BrokenOff, &stop_, [this] {
+      for (const auto& u : updates_) {
+        if (u->flash && !u->over) u->flash->BreakOff();
+      }
+    });
+  }
 
   void StartAll(const UnitOptions& unit, const QStringList& ports, const Bytes& file) {
     address_ = unit.address;
@@ -113,12 +132,18 @@ class FlashRun {
     const bool moved = p.blocks_acknowledged != u.shown.blocks_acknowledged || p.resends != u.shown.resends;
     const UpdateProgress before = u.shown;
     u.shown = p;
-    if (!moved) return;
     const QJsonObject step = FlashStep(u.port, p);
-    if (out_.json() || (!several_ && out_.progress_replaces_line())) {
-      out_.Progress(FlashBar(p), step);
+    // The bar counts down through the last pauses too; a JSON step each
+    // second of them.
+    if (!several_ && out_.progress_replaces_line()) {
+      if (moved || FlashBar(p) != FlashBar(before)) out_.Progress(FlashBar(p), step);
       return;
     }
+    if (out_.json()) {
+      if (moved || WholeSecondsLeft(p) != WholeSecondsLeft(before)) out_.Progress(FlashBar(p), step);
+      return;
+    }
+    if (!moved) return;
     // A line per tenth, so that units side by side, or a log, stay readable.
     const auto tenth = [](const UpdateProgress& q) {
       return q.blocks_acknowledged * 10 / std::max<size_t>(q.blocks, 1);
@@ -161,7 +186,7 @@ class FlashRun {
       worst = std::max(worst, u->end.code());
       if (u->end.failure) out_.Failure(*u->end.failure);
       if (u->end.check_failure) out_.Failure(*u->end.check_failure);
-      TellFlashResult(out_, u->port, address_, u->end, verify_.verify);
+      TellFlashResult(out_, FlashRecordOf(u->port, address_, u->end, verify_.verify));
     }
     run_.EndWith(worst);
   }
@@ -171,6 +196,7 @@ class FlashRun {
   const bool several_;
   std::unique_ptr<FlashReport> report_;
   const VerifyOptions verify_;
+  StopRequest stop_;
   int address_ = 0;
   std::vector<std::unique_ptr<UnitUpdate>> updates_;
   bool starting_ = true;
@@ -209,10 +235,14 @@ FlashRecord FlashRecordOf(const QString& port, int address, const UnitFlashEnd& 
   record.port = port;
   record.address = address;
   record.result = end.result();
+  record.error = end.error();
+  record.update = end.update();
   record.exit_code = end.code();
-  record.message = end.message();
+  record.message = end.message(port);
   record.seconds = end.seconds;
   record.resends = end.resends;
+  if (end.interrupted) record.block = end.block;
+  record.blocks = end.blocks;
   if (verifying) {
     record.verified = end.verified;
     record.firmware_before = end.firmware_before;
@@ -221,34 +251,26 @@ FlashRecord FlashRecordOf(const QString& port, int address, const UnitFlashEnd& 
   return record;
 }
 
-void TellFlashResult(Output& out, const QString& port, int address, const UnitFlashEnd& end, bool verifying) {
+void TellFlashResult(Output& out, const FlashRecord& record) {
   // The failure's message stands on its row; its hint went to standard
   // error, a line each naming the port.
-  const QString told = end.code() == kExitDone ? QStringLiteral("ok") : end.message();
-  QJsonObject row{{"port", port},
-                  {"address", address},
-                  {"result", end.result()},
-                  {"exit_code", end.code()},
-                  {"seconds", Milliseconds(end.seconds)},
-                  {"resends", static_cast<int>(end.resends)}};
-  if (!told.isEmpty() && end.code() != kExitDone) row.insert("message", told);
+  QString told = record.message;
+  if (record.result == QLatin1String("done")) told = QStringLiteral("ok");
+  if (record.result == QLatin1String("already")) told = QCoreApplication::translate("kvxctl", "already up to date");
   QString text = QStringLiteral("%1\t%2\t%3 s\t%4")
-                     .arg(port, told)
-                     .arg(end.seconds, 0, 'f', 1)
-                     .arg(QCoreApplication::translate("kvxctl", "%1 resends").arg(end.resends));
-  if (verifying) {
-    row.insert("verified", end.verified);
-    row.insert("firmware_before", VersionValue(end.firmware_before));
-    row.insert("firmware_after", VersionValue(end.firmware_after));
+                     .arg(record.port, told)
+                     .arg(record.seconds, 0, 'f', 1)
+                     .arg(ResendsText(record.resends));
+  if (record.verified) {
     const QString after =
-        end.firmware_after
-            ? QCoreApplication::translate("kvxctl", "firmware %1").arg(FirmwareVersionText(*end.firmware_after))
+        record.firmware_after
+            ? QCoreApplication::translate("kvxctl", "firmware %1").arg(FirmwareVersionText(*record.firmware_after))
             : QCoreApplication::translate("kvxctl", "firmware unknown");
     text += QLatin1Char('\t') + after + QStringLiteral(", ") +
-            (end.verified ? QCoreApplication::translate("kvxctl", "verified")
-                          : QCoreApplication::translate("kvxctl", "not verified"));
+            (*record.verified ? QCoreApplication::translate("kvxctl", "verified")
+                              : QCoreApplication::translate("kvxctl", "not verified"));
   }
-  out.Result(text, row);
+  out.Result(text, FlashRecordFields(record));
 }
 
 void Flash(CliRun& run, const UnitOptions& unit, const QStringList& ports, const QString& path,
@@ -256,7 +278,7 @@ void Flash(CliRun& run, const UnitOptions& unit, const QStringList& ports, const
   const Bytes file = ReadCheckedFirmware(path);
   std::unique_ptr<FlashReport> report;
   if (!options.report_path.isEmpty()) report = std::make_unique<FlashReport>(options.report_path, path, file);
-  auto flash = std::make_shared<FlashRun>(run, out, ports.size() > 1, std::move(report), options.verify);
+  auto flash = std::make_shared<FlashRun>(run, out, ports.size() > 1, std::move(report), options.verify, unit.timings);
   run.Keep(flash);
   flash->StartAll(unit, ports, file);
 }

@@ -32,11 +32,13 @@ struct FlashOptions {
 void Flash(CliRun& run, const UnitOptions& unit, const QStringList& ports, const QString& path,
            const FlashOptions& options, Output& out);
 
-// What flash and the station tell alike: the progress bar, its JSON step,
-// a unit's report line and its result line.
+// What flash and the station tell alike: the resends ("1 resend"), the
+// progress bar, its JSON step, a unit's line (in the report and under
+// --json) and its result line.
+QString ResendsText(unsigned resends);
 QString FlashBar(const UpdateProgress& p);
 QJsonObject FlashStep(const QString& port, const UpdateProgress& p);
 FlashRecord FlashRecordOf(const QString& port, int address, const UnitFlashEnd& end, bool verifying);
-void TellFlashResult(Output& out, const QString& port, int address, const UnitFlashEnd& end, bool verifying);
+void TellFlashResult(Output& out, const FlashRecord& record);
 
 }  // namespace kvx

@@ -32,18 +32,20 @@ FlashReport::FlashReport(const QString& path, const QString& firmware_path, cons
   }
 }
 
-bool FlashReport::Append(const FlashRecord& record) {
-  QJsonObject line{{"time", IsoTimeWithOffset(QDateTime::currentDateTime())},
-                   {"port", record.port},
+QJsonObject FlashRecordFields(const FlashRecord& record) {
+  QJsonObject line{{"port", record.port},
                    {"address", record.address},
-                   {"file", firmware_name_},
-                   {"sha256", firmware_sha256_},
-                   {"size", firmware_size_},
                    {"result", record.result},
                    {"exit_code", record.exit_code},
                    {"seconds", std::round(record.seconds * 1000) / 1000},
                    {"resends", static_cast<int>(record.resends)}};
+  if (!record.error.isEmpty()) line.insert("error", record.error);
+  if (!record.update.isEmpty()) line.insert("update", record.update);
   if (!record.message.isEmpty()) line.insert("message", record.message);
+  if (record.block) {
+    line.insert("block", static_cast<int>(*record.block));
+    line.insert("blocks", static_cast<int>(record.blocks));
+  }
   if (record.verified) {
     const auto version = [](const std::optional<uint8_t>& v) {
       return v ? QJsonValue(FirmwareVersionText(*v)) : QJsonValue(QJsonValue::Null);
@@ -52,6 +54,15 @@ bool FlashReport::Append(const FlashRecord& record) {
     line.insert("firmware_before", version(record.firmware_before));
     line.insert("firmware_after", version(record.firmware_after));
   }
+  return line;
+}
+
+bool FlashReport::Append(const FlashRecord& record) {
+  QJsonObject line = FlashRecordFields(record);
+  line.insert("time", IsoTimeWithOffset(QDateTime::currentDateTime()));
+  line.insert("file", firmware_name_);
+  line.insert("sha256", firmware_sha256_);
+  line.insert("size", firmware_size_);
   const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
   return file_.write(bytes) == bytes.size() && file_.flush();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFile>
+#include <QJsonObject>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -9,21 +11,29 @@
 
 namespace kvx {
 
-// How one unit's update ended, for the report.
+// How one unit's update ended: its line in the report, and under --json.
 struct FlashRecord {
   QString port;
   int address = 0;
-  QString result;  // done, or the failure's stable code
+  QString result;  // done, already, failed or interrupted
+  QString error;   // failed: the failure's stable code
+  QString update;  // the update's own end; empty when none began
   int exit_code = 0;
   QString message;  // empty when done
   double seconds = 0;
   unsigned resends = 0;
+  // Interrupted: blocks acknowledged, of the file's.
+  std::optional<size_t> block;
+  size_t blocks = 0;
   // With verifying only: the check, and the versions read before and after
   // (none when the unit did not answer).
   std::optional<bool> verified;
   std::optional<uint8_t> firmware_before;
   std::optional<uint8_t> firmware_after;
 };
+
+// What a unit's line says of it, the same in the report and under --json.
+QJsonObject FlashRecordFields(const FlashRecord& record);
 
 // flash --report: a production line's record, one JSON line per unit
 // appended to a file that earlier runs wrote to as well.

@@ -18,11 +18,12 @@ namespace {
 const char* const kExitCodes = R"(
 
 Exit codes:
-  0  done
-  1  the unit answered with an error or refused the update
-  2  bad usage or a bad file
-  3  no answer
-  4  the port could not be opened, or was lost)";
+  0    done
+  1    the unit answered with an error or refused the update
+  2    bad usage or a bad file
+  3    no answer
+  4    the port could not be opened, or was lost
+  130  broken off by a second Ctrl+C or SIGTERM (flash, station))";
 
 [[noreturn]] void ParseFailure(const QCommandLineParser& parser) {
   const QStringList unknown = parser.unknownOptionNames();
@@ -60,8 +61,12 @@ VerifyOptions VerifyGiven(const GivenOptions& options, const Command& command) {
   if (options.Given(Option::kExpectVersion) && !options.Given(Option::kVerify) && command.Takes(Option::kVerify)) {
     BadUsage(QCoreApplication::translate("kvxctl", "--expect-version needs --verify"));
   }
+  if (options.Given(Option::kForce) && !options.Given(Option::kExpectVersion)) {
+    BadUsage(QCoreApplication::translate("kvxctl", "--force needs --expect-version"));
+  }
   VerifyOptions verifying;
   verifying.verify = options.Given(Option::kVerify);
+  verifying.force = options.Given(Option::kForce);
   if (options.Given(Option::kExpectVersion)) {
     const QString version = options.Value(Option::kExpectVersion);
     verifying.expected_version = FirmwareVersionOf(version);

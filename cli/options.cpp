@@ -26,8 +26,11 @@ Options::Options(const Timings& timings) {
       "verify",
       "flash: read the unit's version before the update and again once it has restarted (once a second, for up to "
       "10 s).");
-  all_.emplace_back("expect-version", "flash --verify: the version the unit must run after the update, as 0.12.",
+  all_.emplace_back("expect-version",
+                    "flash --verify, station: the version the unit must run after the update, as 0.12; a unit that "
+                    "runs it already is not updated again.",
                     "X.YY");
+  all_.emplace_back("force", "flash, station: with --expect-version, update a unit that already runs that version.");
   all_.emplace_back("wait", "reset: wait until the unit answers again (at most 10 s).");
   all_.emplace_back("count", "station: end after this many units in all (at least 1).", "N");
   all_.emplace_back(

@@ -24,6 +24,7 @@ enum class Option {
   kReport,
   kVerify,
   kExpectVersion,
+  kForce,
   kWait,
   kCount,
   kTrace,

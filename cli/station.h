@@ -19,10 +19,12 @@ struct StationOptions {
 
 // A production station: on each port at once, waits for a unit, updates and
 // verifies it, tells its result on a line of its own (and in the report),
-// and waits until it is unplugged before it takes the next. Ends after
-// options.count units, or at Ctrl+C or SIGTERM once the updates running
-// then are over; then a tally by port. Exit 0 when every unit taken was
-// done and verified, else 1.
+// and waits until it is unplugged before it takes the next; a unit that runs
+// the expected version already is told so and left as it is, unless forced.
+// Ends after options.count units, or at Ctrl+C or SIGTERM once the updates
+// running then are over; a second one breaks them off, each told as
+// interrupted. Then a tally by port. Exit 0 when every unit taken was done
+// and verified (or already), 1 when one failed, 130 when broken off.
 void Station(CliRun& run, const UnitOptions& unit, const QStringList& ports, const QString& path,
              const StationOptions& options, Output& out);
 

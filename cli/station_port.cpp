@@ -1,5 +1,6 @@
 #include "cli/station_port.h"
 
+#include <cmath>
 #include <optional>
 
 #include "cli/failure_of.h"
@@ -16,6 +17,11 @@ void LetGo(std::unique_ptr<T>& owned) {
   if (owned) owned.release()->deleteLater();
 }
 
+std::optional<double> WholeSeconds(const std::optional<double>& seconds) {
+  if (!seconds) return std::nullopt;
+  return std::ceil(*seconds);
+}
+
 }  // namespace
 
 StationPort::StationPort(StationHost& host, const UnitOptions& unit, const Bytes& file, const VerifyOptions& verify)
@@ -23,12 +29,40 @@ StationPort::StationPort(StationHost& host, const UnitOptions& unit, const Bytes
   verify_.verify = true;
   reopen_.setSingleShot(true);
   connect(&reopen_, &QTimer::timeout, this, [this] { Open(); });
+  look_.setSingleShot(true);
+  connect(&look_, &QTimer::timeout, this, [this] { Look(); });
 }
 
 StationPort::~StationPort() {
   flash_.reset();
   presence_.reset();
   link_.reset();
+}
+
+StationState StationPort::state() const {
+  switch (phase_) {
+    case Phase::kOpening:
+      return StationState::kOpening;
+    case Phase::kClosed:
+      return StationState::kClosed;
+    case Phase::kWaiting:
+    case Phase::kLooking:
+      return failed_unit_ ? StationState::kFailed : StationState::kWaiting;
+    case Phase::kUpdating:
+      return StationState::kUpdating;
+    case Phase::kVerifying:
+      return StationState::kVerifying;
+    case Phase::kRemoval:
+      if (failed_unit_) return StationState::kFailed;
+      return last_ && last_->already ? StationState::kAlready : StationState::kDone;
+    case Phase::kStopped:
+      return failed_unit_ ? StationState::kFailed : StationState::kStopped;
+  }
+  return StationState::kStopped;
+}
+
+bool StationPort::Updating() const {
+  return phase_ == Phase::kLooking || phase_ == Phase::kUpdating || phase_ == Phase::kVerifying;
 }
 
 void StationPort::Begin() { Open(); }
@@ -40,10 +74,17 @@ void StationPort::LoseOnFailure(Work&& work) {
 
 void StationPort::Stop() {
   stopping_ = true;
+  look_.stop();
   if (Updating()) return;
   reopen_.stop();
   if (presence_) presence_->Stop();
-  SetState(StationState::kStopped);
+  SetPhase(Phase::kStopped);
+}
+
+void StationPort::BreakOff() {
+  Stop();
+  // Its end is told as interrupted, and the port stops then.
+  if (flash_ && !flash_->over()) flash_->BreakOff();
 }
 
 void StationPort::Open() {
@@ -51,7 +92,7 @@ void StationPort::Open() {
   if (const std::optional<CliFailure> trouble =
           FailureFrom(unit_.port, [this] { link_ = std::make_unique<UnitLink>(unit_); })) {
     TellTrouble(*trouble);
-    SetState(StationState::kClosed);
+    SetPhase(Phase::kClosed);
     reopen_.start(unit_.timings.station_reopen_wait);
     return;
   }
@@ -66,53 +107,97 @@ void StationPort::Open() {
 
 void StationPort::Wait() {
   if (stopping_) {
-    SetState(StationState::kStopped);
+    SetPhase(Phase::kStopped);
     return;
   }
-  SetState(StationState::kWaiting);
+  SetPhase(Phase::kWaiting);
   LoseOnFailure([this] { presence_->AwaitAnswer({unit_.timings.station_period, std::nullopt, 1}); });
+  // A failed unit may still be plugged in, silent in its bootloader: it is
+  // not looked for there, or it would be updated a second time.
+  if (phase_ == Phase::kWaiting && !failed_unit_) look_.start(unit_.timings.station_bootloader_look);
 }
 
 void StationPort::Take() {
-  if (stopping_ || !host_.TakeUnit()) {
-    SetState(StationState::kStopped);
+  look_.stop();
+  if (stopping_ || !host_.TakesUnits()) {
+    SetPhase(Phase::kStopped);
     return;
   }
+  host_.Taken();
+  failed_unit_ = false;
+  StartFlash(UnitFlash::Approach::kAsk);
+  SetPhase(Phase::kUpdating);
+}
+
+// Nothing has answered since the port opened, or since its last unit left.
+void StationPort::Look() {
+  if (phase_ != Phase::kWaiting || stopping_ || failed_unit_ || !host_.TakesUnits()) return;
+  presence_->Stop();
+  StartFlash(UnitFlash::Approach::kLookInBootloader);
+  SetPhase(Phase::kLooking);
+}
+
+void StationPort::StartFlash(UnitFlash::Approach approach) {
   percent_ = 0;
-  SetState(StationState::kUpdating);
+  seconds_left_.reset();
   LetGo(flash_);
   flash_ = std::make_unique<UnitFlash>(*link_, file_, verify_);
   connect(flash_.get(), &UnitFlash::Progressed, this, [this](const UpdateProgress& progress) {
-    if (progress.gauge == percent_) return;
+    const bool moved = progress.gauge != percent_ || WholeSeconds(progress.seconds_left) != WholeSeconds(seconds_left_);
     percent_ = progress.gauge;
-    host_.Changed();
+    seconds_left_ = progress.seconds_left;
+    if (moved) host_.Changed();
   });
-  connect(flash_.get(), &UnitFlash::Verifying, this, [this] { SetState(StationState::kVerifying); });
+  connect(flash_.get(), &UnitFlash::Found, this, [this] {
+    host_.Taken();
+    SetPhase(Phase::kUpdating);
+  });
+  connect(flash_.get(), &UnitFlash::Verifying, this, [this] { SetPhase(Phase::kVerifying); });
   connect(flash_.get(), &UnitFlash::Over, this, [this] { Over(); });
-  flash_->Start();
+  flash_->Start(approach);
 }
 
 void StationPort::Over() {
   const UnitFlashEnd end = flash_->end();
-  last_done_ = end.code() == kExitDone;
-  ++(last_done_ ? done_ : failed_);
-  // Waiting for the unit's removal is its state while its result is told.
-  state_ = StationState::kRemoval;
-  host_.UnitOver(*this, end);
+  if (flash_->found()) {
+    last_ = end;
+    failed_unit_ = end.failure || end.check_failure;
+    Count(end);
+    // Waiting for the unit's removal is its state while its result is told.
+    phase_ = Phase::kRemoval;
+    host_.UnitOver(*this, end);
+  }
   // A port lost under the update took the unit with it.
   if (link_lost_) {
     CloseAndRetry();
     return;
   }
   if (stopping_) {
-    SetState(StationState::kStopped);
+    SetPhase(Phase::kStopped);
+    return;
+  }
+  // A look that found nobody waits again.
+  if (!flash_->found()) {
+    Wait();
     return;
   }
   AwaitRemoval();
 }
 
+void StationPort::Count(const UnitFlashEnd& end) {
+  if (end.interrupted) {
+    ++interrupted_;
+  } else if (failed_unit_) {
+    ++failed_;
+  } else if (end.already) {
+    ++already_;
+  } else {
+    ++done_;
+  }
+}
+
 void StationPort::AwaitRemoval() {
-  SetState(StationState::kRemoval);
+  SetPhase(Phase::kRemoval);
   // A miss after kvxctl's retries: the unit is gone.
   LoseOnFailure([this] {
     presence_->AwaitSilence({unit_.timings.station_period, std::nullopt, link_->session().Attempts()});
@@ -135,20 +220,21 @@ void StationPort::TellTrouble(const CliFailure& failure) {
 }
 
 void StationPort::CloseAndRetry() {
+  look_.stop();
   LetGo(flash_);
   LetGo(presence_);
   LetGo(link_);
   if (stopping_) {
-    SetState(StationState::kStopped);
+    SetPhase(Phase::kStopped);
     return;
   }
-  SetState(StationState::kClosed);
+  SetPhase(Phase::kClosed);
   reopen_.start(unit_.timings.station_reopen_wait);
 }
 
-void StationPort::SetState(StationState state) {
-  if (state == state_) return;
-  state_ = state;
+void StationPort::SetPhase(Phase phase) {
+  if (phase == phase_) return;
+  phase_ = phase;
   host_.Changed();
 }
 

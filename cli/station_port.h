@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "cli/cli_failure.h"
 #include "cli/commands.h"
@@ -21,9 +22,11 @@ struct DeviceInfo;
 class StationHost {
  public:
   virtual ~StationHost() = default;
-  // Whether the unit that answered may be updated: false once the station
-  // takes no more.
-  virtual bool TakeUnit() = 0;
+  // Whether another unit may be taken: false once the station stops, or
+  // has taken its count.
+  virtual bool TakesUnits() const = 0;
+  // A unit was taken (it answered, or was found in its bootloader).
+  virtual void Taken() = 0;
   virtual void UnitOver(const StationPort& port, const UnitFlashEnd& end) = 0;
   // The port's state or its update's progress changed.
   virtual void Changed() = 0;
@@ -31,20 +34,28 @@ class StationHost {
   virtual void PortTrouble(const StationPort& port, const CliFailure& failure) = 0;
 };
 
-// Where a station's port stands, as its status line tells it.
+// Where a station's port stands, as its status tells it.
 enum class StationState {
+  kOpening,    // not tried yet
   kClosed,     // the port would not open or was lost: tried again
   kWaiting,    // for a unit to answer
   kUpdating,   // a unit is updated
   kVerifying,  // ... and asked whether it came back
-  kRemoval,    // its result is told: waiting until the unit stops answering
+  kDone,       // the unit was done: until it is unplugged
+  kAlready,    // the unit ran the expected version already: until it is unplugged
+  kFailed,     // the unit failed: until the next unit is taken
   kStopped,    // the station takes no more
 };
 
 // One port of a production station: waits until a unit answers, updates and
 // verifies it, waits until it is unplugged (it stops answering), and again.
-// A port that will not open, or is lost, is tried again after the station's
-// reopen wait; one port's trouble never touches another's.
+// A failed unit stays told until the next unit is taken, since a silent
+// unit cannot be told from a pulled one. A port that has heard nothing for
+// a while, with no failed unit that might still be there, looks for a unit
+// waiting in its bootloader (a power cut in its update): the update's
+// restart request and its first block, once; a unit that acknowledges it is
+// updated. A port that will not open, or is lost, is tried again after the
+// station's reopen wait; one port's trouble never touches another's.
 class StationPort : public QObject {
   Q_OBJECT
 
@@ -55,21 +66,32 @@ class StationPort : public QObject {
   void Begin();
   // Takes no more units; an update running ends first.
   void Stop();
+  // Takes no more units, and an update running is broken off at once.
+  void BreakOff();
 
   const QString& port() const { return unit_.port; }
-  StationState state() const { return state_; }
-  bool Updating() const { return state_ == StationState::kUpdating || state_ == StationState::kVerifying; }
+  StationState state() const;
+  // A unit is updated or verified, or looked for in its bootloader.
+  bool Updating() const;
   int percent() const { return percent_; }
-  // The last unit's result: done and verified.
-  bool last_done() const { return last_done_; }
+  std::optional<double> seconds_left() const { return seconds_left_; }
+  // The last unit's end, while the port tells it.
+  const std::optional<UnitFlashEnd>& last() const { return last_; }
   int done() const { return done_; }
+  int already() const { return already_; }
   int failed() const { return failed_; }
+  int interrupted() const { return interrupted_; }
 
  private:
+  enum class Phase { kOpening, kClosed, kWaiting, kLooking, kUpdating, kVerifying, kRemoval, kStopped };
+
   void Open();
   void Wait();
   void Take();
+  void Look();
+  void StartFlash(UnitFlash::Approach approach);
   void Over();
+  void Count(const UnitFlashEnd& end);
   void AwaitRemoval();
   void Lost(const CliFailure& failure);
   // Runs work; what it throws is the port's loss.
@@ -77,7 +99,7 @@ class StationPort : public QObject {
   void LoseOnFailure(Work&& work);
   void TellTrouble(const CliFailure& failure);
   void CloseAndRetry();
-  void SetState(StationState state);
+  void SetPhase(Phase phase);
 
   StationHost& host_;
   UnitOptions unit_;
@@ -87,14 +109,20 @@ class StationPort : public QObject {
   std::unique_ptr<UnitPresence> presence_;
   std::unique_ptr<UnitFlash> flash_;
   QTimer reopen_;
-  StationState state_ = StationState::kClosed;
+  QTimer look_;
+  Phase phase_ = Phase::kOpening;
   bool stopping_ = false;
   bool trouble_told_ = false;
   bool link_lost_ = false;
-  bool last_done_ = false;
+  // A unit failed here, and no unit has been taken since.
+  bool failed_unit_ = false;
+  std::optional<UnitFlashEnd> last_;
   int percent_ = 0;
+  std::optional<double> seconds_left_;
   int done_ = 0;
+  int already_ = 0;
   int failed_ = 0;
+  int interrupted_ = 0;
 };
 
 }  // namespace kvx

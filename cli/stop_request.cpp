@@ -5,26 +5,37 @@
 namespace kvx {
 namespace {
 
-// A signal handler may only set a flag of this type: the one state shared
-// with it.
-volatile std::sig_atomic_t stop_signalled = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// A signal handler may only set a variable of this type: the one state
+// shared with it.
+volatile std::sig_atomic_t stop_signals = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 extern "C" void SignalStop(int signal_number) {
-  stop_signalled = 1;
-  // The next one is not waited for.
-  std::signal(signal_number, SIG_DFL);
+  if (stop_signals < 2) stop_signals = stop_signals + 1;
+  // The third is not waited for. Both signals count towards it.
+  if (stop_signals >= 2) {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    return;
+  }
+  std::signal(signal_number, SignalStop);
 }
 
 }  // namespace
 
 StopRequest::StopRequest(std::chrono::milliseconds look) {
-  stop_signalled = 0;
+  stop_signals = 0;
   std::signal(SIGINT, SignalStop);
   std::signal(SIGTERM, SignalStop);
   connect(&look_, &QTimer::timeout, this, [this] {
-    if (stop_signalled == 0 || told_) return;
-    told_ = true;
-    emit Requested();
+    const int count = stop_signals;
+    if (count > told_ && told_ == 0) {
+      told_ = 1;
+      emit Requested();
+    }
+    if (count > told_ && told_ == 1) {
+      told_ = 2;
+      emit BrokenOff();
+    }
   });
   look_.start(look);
 }

@@ -7,10 +7,11 @@
 namespace kvx {
 
 // Ctrl+C (SIGINT) and SIGTERM asked of a command that ends only when it has
-// finished what it is doing: the first is told by Requested, from the event
-// loop; a second one ends the program at once, as usual. The C library's
-// signal() alone, so that it works wherever kvxctl runs; the handler only
-// sets a flag, which a timer looks at every look.
+// finished what it is doing: the first is told by Requested, the second by
+// BrokenOff, each once and from the event loop, so that the command can
+// still say what it broke off; a third one ends the program at once, as
+// usual. The C library's signal() alone, so that it works wherever kvxctl
+// runs; the handler only counts, and a timer looks at the count every look.
 class StopRequest : public QObject {
   Q_OBJECT
 
@@ -22,10 +23,11 @@ class StopRequest : public QObject {
 
  signals:
   void Requested();
+  void BrokenOff();
 
  private:
   QTimer look_;
-  bool told_ = false;
+  int told_ = 0;
 };
 
 }  // namespace kvx

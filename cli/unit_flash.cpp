@@ -3,23 +3,59 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include "bootloader/boot_transfer.h"
 #include "cli/failure_of.h"
 #include "cli/unit_link.h"
 #include "session/session.h"
 #include "session/unit_texts.h"
 
 namespace kvx {
+namespace {
+
+// A failure's message without the port it begins with: the port has a
+// field of its own wherever the message goes with a unit's line.
+QString WithoutPort(const CliFailure& failure, const QString& port) {
+  const QString prefix = port + QStringLiteral(": ");
+  return failure.message().startsWith(prefix) ? failure.message().mid(prefix.size()) : failure.message();
+}
+
+}  // namespace
 
 ExitCode UnitFlashEnd::code() const {
+  if (interrupted) return kExitBrokenOff;
   if (failure) return failure->code();
   return check_failure ? check_failure->code() : kExitDone;
 }
 
-QString UnitFlashEnd::result() const { return failure ? failure->error() : QStringLiteral("done"); }
+QString UnitFlashEnd::result() const {
+  if (interrupted) return QStringLiteral("interrupted");
+  if (failure || check_failure) return QStringLiteral("failed");
+  return already ? QStringLiteral("already") : QStringLiteral("done");
+}
 
-QString UnitFlashEnd::message() const {
-  if (failure) return failure->message();
-  return check_failure ? check_failure->message() : QString();
+QString UnitFlashEnd::error() const {
+  if (interrupted) return {};
+  if (failure) return failure->error();
+  return check_failure ? check_failure->error() : QString();
+}
+
+QString UnitFlashEnd::update() const {
+  if (!update_begun) return {};
+  if (update_done) return QStringLiteral("done");
+  if (interrupted) return QStringLiteral("interrupted");
+  return failure ? failure->error() : QString();
+}
+
+QString UnitFlashEnd::message(const QString& port) const {
+  if (interrupted) {
+    if (!update_begun) return QCoreApplication::translate("kvxctl", "broken off before the update began");
+    if (update_done) return QCoreApplication::translate("kvxctl", "broken off while the unit was asked to come back");
+    return QCoreApplication::translate("kvxctl", "broken off after block %1 of %2; the unit waits in its bootloader")
+        .arg(block)
+        .arg(blocks);
+  }
+  const std::optional<CliFailure>& told = failure ? failure : check_failure;
+  return told ? WithoutPort(*told, port) : QString();
 }
 
 std::optional<uint8_t> FirmwareVersionOf(const QString& text) {
@@ -33,6 +69,7 @@ std::optional<uint8_t> FirmwareVersionOf(const QString& text) {
 
 UnitFlash::UnitFlash(UnitLink& link, const Bytes& file, const VerifyOptions& verify)
     : link_(link), file_(file), verify_(verify) {
+  end_.blocks = BootTransfer(file_).BlockCount();
   connect(&link_, &UnitLink::Failed, this, [this](const CliFailure& failure) { End(failure); });
 }
 
@@ -43,25 +80,27 @@ void UnitFlash::EndOnFailure(Work&& work) {
   if (const std::optional<CliFailure> failure = FailureFrom(link_.port_name(), std::forward<Work>(work))) End(failure);
 }
 
-void UnitFlash::Start() {
+void UnitFlash::Start(Approach approach) {
   clock_.start();
   presence_ = std::make_unique<UnitPresence>(link_.session(), link_);
-  if (!verify_.verify) {
-    StartUpdate();
-    return;
-  }
-  // One question, with kvxctl's retries, before the restart request.
   connect(presence_.get(), &UnitPresence::Answered, this, [this](const DeviceInfo& device) {
     if (updating_) {
       CameBack(device);
       return;
     }
     end_.firmware_before = device.firmware_version;
-    StartUpdate();
+    if (RunsTheExpectedVersion(device)) {
+      end_.already = true;
+      end_.verified = true;
+      end_.firmware_after = device.firmware_version;
+      End(std::nullopt);
+      return;
+    }
+    StartUpdate(Approach::kAsk);
   });
   connect(presence_.get(), &UnitPresence::GaveUp, this, [this] {
     if (!updating_) {
-      StartUpdate();
+      StartUpdate(Approach::kAsk);
       return;
     }
     const Timings& timings = link_.session().timings();
@@ -71,45 +110,75 @@ void UnitFlash::Start() {
             QCoreApplication::translate("kvxctl", "the unit did not come back after the update (no answer for %1 s)")
                 .arg(static_cast<double>(timings.comeback_limit.count()) / 1000.0)));
   });
+  if (approach == Approach::kLookInBootloader) {
+    found_ = false;
+    StartUpdate(approach);
+    return;
+  }
+  if (!verify_.verify) {
+    StartUpdate(approach);
+    return;
+  }
+  // One question, with kvxctl's retries, before the restart request.
   EndOnFailure([this] {
     presence_->AwaitAnswer(
         {link_.session().timings().comeback_period, std::chrono::milliseconds(0), link_.session().Attempts()});
   });
 }
 
-void UnitFlash::StartUpdate() {
+bool UnitFlash::RunsTheExpectedVersion(const DeviceInfo& device) const {
+  return verify_.expected_version && !verify_.force && device.firmware_version == *verify_.expected_version;
+}
+
+void UnitFlash::StartUpdate(Approach approach) {
   if (over_) return;
   updating_ = true;
   updater_ = std::make_unique<FirmwareUpdater>(link_.session(), link_);
   connect(updater_.get(), &FirmwareUpdater::Progressed, this, [this](const UpdateProgress& progress) {
-    shown_ = progress;
+    end_.block = progress.blocks_acknowledged;
     end_.resends = progress.resends;
+    if (!found_ && progress.blocks_acknowledged > 0) {
+      found_ = true;
+      emit Found();
+    }
     emit Progressed(progress);
   });
   connect(updater_.get(), &FirmwareUpdater::Finished, this, [this](UpdateEnd end) { UpdateFinished(end); });
   connect(updater_.get(), &FirmwareUpdater::Released, this, [this] {
     if (over_) return;
+    // Told only now that the line is free again for whoever follows.
+    if (failed_update_) {
+      End(failed_update_);
+      return;
+    }
     if (!verify_.verify) {
       End(std::nullopt);
       return;
     }
-    update_done_ = true;
     emit Verifying();
     EndOnFailure([this] { presence_->AwaitComeback(); });
   });
-  EndOnFailure([this] { updater_->Start(file_); });
+  EndOnFailure([this, approach] {
+    if (approach == Approach::kLookInBootloader) {
+      updater_->StartLooking(file_);
+    } else {
+      updater_->Start(file_);
+    }
+    end_.update_begun = updater_->Running();
+  });
 }
 
 void UnitFlash::UpdateFinished(UpdateEnd end) {
+  if (end == UpdateEnd::kDone) end_.update_done = true;
   if (end != UpdateEnd::kNoAnswer) return;
   // Not one block taken: the unit never started its bootloader, most often
   // as nobody is at the address asked.
   const QString told =
-      shown_.blocks_acknowledged == 0
+      end_.block == 0
           ? QCoreApplication::translate("kvxctl", "no answer to the restart request at address %1; the update failed")
                 .arg(link_.address().value())
           : QCoreApplication::translate("kvxctl", "no answer from the unit, the update failed");
-  End(CliFailure(kExitNoAnswer, error_code::kNoAnswer, link_.port_name() + ": " + told));
+  failed_update_ = CliFailure(kExitNoAnswer, error_code::kNoAnswer, link_.port_name() + ": " + told);
 }
 
 void UnitFlash::CameBack(const DeviceInfo& device) {
@@ -126,6 +195,19 @@ void UnitFlash::CameBack(const DeviceInfo& device) {
   End(std::nullopt);
 }
 
+void UnitFlash::BreakOff() {
+  if (over_) return;
+  // Nothing more goes out: the unit stays where it stands.
+  updater_.reset();
+  // An update that failed already is told as it ended.
+  if (failed_update_) {
+    End(failed_update_);
+    return;
+  }
+  end_.interrupted = true;
+  End(std::nullopt);
+}
+
 void UnitFlash::End(const std::optional<CliFailure>& failure) {
   if (over_) return;
   over_ = true;
@@ -133,7 +215,7 @@ void UnitFlash::End(const std::optional<CliFailure>& failure) {
   end_.seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
   if (failure) {
     // Once the update is done, what follows is the check's failure.
-    if (update_done_) {
+    if (end_.update_done) {
       end_.check_failure = failure;
     } else {
       end_.failure = failure;

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,14 +22,22 @@ class UnitLink;
 struct VerifyOptions {
   bool verify = false;
   std::optional<uint8_t> expected_version;  // 12 stands for 0.12
+  // A unit that runs the expected version already is updated all the same.
+  bool force = false;
 };
 
 // How one unit's update ended.
 struct UnitFlashEnd {
-  std::optional<CliFailure> failure;  // the update failed
+  std::optional<CliFailure> failure;  // the update failed, or never began
   // The update was done, and then the unit did not come back, or came back
   // with another version than expected.
   std::optional<CliFailure> check_failure;
+  bool already = false;       // it ran the expected version: not updated
+  bool interrupted = false;   // broken off by a second Ctrl+C or SIGTERM
+  bool update_begun = false;  // the restart request went out
+  bool update_done = false;   // ... and the end frame
+  size_t block = 0;           // blocks acknowledged
+  size_t blocks = 0;          // in the file
   bool verified = false;
   std::optional<uint8_t> firmware_before;  // none when it did not answer
   std::optional<uint8_t> firmware_after;
@@ -36,37 +45,59 @@ struct UnitFlashEnd {
   double seconds = 0;
 
   ExitCode code() const;
-  // done, or the failed update's stable code.
+  // Whether the unit is good: done (updated and, when asked, read back
+  // right), already, failed or interrupted.
   QString result() const;
-  // What went wrong, as told: empty when nothing did.
-  QString message() const;
+  // A failed unit's stable code; empty otherwise.
+  QString error() const;
+  // The update's own end: done, its failure's code, or interrupted; empty
+  // when none began.
+  QString update() const;
+  // What went wrong on the port, as told, without the port's name: empty
+  // when nothing did.
+  QString message(const QString& port) const;
 };
 
 // One unit's update on its link: with verifying, its version is read first
 // (a unit that does not answer may wait in its bootloader: it is updated
-// all the same), and after the update's last pause it is asked again until
-// it comes back. Over is told once, whatever ends it.
+// all the same; one that runs the expected version already is not, unless
+// forced), and after the update's last pause it is asked again until it
+// comes back. Over is told once, whatever ends it.
 class UnitFlash : public QObject {
   Q_OBJECT
 
  public:
+  // How the unit is approached: asked first, or looked for in its bootloader.
+  enum class Approach { kAsk, kLookInBootloader };
+
   UnitFlash(UnitLink& link, const Bytes& file, const VerifyOptions& verify);
   ~UnitFlash() override;
 
-  void Start();
+  // kLookInBootloader: no version is asked, and the first block is sent
+  // once, as a look for a unit waiting in its bootloader; Found is told
+  // when it is acknowledged, and without it the end means nobody is there.
+  void Start(Approach approach = Approach::kAsk);
+  // Ends it at once, as interrupted: nothing more is sent, and the unit is
+  // left where it stands.
+  void BreakOff();
   const UnitFlashEnd& end() const { return end_; }
   bool over() const { return over_; }
+  // A unit is there: asked, or found in its bootloader.
+  bool found() const { return found_; }
 
  signals:
   void Progressed(const kvx::UpdateProgress& progress);
+  // A look found a unit in its bootloader: its update goes on.
+  void Found();
   // The update is done; the unit is asked whether it came back.
   void Verifying();
   void Over();
 
  private:
-  void StartUpdate();
+  void StartUpdate(Approach approach);
   void UpdateFinished(UpdateEnd end);
   void CameBack(const DeviceInfo& device);
+  bool RunsTheExpectedVersion(const DeviceInfo& device) const;
   void End(const std::optional<CliFailure>& failure);
   // Runs work; what it throws ends the update with its failure.
   template <typename Work>
@@ -78,10 +109,11 @@ class UnitFlash : public QObject {
   std::unique_ptr<FirmwareUpdater> updater_;
   std::unique_ptr<UnitPresence> presence_;
   UnitFlashEnd end_;
-  UpdateProgress shown_;
+  // The update's own failure, told once the updater lets go of the line.
+  std::optional<CliFailure> failed_update_;
   QElapsedTimer clock_;
   bool updating_ = false;
-  bool update_done_ = false;  // released after its end frame; verifying
+  bool found_ = true;
   bool over_ = false;
 };
 

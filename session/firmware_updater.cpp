@@ -18,6 +18,11 @@ FirmwareUpdater::FirmwareUpdater(Session& session, ExceptionSink& failures) : se
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { TimerRanOut(); });
+  countdown_.setTimerType(Qt::PreciseTimer);
+  // "Nothing left" is the pause's end itself, told by what follows it.
+  connect(&countdown_, &QTimer::timeout, this, [this] {
+    if (PausesToCome().count() > 0) ReportProgress(100);
+  });
   // The session is closed before it reports a lost line: the update ends
   // here, before a box shown for the loss lets any timer of it run.
   connect(&session_, &Session::StateChanged, this, [this](ConnectionState state) {
@@ -28,10 +33,15 @@ FirmwareUpdater::FirmwareUpdater(Session& session, ExceptionSink& failures) : se
 
 FirmwareUpdater::~FirmwareUpdater() = default;
 
-void FirmwareUpdater::Start(std::span<const uint8_t> file) {
+void FirmwareUpdater::Start(std::span<const uint8_t> file) { Begin(file, BootTransfer::kResendsPerBlock); }
+
+void FirmwareUpdater::StartLooking(std::span<const uint8_t> file) { Begin(file, 0); }
+
+void FirmwareUpdater::Begin(std::span<const uint8_t> file, uint8_t first_block_resends) {
   if (Running()) throw std::logic_error("an update is already running");
-  transfer_ = std::make_unique<BootTransfer>(file);
+  transfer_ = std::make_unique<BootTransfer>(file, first_block_resends);
   resends_ = 0;
+  bytes_per_second_.reset();
   release_pause_ = session_.timings().release_pause;
   lease_ = session_.LeaseLine();
   connect(lease_.get(), &LineLease::Received, this, [this](const Bytes& chunk) {
@@ -57,8 +67,14 @@ void FirmwareUpdater::Start(std::span<const uint8_t> file) {
     if (phase_ != Phase::kRestarting) return;
     phase_ = Phase::kRestartPause;
     // The unit restarts once the request's last byte is in.
-    timer_.start(session_.timings().restart_pause + WireTime(frame_size));
+    StartPause(session_.timings().restart_pause + WireTime(frame_size));
   });
+}
+
+void FirmwareUpdater::StartPause(std::chrono::milliseconds pause) {
+  pause_ = pause;
+  pause_clock_.start();
+  timer_.start(pause);
 }
 
 size_t FirmwareUpdater::Blocks() const { return transfer_ ? transfer_->BlockCount() : 0; }
@@ -124,6 +140,7 @@ void FirmwareUpdater::TimerRanOut() {
       }
       case Phase::kReleasePause:
         phase_ = Phase::kIdle;
+        countdown_.stop();
         // Let go first: whoever hears Released may use the line at once.
         lease_.reset();
         emit Released();
@@ -159,7 +176,8 @@ void FirmwareUpdater::Step(bool time_up, bool ack_seen) {
     ReportProgress(transfer_->Progress());
     ReportProgress(100);
     phase_ = Phase::kEndPause;
-    timer_.start(session_.timings().end_pause);
+    StartPause(session_.timings().end_pause);
+    countdown_.start(session_.timings().time_left_step);
   } catch (...) {
     Fail(std::current_exception());
   }
@@ -180,28 +198,35 @@ void FirmwareUpdater::ReportProgress(int gauge) {
   const size_t payload = transfer_->PayloadSize();
   const size_t done = std::min(progress.blocks_acknowledged * kBootBlockSize, payload);
   const qint64 nanoseconds = clock_.isValid() ? clock_.nsecsElapsed() : 0;
-  if (done > 0 && nanoseconds > 0) {
-    const double bytes_per_second = static_cast<double>(done) * 1e9 / static_cast<double>(nanoseconds);
-    progress.bytes_per_second = bytes_per_second;
+  // Over the blocks only: the pauses after them keep the speed they ended at.
+  if (phase_ == Phase::kBlocks && done > 0 && nanoseconds > 0) {
+    bytes_per_second_ = static_cast<double>(done) * 1e9 / static_cast<double>(nanoseconds);
+  }
+  if (bytes_per_second_) {
+    progress.bytes_per_second = bytes_per_second_;
     const double pauses = std::chrono::duration<double>(PausesToCome()).count();
-    progress.seconds_left = static_cast<double>(payload - done) / bytes_per_second + pauses;
+    progress.seconds_left = static_cast<double>(payload - done) / *bytes_per_second_ + pauses;
   }
   emit Progressed(progress);
 }
 
-// The designed pauses after this point: what the technician still waits
-// once the blocks are in.
+// What is still to come of the designed pauses: what the technician still
+// waits once the blocks are in.
 std::chrono::milliseconds FirmwareUpdater::PausesToCome() const {
   const Timings& timings = session_.timings();
+  const auto rest_of_pause = [this] {
+    return std::max(pause_ - std::chrono::milliseconds(pause_clock_.elapsed()), Timings::Ms(0));
+  };
   switch (phase_) {
     case Phase::kRestarting:
     case Phase::kRestartPause:
       return timings.restart_pause + timings.end_pause + timings.release_pause;
     case Phase::kBlocks:
-    case Phase::kEndPause:
       return timings.end_pause + timings.release_pause;
+    case Phase::kEndPause:
+      return rest_of_pause() + timings.release_pause;
     case Phase::kReleasePause:
-      return timings.release_pause;
+      return rest_of_pause();
     case Phase::kIdle:
       break;
   }
@@ -212,11 +237,15 @@ std::chrono::milliseconds FirmwareUpdater::PausesToCome() const {
 // pause, then Released.
 void FirmwareUpdater::Finish(UpdateEnd end) {
   timer_.stop();
+  countdown_.stop();
   phase_ = Phase::kReleasePause;
   emit Finished(end);
   // Started only once Finished is handled: a box shown there comes before
-  // the pause, as the technician expects.
-  if (phase_ == Phase::kReleasePause) timer_.start(release_pause_);
+  // the pause, as the technician expects. A failed update has no time left
+  // to tell.
+  if (phase_ != Phase::kReleasePause) return;
+  StartPause(release_pause_);
+  if (end == UpdateEnd::kDone) countdown_.start(session_.timings().time_left_step);
 }
 
 void FirmwareUpdater::Fail(std::exception_ptr failure) {

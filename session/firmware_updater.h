@@ -26,8 +26,9 @@ struct UpdateProgress {
   unsigned resends = 0;
   // Over the blocks so far; nullopt until one is acknowledged.
   std::optional<double> bytes_per_second;
-  // The blocks still to send at that rate, and the designed pauses still to
-  // come (before the end frame, and the last one).
+  // The blocks still to send at that rate, and what is still to come of the
+  // designed pauses (before the end frame, and the last one): once the
+  // blocks are in, it counts down through the pauses.
   std::optional<double> seconds_left;
   int gauge = 0;  // 0 to 100
 };
@@ -61,6 +62,10 @@ class FirmwareUpdater : public QObject {
   // request at once, the update does not begin (Running() stays false; the
   // session has reported the failure). A refusal later ends it kLineLost.
   void Start(std::span<const uint8_t> file);
+  // As Start, but the first block is sent once, without resends: a look for
+  // a unit that may be waiting in its bootloader. Nobody is there when it
+  // ends kNoAnswer with no block acknowledged.
+  void StartLooking(std::span<const uint8_t> file);
   bool Running() const { return phase_ != Phase::kIdle; }
   // The last update's blocks, and how many of them the unit acknowledged:
   // what a failure's report says of how far it got. 0 before any update.
@@ -69,7 +74,8 @@ class FirmwareUpdater : public QObject {
 
  signals:
   // The blocks begin (nothing acknowledged yet), after each block's wait,
-  // after each resend, and at 100 once every block is in.
+  // after each resend, at 100 once every block is in, and then once a
+  // time_left_step through the pauses of a done update.
   void Progressed(const kvx::UpdateProgress& progress);
   // The end frame went out, or the update failed.
   void Finished(kvx::UpdateEnd end);
@@ -80,7 +86,9 @@ class FirmwareUpdater : public QObject {
  private:
   enum class Phase { kIdle, kRestarting, kRestartPause, kBlocks, kEndPause, kReleasePause };
 
+  void Begin(std::span<const uint8_t> file, uint8_t first_block_resends);
   bool BeforeEndFrame() const;
+  void StartPause(std::chrono::milliseconds pause);
   void LineGone();
   bool WriteFrame(const Bytes& frame);
   void Step(bool time_up, bool ack_seen);
@@ -98,6 +106,12 @@ class FirmwareUpdater : public QObject {
   Phase phase_ = Phase::kIdle;
   QTimer timer_;
   QElapsedTimer clock_;  // from the first block
+  // Over the blocks so far; the pauses after them keep it.
+  std::optional<double> bytes_per_second_;
+  // The pause running, for the time left; and its countdown's ticks.
+  std::chrono::milliseconds pause_{0};
+  QElapsedTimer pause_clock_;
+  QTimer countdown_;
   unsigned resends_ = 0;
   // From the end frame, or from the failure, to Released.
   std::chrono::milliseconds release_pause_{0};

@@ -37,6 +37,9 @@ struct Timings {
   Ms owed_answer_time = BootTransfer::kOwedAnswerTime;
   Ms end_pause{2000};
   Ms release_pause{1000};
+  // Through those last pauses the time left is told this often, so that it
+  // counts down rather than standing still.
+  Ms time_left_step{100};
   // After an update, the unit is asked for its version once a period until
   // it answers, for at most the limit: it starts its new firmware first.
   Ms comeback_period{1000};
@@ -47,6 +50,11 @@ struct Timings {
   // A station's port that would not open, or was lost, is tried again after
   // this: an adapter plugged back in is taken within it.
   Ms station_reopen_wait{2000};
+  // A station's port that has heard no unit for this long (since it opened,
+  // or since its last unit left) looks for a unit waiting in its
+  // bootloader, and again after as long. A look sends the update's restart
+  // request, its pause and its first block once: about 3 s of the line.
+  Ms station_bootloader_look{5000};
   // How often a command that ends only at Ctrl+C looks whether it was asked
   // to stop (a signal handler only sets a flag).
   Ms stop_look{100};

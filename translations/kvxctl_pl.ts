@@ -32,10 +32,6 @@
         <translation>--lang przyjmuje en lub pl, a nie &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>[%1%2] %3/%4 blocks, %5 B/s, %6 s left, %7 resends</source>
-        <translation>[%1%2] %3/%4 bloków, %5 B/s, zostało %6 s, powtórzeń: %7</translation>
-    </message>
-    <message>
         <source>a code</source>
         <translation>kod</translation>
     </message>
@@ -308,24 +304,12 @@
         <translation>gotowe, odłącz KVX</translation>
     </message>
     <message>
-        <source>failed, remove the unit</source>
-        <translation>nieudane, odłącz KVX</translation>
-    </message>
-    <message>
         <source>stopped</source>
         <translation>zatrzymano</translation>
     </message>
     <message>
         <source>the station tries it again every %1 s</source>
         <translation>stanowisko próbuje ponownie co %1 s</translation>
-    </message>
-    <message>
-        <source>station: %1 done, %2 failed</source>
-        <translation>stanowisko: gotowe %1, nieudane %2</translation>
-    </message>
-    <message>
-        <source>%1: %2 done, %3 failed</source>
-        <translation>%1: gotowe %2, nieudane %3</translation>
     </message>
     <message>
         <source>the unit did not come back after the update (no answer for %1 s)</source>
@@ -346,6 +330,70 @@
     <message>
         <source>the unit did not come back after the reset (no answer for %1 s)</source>
         <translation>KVX nie wrócił po restarcie (brak odpowiedzi przez %1 s)</translation>
+    </message>
+    <message>
+        <source>1 resend</source>
+        <translation>powtórzeń: 1</translation>
+    </message>
+    <message>
+        <source>[%1%2] %3/%4 blocks, %5 B/s, %6 s left, %7</source>
+        <translation>[%1%2] %3/%4 bloków, %5 B/s, zostało %6 s, %7</translation>
+    </message>
+    <message>
+        <source>stopping after the updates running; Ctrl+C again to break off</source>
+        <translation>zatrzymanie po trwających aktualizacjach; ponowne Ctrl+C je przerwie</translation>
+    </message>
+    <message>
+        <source>already up to date</source>
+        <translation>już aktualny</translation>
+    </message>
+    <message>
+        <source>--force needs --expect-version</source>
+        <translation>--force wymaga --expect-version</translation>
+    </message>
+    <message>
+        <source>updating %1%, %2 s left</source>
+        <translation>aktualizacja %1%, zostało %2 s</translation>
+    </message>
+    <message>
+        <source>opening</source>
+        <translation>otwieranie portu</translation>
+    </message>
+    <message>
+        <source>already on %1, remove the unit</source>
+        <translation>już ma %1, odłącz KVX</translation>
+    </message>
+    <message>
+        <source>failed, remove the unit: %1</source>
+        <translation>nieudane, odłącz KVX: %1</translation>
+    </message>
+    <message>
+        <source>%1 done, %2 failed</source>
+        <translation>gotowe %1, nieudane %2</translation>
+    </message>
+    <message>
+        <source>, %1 already</source>
+        <translation>, już aktualne %1</translation>
+    </message>
+    <message>
+        <source>, %1 interrupted</source>
+        <translation>, przerwane %1</translation>
+    </message>
+    <message>
+        <source>station: %1</source>
+        <translation>stanowisko: %1</translation>
+    </message>
+    <message>
+        <source>broken off before the update began</source>
+        <translation>przerwano przed rozpoczęciem aktualizacji</translation>
+    </message>
+    <message>
+        <source>broken off while the unit was asked to come back</source>
+        <translation>przerwano w oczekiwaniu na powrót KVX</translation>
+    </message>
+    <message>
+        <source>broken off after block %1 of %2; the unit waits in its bootloader</source>
+        <translation>przerwano po bloku %1 z %2; KVX czeka w bootloaderze</translation>
     </message>
     <message>
         <source>port %1</source>

@@ -198,8 +198,9 @@ struct TimedRun {
   std::set<int> blocks_stored;  // by the unit, counted from 0 without wrapping
 };
 
-TimedRun RunOnTicks(const Bytes& file, const AnswerScript& script) {
-  BootTransfer transfer(file);
+TimedRun RunOnTicks(const Bytes& file, const AnswerScript& script,
+                    uint8_t first_block_resends = BootTransfer::kResendsPerBlock) {
+  BootTransfer transfer(file, first_block_resends);
   TimedRun run;
   int tick = 0;
   int frames = 0;
@@ -278,6 +279,24 @@ TEST(BootTransferOnTicks, SixthSilenceOfOneBlockEndsTheTransfer) {
   EXPECT_FALSE(run.succeeded);
   EXPECT_EQ(run.progress, 128 * 100 / 204);
   EXPECT_EQ(run.acknowledged, 0u);
+}
+
+// A probe for a unit in its bootloader: the first block once, and nobody
+// answers it.
+TEST(BootTransferOnTicks, AFirstBlockSentOnceEndsAtItsFirstSilence) {
+  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200), AnsweredUnlessLost([](int) { return true; }), 0);
+  EXPECT_EQ(run.sent, Sends({"tick 0: block 0"}));
+  EXPECT_TRUE(run.failed);
+  EXPECT_EQ(run.acknowledged, 0u);
+}
+
+// ... and somebody does: the next blocks keep their five resends.
+TEST(BootTransferOnTicks, AFirstBlockSentOnceLeavesTheOthersTheirResends) {
+  const TimedRun run = RunOnTicks(FirmwareFileOfSize(4 + 200),
+                                  AnsweredUnlessLost([](int frame) { return frame >= 2 && frame <= 6; }), 0);
+  EXPECT_EQ(run.sent, Sends({"tick 0: block 0", "tick 1: block 1", "tick 11: block 1", "tick 21: block 1",
+                             "tick 31: block 1", "tick 41: block 1", "tick 51: block 1"}));
+  EXPECT_TRUE(run.succeeded);
 }
 
 TEST(BootTransferOnTicks, FailureInTheFinalBlockIsNoSuccess) {

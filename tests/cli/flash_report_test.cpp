@@ -58,7 +58,8 @@ TEST_F(KvxctlTest, FlashReportAppendsALinePerUnit) {
   }
   const QRegularExpression iso_time(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$)");
   const QString sha256 = QCryptographicHash::hash(Bytes(firmware), QCryptographicHash::Sha256).toHex();
-  for (const auto& [port, result, exit_code] : {std::tuple{Port(), "done", 0}, std::tuple{quiet, "no_answer", 3}}) {
+  for (const auto& [port, result, error, exit_code] :
+       {std::tuple{Port(), "done", "", 0}, std::tuple{quiet, "failed", "no_answer", 3}}) {
     ASSERT_TRUE(by_port.count(port)) << lines.join('\n').toStdString();
     const QJsonObject& line = by_port[port];
     EXPECT_TRUE(iso_time.match(line.value("time").toString()).hasMatch())
@@ -68,6 +69,8 @@ TEST_F(KvxctlTest, FlashReportAppendsALinePerUnit) {
     EXPECT_EQ(line.value("sha256").toString(), sha256);
     EXPECT_EQ(line.value("size").toInt(), static_cast<int>(firmware.size()));
     EXPECT_EQ(line.value("result").toString(), result);
+    EXPECT_EQ(line.value("error").toString(), error);
+    EXPECT_EQ(line.value("update").toString(), QString::fromLatin1(error).isEmpty() ? "done" : error);
     EXPECT_EQ(line.value("exit_code").toInt(-1), exit_code);
     EXPECT_TRUE(line.value("seconds").isDouble());
     EXPECT_GT(line.value("seconds").toDouble(), 0.0);

@@ -75,14 +75,20 @@ class KvxctlTest : public testing::Test {
   }
 };
 
-// Starts a unit that stays silent in its bootloader: it hears its restart,
-// and answers no block. False without a pseudo-terminal for it.
-inline bool StartSilentInItsBootloader(std::optional<sim::VirtualUnit>& silent) {
+// Starts another virtual unit. False without a pseudo-terminal for it.
+inline bool StartAnotherUnit(std::optional<sim::VirtualUnit>& another) {
   try {
-    silent.emplace();
+    another.emplace();
   } catch (const std::exception&) {
     return false;
   }
+  return true;
+}
+
+// Starts a unit that stays silent in its bootloader: it hears its restart,
+// and answers no block. False without a pseudo-terminal for it.
+inline bool StartSilentInItsBootloader(std::optional<sim::VirtualUnit>& silent) {
+  if (!StartAnotherUnit(silent)) return false;
   silent->WithModel([](sim::DeviceModel& model) {
     sim::Faults faults;
     faults.silent_from_frame = 2;

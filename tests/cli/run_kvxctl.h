@@ -27,14 +27,16 @@ struct Ran {
 };
 
 // kvxctl run in this test's process, on its event loop, writing to buffers:
-// started at once, read at any time, ended by Finish or by its own end.
+// started at once, read at any time, ended by Finish or by its own end. A
+// standard error that stands for a terminal has the usual 80 columns unless
+// told otherwise.
 class InProcessKvxctl {
  public:
   explicit InProcessKvxctl(const QStringList& args, const Timings& timings = QuickTimings(),
-                           bool err_is_terminal = false) {
+                           bool err_is_terminal = false, int columns = 80) {
     out_.open(QIODevice::WriteOnly);
     err_.open(QIODevice::WriteOnly);
-    run_ = RunKvxctl(args, timings, {&out_, &err_, err_is_terminal});
+    run_ = RunKvxctl(args, timings, {&out_, &err_, err_is_terminal, [columns] { return columns; }});
   }
 
   bool finished() const { return run_->finished(); }

@@ -6,16 +6,20 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "session/port_labels.h"
 #include "sim/device_model.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/cli/kvxctl_fixture.h"
 #include "tests/cli/run_kvxctl.h"
+#include "tests/cli/terminal_screen.h"
 
 namespace kvx {
 namespace {
@@ -36,6 +40,22 @@ uint64_t UpdatesOf(sim::VirtualUnit& unit) {
 
 uint64_t FramesOf(sim::VirtualUnit& unit) {
   return unit.WithModel([](const sim::DeviceModel& model) { return model.frames_received(); });
+}
+
+uint64_t DataFramesOf(sim::VirtualUnit& unit) {
+  return unit.WithModel([](const sim::DeviceModel& model) { return model.data_frames_received(); });
+}
+
+// The states a port's progress lines told under --json, in order, each
+// once in a row.
+QStringList StatesOf(const std::string& err, const QString& port) {
+  QStringList states;
+  for (const QJsonObject& line : JsonLines(err)) {
+    if (line.value("progress").toString() != "station" || line.value("port").toString() != port) continue;
+    const QString state = line.value("state").toString();
+    if (states.isEmpty() || states.back() != state) states << state;
+  }
+  return states;
 }
 
 // What a port in trouble is told, with the small timings' reopen wait (the
@@ -67,11 +87,7 @@ class KvxctlStationTest : public KvxctlTest {
 // the tally counts both.
 TEST_F(KvxctlStationTest, TwoPortsTakeTheirUnitsOnceEach) {
   std::optional<sim::VirtualUnit> second;
-  try {
-    second.emplace();
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no second pseudo-terminal: " << e.what();
-  }
+  if (!StartAnotherUnit(second)) GTEST_SKIP() << "no second pseudo-terminal";
   const QString report = dir.filePath("station.jsonl");
   const Ran ran = Kvxctl({"station", File(), "--port", Port(), "--port", QString::fromStdString(second->port_path()),
                           "--count", "2", "--report", report, "--json"});
@@ -95,6 +111,9 @@ TEST_F(KvxctlStationTest, TwoPortsTakeTheirUnitsOnceEach) {
   EXPECT_EQ(lines[2].value("tally").toString(), "station");
   EXPECT_EQ(lines[2].value("done").toInt(), 2);
   EXPECT_EQ(lines[2].value("failed").toInt(), 0);
+  // Its count reached while the other unit was updated: nobody asked it to
+  // stop, and nothing says so.
+  EXPECT_EQ(ran.err.find("stopping"), std::string::npos) << ran.err;
 
   QFile file(report);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -139,10 +158,173 @@ TEST_F(KvxctlStationTest, AUnitUnpluggedAndReplacedIsTakenAgain) {
   EXPECT_EQ(lines.back().value("done").toInt(), 2) << ran.out;
 }
 
+// Two ports with their units, told as they go: neither is called closed,
+// since neither is.
+TEST_F(KvxctlStationTest, APortIsCalledClosedOnlyWhenItIs) {
+  std::optional<sim::VirtualUnit> second;
+  if (!StartAnotherUnit(second)) GTEST_SKIP() << "no second pseudo-terminal";
+  const QString other = QString::fromStdString(second->port_path());
+  const Ran ran =
+      Kvxctl({"station", File(), "--port", Port(), "--port", other, "--count", "2", "--json", "--progress"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  for (const QString& port : {Port(), other}) {
+    const QStringList states = StatesOf(ran.err, port);
+    ASSERT_FALSE(states.isEmpty()) << ran.err;
+    EXPECT_EQ(states.front(), "waiting") << ran.err;
+    EXPECT_FALSE(states.contains("closed")) << ran.err;
+    EXPECT_FALSE(states.contains("opening")) << ran.err;
+  }
+}
+
+// A unit that never comes back stays told as failed, with its reason, until
+// the next unit is taken on its port: its silence is not taken for its
+// removal, and it is never looked for in its bootloader, which would update
+// it a second time.
+TEST_F(KvxctlStationTest, AFailedUnitStaysFailedUntilTheNextIsTaken) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.silent_after_update = true;
+    model.SetFaults(faults);
+  });
+  const auto station = StartStation({"--port", Port(), "--count", "2", "--progress"});
+  ASSERT_TRUE(station->SpinUntil([&] { return JsonLines(station->out()).size() == 1; },
+                                 static_cast<int>(std::chrono::milliseconds(kPatience).count())));
+  EXPECT_EQ(JsonLines(station->out()).front().value("result").toString(), "failed");
+  // Asked well over a look's wait since: still failed, and nothing but
+  // questions reached it.
+  const uint64_t data_frames = DataFramesOf(*unit);
+  const uint64_t failed_at = FramesOf(*unit);
+  ASSERT_TRUE(SpinUntilUnit(*station, *unit, [failed_at](const sim::DeviceModel& model) {
+    return model.frames_received() >= failed_at + 20;
+  }));
+  EXPECT_EQ(DataFramesOf(*unit), data_frames);
+  EXPECT_EQ(UpdatesOf(*unit), 1u);
+  const std::vector<QJsonObject> told = JsonLines(station->err());
+  const auto last_state =
+      std::find_if(told.rbegin(), told.rend(), [](const QJsonObject& line) { return line.contains("state"); });
+  ASSERT_NE(last_state, told.rend()) << station->err();
+  EXPECT_EQ(last_state->value("state").toString(), "failed");
+  EXPECT_EQ(last_state->value("error").toString(), "not_back");
+  EXPECT_TRUE(last_state->value("message").toString().startsWith("the unit did not come back"))
+      << last_state->value("message").toString().toStdString();
+
+  // The next unit: it answers, and is taken.
+  unit->WithModel([](sim::DeviceModel& model) { model.SetFaults({}); });
+  const Ran ran = station->Finish();
+  EXPECT_EQ(ran.exit_code, 1) << ran.err;
+  EXPECT_EQ(UpdatesOf(*unit), 2u);
+  const QStringList states = StatesOf(ran.err, Port());
+  const qsizetype failed = states.indexOf("failed");
+  ASSERT_GE(failed, 0) << ran.err;
+  EXPECT_EQ(states.mid(failed), (QStringList{"failed", "updating", "verifying", "stopped"})) << ran.err;
+}
+
+// A port that hears nothing looks for a unit waiting in its bootloader: the
+// restart request and the first block, once each time. Nobody acknowledges
+// it while the unit is silent, and that leaves no line; once the unit
+// listens (its bootloader answers), it is found and updated.
+TEST_F(KvxctlStationTest, AUnitWaitingInItsBootloaderIsFoundAndUpdated) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    model.SetListenTime(std::chrono::seconds(60));
+    sim::Faults faults;
+    faults.silent_from_frame = 1;
+    model.SetFaults(faults);
+  });
+  const QString report = dir.filePath("station.jsonl");
+  const auto station = StartStation({"--port", Port(), "--count", "1", "--report", report});
+  ASSERT_TRUE(
+      SpinUntilUnit(*station, *unit, [](const sim::DeviceModel& model) { return model.data_frames_received() >= 2; }));
+  EXPECT_EQ(station->out(), "");
+  EXPECT_EQ(UpdatesOf(*unit), 0u);
+
+  unit->WithModel([](sim::DeviceModel& model) { model.SetFaults({}); });
+  const Ran ran = station->Finish();
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(UpdatesOf(*unit), 1u);
+  const std::vector<QJsonObject> lines = JsonLines(ran.out);
+  ASSERT_EQ(lines.size(), 2u) << ran.out;
+  EXPECT_EQ(lines[0].value("result").toString(), "done");
+  EXPECT_EQ(lines[0].value("firmware_before"), QJsonValue(QJsonValue::Null));
+  EXPECT_EQ(lines[0].value("firmware_after").toString(), "0.12");
+  EXPECT_EQ(lines[0].value("verified").toBool(), true);
+  QFile file(report);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(JsonLines(file.readAll().toStdString()).size(), 1u);
+}
+
+// A station that has taken its count while another port looks for a unit
+// in its bootloader waits for the look to end, and that look, finding
+// nobody, leaves no line.
+TEST_F(KvxctlStationTest, AStationEndsAfterALookThatFoundNobody) {
+  std::optional<sim::VirtualUnit> silent;
+  if (!StartAnotherUnit(silent)) GTEST_SKIP() << "no second pseudo-terminal";
+  silent->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.silent_from_frame = 1;
+    model.SetFaults(faults);
+  });
+  // The empty port looks almost at once, and long; the unit answers late,
+  // so that it is taken while that look runs.
+  Timings timings = QuickTimings();
+  timings.station_bootloader_look = std::chrono::milliseconds(1);
+  timings.block_ack_timeout = std::chrono::milliseconds(1000);
+  timings.answer_time = std::chrono::milliseconds(500);
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.answer_delay = std::chrono::milliseconds(150);
+    model.SetFaults(faults);
+  });
+  const QString quiet = QString::fromStdString(silent->port_path());
+  const Ran ran =
+      InProcessKvxctl({"station", File(), "--port", quiet, "--port", Port(), "--count", "1", "--json"}, timings)
+          .Finish();
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_GE(DataFramesOf(*silent), 1u);
+  const std::vector<QJsonObject> lines = JsonLines(ran.out);
+  ASSERT_EQ(lines.size(), 2u) << ran.out;
+  EXPECT_EQ(lines[0].value("port").toString(), Port());
+  EXPECT_EQ(lines[1].value("done").toInt(), 1);
+}
+
+// A unit that runs the version expected already is told so and left as it
+// is; --force updates it all the same.
+struct AlreadyCase {
+  const char* name;
+  QStringList options;
+  const char* result;
+  uint64_t updates;
+  const char* tally;
+};
+
+class KvxctlStationAlreadyTest : public KvxctlStationTest, public testing::WithParamInterface<AlreadyCase> {};
+
+TEST_P(KvxctlStationAlreadyTest, IsUpdatedOnlyWhenForced) {
+  const Ran ran = Kvxctl(QStringList{"station", File(), "--port", Port(), "--count", "1", "--expect-version", "0.12"} +
+                         GetParam().options);
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(UpdatesOf(*unit), GetParam().updates);
+  EXPECT_NE(ran.out.find(GetParam().tally), std::string::npos) << ran.out;
+  const Ran json =
+      Kvxctl(QStringList{"station", File(), "--port", Port(), "--count", "1", "--expect-version", "0.12", "--json"} +
+             GetParam().options);
+  const QJsonObject line = JsonLines(json.out).front();
+  EXPECT_EQ(line.value("result").toString(), GetParam().result);
+  EXPECT_EQ(line.value("verified").toBool(), true);
+  EXPECT_EQ(line.value("firmware_before").toString(), "0.12");
+  EXPECT_EQ(line.value("firmware_after").toString(), "0.12");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, KvxctlStationAlreadyTest,
+    testing::Values(AlreadyCase{"already", {}, "already", 0, "station: 0 done, 0 failed, 1 already\n"},
+                    AlreadyCase{"forced", {"--force"}, "done", 1, "station: 1 done, 0 failed\n"}),
+    [](const testing::TestParamInfo<AlreadyCase>& info) { return std::string(info.param.name); });
+
 // A unit that comes back with another version fails, and so does the
 // station's exit code, while the tally still counts it.
 TEST_F(KvxctlStationTest, AUnitThatFailsEndsTheStationWithOne) {
   unit->WithModel([](sim::DeviceModel& model) {
+    model.state().firmware_version = 11;
     sim::Faults faults;
     faults.version_after_update = 13;
     model.SetFaults(faults);
@@ -171,11 +353,7 @@ TEST_F(KvxctlStationTest, ALostPortIsOpenedAgainAndItsNewUnitTaken) {
 
   unit->HangUp();
   std::optional<sim::VirtualUnit> next;
-  try {
-    next.emplace();
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no second pseudo-terminal: " << e.what();
-  }
+  if (!StartAnotherUnit(next)) GTEST_SKIP() << "no second pseudo-terminal";
   ASSERT_TRUE(QFile::remove(link));
   ASSERT_TRUE(QFile::link(QString::fromStdString(next->port_path()), link));
 
@@ -194,7 +372,8 @@ TEST_F(KvxctlStationTest, ProgressTellsEachPortsState) {
   const Ran ran = Kvxctl({"station", File(), "--port", Port(), "--count", "1", "--progress", "--lang", "pl"});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   const std::string port = Port().toStdString();
-  for (const char* state : {": oczekiwanie\n", ": aktualizacja 0%\n", ": aktualizacja 100%\n", ": sprawdzanie\n"}) {
+  for (const char* state :
+       {": oczekiwanie\n", ": aktualizacja 0%\n", ": aktualizacja 100%, zostało ", ": sprawdzanie\n"}) {
     EXPECT_NE(ran.err.find(port + state), std::string::npos) << state << ran.err;
   }
   EXPECT_NE(ran.out.find("stanowisko: gotowe 1, nieudane 0"), std::string::npos) << ran.out;
@@ -212,15 +391,43 @@ TEST_F(KvxctlStationTest, APortThatWillNotOpenNeverStopsAnother) {
 }
 
 // On a terminal, one line of every port's state, rewritten in place at each
-// change (the program's own terminal: program_test.cpp).
+// change, with the port's short name (the program's own terminal:
+// program_test.cpp).
 TEST_F(KvxctlStationTest, OnATerminalItsLineIsRewrittenInPlace) {
   const Ran ran = InProcessKvxctl({"station", File(), "--port", Port(), "--count", "1"}, QuickTimings(), true).Finish();
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
-  const std::string port = Port().toStdString();
+  const std::string port = ShortPortLabels({Port()}).front().toStdString();
+  EXPECT_EQ(port.rfind("pts/", 0), 0u) << port;
   EXPECT_NE(ran.err.find("\r" + port + ": waiting\x1b[K\r" + port + ": updating 0%\x1b[K"), std::string::npos)
       << ran.err;
   EXPECT_NE(ran.err.find("\r" + port + ": verifying\x1b[K"), std::string::npos) << ran.err;
+  // The last status stays, on a line of its own.
+  EXPECT_EQ(ran.err.substr(ran.err.size() - 1), "\n") << ran.err;
   EXPECT_NE(ran.out.find("station: 1 done, 0 failed"), std::string::npos) << ran.out;
+}
+
+// A terminal too narrow for every port on one line: a line each, rewritten
+// in place, each cut to the width; never wrapped.
+TEST_F(KvxctlStationTest, OnANarrowTerminalEachPortHasALineCutToItsWidth) {
+  std::optional<sim::VirtualUnit> second;
+  if (!StartAnotherUnit(second)) GTEST_SKIP() << "no second pseudo-terminal";
+  constexpr int kColumns = 24;
+  const Ran ran = InProcessKvxctl({"station", File(), "--port", Port(), "--port",
+                                   QString::fromStdString(second->port_path()), "--count", "2"},
+                                  QuickTimings(), true, kColumns)
+                      .Finish();
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  const std::vector<QString> pieces = RewrittenPieces(ran.err);
+  ASSERT_FALSE(pieces.empty()) << ran.err;
+  bool cut = false;
+  for (const QString& piece : pieces) {
+    EXPECT_LT(piece.size(), kColumns) << piece.toStdString();
+    cut = cut || piece.endsWith(QChar(0x2026));
+  }
+  EXPECT_TRUE(cut) << ran.err;
+  // Back up to the first of the two lines before each rewrite.
+  EXPECT_NE(ran.err.find("\x1b[1A\r"), std::string::npos) << ran.err;
+  EXPECT_EQ(ran.err.substr(ran.err.size() - 1), "\n") << ran.err;
 }
 
 }  // namespace

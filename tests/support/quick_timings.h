@@ -25,10 +25,13 @@ inline Timings QuickTimings() {
   quick.owed_answer_time = milliseconds(150);
   quick.end_pause = milliseconds(20);
   quick.release_pause = milliseconds(20);
+  quick.time_left_step = milliseconds(5);
   quick.comeback_period = milliseconds(50);
   quick.comeback_limit = milliseconds(500);
   quick.station_period = milliseconds(50);
   quick.station_reopen_wait = milliseconds(100);
+  // Well over a few station periods: a unit that answers is taken by them.
+  quick.station_bootloader_look = milliseconds(400);
   quick.stop_look = milliseconds(10);
   return quick;
 }
