@@ -42,7 +42,7 @@ void DeviceModel::Feed(std::span<const uint8_t> bytes, Clock::time_point now) {
 }
 
 void DeviceModel::Tick(Clock::time_point now) {
-  if (mode_ == UnitMode::kBootloader && now >= listen_until_) {
+  if (mode_ == UnitMode::kBootloader && !held_in_bootloader_ && now >= listen_until_) {
     Trace(now, "bootloader: nothing heard, back to Modbus");
     EnterModbus();
   }
@@ -52,7 +52,7 @@ std::vector<Chunk> DeviceModel::TakeOutput(Clock::time_point now) { return answe
 
 std::optional<Clock::time_point> DeviceModel::NextWakeUp() const {
   auto next = answers_.NextDue();
-  if (mode_ == UnitMode::kBootloader && (!next || listen_until_ < *next)) {
+  if (mode_ == UnitMode::kBootloader && !held_in_bootloader_ && (!next || listen_until_ < *next)) {
     next = listen_until_;
   }
   return next;
@@ -61,6 +61,12 @@ std::optional<Clock::time_point> DeviceModel::NextWakeUp() const {
 void DeviceModel::SetFaults(Faults faults) {
   faults_ = std::move(faults);
   answers_.Reseed(faults_.split_seed);
+}
+
+void DeviceModel::PowerOnInBootloader() {
+  mode_ = UnitMode::kBootloader;
+  session_ = BootloaderSession{};
+  held_in_bootloader_ = true;
 }
 
 void DeviceModel::HangUp() {
@@ -199,6 +205,7 @@ void DeviceModel::HandleBootFrame(std::span<const uint8_t> frame, Clock::time_po
       ++updates_completed_;
       if (faults_.version_after_update) state_.firmware_version = *faults_.version_after_update;
       Trace(at, "update complete, image bytes: " + std::to_string(image_.size()));
+      held_in_bootloader_ = false;
       EnterModbus();
       return;
     case Outcome::kBadSum:

@@ -46,6 +46,10 @@ class DeviceModel {
   const Faults& faults() const { return faults_; }
   void SetFaults(Faults faults);
   void SetListenTime(std::chrono::milliseconds time) { listen_time_ = time; }
+  // Power comes back after a cut in the middle of an update: the firmware is
+  // half written, so the bootloader waits, however long, until an update is
+  // complete.
+  void PowerOnInBootloader();
   // Inputs that change by themselves: each request is served with the
   // inputs of its time. None: they stay as state() holds them.
   void SetInputsPattern(std::optional<InputsPattern> pattern) { inputs_pattern_ = pattern; }
@@ -86,6 +90,7 @@ class DeviceModel {
   std::chrono::milliseconds listen_time_ = kDefaultListenTime;
   std::optional<InputsPattern> inputs_pattern_;
   Clock::time_point listen_until_{};
+  bool held_in_bootloader_ = false;  // no firmware to go back to
   BootloaderSession session_;
   Bytes image_;
   uint64_t updates_completed_ = 0;

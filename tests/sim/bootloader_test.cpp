@@ -86,6 +86,23 @@ TEST(Bootloader, ListensForTheSetTimeThenReturnsToModbus) {
   EXPECT_EQ(model.updates_completed(), 0u);
 }
 
+TEST(Bootloader, PoweredOnInItTheUnitWaitsUntilAnUpdateIsComplete) {
+  DeviceModel model;
+  model.PowerOnInBootloader();
+  EXPECT_EQ(model.NextWakeUp(), std::nullopt);
+  model.Tick(kStart + std::chrono::hours(24));
+  EXPECT_EQ(model.mode(), UnitMode::kBootloader);
+  EXPECT_EQ(AnswerTo(model, "01 03 00 64 00 01 C5 D5"), "") << "no Modbus in the bootloader";
+  EXPECT_EQ(AnswerTo(model, BlockFrame(0, BlockData(0)), kStart), "21");
+  AnswerTo(model, FromHex(kEndFrame), kStart);
+  EXPECT_EQ(model.mode(), UnitMode::kModbus);
+  EXPECT_EQ(model.updates_completed(), 1u);
+  // With its firmware whole again, a later restart listens for its time only.
+  AnswerTo(model, kReset);
+  model.Tick(kStart + milliseconds(3000));
+  EXPECT_EQ(model.mode(), UnitMode::kModbus);
+}
+
 TEST(Bootloader, EachGoodFrameKeepsItListening) {
   DeviceModel model;
   AnswerTo(model, kReset);  // listens for 3 s from the start
