@@ -209,7 +209,7 @@ class Soak {
     qint64 ms;
     long kib;
     int files;  // besides the ports
-    int ports;  // pseudo-terminals open
+    int ports;  // pseudo-terminals and their lock files
   };
 
   int Fail(const char* why) {
@@ -462,16 +462,18 @@ class Soak {
     Sample sample{clock_.elapsed(), ResidentKiB(), 0, 0};
     for (const QFileInfo& fd : QDir(Proc("fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
       const QString target = fd.symLinkTarget();
-      if (target.startsWith(QLatin1String("/dev/pts/")) || target == QLatin1String("/dev/ptmx")) {
+      // A port open holds its terminal and its lock file.
+      if (target.startsWith(QLatin1String("/dev/pts/")) || QFileInfo(target).fileName().startsWith("LCK..")) {
         ++sample.ports;
       } else {
         ++sample.files;
       }
     }
     samples_.push_back(sample);
-    std::printf("%6.1f min: station %ld KiB resident, %d open files and %d ports; %d units plugged in, %d lines\n",
-                static_cast<double>(sample.ms) / 60000.0, sample.kib, sample.files, sample.ports,
-                static_cast<int>(plugs_.size()), told_);
+    std::printf(
+        "%6.1f min: station %ld KiB resident, %d open files and %d for its ports; %d units plugged in, %d lines\n",
+        static_cast<double>(sample.ms) / 60000.0, sample.kib, sample.files, sample.ports,
+        static_cast<int>(plugs_.size()), told_);
     std::fflush(stdout);
   }
 
@@ -636,10 +638,10 @@ class Soak {
           first.kib, settled.kib, last.kib, kResidentGrowthKiB);
       std::printf(
           "station's open files besides its ports: %d at the start, %d after a minute, %d at the end "
-          "(allowed: %d more); ports open at the end: %d of %d\n",
-          first.files, settled.files, last.files, kFileGrowth, last.ports, kPorts);
+          "(allowed: %d more); for its %d ports at the end: %d (at most 2 each)\n",
+          first.files, settled.files, last.files, kFileGrowth, kPorts, last.ports);
       grew = last.kib > settled.kib + kResidentGrowthKiB || last.files > settled.files + kFileGrowth ||
-             last.ports > kPorts;
+             last.ports > 2 * kPorts;
       if (grew) std::printf("  GREW\n");
     }
     const bool tally_true = tally.value("done").toInt() + tally.value("failed").toInt() +
