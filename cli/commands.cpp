@@ -11,18 +11,18 @@
 #include <variant>
 #include <vector>
 
-#include "cli/cli_failure.h"
 #include "cli/cli_run.h"
 #include "cli/line_statistics_result.h"
 #include "cli/names.h"
 #include "cli/output.h"
 #include "cli/stop_request.h"
-#include "cli/unit_link.h"
 #include "registers/unit_answer.h"
 #include "session/guarded.h"
 #include "session/port_list.h"
 #include "session/unit_presence.h"
 #include "session/unit_texts.h"
+#include "station/failure.h"
+#include "station/unit_link.h"
 
 namespace kvx {
 namespace {

@@ -4,13 +4,13 @@
 #include <QCoreApplication>
 
 #include "cli/command_table.h"
-#include "cli/failure_of.h"
 #include "cli/language.h"
 #include "cli/names.h"
 #include "cli/option_scope.h"
 #include "cli/options.h"
 #include "cli/trace.h"
 #include "session/network_com_port.h"
+#include "station/failure_of.h"
 
 namespace kvx {
 namespace {
@@ -111,8 +111,11 @@ UnitOptions UnitGiven(CliRun& run, Output& out, const GivenOptions& options, con
       static_cast<uint8_t>(NumberArgument(options.Value(Option::kAddress), kFirstAddress, kLastAddress, "--address"));
   unit.timeout = std::chrono::milliseconds(NumberArgument(options.Value(Option::kTimeout), 1, 600000, "--timeout"));
   unit.timings = timings;
-  if (options.Given(Option::kVerbose)) unit.verbose = &out;
-  if (options.Given(Option::kTrace)) unit.trace = OpenTrace(run, options.Value(Option::kTrace), ports, arguments);
+  if (options.Given(Option::kVerbose)) unit.remark = [&out](const QString& text) { out.Remark(text); };
+  if (options.Given(Option::kTrace)) {
+    unit.trace = OpenTrace(run, options.Value(Option::kTrace), ports, arguments);
+    unit.trace_words = TraceWords();
+  }
   return unit;
 }
 
