@@ -31,7 +31,7 @@ std::vector<Option> AtOneAddress(std::initializer_list<Option> more = {}) {
 
 // An option's count, or 0 when it is not given.
 int CountGiven(const GivenOptions& options, Option option, const QString& what) {
-  return options.Given(option) ? NumberArgument(options.Value(option), 1, 1 << 30, what) : 0;
+  return options.Given(option) ? CountArgument(options.Value(option), what) : 0;
 }
 
 void StartPorts(const CommandCall& call) {

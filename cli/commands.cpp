@@ -145,19 +145,6 @@ void ReadAll(CliRun& run, UnitLink& link, Output& out) {
 
 }  // namespace
 
-int NumberArgument(const QString& text, int min, int max, const QString& what) {
-  bool ok = false;
-  const int value = text.toInt(&ok, 10);
-  if (!ok || value < min || value > max) {
-    BadUsage(QCoreApplication::translate("kvxctl", "%1 must be a number from %2 to %3, not '%4'")
-                 .arg(what)
-                 .arg(min)
-                 .arg(max)
-                 .arg(text));
-  }
-  return value;
-}
-
 void ListPorts(Output& out) {
   const std::optional<std::vector<PortEntry>> ports = SystemPortList().List();
   if (!ports) return;

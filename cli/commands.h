@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "registers/bus_address.h"
+#include "station/station_arguments.h"
 #include "station/unit_options.h"
 
 namespace kvx {
@@ -45,8 +46,5 @@ void Monitor(CliRun& run, const UnitOptions& unit, Output& out, Watched watched,
 // Looks for units at the addresses from..to, one read each; prints each that
 // answers. Ends with kExitNoAnswer when none did.
 void Scan(CliRun& run, const UnitOptions& unit, int from, int to, Output& out);
-
-// A whole number in [min, max], or bad usage naming what.
-int NumberArgument(const QString& text, int min, int max, const QString& what);
 
 }  // namespace kvx
