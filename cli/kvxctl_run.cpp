@@ -73,7 +73,7 @@ VerifyOptions VerifyGiven(const GivenOptions& options, const Command& command) {
 }
 
 QStringList PortsGiven(const GivenOptions& options, const Command& command) {
-  const QStringList ports = CheckedPorts(options.Values(Option::kPort));
+  QStringList ports = CheckedPorts(options.Values(Option::kPort));
   if (ports.size() > 1 && !command.several_ports) {
     BadUsage(QCoreApplication::translate("kvxctl", "only flash and station take more than one --port"));
   }
