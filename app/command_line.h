@@ -4,12 +4,17 @@
 #include <optional>
 
 #include "app/language.h"
+#include "stationscreen/station_start.h"
 
 namespace kvx {
 
 // What the command line asks of the window.
 struct CommandLine {
   std::optional<Language> language;  // --lang pl|en
+  // --station FILE and its options: the station screen instead of the
+  // window; with no --port (or --station-form) its start form first.
+  std::optional<StationArguments> station;
+  bool station_form = false;
 };
 
 // Names the program, reads its options and answers --help and --version,

@@ -12,6 +12,8 @@
 #include "app/remembered_state.h"
 #include "session/port_list.h"
 #include "session/port_maker.h"
+#include "station/station_language.h"
+#include "stationscreen/station_launcher.h"
 
 namespace kvx {
 
@@ -47,6 +49,15 @@ int RunWindow(int argc, char* argv[], const std::function<void(MainWindow&)>& sh
                    ? "kvx: the English translation could not be loaded; the window stays Polish\n"
                    : "kvx: Qt's Polish translation (qtbase_pl) could not be loaded; its dialogs stay English\n",
                stderr);
+  }
+  if (options.station) {
+    // The station's failures are kvxctl's texts, Polish from its translation.
+    QTranslator station_translator;
+    UseLanguage(chosen, station_translator);
+    StationLauncher launcher(desktop, port_source, Timings{});
+    QObject::connect(&launcher, &StationLauncher::Ended, &app, &QCoreApplication::exit);
+    launcher.Launch(*options.station, options.station_form);
+    return app.exec();
   }
   MainWindow main_window(MakePort, port_source, desktop, &settings);
   QObject::connect(&main_window, &MainWindow::Closed, &app, &QCoreApplication::quit);

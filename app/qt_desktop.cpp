@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <utility>
 
 namespace kvx {
@@ -45,6 +46,16 @@ bool QtDesktop::Confirm(QWidget* parent, const QString& text) {
   // No is the default: Return alone never confirms.
   return QMessageBox::question(parent, kApplicationTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
          QMessageBox::Yes;
+}
+
+int QtDesktop::Choose(QWidget* parent, const QString& text, const QStringList& choices) {
+  QMessageBox box(QMessageBox::Question, kApplicationTitle, text, QMessageBox::Cancel, parent);
+  QList<QPushButton*> buttons;
+  for (const QString& choice : choices) buttons << box.addButton(choice, QMessageBox::AcceptRole);
+  // Cancel is the default: Return alone never stops the station.
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.exec();
+  return static_cast<int>(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
 }
 
 void QtDesktop::Terminate() { QCoreApplication::exit(0); }

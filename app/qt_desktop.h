@@ -18,6 +18,7 @@ class QtDesktop : public Desktop {
   void Terminate() override;
   QString AskText(QWidget* parent, const QString& label, const QString& text, const TextCheck& check) override;
   bool Confirm(QWidget* parent, const QString& text) override;
+  int Choose(QWidget* parent, const QString& text, const QStringList& choices) override;
 };
 
 }  // namespace kvx

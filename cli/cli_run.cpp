@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cli/output.h"
-#include "cli/unit_link.h"
+#include "station/unit_link.h"
 
 namespace kvx {
 

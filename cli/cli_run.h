@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/cli_failure.h"
+#include "station/failure.h"
 
 namespace kvx {
 

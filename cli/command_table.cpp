@@ -5,12 +5,12 @@
 #include <initializer_list>
 #include <optional>
 
-#include "cli/cli_failure.h"
 #include "cli/cli_run.h"
 #include "cli/flash.h"
 #include "cli/names.h"
 #include "cli/station.h"
 #include "session/unit_scanner.h"
+#include "station/failure.h"
 
 namespace kvx {
 namespace {
@@ -31,7 +31,7 @@ std::vector<Option> AtOneAddress(std::initializer_list<Option> more = {}) {
 
 // An option's count, or 0 when it is not given.
 int CountGiven(const GivenOptions& options, Option option, const QString& what) {
-  return options.Given(option) ? NumberArgument(options.Value(option), 1, 1 << 30, what) : 0;
+  return options.Given(option) ? CountArgument(options.Value(option), what) : 0;
 }
 
 void StartPorts(const CommandCall& call) {

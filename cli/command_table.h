@@ -6,7 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
-#include "cli/unit_flash.h"
+#include "station/unit_flash.h"
 
 namespace kvx {
 

@@ -11,18 +11,18 @@
 #include <variant>
 #include <vector>
 
-#include "cli/cli_failure.h"
 #include "cli/cli_run.h"
 #include "cli/line_statistics_result.h"
 #include "cli/names.h"
 #include "cli/output.h"
 #include "cli/stop_request.h"
-#include "cli/unit_link.h"
 #include "registers/unit_answer.h"
 #include "session/guarded.h"
 #include "session/port_list.h"
 #include "session/unit_presence.h"
 #include "session/unit_texts.h"
+#include "station/failure.h"
+#include "station/unit_link.h"
 
 namespace kvx {
 namespace {
@@ -144,19 +144,6 @@ void ReadAll(CliRun& run, UnitLink& link, Output& out) {
 }
 
 }  // namespace
-
-int NumberArgument(const QString& text, int min, int max, const QString& what) {
-  bool ok = false;
-  const int value = text.toInt(&ok, 10);
-  if (!ok || value < min || value > max) {
-    BadUsage(QCoreApplication::translate("kvxctl", "%1 must be a number from %2 to %3, not '%4'")
-                 .arg(what)
-                 .arg(min)
-                 .arg(max)
-                 .arg(text));
-  }
-  return value;
-}
 
 void ListPorts(Output& out) {
   const std::optional<std::vector<PortEntry>> ports = SystemPortList().List();

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "registers/bus_address.h"
-#include "session/session.h"
-#include "session/trace_file.h"
+#include "station/station_arguments.h"
+#include "station/unit_options.h"
 
 namespace kvx {
 
@@ -19,24 +19,6 @@ class Output;
 // address, which no unit answers from.
 inline constexpr int kFirstAddress = BusAddress::kFirstUnit;
 inline constexpr int kLastAddress = BusAddress::kLastAccepted;
-
-// What every command that talks to a unit is given.
-struct UnitOptions {
-  QString port;
-  uint8_t address = 1;
-  std::chrono::milliseconds timeout = Timings{}.answer_time;
-  // Every wait of the conversation, the answer time aside: the designed ones
-  // in the program, small ones in a test.
-  Timings timings;
-  // --verbose: where what the port was granted (low latency) is told; none
-  // without it.
-  Output* verbose = nullptr;
-  // --trace: where every line of traffic is written, shared by the ports of
-  // a flash; and what goes in front of each line, the port when several
-  // share the file.
-  std::shared_ptr<TraceFile> trace;
-  QString trace_label;
-};
 
 // Each command checks its arguments (CliFailure when they are bad), starts
 // talking to the unit, prints its result through out once it has it and
@@ -64,8 +46,5 @@ void Monitor(CliRun& run, const UnitOptions& unit, Output& out, Watched watched,
 // Looks for units at the addresses from..to, one read each; prints each that
 // answers. Ends with kExitNoAnswer when none did.
 void Scan(CliRun& run, const UnitOptions& unit, int from, int to, Output& out);
-
-// A whole number in [min, max], or bad usage naming what.
-int NumberArgument(const QString& text, int min, int max, const QString& what);
 
 }  // namespace kvx

@@ -9,37 +9,18 @@
 #include <optional>
 #include <vector>
 
-#include "bootloader/firmware_file.h"
-#include "cli/cli_failure.h"
 #include "cli/cli_run.h"
-#include "cli/failure_of.h"
-#include "cli/flash_report.h"
 #include "cli/output.h"
 #include "cli/stop_request.h"
-#include "cli/unit_flash.h"
-#include "cli/unit_link.h"
-#include "session/firmware_file_reader.h"
 #include "session/firmware_updater.h"
 #include "session/unit_texts.h"
+#include "station/failure.h"
+#include "station/failure_of.h"
+#include "station/flash_report.h"
+#include "station/unit_flash.h"
+#include "station/unit_link.h"
 
 namespace kvx {
-namespace {
-
-QString ProblemText(FirmwareProblem problem) {
-  switch (problem) {
-    case FirmwareProblem::kBadSize:
-      return QCoreApplication::translate("kvxctl", "the file's size is wrong");
-    case FirmwareProblem::kBadFormat:
-      return QCoreApplication::translate("kvxctl", "the file's format is wrong");
-    case FirmwareProblem::kBadCheckByte:
-      return QCoreApplication::translate("kvxctl", "the file's CRC is wrong");
-    case FirmwareProblem::kNone:
-      break;
-  }
-  return QCoreApplication::translate("kvxctl", "not a firmware file");
-}
-
-}  // namespace
 
 QString ResendsText(unsigned resends) {
   return resends == 1 ? QCoreApplication::translate("kvxctl", "1 resend")
@@ -206,20 +187,6 @@ class FlashRun {
 
 }  // namespace
 
-Bytes ReadCheckedFirmware(const QString& path) {
-  FirmwareFileRead file;
-  try {
-    file = ReadFirmwareFile(path);
-  } catch (const FirmwareFileError& e) {
-    throw CliFailure(kExitUsage, error_code::kBadFile, path + ": " + QString::fromUtf8(e.what()));
-  }
-  const FirmwareCheck check = CheckFirmwareFile(file.bytes);
-  if (!check.problems.empty()) {
-    throw CliFailure(kExitUsage, error_code::kBadFile, path + ": " + ProblemText(check.problems.front()));
-  }
-  return file.bytes;
-}
-
 QJsonObject FlashStep(const QString& port, const UpdateProgress& p) {
   return {{"progress", "flash"},
           {"port", port},
@@ -228,27 +195,6 @@ QJsonObject FlashStep(const QString& port, const UpdateProgress& p) {
           {"bytes_per_second", p.bytes_per_second.value_or(0)},
           {"seconds_left", p.seconds_left.value_or(0)},
           {"resends", static_cast<int>(p.resends)}};
-}
-
-FlashRecord FlashRecordOf(const QString& port, int address, const UnitFlashEnd& end, bool verifying) {
-  FlashRecord record;
-  record.port = port;
-  record.address = address;
-  record.result = end.result();
-  record.error = end.error();
-  record.update = end.update();
-  record.exit_code = end.code();
-  record.message = end.message(port);
-  record.seconds = end.seconds;
-  record.resends = end.resends;
-  if (end.interrupted) record.block = end.block;
-  record.blocks = end.blocks;
-  if (verifying) {
-    record.verified = end.verified;
-    record.firmware_before = end.firmware_before;
-    record.firmware_after = end.firmware_after;
-  }
-  return record;
 }
 
 void TellFlashResult(Output& out, const FlashRecord& record) {

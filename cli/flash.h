@@ -6,19 +6,16 @@
 #include <QJsonObject>
 
 #include "cli/commands.h"
-#include "cli/flash_report.h"
-#include "cli/unit_flash.h"
 #include "link/bytes.h"
 #include "session/firmware_updater.h"
+#include "station/firmware_check.h"
+#include "station/flash_report.h"
+#include "station/unit_flash.h"
 
 namespace kvx {
 
 class CliRun;
 class Output;
-
-// The firmware file, read and checked as the window checks it: the bytes,
-// or CliFailure(kExitUsage) saying what is wrong with it.
-Bytes ReadCheckedFirmware(const QString& path);
 
 // Updates one unit per port at once, each through the session's updater as
 // the window's Start does; one failing unit never stops the others. Tells
@@ -38,7 +35,6 @@ void Flash(CliRun& run, const UnitOptions& unit, const QStringList& ports, const
 QString ResendsText(unsigned resends);
 QString FlashBar(const UpdateProgress& p);
 QJsonObject FlashStep(const QString& port, const UpdateProgress& p);
-FlashRecord FlashRecordOf(const QString& port, int address, const UnitFlashEnd& end, bool verifying);
 void TellFlashResult(Output& out, const FlashRecord& record);
 
 }  // namespace kvx

@@ -4,13 +4,14 @@
 #include <QCoreApplication>
 
 #include "cli/command_table.h"
-#include "cli/failure_of.h"
 #include "cli/language.h"
 #include "cli/names.h"
 #include "cli/option_scope.h"
 #include "cli/options.h"
 #include "cli/trace.h"
-#include "session/network_com_port.h"
+#include "station/failure_of.h"
+#include "station/station_arguments.h"
+#include "station/station_language.h"
 
 namespace kvx {
 namespace {
@@ -61,42 +62,18 @@ VerifyOptions VerifyGiven(const GivenOptions& options, const Command& command) {
   if (options.Given(Option::kExpectVersion) && !options.Given(Option::kVerify) && command.Takes(Option::kVerify)) {
     BadUsage(QCoreApplication::translate("kvxctl", "--expect-version needs --verify"));
   }
-  if (options.Given(Option::kForce) && !options.Given(Option::kExpectVersion)) {
-    BadUsage(QCoreApplication::translate("kvxctl", "--force needs --expect-version"));
-  }
+  CheckForce(options.Given(Option::kForce), options.Given(Option::kExpectVersion));
   VerifyOptions verifying;
   verifying.verify = options.Given(Option::kVerify);
   verifying.force = options.Given(Option::kForce);
   if (options.Given(Option::kExpectVersion)) {
-    const QString version = options.Value(Option::kExpectVersion);
-    verifying.expected_version = FirmwareVersionOf(version);
-    if (!verifying.expected_version) {
-      BadUsage(
-          QCoreApplication::translate("kvxctl", "--expect-version takes a version as 0.12, not '%1'").arg(version));
-    }
+    verifying.expected_version = ExpectedVersionArgument(options.Value(Option::kExpectVersion));
   }
   return verifying;
 }
 
 QStringList PortsGiven(const GivenOptions& options, const Command& command) {
-  QStringList ports = options.Values(Option::kPort);
-  if (ports.isEmpty()) {
-    BadUsage(QCoreApplication::translate("kvxctl", "no port given: --port PORT (kvxctl ports lists them)"));
-  }
-  for (const QString& name : ports) {
-    // A mistyped network address is the command line's fault, not the port's.
-    if (IsNetworkPortName(name) && !ParseNetworkPortName(name)) {
-      BadUsage(
-          QCoreApplication::translate("kvxctl", "%1 is no network port: write tcp://HOST:PORT or rfc2217://HOST:PORT")
-              .arg(name));
-    }
-  }
-  // One port named twice would be updated twice at once, the second failing.
-  for (qsizetype n = 1; n < ports.size(); ++n) {
-    if (ports.indexOf(ports[n]) < n) {
-      BadUsage(QCoreApplication::translate("kvxctl", "the port %1 is given twice").arg(ports[n]));
-    }
-  }
+  QStringList ports = CheckedPorts(options.Values(Option::kPort));
   if (ports.size() > 1 && !command.several_ports) {
     BadUsage(QCoreApplication::translate("kvxctl", "only flash and station take more than one --port"));
   }
@@ -107,12 +84,14 @@ UnitOptions UnitGiven(CliRun& run, Output& out, const GivenOptions& options, con
                       const QStringList& arguments, const Timings& timings) {
   UnitOptions unit;
   unit.port = ports.front();
-  unit.address =
-      static_cast<uint8_t>(NumberArgument(options.Value(Option::kAddress), kFirstAddress, kLastAddress, "--address"));
-  unit.timeout = std::chrono::milliseconds(NumberArgument(options.Value(Option::kTimeout), 1, 600000, "--timeout"));
+  unit.address = AddressArgument(options.Value(Option::kAddress));
+  unit.timeout = TimeoutArgument(options.Value(Option::kTimeout));
   unit.timings = timings;
-  if (options.Given(Option::kVerbose)) unit.verbose = &out;
-  if (options.Given(Option::kTrace)) unit.trace = OpenTrace(run, options.Value(Option::kTrace), ports, arguments);
+  if (options.Given(Option::kVerbose)) unit.remark = [&out](const QString& text) { out.Remark(text); };
+  if (options.Given(Option::kTrace)) {
+    unit.trace = OpenTrace(run, options.Value(Option::kTrace), ports, arguments);
+    unit.trace_words = TraceWords();
+  }
   return unit;
 }
 

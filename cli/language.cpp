@@ -15,9 +15,4 @@ QString LanguageArgument(const QStringList& arguments) {
   return value;
 }
 
-void UseLanguage(Language language, QTranslator& translator) {
-  if (language != Language::kPolish) return;
-  if (translator.load(QStringLiteral(":/i18n/kvxctl_pl.qm"))) QCoreApplication::installTranslator(&translator);
-}
-
 }  // namespace kvx

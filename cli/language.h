@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTranslator>
 
 #include "session/language.h"
 
@@ -12,8 +11,5 @@ namespace kvx {
 // parsed, so that even a complaint about them is in the language asked for.
 // Empty when none is given.
 QString LanguageArgument(const QStringList& arguments);
-
-// Installs the Polish texts compiled into kvxctl; English needs none.
-void UseLanguage(Language language, QTranslator& translator);
 
 }  // namespace kvx

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "cli/cli_failure.h"
+#include "station/failure.h"
 
 namespace kvx {
 namespace {

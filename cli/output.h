@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "cli/cli_failure.h"
+#include "station/failure.h"
 
 namespace kvx {
 

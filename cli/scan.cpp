@@ -6,17 +6,17 @@
 #include <memory>
 #include <utility>
 
-#include "cli/cli_failure.h"
 #include "cli/cli_run.h"
 #include "cli/commands.h"
-#include "cli/failure_of.h"
-#include "cli/line_opener.h"
 #include "cli/names.h"
 #include "cli/output.h"
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_scanner.h"
 #include "session/unit_texts.h"
+#include "station/failure.h"
+#include "station/failure_of.h"
+#include "station/line_opener.h"
 
 namespace kvx {
 namespace {

@@ -4,18 +4,12 @@
 #include <QStringList>
 
 #include "cli/commands.h"
-#include "cli/unit_flash.h"
+#include "station/production_station.h"
 
 namespace kvx {
 
 class CliRun;
 class Output;
-
-struct StationOptions {
-  QString report_path;  // none when empty
-  int count = 0;        // units in all before the station ends; 0: until Ctrl+C
-  VerifyOptions verify;
-};
 
 // A production station: on each port at once, waits for a unit, updates and
 // verifies it, tells its result on a line of its own (and in the report),

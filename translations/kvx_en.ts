@@ -275,6 +275,80 @@
     </message>
 </context>
 <context>
+    <name>StationForm</name>
+    <message>
+        <source>Stacja KVX</source>
+        <translation>KVX station</translation>
+    </message>
+    <message>
+        <source>Plik:</source>
+        <translation>File:</translation>
+    </message>
+    <message>
+        <source>Wybierz...</source>
+        <translation>Choose...</translation>
+    </message>
+    <message>
+        <source>Porty:</source>
+        <translation>Ports:</translation>
+    </message>
+    <message>
+        <source>Zaznacz porty, na których stacja przyjmuje KVX</source>
+        <translation>Tick the ports on which the station takes units</translation>
+    </message>
+    <message>
+        <source>Inne porty:</source>
+        <translation>Other ports:</translation>
+    </message>
+    <message>
+        <source>np. /dev/pts/3 tcp://10.0.0.5:4001 (oddzielone spacją)</source>
+        <translation>e.g. /dev/pts/3 tcp://10.0.0.5:4001 (separated by spaces)</translation>
+    </message>
+    <message>
+        <source>Oczekiwana wersja:</source>
+        <translation>Expected version:</translation>
+    </message>
+    <message>
+        <source>np. 0.13 (puste: bez sprawdzania)</source>
+        <translation>e.g. 0.13 (empty: not checked)</translation>
+    </message>
+    <message>
+        <source>Aktualizuj także KVX z oczekiwaną wersją</source>
+        <translation>Update a unit on the expected version too</translation>
+    </message>
+    <message>
+        <source>Liczba sztuk:</source>
+        <translation>Units:</translation>
+    </message>
+    <message>
+        <source>puste: do zamknięcia</source>
+        <translation>empty: until closed</translation>
+    </message>
+    <message>
+        <source>Raport:</source>
+        <translation>Report:</translation>
+    </message>
+    <message>
+        <source>plik JSON Lines (puste: bez raportu)</source>
+        <translation>a JSON Lines file (empty: no report)</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>StationScreen</name>
+    <message>
+        <source>Stacja KVX</source>
+        <translation>KVX station</translation>
+    </message>
+</context>
+<context>
     <name>kvx::AddressDialog</name>
     <message>
         <source>Adres 0 jest adresem rozgłoszeniowym: żadne urządzenie na nim nie odpowiada. Podaj nowy adres od 1 do 255.</source>
@@ -451,6 +525,127 @@
     <message>
         <source>Adres %1: wersja %2, tryb %3</source>
         <translation>Address %1: version %2, mode %3</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::PortTile</name>
+    <message>
+        <source>gotowe %1 · nieudane %2 · już %3 · przerwane %4</source>
+        <translation>done %1 · failed %2 · already %3 · interrupted %4</translation>
+    </message>
+    <message>
+        <source>otwieranie portu</source>
+        <translation>opening the port</translation>
+    </message>
+    <message>
+        <source>port zamknięty, ponowna próba</source>
+        <translation>port closed, trying again</translation>
+    </message>
+    <message>
+        <source>czeka na KVX</source>
+        <translation>waiting for a unit</translation>
+    </message>
+    <message>
+        <source>aktualizacja</source>
+        <translation>updating</translation>
+    </message>
+    <message>
+        <source>zostało %1 s</source>
+        <translation>%1 s left</translation>
+    </message>
+    <message>
+        <source>sprawdzanie wersji</source>
+        <translation>verifying</translation>
+    </message>
+    <message>
+        <source>GOTOWE — odłącz</source>
+        <translation>DONE — unplug</translation>
+    </message>
+    <message>
+        <source>JUŻ %1 — odłącz</source>
+        <translation>ALREADY %1 — unplug</translation>
+    </message>
+    <message>
+        <source>NIEUDANE — odłącz</source>
+        <translation>FAILED — unplug</translation>
+    </message>
+    <message>
+        <source>zatrzymany</source>
+        <translation>stopped</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::StationForm</name>
+    <message>
+        <source>KVX Firmware (*.kvx)</source>
+        <translation>KVX Firmware (*.kvx)</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::StationScreen</name>
+    <message>
+        <source>Plik: %1</source>
+        <translation>File: %1</translation>
+    </message>
+    <message>
+        <source>oczekiwana wersja %1</source>
+        <translation>expected version %1</translation>
+    </message>
+    <message>
+        <source>wersja nie jest sprawdzana</source>
+        <translation>version not checked</translation>
+    </message>
+    <message>
+        <source>%1 B · SHA-256 %2… · %3</source>
+        <translation>%1 B · SHA-256 %2… · %3</translation>
+    </message>
+    <message>
+        <source>Raport: brak</source>
+        <translation>Report: none</translation>
+    </message>
+    <message>
+        <source>Raport: %1</source>
+        <translation>Report: %1</translation>
+    </message>
+    <message>
+        <source>gotowe %1 · nieudane %2 · już %3 · przerwane %4</source>
+        <translation>done %1 · failed %2 · already %3 · interrupted %4</translation>
+    </message>
+    <message>
+        <source>wydajność —</source>
+        <translation>yield —</translation>
+    </message>
+    <message>
+        <source>wydajność %1% (%2 z %3)</source>
+        <translation>yield %1% (%2 of %3)</translation>
+    </message>
+    <message>
+        <source>Razem: %1 · %2</source>
+        <translation>Total: %1 · %2</translation>
+    </message>
+    <message>
+        <source>Stacja przerwana</source>
+        <translation>Station broken off</translation>
+    </message>
+    <message>
+        <source>Stacja zatrzymana</source>
+        <translation>Station stopped</translation>
+    </message>
+    <message>
+        <source>Zatrzymywanie po bieżących aktualizacjach…</source>
+        <translation>Stopping after the updates running…</translation>
+    </message>
+    <message>
+        <source>Trwają aktualizacje. Zatrzymać stację po ich zakończeniu, czy przerwać je teraz? Przerwany KVX czeka w bootloaderze.</source>
+        <translation>Units are being updated. Stop the station once they are done, or break them off now? A unit broken off waits in its bootloader.</translation>
+    </message>
+    <message>
+        <source>Zatrzymaj po aktualizacjach</source>
+        <translation>Stop after the updates</translation>
+    </message>
+    <message>
+        <source>Przerwij teraz</source>
+        <translation>Break off now</translation>
     </message>
 </context>
 <context>

@@ -31,6 +31,11 @@ inline const QColor kStaleTextColor{0x8C, 0x8C, 0x8C};
 // The line's echo of a frame written, in the traffic log: a dark grey
 // apart from the silver of a request outstanding.
 inline const QColor kEchoColor{0x60, 0x60, 0x60};
+// A station screen's tile: a unit done, one on the expected version
+// already (a paler green), one failed.
+inline const QColor kDoneTileColor = kOffColor;
+inline const QColor kAlreadyTileColor{0xA8, 0xE6, 0xA0};
+inline const QColor kFailedTileColor = kOnColor;
 
 // Panels show their colour as the window background, edit and combo boxes
 // as the base colour.

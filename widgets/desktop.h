@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -43,6 +44,10 @@ class Desktop {
   }
   // A question answered yes or no. A desktop that cannot ask says no.
   virtual bool Confirm(QWidget* /*parent*/, const QString& /*text*/) { return false; }
+  // A question answered by one of the choices, each a button, or by
+  // cancelling: the choice's index, or -1. A desktop that cannot ask
+  // cancels.
+  virtual int Choose(QWidget* /*parent*/, const QString& /*text*/, const QStringList& /*choices*/) { return -1; }
 };
 
 // The caption of every message box.

@@ -63,6 +63,7 @@ check "kvxctl --version prints kvxctl $version" prints_version kvxctl
 check "kvx --version prints kvx $version" prints_version kvx
 check "kvx shows its window on a virtual screen" window_shown
 check "desktop entry usr/share/applications/kvx.desktop" installed usr/share/applications/kvx.desktop
+check "desktop entry usr/share/applications/kvx-station.desktop" installed usr/share/applications/kvx-station.desktop
 check "desktop entry's Exec and Icon are in the package" entry_resolves
 check "icon usr/share/icons/hicolor/scalable/apps/kvx.svg" installed usr/share/icons/hicolor/scalable/apps/kvx.svg
 check "manual page usr/share/man/man1/kvxctl.1.gz" installed usr/share/man/man1/kvxctl.1.gz

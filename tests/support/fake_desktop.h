@@ -59,6 +59,13 @@ class FakeDesktop : public Desktop {
     return confirmed;
   }
 
+  // Choose answers choice and records "choose: TEXT".
+  int choice = -1;
+  int Choose(QWidget*, const QString& text, const QStringList&) override {
+    Box("choose: " + text);
+    return choice;
+  }
+
   QStringList Boxes() const { return events; }
   int Count(const QString& event) const { return static_cast<int>(events.count(event)); }
 

@@ -1,4 +1,4 @@
-#include "cli/flash_report.h"
+#include "station/flash_report.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -8,9 +8,10 @@
 #include <QJsonObject>
 #include <cmath>
 
-#include "cli/cli_failure.h"
 #include "session/local_time.h"
 #include "session/unit_texts.h"
+#include "station/failure.h"
+#include "station/unit_flash.h"
 
 namespace kvx {
 
@@ -30,6 +31,27 @@ FlashReport::FlashReport(const QString& path, const QString& firmware_path, cons
         kExitUsage, error_code::kReportFile,
         QCoreApplication::translate("kvxctl", "the report %1 cannot be opened: %2").arg(path, file_.errorString()));
   }
+}
+
+FlashRecord FlashRecordOf(const QString& port, int address, const UnitFlashEnd& end, bool verifying) {
+  FlashRecord record;
+  record.port = port;
+  record.address = address;
+  record.result = end.result();
+  record.error = end.error();
+  record.update = end.update();
+  record.exit_code = end.code();
+  record.message = end.message(port);
+  record.seconds = end.seconds;
+  record.resends = end.resends;
+  if (end.interrupted) record.block = end.block;
+  record.blocks = end.blocks;
+  if (verifying) {
+    record.verified = end.verified;
+    record.firmware_before = end.firmware_before;
+    record.firmware_after = end.firmware_after;
+  }
+  return record;
 }
 
 QJsonObject FlashRecordFields(const FlashRecord& record) {

@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "cli/cli_failure.h"
-#include "cli/commands.h"
-#include "cli/unit_flash.h"
 #include "link/bytes.h"
+#include "station/failure.h"
+#include "station/unit_flash.h"
+#include "station/unit_options.h"
 
 namespace kvx {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <optional>
 
-#include "cli/cli_failure.h"
 #include "link/bytes.h"
 #include "session/firmware_updater.h"
 #include "session/unit_presence.h"
+#include "station/failure.h"
 
 namespace kvx {
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <optional>
 
-#include "cli/cli_failure.h"
+#include "station/failure.h"
 
 namespace kvx {
 

@@ -1,13 +1,13 @@
-#include "cli/unit_flash.h"
+#include "station/unit_flash.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 
 #include "bootloader/boot_transfer.h"
-#include "cli/failure_of.h"
-#include "cli/unit_link.h"
 #include "session/session.h"
 #include "session/unit_texts.h"
+#include "station/failure_of.h"
+#include "station/unit_link.h"
 
 namespace kvx {
 namespace {

@@ -3,16 +3,16 @@
 #include <QPointer>
 #include <optional>
 
-#include "cli/commands.h"
 #include "session/com_port.h"
 #include "session/port_maker.h"
 #include "session/session.h"
+#include "station/unit_options.h"
 
 namespace kvx {
 
-// How every kvxctl command opens its line, the scan and the flash among
-// them: the port the name stands for, a port that will not open reported
-// with its hint, and for --verbose whether the driver hands on received
+// How every conversation with a unit opens its line, kvxctl's commands and
+// the station's ports among them: the port the name stands for, a port that will not open reported
+// with its hint, and for kvxctl's --verbose whether the driver hands on received
 // bytes at once; with --trace, the session's traffic is written to the
 // trace from the start. The session is made with Maker().
 class LineOpener {

@@ -11,6 +11,8 @@
 
 namespace kvx {
 
+struct UnitFlashEnd;
+
 // How one unit's update ended: its line in the report, and under --json.
 struct FlashRecord {
   QString port;
@@ -31,6 +33,10 @@ struct FlashRecord {
   std::optional<uint8_t> firmware_before;
   std::optional<uint8_t> firmware_after;
 };
+
+// A unit's line from how its update ended; with verifying, the check and
+// the versions too.
+FlashRecord FlashRecordOf(const QString& port, int address, const UnitFlashEnd& end, bool verifying);
 
 // What a unit's line says of it, the same in the report and under --json.
 QJsonObject FlashRecordFields(const FlashRecord& record);

@@ -6,13 +6,13 @@
 #include <exception>
 #include <functional>
 
-#include "cli/cli_failure.h"
-#include "cli/commands.h"
-#include "cli/line_opener.h"
 #include "registers/unit_answer.h"
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_model.h"
+#include "station/failure.h"
+#include "station/line_opener.h"
+#include "station/unit_options.h"
 
 namespace kvx {
 

@@ -1,4 +1,4 @@
-#include "cli/port_hint.h"
+#include "station/port_hint.h"
 
 #include <QCoreApplication>
 #include <optional>

@@ -1,12 +1,12 @@
-#include "cli/station_port.h"
+#include "station/station_port.h"
 
 #include <cmath>
 #include <optional>
 
-#include "cli/failure_of.h"
-#include "cli/unit_link.h"
 #include "session/session.h"
 #include "session/unit_presence.h"
+#include "station/failure_of.h"
+#include "station/unit_link.h"
 
 namespace kvx {
 namespace {

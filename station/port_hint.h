@@ -3,9 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "cli/cli_failure.h"
 #include "session/com_port.h"
 #include "session/port_open_problem.h"
+#include "station/failure.h"
 
 namespace kvx {
 

@@ -1,11 +1,11 @@
-#include "cli/failure_of.h"
+#include "station/failure_of.h"
 
 #include <QCoreApplication>
 #include <variant>
 
-#include "cli/port_hint.h"
 #include "session/com_port.h"
 #include "session/unit_reply.h"
+#include "station/port_hint.h"
 
 namespace kvx {
 

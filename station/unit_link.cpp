@@ -1,9 +1,9 @@
-#include "cli/unit_link.h"
+#include "station/unit_link.h"
 
 #include <utility>
 
-#include "cli/failure_of.h"
 #include "session/unit_reply.h"
+#include "station/failure_of.h"
 
 namespace kvx {
 

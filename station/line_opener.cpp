@@ -1,20 +1,20 @@
-#include "cli/line_opener.h"
+#include "station/line_opener.h"
 
 #include <QCoreApplication>
 #include <memory>
 
-#include "cli/output.h"
-#include "cli/trace.h"
+#include "session/trace_file.h"
 
 namespace kvx {
 namespace {
 
 // For --verbose: whether the port's driver hands on received bytes at once.
-void TellLowLatency(Output& out, const QString& port_name, std::optional<bool> granted) {
+void TellLowLatency(const std::function<void(const QString&)>& remark, const QString& port_name,
+                    std::optional<bool> granted) {
   const QString said = !granted   ? QCoreApplication::translate("kvxctl", "%1: low latency not asked for")
                        : *granted ? QCoreApplication::translate("kvxctl", "%1: low latency granted")
                                   : QCoreApplication::translate("kvxctl", "%1: low latency not granted");
-  out.Remark(said.arg(port_name));
+  remark(said.arg(port_name));
 }
 
 }  // namespace
@@ -32,10 +32,10 @@ PortMaker LineOpener::Maker() {
 
 void LineOpener::Open(Session& session, const UnitOptions& unit) {
   low_latency_granted_.reset();
-  if (unit.trace) TraceTraffic(session, *unit.trace, TraceWords(), unit.trace_label);
+  if (unit.trace) TraceTraffic(session, *unit.trace, unit.trace_words, unit.trace_label);
   session.SwitchPort(unit.port);
   session.Open();
-  if (unit.verbose) TellLowLatency(*unit.verbose, unit.port, low_latency_granted_);
+  if (unit.remark) TellLowLatency(unit.remark, unit.port, low_latency_granted_);
 }
 
 void LineOpener::Drain(int timeout_ms) {

@@ -1,0 +1,42 @@
+#include "station/firmware_check.h"
+
+#include <QCoreApplication>
+
+#include "bootloader/firmware_file.h"
+#include "session/firmware_file_reader.h"
+#include "station/failure.h"
+
+namespace kvx {
+namespace {
+
+QString ProblemText(FirmwareProblem problem) {
+  switch (problem) {
+    case FirmwareProblem::kBadSize:
+      return QCoreApplication::translate("kvxctl", "the file's size is wrong");
+    case FirmwareProblem::kBadFormat:
+      return QCoreApplication::translate("kvxctl", "the file's format is wrong");
+    case FirmwareProblem::kBadCheckByte:
+      return QCoreApplication::translate("kvxctl", "the file's CRC is wrong");
+    case FirmwareProblem::kNone:
+      break;
+  }
+  return QCoreApplication::translate("kvxctl", "not a firmware file");
+}
+
+}  // namespace
+
+Bytes ReadCheckedFirmware(const QString& path) {
+  FirmwareFileRead file;
+  try {
+    file = ReadFirmwareFile(path);
+  } catch (const FirmwareFileError& e) {
+    throw CliFailure(kExitUsage, error_code::kBadFile, path + ": " + QString::fromUtf8(e.what()));
+  }
+  const FirmwareCheck check = CheckFirmwareFile(file.bytes);
+  if (!check.problems.empty()) {
+    throw CliFailure(kExitUsage, error_code::kBadFile, path + ": " + ProblemText(check.problems.front()));
+  }
+  return file.bytes;
+}
+
+}  // namespace kvx

@@ -1,0 +1,70 @@
+#include "station/station_arguments.h"
+
+#include <QCoreApplication>
+#include <optional>
+
+#include "registers/bus_address.h"
+#include "session/network_com_port.h"
+#include "station/failure.h"
+#include "station/unit_flash.h"
+
+namespace kvx {
+
+int NumberArgument(const QString& text, int min, int max, const QString& what) {
+  bool ok = false;
+  const int value = text.toInt(&ok, 10);
+  if (!ok || value < min || value > max) {
+    BadUsage(QCoreApplication::translate("kvxctl", "%1 must be a number from %2 to %3, not '%4'")
+                 .arg(what)
+                 .arg(min)
+                 .arg(max)
+                 .arg(text));
+  }
+  return value;
+}
+
+QStringList CheckedPorts(const QStringList& ports) {
+  if (ports.isEmpty()) {
+    BadUsage(QCoreApplication::translate("kvxctl", "no port given: --port PORT (kvxctl ports lists them)"));
+  }
+  for (const QString& name : ports) {
+    // A mistyped network address is the command line's fault, not the port's.
+    if (IsNetworkPortName(name) && !ParseNetworkPortName(name)) {
+      BadUsage(
+          QCoreApplication::translate("kvxctl", "%1 is no network port: write tcp://HOST:PORT or rfc2217://HOST:PORT")
+              .arg(name));
+    }
+  }
+  for (qsizetype n = 1; n < ports.size(); ++n) {
+    if (ports.indexOf(ports[n]) < n) {
+      BadUsage(QCoreApplication::translate("kvxctl", "the port %1 is given twice").arg(ports[n]));
+    }
+  }
+  return ports;
+}
+
+uint8_t ExpectedVersionArgument(const QString& text) {
+  const std::optional<uint8_t> version = FirmwareVersionOf(text);
+  if (!version) {
+    BadUsage(QCoreApplication::translate("kvxctl", "--expect-version takes a version as 0.12, not '%1'").arg(text));
+  }
+  return *version;
+}
+
+void CheckForce(bool force, bool expected_version_given) {
+  if (force && !expected_version_given) {
+    BadUsage(QCoreApplication::translate("kvxctl", "--force needs --expect-version"));
+  }
+}
+
+uint8_t AddressArgument(const QString& text) {
+  return static_cast<uint8_t>(NumberArgument(text, BusAddress::kFirstUnit, BusAddress::kLastAccepted, "--address"));
+}
+
+std::chrono::milliseconds TimeoutArgument(const QString& text) {
+  return std::chrono::milliseconds(NumberArgument(text, 1, 600000, "--timeout"));
+}
+
+int CountArgument(const QString& text, const QString& what) { return NumberArgument(text, 1, 1 << 30, what); }
+
+}  // namespace kvx

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <cstdint>
+
+namespace kvx {
+
+// The rules for the arguments a station takes, kvxctl's and the station
+// screen's alike. Each check throws bad usage (CliFailure, exit 2) in
+// kvxctl's words when the argument breaks it.
+
+// A whole number in [min, max], or bad usage naming what.
+int NumberArgument(const QString& text, int min, int max, const QString& what);
+
+// The ports as given: at least one, a network address as tcp://HOST:PORT
+// or rfc2217://HOST:PORT, and none named twice (it would be updated twice at
+// once, the second failing).
+QStringList CheckedPorts(const QStringList& ports);
+
+// --expect-version's value, "0.12", as the unit's version byte.
+uint8_t ExpectedVersionArgument(const QString& text);
+
+// --force only goes with --expect-version.
+void CheckForce(bool force, bool expected_version_given);
+
+// --address's value: a unit's bus address, 1 to 255.
+uint8_t AddressArgument(const QString& text);
+
+// --timeout's value: an answer time, 1 to 600000 ms.
+std::chrono::milliseconds TimeoutArgument(const QString& text);
+
+// --count's value: at least 1.
+int CountArgument(const QString& text, const QString& what);
+
+}  // namespace kvx

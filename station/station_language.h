@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QTranslator>
+
+#include "session/language.h"
+
+namespace kvx {
+
+// Installs the Polish texts of kvxctl and of the station (its failures'
+// messages, which the station screen shows too), built into this library;
+// English, the texts in the sources, needs none.
+void UseLanguage(Language language, QTranslator& translator);
+
+}  // namespace kvx
