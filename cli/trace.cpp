@@ -33,9 +33,11 @@ std::shared_ptr<TraceFile> OpenTrace(CliRun& run, const QString& path, const QSt
                                      const QStringList& arguments) {
   auto file = std::make_shared<TraceFile>(path);
   if (!file->Open(TraceFile::Start::kAppend)) {
-    throw CliFailure(
-        kExitUsage, error_code::kTraceFile,
-        QCoreApplication::translate("kvxctl", "the trace %1 cannot be opened: %2").arg(path, file->ErrorString()));
+    const QString reason =
+        file->NotACapture() ? QCoreApplication::translate("kvxctl", "it is not a capture of that kind; give a new name")
+                            : file->ErrorString();
+    throw CliFailure(kExitUsage, error_code::kTraceFile,
+                     QCoreApplication::translate("kvxctl", "the trace %1 cannot be opened: %2").arg(path, reason));
   }
   QObject::connect(file.get(), &TraceFile::WriteFailed, file.get(), [&run, path](const QString& reason) {
     run.FailLater(CliFailure(
@@ -43,10 +45,10 @@ std::shared_ptr<TraceFile> OpenTrace(CliRun& run, const QString& path, const QSt
         QCoreApplication::translate("kvxctl", "the trace %1 cannot be written: %2; tracing stops").arg(path, reason)));
   });
   run.Keep(file);
-  file->WriteLine(TraceHeading(QDateTime::currentDateTime(), QStringLiteral("kvxctl " KVX_VERSION), ports,
-                               ArgumentsText(arguments),
-                               TraceHeadingWords{QCoreApplication::translate("kvxctl", "port %1"),
-                                                 QCoreApplication::translate("kvxctl", "command: %1")}));
+  file->WriteHeading(TraceHeading(QDateTime::currentDateTime(), QStringLiteral("kvxctl " KVX_VERSION), ports,
+                                  ArgumentsText(arguments),
+                                  TraceHeadingWords{QCoreApplication::translate("kvxctl", "port %1"),
+                                                    QCoreApplication::translate("kvxctl", "command: %1")}));
   return file;
 }
 

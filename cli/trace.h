@@ -14,7 +14,8 @@ class CliRun;
 // --trace FILE: every line of traffic of every session the run opens, as
 // the window's traffic view writes it, with its time, after a first line
 // (TraceHeading) with the date, kvxctl's version, the ports and the
-// arguments. The file is added to, never replaced, so that the runs of a
+// arguments; a name ending in .pcapng or .pcap gives a capture instead
+// (TraceFile). The file is added to, never replaced, so that the runs of a
 // script make one trace; the run keeps it open. One that cannot be opened is
 // a bad file (exit 2), before anything is sent. A write that fails later is
 // told once, the trace stops there, and the command goes on; the run then

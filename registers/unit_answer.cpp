@@ -106,4 +106,12 @@ uint16_t WordOf(const LedStates& leds) { return LedWord(leds.led_state); }
 
 uint16_t WordOf(const OutputStates& outputs) { return OutputWord(outputs.pk1, outputs.pk2, outputs.v12); }
 
+uint16_t WordOf(const InputStates& inputs) {
+  uint16_t word = inputs.fab_active ? 0x0100 : 0;
+  for (size_t n = 0; n < inputs.input_active.size(); ++n) {
+    if (inputs.input_active[n]) word |= static_cast<uint16_t>(1U << n);
+  }
+  return word;
+}
+
 }  // namespace kvx

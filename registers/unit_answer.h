@@ -92,5 +92,7 @@ DeviceInfo DeviceInfoOf(uint16_t value);
 // And back: the value that writes these states.
 uint16_t WordOf(const LedStates& leds);
 uint16_t WordOf(const OutputStates& outputs);
+// The inputs as register 4 gives them: FAB as 1 in the high byte.
+uint16_t WordOf(const InputStates& inputs);
 
 }  // namespace kvx

@@ -44,6 +44,9 @@ class Connection : public QObject {
   // request unanswered (each attempt), refused, or never sent (one for each,
   // before the line is lost).
   void Traffic(const kvx::TrafficEvent& event);
+  // The same traffic cut into frames for a capture: each frame written, and
+  // each answer once it came whole, the echo left out.
+  void Frame(const kvx::LineFrame& frame);
 };
 
 }  // namespace kvx

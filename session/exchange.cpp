@@ -2,10 +2,12 @@
 
 #include <QTime>
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <utility>
 
+#include "link/crc16.h"
 #include "session/guarded.h"
 #include "session/qt_bytes.h"
 #include "session/session_line.h"
@@ -21,6 +23,34 @@ Exchange::Exchange(SessionLine& line, ExceptionSink& failures, const Timings& ti
 
 void Exchange::Report(TrafficKind kind, const Bytes& bytes, uint8_t exception_code) {
   emit Traffic(TrafficEvent{kind, bytes, exception_code, QTime::currentTime()});
+}
+
+namespace {
+
+int64_t MicrosNow() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The answer's frame as it came: its CRC matched, so the CRC computed again
+// is the one received.
+Bytes FrameOf(uint8_t address, const Response& response) {
+  Bytes frame;
+  frame.reserve(response.data.size() + 4);
+  frame.push_back(address);
+  frame.push_back(response.function_code);
+  frame.insert(frame.end(), response.data.begin(), response.data.end());
+  AppendCrc(frame);
+  return frame;
+}
+
+}  // namespace
+
+void Exchange::Capture(const std::vector<CapturedFrame>& packets) {
+  const int64_t now = MicrosNow();
+  for (const CapturedFrame& packet : packets) {
+    emit Frame(LineFrame{packet, packet.direction == CaptureDirection::kReceived ? received_micros_ : now});
+  }
 }
 
 // The caller of Send connects to its reply only once Send returns: what the
@@ -44,6 +74,7 @@ void Exchange::Fail(UnitReply* reply, ReplyError error, const QString& message) 
 }
 
 void Exchange::Drop() {
+  Capture(capture_.Flush());
   std::deque<Request> unsent;
   unsent.swap(queue_);
   std::optional<Request> on_line = std::exchange(answerable_, std::nullopt);
@@ -61,6 +92,7 @@ void Exchange::Drop() {
 }
 
 void Exchange::ForgetHeld() {
+  Capture(capture_.Flush());
   receiver_.Reset();
   echo_filter_.Reset();
   statistics_ = LineStatistics();
@@ -123,6 +155,7 @@ void Exchange::WriteFrame(const Request& request) {
   // Expected before the write: an answer may be announced while it runs.
   echo_filter_.Expect(request.frame);
   line_.Write(request.frame);
+  Capture(capture_.Sent(request.frame, FrameProtocol::kModbus));
   answer_clock_.start();
   statistics_.Sent();
   Report(TrafficKind::kSent, request.frame);
@@ -149,6 +182,7 @@ void Exchange::WriteFrame(const Request& request) {
 void Exchange::SendFrame(std::span<const uint8_t> frame) {
   echo_filter_.Expect(frame);
   line_.Write(frame);
+  Capture(capture_.Sent(frame, FrameProtocol::kBootloader));
   Report(TrafficKind::kSent, Bytes(frame.begin(), frame.end()));
 }
 
@@ -172,6 +206,8 @@ void Exchange::Receive(const QByteArray& received) {
 void Exchange::Take(const Bytes& chunk) {
   emit Chunk(chunk);
   receiver_.Append(chunk);
+  received_micros_ = MicrosNow();
+  Capture(capture_.Received(chunk));
   Report(TrafficKind::kReceived, receiver_.RxBuffer());
   const uint64_t failing_before = receiver_.FramesFailingCrc();
   TakeAnswers();
@@ -183,6 +219,7 @@ void Exchange::TakeAnswers() {
   // request (another unit's, a stray late one) is dropped.
   const uint8_t address = answerable_ ? answerable_->request.address().value() : unit_address_.value();
   while (std::optional<Response> response = receiver_.ParseResponse(address)) {
+    Capture(capture_.Answer(FrameOf(address, *response)));
     if (!answerable_) continue;
     const UnitAnswer answer = Decode(answerable_->request, *response);
     if (std::holds_alternative<NotAnAnswer>(answer)) continue;

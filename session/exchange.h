@@ -9,8 +9,10 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "link/bytes.h"
+#include "link/capture_cutter.h"
 #include "link/echo_filter.h"
 #include "link/response_receiver.h"
 #include "registers/unit_answer.h"
@@ -80,6 +82,7 @@ class Exchange : public QObject {
 
  signals:
   void Traffic(const kvx::TrafficEvent& event);
+  void Frame(const kvx::LineFrame& frame);
   // Each receive event's bytes as they came, the echo taken off.
   void Chunk(const kvx::Bytes& chunk);
   void SilenceChanged(bool silent);
@@ -104,6 +107,7 @@ class Exchange : public QObject {
   };
 
   void Report(TrafficKind kind, const Bytes& bytes, uint8_t exception_code = 0);
+  void Capture(const std::vector<CapturedFrame>& packets);
   bool Write(const Request& request);
   void WriteFrame(const Request& request);
   void Tell(UnitReply* reply, const std::function<void()>& tell);
@@ -117,6 +121,9 @@ class Exchange : public QObject {
   SessionLine& line_;
   ExceptionSink& failures_;
   ResponseReceiver receiver_;
+  CaptureCutter capture_;
+  // When the last bytes came in: the time of a packet of what came in.
+  int64_t received_micros_ = 0;
   EchoFilter echo_filter_;
   AnswerWatch answer_watch_;
   LineStatistics statistics_;

@@ -36,6 +36,7 @@ Session::Session(PortMaker make_port, ExceptionSink& failures, const Timings& ti
   connect(&line_, &SessionLine::StateChanged, this, &Session::StateChanged);
   connect(&line_, &SessionLine::PortSwitched, this, &Session::PortSwitched);
   connect(&exchange_, &Exchange::Traffic, this, &Session::Traffic);
+  connect(&exchange_, &Exchange::Frame, this, &Session::Frame);
   connect(&exchange_, &Exchange::SilenceChanged, this, &Session::SilenceChanged);
   connect(&exchange_, &Exchange::AnsweredLate, this, &Session::AnsweredLate);
   connect(&auto_reader_, &AutoReader::Sent, this, &Session::AutoReadSent);

@@ -55,6 +55,9 @@ struct Timings {
   // bootloader, and again after as long. A look sends the update's restart
   // request, its pause and its first block once: about 3 s of the line.
   Ms station_bootloader_look{5000};
+  // An end-of-line check shows each LED's colour and each output switched on
+  // this long, so that the operator sees it.
+  Ms check_step{300};
   // How often a command that ends only at Ctrl+C looks whether it was asked
   // to stop (a signal handler only sets a flag).
   Ms stop_look{100};

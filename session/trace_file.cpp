@@ -2,12 +2,36 @@
 
 #include <QFileInfo>
 
+#include "link/capture_format.h"
+
 #include "session/connection.h"
 #include "session/local_time.h"
 
 namespace kvx {
 
-TraceFile::TraceFile(const QString& path) : file_(path) {}
+namespace {
+
+QByteArray ToQt(const Bytes& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// The start of a file, as far as its kind shows.
+Bytes StartOf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray start = file.read(24);
+  return Bytes(start.begin(), start.end());
+}
+
+}  // namespace
+
+TraceFile::Format TraceFile::FormatOf(const QString& path) {
+  if (path.endsWith(QLatin1String(".pcapng"), Qt::CaseInsensitive)) return Format::kPcapng;
+  if (path.endsWith(QLatin1String(".pcap"), Qt::CaseInsensitive)) return Format::kPcap;
+  return Format::kText;
+}
+
+TraceFile::TraceFile(const QString& path) : file_(path), format_(FormatOf(path)) {}
 
 bool TraceFile::Open(Start start) {
   // Binary: every line ends in "\n" on every system. Unbuffered: a line is
@@ -17,14 +41,57 @@ bool TraceFile::Open(Start start) {
   // seek there): it is written as it is.
   const QFileInfo named(file_.fileName());
   const bool appendable = start == Start::kAppend && (!named.exists() || named.isFile());
+  empty_at_open_ = !appendable || !named.exists() || named.size() == 0;
+  if (format_ != Format::kText && !empty_at_open_) {
+    // A capture added to anything else would spoil both.
+    const Bytes begins = StartOf(file_.fileName());
+    not_a_capture_ = format_ == Format::kPcapng ? !IsPcapngFile(begins) : !IsPcapFileOf(begins, kLinkTypeModbus);
+    if (not_a_capture_) return false;
+  }
   return file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered |
                     (appendable ? QIODevice::Append : QIODevice::Truncate));
 }
 
-bool TraceFile::WriteLine(const QString& text) {
+bool TraceFile::WriteHeading(const QString& heading) {
+  switch (format_) {
+    case Format::kText:
+      return WriteLine(heading);
+    case Format::kPcap:
+      return !empty_at_open_ || Write(ToQt(PcapFileHeader(kLinkTypeModbus)));
+    case Format::kPcapng: {
+      // Interfaces are added as their first frames come.
+      interfaces_.clear();
+      const QByteArray comment = heading.toUtf8();
+      return Write(ToQt(PcapngSectionHeader({}, std::string_view(comment.constData(), comment.size()))));
+    }
+  }
+  return false;
+}
+
+bool TraceFile::WriteFrame(const LineFrame& frame, const QString& label) {
+  const CapturedFrame& packet = frame.frame;
+  if (format_ == Format::kPcapng) {
+    const auto key = std::make_pair(label, packet.protocol);
+    auto interface = interfaces_.find(key);
+    if (interface == interfaces_.end()) {
+      const QByteArray name = label.toUtf8();
+      const uint32_t link_type = packet.protocol == FrameProtocol::kModbus ? kLinkTypeModbus : kLinkTypeBootloader;
+      if (!Write(ToQt(PcapngInterface(link_type, std::string_view(name.constData(), name.size()))))) return false;
+      interface = interfaces_.emplace(key, static_cast<uint32_t>(interfaces_.size())).first;
+    }
+    return Write(ToQt(PcapngPacket(interface->second, frame.micros, packet.bytes, packet.direction)));
+  }
+  if (format_ == Format::kPcap && packet.protocol == FrameProtocol::kModbus) {
+    return Write(ToQt(PcapRecord(frame.micros, packet.bytes)));
+  }
+  return false;
+}
+
+bool TraceFile::WriteLine(const QString& text) { return Write((text + QLatin1Char('\n')).toUtf8()); }
+
+bool TraceFile::Write(const QByteArray& bytes) {
   if (!file_.isOpen()) return false;
-  const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
-  if (file_.write(line) == line.size() && file_.flush()) return true;
+  if (file_.write(bytes) == bytes.size() && file_.flush()) return true;
   const QString reason = file_.errorString();
   file_.close();
   emit WriteFailed(reason);
@@ -40,6 +107,11 @@ QString TraceHeading(const QDateTime& when, const QString& program, const QStrin
 }
 
 void TraceTraffic(Connection& session, TraceFile& file, const TrafficWords& words, const QString& label) {
+  if (file.format() != TraceFile::Format::kText) {
+    QObject::connect(&session, &Connection::Frame, &file,
+                     [&file, label](const LineFrame& frame) { file.WriteFrame(frame, label); });
+    return;
+  }
   const QString before = label.isEmpty() ? QString() : label + QLatin1Char(' ');
   QObject::connect(&session, &Connection::Traffic, &file, [&file, words, before](const TrafficEvent& event) {
     file.WriteLine(LineTimeText(event.time) + before + TrafficLineText(event, words));

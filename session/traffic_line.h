@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "link/bytes.h"
+#include "link/capture_cutter.h"
 
 namespace kvx {
 
@@ -21,6 +22,13 @@ struct TrafficEvent {
   Bytes bytes;
   uint8_t exception_code = 0;  // of a refusal
   QTime time;
+};
+
+// One packet of a capture of the line (Connection::Frame), and when it went
+// out or its last byte came in: microseconds since 1970-01-01 UTC.
+struct LineFrame {
+  CapturedFrame frame;
+  int64_t micros;
 };
 
 // The words in front of the bytes, in the language of whoever shows the

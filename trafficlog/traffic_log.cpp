@@ -218,7 +218,7 @@ void TrafficLog::Record(bool on) {
   const QString heading = TraceHeading(QDateTime::currentDateTime(), QStringLiteral("kvx " KVX_VERSION),
                                        port.isEmpty() ? QStringList() : QStringList{port}, record_->text(),
                                        TraceHeadingWords{tr("port %1"), tr("polecenie: %1")});
-  if (!file->WriteLine(heading)) return;
+  if (!file->WriteHeading(heading)) return;
   TraceTraffic(host_.connection(), *file, words_);
   recording_ = std::move(file);
 }

@@ -415,5 +415,9 @@
         <source>; answer time least %1 ms, median %2 ms, greatest %3 ms</source>
         <translation>; czas odpowiedzi najkrótszy %1 ms, mediana %2 ms, najdłuższy %3 ms</translation>
     </message>
+    <message>
+        <source>it is not a capture of that kind; give a new name</source>
+        <translation>nie jest to przechwycenie tego rodzaju; podaj nową nazwę</translation>
+    </message>
 </context>
 </TS>

@@ -16,6 +16,7 @@
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/cli/kvxctl_fixture.h"
 #include "tests/cli/run_kvxctl.h"
+#include "tests/support/tshark.h"
 
 namespace kvx {
 namespace {
@@ -160,6 +161,45 @@ TEST_F(KvxctlTraceTest, TheHeadingQuotesAnArgumentAShellWouldSplit) {
   EXPECT_EQ(Headings(FileLines(trace)),
             QStringList{"kvxctl " KVX_VERSION ", port " + Port() + ", command: read display --trace '" +
                         dir.filePath("line'\\''s trace.txt") + "' --port " + Port()});
+}
+
+// A trace named *.pcapng is a capture, added to run after run: each run a
+// section of its own. The bootloader's frames go on their own link type
+// (148), each block out and each acknowledgement in; Modbus stays on 147.
+TEST_F(KvxctlTraceTest, ACaptureHoldsEachRunAndTheUpdatesBlocksOnTheirOwnLinkType) {
+  const QString capture = dir.filePath("line.pcapng");
+  const Ran read = Kvxctl({"read", "display", "--trace", capture, "--port", Port()});
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  const Ran flash =
+      Kvxctl({"flash", Write("update.kvx", FirmwareFileOf(PayloadOf(2 * 128))), "--trace", capture, "--port", Port()});
+  ASSERT_EQ(flash.exit_code, 0) << flash.err;
+
+  const TsharkRead tshark =
+      TsharkFields(capture, {"frame.section_number", "frame.encap_type", "frame.p2p_dir", "modbus.func_code"});
+  ASSERT_EQ(tshark.problem.toStdString(), "");
+  QStringList seen;  // each kind of packet once, in the order first seen
+  for (const QString& row : tshark.rows) {
+    if (!seen.contains(row)) seen << row;
+  }
+  // Section, link type (45: the first user's, 46: the second's), direction
+  // (0 out, 1 in), Modbus function.
+  EXPECT_EQ(seen.join(" | ").toStdString(),
+            "1\t45\t0\t3 | 1\t45\t1\t3 | "                             // the read
+            "2\t45\t0\t16 | 2\t45\t1\t16 | 2\t46\t0\t | 2\t46\t1\t");  // the restart, the blocks
+}
+
+// A capture is never added to a file of another kind, which it would spoil
+// for both readers.
+TEST_F(KvxctlTraceTest, ACaptureIsNotAddedToAnotherKindOfFile) {
+  const QString capture = dir.filePath("line.pcapng");
+  Write("line.pcapng", Bytes{'n', 'o', 't', 'e', 's', '\n'});
+  const Ran ran = Kvxctl({"read", "display", "--trace", capture, "--port", Port()});
+  EXPECT_EQ(ran.exit_code, 2);
+  EXPECT_EQ(ran.err,
+            ("kvxctl: the trace " + capture + " cannot be opened: it is not a capture of that kind; give a new name\n")
+                .toStdString());
+  EXPECT_EQ(FileLines(capture), QStringList{"notes"});
+  EXPECT_EQ(FramesTaken(), 0u);
 }
 
 struct FailedTraceCase {

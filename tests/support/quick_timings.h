@@ -33,6 +33,7 @@ inline Timings QuickTimings() {
   // Well over a few station periods: a unit that answers is taken by them.
   quick.station_bootloader_look = milliseconds(400);
   quick.stop_look = milliseconds(10);
+  quick.check_step = milliseconds(1);
   return quick;
 }
 

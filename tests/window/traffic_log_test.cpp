@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "session/line_lease.h"
+#include "tests/support/tshark.h"
 #include "tests/window/panel_test_helpers.h"
 #include "tests/window/real_save_dialog.h"
 
@@ -593,6 +594,25 @@ TEST_F(RecordTest, TheDialogAddsTxtToANameWithoutAnExtension) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"rec1.txt"});
   EXPECT_EQ(Untimed(Recorded(dir.filePath("rec1.txt"))),
             (QStringList{"TX: 01,03,00,01,00,01,D5,CA,", "RX: 01,03,02,05,07,FA,D6,"}));
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
+}
+
+// A name ending in ".pcapng" records a capture, which tshark decodes: a
+// read and its answer, a request and its refusal.
+TEST_F(RecordTest, ANameEndingInPcapngRecordsACapture) {
+  TypeIntoRealSaveDialog(desktop, dir.path(), QStringLiteral("rec2.pcapng"));
+  EXPECT_TRUE(RightClickLog("Zapisuj do pliku...").contains("Zapisuj do pliku... [ ]"));
+  Click(readDisplayButton);
+  port.Receive(Wire("01 03 02 05 07 FA D6"));
+  Click(readModeButton);
+  port.Receive(RefusalOf(port.written.back()));
+  EXPECT_TRUE(Record(QString()).contains("Zapisuj do pliku... [x]"));
+
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"rec2.pcapng"});
+  const TsharkRead read = TsharkFields(dir.filePath("rec2.pcapng"), {"frame.p2p_dir", "modbus.func_code",
+                                                                     "modbus.regval_uint16", "modbus.exception_code"});
+  ASSERT_EQ(read.problem.toStdString(), "");
+  EXPECT_EQ(read.rows.join(" | ").toStdString(), "0\t3\t\t | 1\t3\t1287\t | 0\t3\t\t | 1\t3\t\t2");
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
 }
 
