@@ -64,9 +64,25 @@ VerifyOptions VerifyGiven(const GivenOptions& options, const Command& command) {
   if (options.Given(Option::kForce) && !options.Given(Option::kExpectVersion)) {
     BadUsage(QCoreApplication::translate("kvxctl", "--force needs --expect-version"));
   }
+  if (options.Given(Option::kInputsExpect) && !options.Given(Option::kCheck)) {
+    BadUsage(QCoreApplication::translate("kvxctl", "--inputs-expect needs --check"));
+  }
   VerifyOptions verifying;
   verifying.verify = options.Given(Option::kVerify);
   verifying.force = options.Given(Option::kForce);
+  verifying.check = options.Given(Option::kCheck);
+  if (options.Given(Option::kInputsExpect)) {
+    const QString word = options.Value(Option::kInputsExpect);
+    bool number = false;
+    const uint value = word.toUInt(&number, 0);
+    // FAB in the high byte, the eight inputs in the low one.
+    if (!number || value > 0x01FF) {
+      BadUsage(
+          QCoreApplication::translate("kvxctl", "--inputs-expect takes the inputs as 0x0181 (at most 0x01FF), not '%1'")
+              .arg(word));
+    }
+    verifying.expected_inputs = static_cast<uint16_t>(value);
+  }
   if (options.Given(Option::kExpectVersion)) {
     const QString version = options.Value(Option::kExpectVersion);
     verifying.expected_version = FirmwareVersionOf(version);
