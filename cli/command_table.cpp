@@ -121,13 +121,17 @@ std::vector<Command> MakeCommands() {
        0, 1, AtOneAddress({Option::kReadings}), false, StartMonitor},
       {"station",
        "station FILE [--count N] [--report LOG] [--expect-version X.YY [--force]]\n"
+       "        [--check [--inputs-expect WORD]]\n"
        "                                 a production station: on each --port, waits\n"
-       "                                 for a unit, updates and verifies it, and\n"
+       "                                 for a unit, updates and verifies it (and\n"
+       "                                 checks it), and\n"
        "                                 waits until it is unplugged; ends after N\n"
        "                                 units, or at Ctrl+C once the updates running\n"
        "                                 are over (Ctrl+C again breaks them off),\n"
        "                                 with a tally",
-       1, 1, AtOneAddress({Option::kProgress, Option::kReport, Option::kExpectVersion, Option::kForce, Option::kCount}),
+       1, 1,
+       AtOneAddress({Option::kProgress, Option::kReport, Option::kExpectVersion, Option::kForce, Option::kCount,
+                     Option::kCheck, Option::kInputsExpect}),
        true, StartStation},
       {"scan",
        "scan [--from N] [--to N]       asks every address from N to N (default 1 to\n"

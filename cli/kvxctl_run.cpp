@@ -63,9 +63,14 @@ VerifyOptions VerifyGiven(const GivenOptions& options, const Command& command) {
     BadUsage(QCoreApplication::translate("kvxctl", "--expect-version needs --verify"));
   }
   CheckForce(options.Given(Option::kForce), options.Given(Option::kExpectVersion));
+  CheckInputsExpect(options.Given(Option::kInputsExpect), options.Given(Option::kCheck));
   VerifyOptions verifying;
   verifying.verify = options.Given(Option::kVerify);
   verifying.force = options.Given(Option::kForce);
+  verifying.check = options.Given(Option::kCheck);
+  if (options.Given(Option::kInputsExpect)) {
+    verifying.expected_inputs = InputsArgument(options.Value(Option::kInputsExpect));
+  }
   if (options.Given(Option::kExpectVersion)) {
     verifying.expected_version = ExpectedVersionArgument(options.Value(Option::kExpectVersion));
   }

@@ -31,6 +31,13 @@ Options::Options(const Timings& timings) {
                     "runs it already is not updated again.",
                     "X.YY");
   all_.emplace_back("force", "flash, station: with --expect-version, update a unit that already runs that version.");
+  all_.emplace_back("check",
+                    "station: after the read-back, the end-of-line check: 888 on the display, each LED green and red, "
+                    "each output on, then off, and the inputs read.");
+  all_.emplace_back("inputs-expect",
+                    "station --check: the inputs the unit must read, as register 4 gives them (FAB 0x0100, input n "
+                    "bit n-1), e.g. 0x0181.",
+                    "WORD");
   all_.emplace_back("wait", "reset: wait until the unit answers again (at most 10 s).");
   all_.emplace_back("count", "station: end after this many units in all (at least 1).", "N");
   all_.emplace_back(

@@ -25,6 +25,8 @@ enum class Option {
   kVerify,
   kExpectVersion,
   kForce,
+  kCheck,
+  kInputsExpect,
   kWait,
   kCount,
   kTrace,

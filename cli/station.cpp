@@ -40,6 +40,8 @@ QString StateText(const StationPort& port) {
       return UpdatingText(port);
     case StationState::kVerifying:
       return QCoreApplication::translate("kvxctl", "verifying");
+    case StationState::kChecking:
+      return QCoreApplication::translate("kvxctl", "checking");
     case StationState::kDone:
       return QCoreApplication::translate("kvxctl", "done, remove the unit");
     case StationState::kAlready:
@@ -66,6 +68,8 @@ const char* StateCode(StationState state) {
       return "updating";
     case StationState::kVerifying:
       return "verifying";
+    case StationState::kChecking:
+      return "checking";
     case StationState::kDone:
       return "done";
     case StationState::kAlready:

@@ -34,6 +34,11 @@ void UnitCheck::Start() {
   Next();
 }
 
+void UnitCheck::Stop() {
+  finished_ = true;
+  pause_.stop();
+}
+
 void UnitCheck::Next() {
   if (finished_) return;
   if (next_ == steps_.size()) {
@@ -76,6 +81,7 @@ UnitReply* UnitCheck::Send(const CheckStep& step) {
 }
 
 void UnitCheck::Ended(UnitReply* reply, const CheckStep& step) {
+  if (finished_) return;
   const std::optional<ReplyEnd> end = reply->end();
   if (const auto* refused = std::get_if<Refused>(&reply->answer())) {
     Finish({CheckEnd::Result::kRefused, step, refused->exception_code});

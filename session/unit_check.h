@@ -47,6 +47,8 @@ class UnitCheck : public QObject {
   UnitCheck(UnitModel& model, const Timings& timings, std::optional<uint16_t> expected_inputs);
 
   void Start();
+  // Nothing more is sent, and nothing is told.
+  void Stop();
   // The steps the check goes through, in order.
   static std::vector<CheckStep> Steps();
 

@@ -32,6 +32,7 @@ inline constexpr char kBadAnswer[] = "bad_answer";
 inline constexpr char kNoAnswer[] = "no_answer";
 inline constexpr char kNotBack[] = "not_back";
 inline constexpr char kWrongVersion[] = "wrong_version";
+inline constexpr char kCheckFailed[] = "check_failed";
 inline constexpr char kPortNotOpened[] = "port_not_opened";
 inline constexpr char kPortFailed[] = "port_failed";
 }  // namespace error_code

@@ -51,6 +51,8 @@ FlashRecord FlashRecordOf(const QString& port, int address, const UnitFlashEnd& 
     record.firmware_before = end.firmware_before;
     record.firmware_after = end.firmware_after;
   }
+  record.check_passed = end.check_passed;
+  record.inputs = end.inputs;
   return record;
 }
 
@@ -76,6 +78,8 @@ QJsonObject FlashRecordFields(const FlashRecord& record) {
     line.insert("firmware_before", version(record.firmware_before));
     line.insert("firmware_after", version(record.firmware_after));
   }
+  if (record.check_passed) line.insert("check", *record.check_passed ? "passed" : "failed");
+  if (record.inputs) line.insert("inputs", InputsText(*record.inputs));
   return line;
 }
 

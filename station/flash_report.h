@@ -32,6 +32,9 @@ struct FlashRecord {
   std::optional<bool> verified;
   std::optional<uint8_t> firmware_before;
   std::optional<uint8_t> firmware_after;
+  // With the end-of-line check, once it ran.
+  std::optional<bool> check_passed;
+  std::optional<uint16_t> inputs;
 };
 
 // A unit's line from how its update ended; with verifying, the check and

@@ -57,6 +57,22 @@ void CheckForce(bool force, bool expected_version_given) {
   }
 }
 
+void CheckInputsExpect(bool inputs_given, bool check_given) {
+  if (inputs_given && !check_given) BadUsage(QCoreApplication::translate("kvxctl", "--inputs-expect needs --check"));
+}
+
+uint16_t InputsArgument(const QString& text) {
+  bool number = false;
+  const uint value = text.toUInt(&number, 0);
+  // FAB in the high byte, the eight inputs in the low one.
+  if (!number || value > 0x01FF) {
+    BadUsage(
+        QCoreApplication::translate("kvxctl", "--inputs-expect takes the inputs as 0x0181 (at most 0x01FF), not '%1'")
+            .arg(text));
+  }
+  return static_cast<uint16_t>(value);
+}
+
 uint8_t AddressArgument(const QString& text) {
   return static_cast<uint8_t>(NumberArgument(text, BusAddress::kFirstUnit, BusAddress::kLastAccepted, "--address"));
 }

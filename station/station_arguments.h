@@ -25,6 +25,13 @@ uint8_t ExpectedVersionArgument(const QString& text);
 // --force only goes with --expect-version.
 void CheckForce(bool force, bool expected_version_given);
 
+// --inputs-expect only goes with --check.
+void CheckInputsExpect(bool inputs_given, bool check_given);
+
+// --inputs-expect's value: the inputs as register 4 gives them, FAB in the
+// high byte, 0x0181; at most 0x01FF.
+uint16_t InputsArgument(const QString& text);
+
 // --address's value: a unit's bus address, 1 to 255.
 uint8_t AddressArgument(const QString& text);
 

@@ -52,6 +52,8 @@ StationState StationPort::state() const {
       return StationState::kUpdating;
     case Phase::kVerifying:
       return StationState::kVerifying;
+    case Phase::kChecking:
+      return StationState::kChecking;
     case Phase::kRemoval:
       if (failed_unit_) return StationState::kFailed;
       return last_ && last_->already ? StationState::kAlready : StationState::kDone;
@@ -62,7 +64,8 @@ StationState StationPort::state() const {
 }
 
 bool StationPort::Updating() const {
-  return phase_ == Phase::kLooking || phase_ == Phase::kUpdating || phase_ == Phase::kVerifying;
+  return phase_ == Phase::kLooking || phase_ == Phase::kUpdating || phase_ == Phase::kVerifying ||
+         phase_ == Phase::kChecking;
 }
 
 void StationPort::Begin() { Open(); }
@@ -153,6 +156,7 @@ void StationPort::StartFlash(UnitFlash::Approach approach) {
     SetPhase(Phase::kUpdating);
   });
   connect(flash_.get(), &UnitFlash::Verifying, this, [this] { SetPhase(Phase::kVerifying); });
+  connect(flash_.get(), &UnitFlash::Checking, this, [this] { SetPhase(Phase::kChecking); });
   connect(flash_.get(), &UnitFlash::Over, this, [this] { Over(); });
   flash_->Start(approach);
 }

@@ -41,6 +41,7 @@ enum class StationState {
   kWaiting,    // for a unit to answer
   kUpdating,   // a unit is updated
   kVerifying,  // ... and asked whether it came back
+  kChecking,   // ... and given the end-of-line check
   kDone,       // the unit was done: until it is unplugged
   kAlready,    // the unit ran the expected version already: until it is unplugged
   kFailed,     // the unit failed: until the next unit is taken
@@ -71,7 +72,8 @@ class StationPort : public QObject {
 
   const QString& port() const { return unit_.port; }
   StationState state() const;
-  // A unit is updated or verified, or looked for in its bootloader.
+  // A unit is updated, verified or checked, or looked for in its
+  // bootloader.
   bool Updating() const;
   int percent() const { return percent_; }
   std::optional<double> seconds_left() const { return seconds_left_; }
@@ -83,7 +85,7 @@ class StationPort : public QObject {
   int interrupted() const { return interrupted_; }
 
  private:
-  enum class Phase { kOpening, kClosed, kWaiting, kLooking, kUpdating, kVerifying, kRemoval, kStopped };
+  enum class Phase { kOpening, kClosed, kWaiting, kLooking, kUpdating, kVerifying, kChecking, kRemoval, kStopped };
 
   void Open();
   void Wait();

@@ -19,7 +19,49 @@ QString WithoutPort(const CliFailure& failure, const QString& port) {
   return failure.message().startsWith(prefix) ? failure.message().mid(prefix.size()) : failure.message();
 }
 
+QString StepText(const CheckStep& step) {
+  switch (step.kind) {
+    case CheckStep::Kind::kDisplay:
+      return QCoreApplication::translate("kvxctl", "888 on the display");
+    case CheckStep::Kind::kLed:
+      return step.state == 1 ? QCoreApplication::translate("kvxctl", "LED %1 green").arg(step.index)
+                             : QCoreApplication::translate("kvxctl", "LED %1 red").arg(step.index);
+    case CheckStep::Kind::kOutputs: {
+      static const char* const kNames[] = {"PK1", "PK2", "12V"};
+      return QCoreApplication::translate("kvxctl", "output %1 on").arg(QLatin1String(kNames[step.index - 1]));
+    }
+    case CheckStep::Kind::kOff:
+      return QCoreApplication::translate("kvxctl", "the LEDs and outputs off");
+    case CheckStep::Kind::kInputs:
+      return QCoreApplication::translate("kvxctl", "the inputs");
+  }
+  return {};
+}
+
 }  // namespace
+
+QString InputsText(uint16_t inputs) { return QStringLiteral("0x%1").arg(inputs, 4, 16, QLatin1Char('0')); }
+
+QString CheckFailureText(const CheckEnd& end, std::optional<uint16_t> expected_inputs) {
+  const QString step = end.step ? StepText(*end.step) : QString();
+  switch (end.result) {
+    case CheckEnd::Result::kPassed:
+      return {};
+    case CheckEnd::Result::kUnanswered:
+      return QCoreApplication::translate("kvxctl", "the end-of-line check failed: no answer to %1").arg(step);
+    case CheckEnd::Result::kRefused:
+      return QCoreApplication::translate("kvxctl", "the end-of-line check failed: %1 refused (exception %2)")
+          .arg(step)
+          .arg(end.exception_code.value_or(0));
+    case CheckEnd::Result::kLineLost:
+      return QCoreApplication::translate("kvxctl", "the end-of-line check failed: the line was lost at %1").arg(step);
+    case CheckEnd::Result::kWrongInputs:
+      return QCoreApplication::translate("kvxctl", "the end-of-line check failed: the inputs read %1, expected %2")
+          .arg(end.inputs ? InputsText(*end.inputs) : QStringLiteral("?"),
+               expected_inputs ? InputsText(*expected_inputs) : QStringLiteral("?"));
+  }
+  return {};
+}
 
 ExitCode UnitFlashEnd::code() const {
   if (interrupted) return kExitBrokenOff;
@@ -192,7 +234,29 @@ void UnitFlash::CameBack(const DeviceInfo& device) {
     return;
   }
   end_.verified = true;
+  if (verify_.check) {
+    Check();
+    return;
+  }
   End(std::nullopt);
+}
+
+void UnitFlash::Check() {
+  emit Checking();
+  check_ = std::make_unique<UnitCheck>(link_.model(), link_.session().timings(), verify_.expected_inputs);
+  connect(check_.get(), &UnitCheck::Finished, this, [this](const CheckEnd& end) { Checked(end); });
+  EndOnFailure([this] { check_->Start(); });
+}
+
+void UnitFlash::Checked(const CheckEnd& end) {
+  end_.check_passed = end.passed();
+  end_.inputs = end.inputs;
+  if (end.passed()) {
+    End(std::nullopt);
+    return;
+  }
+  End(CliFailure(end.result == CheckEnd::Result::kUnanswered ? kExitNoAnswer : kExitRefused, error_code::kCheckFailed,
+                 link_.port_name() + ": " + CheckFailureText(end, verify_.expected_inputs)));
 }
 
 void UnitFlash::BreakOff() {
@@ -212,6 +276,12 @@ void UnitFlash::End(const std::optional<CliFailure>& failure) {
   if (over_) return;
   over_ = true;
   if (presence_) presence_->Stop();
+  // A check broken off leaves the unit as it stood. Let go once the signal
+  // that may have ended it has returned.
+  if (check_) {
+    check_->Stop();
+    check_.release()->deleteLater();
+  }
   end_.seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
   if (failure) {
     // Once the update is done, what follows is the check's failure.

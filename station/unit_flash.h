@@ -10,6 +10,7 @@
 
 #include "link/bytes.h"
 #include "session/firmware_updater.h"
+#include "session/unit_check.h"
 #include "session/unit_presence.h"
 #include "station/failure.h"
 
@@ -24,6 +25,10 @@ struct VerifyOptions {
   std::optional<uint8_t> expected_version;  // 12 stands for 0.12
   // A unit that runs the expected version already is updated all the same.
   bool force = false;
+  // After a good read-back, the end-of-line check (UnitCheck), with the
+  // inputs it must read when given.
+  bool check = false;
+  std::optional<uint16_t> expected_inputs;
 };
 
 // How one unit's update ended.
@@ -41,6 +46,10 @@ struct UnitFlashEnd {
   bool verified = false;
   std::optional<uint8_t> firmware_before;  // none when it did not answer
   std::optional<uint8_t> firmware_after;
+  // With the end-of-line check, once it ran: whether it passed, and the
+  // inputs it read.
+  std::optional<bool> check_passed;
+  std::optional<uint16_t> inputs;
   unsigned resends = 0;
   double seconds = 0;
 
@@ -91,12 +100,16 @@ class UnitFlash : public QObject {
   void Found();
   // The update is done; the unit is asked whether it came back.
   void Verifying();
+  // It came back right: the end-of-line check runs.
+  void Checking();
   void Over();
 
  private:
   void StartUpdate(Approach approach);
   void UpdateFinished(UpdateEnd end);
   void CameBack(const DeviceInfo& device);
+  void Check();
+  void Checked(const CheckEnd& end);
   bool RunsTheExpectedVersion(const DeviceInfo& device) const;
   void End(const std::optional<CliFailure>& failure);
   // Runs work; what it throws ends the update with its failure.
@@ -108,6 +121,7 @@ class UnitFlash : public QObject {
   VerifyOptions verify_;
   std::unique_ptr<FirmwareUpdater> updater_;
   std::unique_ptr<UnitPresence> presence_;
+  std::unique_ptr<UnitCheck> check_;
   UnitFlashEnd end_;
   // The update's own failure, told once the updater lets go of the line.
   std::optional<CliFailure> failed_update_;
@@ -116,6 +130,11 @@ class UnitFlash : public QObject {
   bool found_ = true;
   bool over_ = false;
 };
+
+// "0x0181": the inputs as --inputs-expect takes them, FAB in the high byte.
+QString InputsText(uint16_t inputs);
+// Why an end-of-line check failed, in kvxctl's language.
+QString CheckFailureText(const CheckEnd& end, std::optional<uint16_t> expected_inputs);
 
 // "0.12" as the unit's version byte 12; none when the text is no version
 // the unit can hold (a digit, a point and two digits, at most 2.55).

@@ -44,6 +44,9 @@ void PortTile::Show(const StationPort& port, const QString& trouble) {
     case StationState::kVerifying:
       Draw(tr("sprawdzanie wersji"), {}, plain);
       return;
+    case StationState::kChecking:
+      Draw(tr("kontrola końcowa"), tr("888, diody, wyjścia, wejścia"), plain);
+      return;
     case StationState::kDone:
       Draw(tr("GOTOWE — odłącz"), {}, kDoneTileColor);
       return;

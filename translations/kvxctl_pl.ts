@@ -419,5 +419,57 @@
         <source>it is not a capture of that kind; give a new name</source>
         <translation>nie jest to przechwycenie tego rodzaju; podaj nową nazwę</translation>
     </message>
+    <message>
+        <source>--inputs-expect needs --check</source>
+        <translation>--inputs-expect wymaga --check</translation>
+    </message>
+    <message>
+        <source>--inputs-expect takes the inputs as 0x0181 (at most 0x01FF), not &apos;%1&apos;</source>
+        <translation>--inputs-expect przyjmuje wejścia jako 0x0181 (najwyżej 0x01FF), nie &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>checking</source>
+        <translation>kontrola</translation>
+    </message>
+    <message>
+        <source>888 on the display</source>
+        <translation>888 na wyświetlaczu</translation>
+    </message>
+    <message>
+        <source>LED %1 green</source>
+        <translation>LED %1 zielona</translation>
+    </message>
+    <message>
+        <source>LED %1 red</source>
+        <translation>LED %1 czerwona</translation>
+    </message>
+    <message>
+        <source>output %1 on</source>
+        <translation>wyjście %1 włączone</translation>
+    </message>
+    <message>
+        <source>the LEDs and outputs off</source>
+        <translation>wyłączenie LED i wyjść</translation>
+    </message>
+    <message>
+        <source>the inputs</source>
+        <translation>odczyt wejść</translation>
+    </message>
+    <message>
+        <source>the end-of-line check failed: no answer to %1</source>
+        <translation>kontrola końcowa nieudana: brak odpowiedzi na %1</translation>
+    </message>
+    <message>
+        <source>the end-of-line check failed: %1 refused (exception %2)</source>
+        <translation>kontrola końcowa nieudana: %1 odrzucone (wyjątek %2)</translation>
+    </message>
+    <message>
+        <source>the end-of-line check failed: the line was lost at %1</source>
+        <translation>kontrola końcowa nieudana: utracono połączenie przy %1</translation>
+    </message>
+    <message>
+        <source>the end-of-line check failed: the inputs read %1, expected %2</source>
+        <translation>kontrola końcowa nieudana: wejścia %1, oczekiwano %2</translation>
+    </message>
 </context>
 </TS>

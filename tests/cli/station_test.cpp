@@ -320,6 +320,70 @@ INSTANTIATE_TEST_SUITE_P(
                     AlreadyCase{"forced", {"--force"}, "done", 1, "station: 1 done, 0 failed\n"}),
     [](const testing::TestParamInfo<AlreadyCase>& info) { return std::string(info.param.name); });
 
+// --check: after the read-back, the end-of-line check shows the unit's
+// lights and outputs in turn and reads its inputs; its result is the unit's.
+struct CheckCase {
+  const char* name;
+  QStringList options;
+  int exit_code;
+  const char* result;
+  const char* check;
+  const char* error;
+  const char* said;  // on standard error
+};
+
+class KvxctlStationCheckTest : public KvxctlStationTest, public testing::WithParamInterface<CheckCase> {};
+
+TEST_P(KvxctlStationCheckTest, TheCheckDecidesTheUnitsResult) {
+  unit->WithModel([](sim::DeviceModel& model) { model.state().inputs = 0x0181; });
+  const QString report = dir.filePath("station.jsonl");
+  const Ran ran = Kvxctl(
+      QStringList{"station", File(), "--port", Port(), "--count", "1", "--report", report, "--json", "--progress"} +
+      GetParam().options);
+  EXPECT_EQ(ran.exit_code, GetParam().exit_code) << ran.err;
+  QFile file(report);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const std::vector<QJsonObject> recorded = JsonLines(file.readAll().toStdString());
+  ASSERT_EQ(recorded.size(), 1u);
+  const QJsonObject& line = recorded.front();
+  EXPECT_EQ(line.value("result").toString(), GetParam().result);
+  EXPECT_EQ(line.value("update").toString(), "done");
+  EXPECT_EQ(line.value("verified").toBool(), true);
+  EXPECT_EQ(line.value("check").toString(), GetParam().check);
+  EXPECT_EQ(line.value("inputs").toString(), "0x0181");
+  EXPECT_EQ(line.value("error").toString(), GetParam().error);
+  // The port tells the check between the read-back and the unit's end.
+  EXPECT_TRUE(StatesOf(ran.err, Port()).join(' ').startsWith("waiting updating verifying checking ")) << ran.err;
+  EXPECT_NE(ran.err.find(GetParam().said), std::string::npos) << ran.err;
+  const auto shown = unit->WithModel([](sim::DeviceModel& model) {
+    return std::vector<uint16_t>{model.state().display, model.state().leds, model.state().outputs};
+  });
+  EXPECT_EQ(shown, (std::vector<uint16_t>{0x0378, 0, 0})) << "888 stays on the display, the rest goes off";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, KvxctlStationCheckTest,
+    testing::Values(CheckCase{"as_expected", {"--check", "--inputs-expect", "0x0181"}, 0, "done", "passed", "", ""},
+                    CheckCase{"any_inputs", {"--check"}, 0, "done", "passed", "", ""},
+                    CheckCase{"other_inputs",
+                              {"--check", "--inputs-expect", "0x101"},
+                              1,
+                              "failed",
+                              "failed",
+                              "check_failed",
+                              "the end-of-line check failed: the inputs read 0x0181, expected 0x0101"}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+TEST_F(KvxctlStationTest, InputsExpectedAreTakenOnlyWithTheCheckAndAsAWord) {
+  for (const QStringList& refused :
+       {QStringList{"--inputs-expect", "0x0181"}, QStringList{"--check", "--inputs-expect", "0x0200"},
+        QStringList{"--check", "--inputs-expect", "inputs"}}) {
+    const Ran ran = Kvxctl(QStringList{"station", File(), "--port", Port(), "--count", "1"} + refused);
+    EXPECT_EQ(ran.exit_code, 2) << refused.join(' ').toStdString();
+    EXPECT_EQ(FramesOf(*unit), 0u);
+  }
+}
+
 // A unit that comes back with another version fails, and so does the
 // station's exit code, while the tally still counts it.
 TEST_F(KvxctlStationTest, AUnitThatFailsEndsTheStationWithOne) {
