@@ -101,6 +101,10 @@ void StationPort::Open() {
   }
   trouble_told_ = false;
   link_lost_ = false;
+  // A port opened afresh (its adapter plugged back in) holds no unit known
+  // to have failed: the one on it before counts as removed, and a unit
+  // waiting in its bootloader is looked for again.
+  failed_unit_ = false;
   connect(link_.get(), &UnitLink::Failed, this, [this](const CliFailure& failure) { Lost(failure); });
   presence_ = std::make_unique<UnitPresence>(link_->session(), *link_);
   connect(presence_.get(), &UnitPresence::Answered, this, [this] { Take(); });

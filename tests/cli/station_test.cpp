@@ -494,5 +494,36 @@ TEST_F(KvxctlStationTest, OnANarrowTerminalEachPortHasALineCutToItsWidth) {
   EXPECT_EQ(ran.err.substr(ran.err.size() - 1), "\n") << ran.err;
 }
 
+// The README: a unit waiting in its bootloader is looked for on a port that
+// shows "waiting", "or pull the adapter and plug it back in, which opens the
+// port afresh". After a failed unit, an adapter pulled and plugged in again
+// with such a unit on it.
+TEST_F(KvxctlStationTest, AnAdapterPluggedInAgainAfterAFailedUnitLooksForABootloader) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.silent_after_update = true;
+    model.SetFaults(faults);
+  });
+  const QString link = dir.filePath("adapter");
+  ASSERT_TRUE(QFile::link(Port(), link));
+  const auto station = StartStation({"--port", link, "--count", "2"});
+  ASSERT_TRUE(station->SpinUntil([&] { return JsonLines(station->out()).size() == 1; },
+                                 static_cast<int>(std::chrono::milliseconds(kPatience).count())));
+  EXPECT_EQ(JsonLines(station->out()).front().value("error").toString(), "not_back");
+
+  // The adapter is pulled with the failed unit, and another plugged in with
+  // a unit whose power was cut in its update.
+  std::optional<sim::VirtualUnit> second;
+  if (!StartAnotherUnit(second)) GTEST_SKIP() << "no second pseudo-terminal";
+  second->WithModel([](sim::DeviceModel& model) { model.PowerOnInBootloader(); });
+  unit->HangUp();
+  QFile::remove(link);
+  ASSERT_TRUE(QFile::link(QString::fromStdString(second->port_path()), link));
+
+  EXPECT_TRUE(
+      SpinUntilUnit(*station, *second, [](const sim::DeviceModel& model) { return model.updates_completed() == 1; }))
+      << "the unit in its bootloader was never looked for: " << station->err();
+}
+
 }  // namespace
 }  // namespace kvx
