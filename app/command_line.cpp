@@ -52,9 +52,15 @@ struct StationOptionNames {
                             QStringLiteral("X.YY")};
   QCommandLineOption force{QStringLiteral("force"),
                            QStringLiteral("--station: with --expect-version, update a unit that runs it already.")};
+  QCommandLineOption check{QStringLiteral("check"),
+                           QStringLiteral("--station: the end-of-line check after the read-back, which the operator "
+                                          "confirms with PASS or FAIL.")};
+  QCommandLineOption inputs{QStringLiteral("inputs-expect"),
+                            QStringLiteral("--station --check: the inputs the unit must read, as 0x0181."),
+                            QStringLiteral("WORD")};
 
   void AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({station, form, port, address, timeout, count, report, expect, force});
+    parser.addOptions({station, form, port, address, timeout, count, report, expect, force, check, inputs});
   }
 
   StationArguments From(const QCommandLineParser& parser) const {
@@ -67,12 +73,15 @@ struct StationOptionNames {
     arguments.report = parser.value(report);
     arguments.expected_version = parser.value(expect);
     arguments.force = parser.isSet(force);
+    arguments.check = parser.isSet(check);
+    arguments.expected_inputs = parser.value(inputs);
     return arguments;
   }
 
   // Given without --station or --station-form, an option would be ignored.
   QString Stray(const QCommandLineParser& parser) const {
-    for (const QCommandLineOption* option : {&port, &address, &timeout, &count, &report, &expect, &force}) {
+    for (const QCommandLineOption* option :
+         {&port, &address, &timeout, &count, &report, &expect, &force, &check, &inputs}) {
       if (parser.isSet(*option)) return option->names().constLast();
     }
     return {};

@@ -42,6 +42,8 @@ QString StateText(const StationPort& port) {
       return QCoreApplication::translate("kvxctl", "verifying");
     case StationState::kChecking:
       return QCoreApplication::translate("kvxctl", "checking");
+    case StationState::kConfirming:
+      return QCoreApplication::translate("kvxctl", "waiting for the operator's PASS or FAIL");
     case StationState::kDone:
       return QCoreApplication::translate("kvxctl", "done, remove the unit");
     case StationState::kAlready:
@@ -70,6 +72,8 @@ const char* StateCode(StationState state) {
       return "verifying";
     case StationState::kChecking:
       return "checking";
+    case StationState::kConfirming:
+      return "confirming";
     case StationState::kDone:
       return "done";
     case StationState::kAlready:

@@ -54,6 +54,8 @@ StationState StationPort::state() const {
       return StationState::kVerifying;
     case Phase::kChecking:
       return StationState::kChecking;
+    case Phase::kConfirming:
+      return StationState::kConfirming;
     case Phase::kRemoval:
       if (failed_unit_) return StationState::kFailed;
       return last_ && last_->already ? StationState::kAlready : StationState::kDone;
@@ -65,7 +67,7 @@ StationState StationPort::state() const {
 
 bool StationPort::Updating() const {
   return phase_ == Phase::kLooking || phase_ == Phase::kUpdating || phase_ == Phase::kVerifying ||
-         phase_ == Phase::kChecking;
+         phase_ == Phase::kChecking || phase_ == Phase::kConfirming;
 }
 
 void StationPort::Begin() { Open(); }
@@ -88,6 +90,10 @@ void StationPort::BreakOff() {
   Stop();
   // Its end is told as interrupted, and the port stops then.
   if (flash_ && !flash_->over()) flash_->BreakOff();
+}
+
+void StationPort::Confirm(bool seen_working) {
+  if (phase_ == Phase::kConfirming && flash_) flash_->Confirm(seen_working);
 }
 
 void StationPort::Open() {
@@ -161,6 +167,7 @@ void StationPort::StartFlash(UnitFlash::Approach approach) {
   });
   connect(flash_.get(), &UnitFlash::Verifying, this, [this] { SetPhase(Phase::kVerifying); });
   connect(flash_.get(), &UnitFlash::Checking, this, [this] { SetPhase(Phase::kChecking); });
+  connect(flash_.get(), &UnitFlash::AwaitingConfirmation, this, [this] { SetPhase(Phase::kConfirming); });
   connect(flash_.get(), &UnitFlash::Over, this, [this] { Over(); });
   flash_->Start(approach);
 }

@@ -36,16 +36,17 @@ class StationHost {
 
 // Where a station's port stands, as its status tells it.
 enum class StationState {
-  kOpening,    // not tried yet
-  kClosed,     // the port would not open or was lost: tried again
-  kWaiting,    // for a unit to answer
-  kUpdating,   // a unit is updated
-  kVerifying,  // ... and asked whether it came back
-  kChecking,   // ... and given the end-of-line check
-  kDone,       // the unit was done: until it is unplugged
-  kAlready,    // the unit ran the expected version already: until it is unplugged
-  kFailed,     // the unit failed: until the next unit is taken
-  kStopped,    // the station takes no more
+  kOpening,     // not tried yet
+  kClosed,      // the port would not open or was lost: tried again
+  kWaiting,     // for a unit to answer
+  kUpdating,    // a unit is updated
+  kVerifying,   // ... and asked whether it came back
+  kChecking,    // ... and given the end-of-line check
+  kConfirming,  // ... which the operator is asked to confirm
+  kDone,        // the unit was done: until it is unplugged
+  kAlready,     // the unit ran the expected version already: until it is unplugged
+  kFailed,      // the unit failed: until the next unit is taken
+  kStopped,     // the station takes no more
 };
 
 // One port of a production station: waits until a unit answers, updates and
@@ -69,6 +70,8 @@ class StationPort : public QObject {
   void Stop();
   // Takes no more units, and an update running is broken off at once.
   void BreakOff();
+  // The operator's PASS (true) or FAIL while the port is kConfirming.
+  void Confirm(bool seen_working);
 
   const QString& port() const { return unit_.port; }
   StationState state() const;
@@ -85,7 +88,18 @@ class StationPort : public QObject {
   int interrupted() const { return interrupted_; }
 
  private:
-  enum class Phase { kOpening, kClosed, kWaiting, kLooking, kUpdating, kVerifying, kChecking, kRemoval, kStopped };
+  enum class Phase {
+    kOpening,
+    kClosed,
+    kWaiting,
+    kLooking,
+    kUpdating,
+    kVerifying,
+    kChecking,
+    kConfirming,
+    kRemoval,
+    kStopped
+  };
 
   void Open();
   void Wait();

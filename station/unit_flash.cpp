@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <utility>
 
 #include "bootloader/boot_transfer.h"
 #include "session/session.h"
@@ -251,12 +252,30 @@ void UnitFlash::Check() {
 void UnitFlash::Checked(const CheckEnd& end) {
   end_.check_passed = end.passed();
   end_.inputs = end.inputs;
+  if (end.passed() && verify_.confirm) {
+    awaiting_confirmation_ = true;
+    emit AwaitingConfirmation();
+    return;
+  }
   if (end.passed()) {
     End(std::nullopt);
     return;
   }
   End(CliFailure(end.result == CheckEnd::Result::kUnanswered ? kExitNoAnswer : kExitRefused, error_code::kCheckFailed,
                  link_.port_name() + ": " + CheckFailureText(end, verify_.expected_inputs)));
+}
+
+void UnitFlash::Confirm(bool seen_working) {
+  if (!std::exchange(awaiting_confirmation_, false) || over_) return;
+  end_.check_passed = seen_working;
+  if (seen_working) {
+    End(std::nullopt);
+    return;
+  }
+  End(CliFailure(
+      kExitRefused, error_code::kCheckFailed,
+      link_.port_name() + ": " +
+          QCoreApplication::translate("kvxctl", "the end-of-line check failed: the operator saw something not work")));
 }
 
 void UnitFlash::BreakOff() {

@@ -29,6 +29,9 @@ struct VerifyOptions {
   // inputs it must read when given.
   bool check = false;
   std::optional<uint16_t> expected_inputs;
+  // ... and then the operator says whether he saw it all work (the station
+  // screen's PASS and FAIL).
+  bool confirm = false;
 };
 
 // How one unit's update ended.
@@ -93,6 +96,9 @@ class UnitFlash : public QObject {
   bool over() const { return over_; }
   // A unit is there: asked, or found in its bootloader.
   bool found() const { return found_; }
+  // The operator's answer while AwaitingConfirmation: whether he saw the
+  // display, every LED and output work. Ignored at any other time.
+  void Confirm(bool seen_working);
 
  signals:
   void Progressed(const kvx::UpdateProgress& progress);
@@ -102,6 +108,8 @@ class UnitFlash : public QObject {
   void Verifying();
   // It came back right: the end-of-line check runs.
   void Checking();
+  // The check passed as far as it can tell: the operator is asked.
+  void AwaitingConfirmation();
   void Over();
 
  private:
@@ -129,6 +137,7 @@ class UnitFlash : public QObject {
   bool updating_ = false;
   bool found_ = true;
   bool over_ = false;
+  bool awaiting_confirmation_ = false;
 };
 
 // "0x0181": the inputs as --inputs-expect takes them, FAB in the high byte.

@@ -12,12 +12,24 @@ namespace kvx {
 PortTile::PortTile(const QString& label, QWidget* parent) : QFrame(parent), ui_(std::make_unique<Ui::PortTile>()) {
   ui_->setupUi(this);
   ui_->portLabel->setText(label);
+  connect(ui_->passButton, &QPushButton::clicked, this, [this] { emit Confirmed(true); });
+  connect(ui_->failButton, &QPushButton::clicked, this, [this] { emit Confirmed(false); });
+  ShowConfirmation(false);
+}
+
+void PortTile::ShowConfirmation(bool asked) {
+  const bool shown = ui_->passButton->isVisible();
+  ui_->passButton->setVisible(asked);
+  ui_->failButton->setVisible(asked);
+  // The question takes the keyboard: Space answers PASS, Tab reaches FAIL.
+  if (asked && !shown) ui_->passButton->setFocus();
 }
 
 PortTile::~PortTile() = default;
 
 void PortTile::Show(const StationPort& port, const QString& trouble) {
   const bool updating = port.state() == StationState::kUpdating;
+  ShowConfirmation(port.state() == StationState::kConfirming);
   ui_->progressBar->setVisible(updating);
   ui_->progressBar->setValue(port.percent());
   ui_->countsLabel->setText(tr("gotowe %1 · nieudane %2 · już %3 · przerwane %4")
@@ -46,6 +58,10 @@ void PortTile::Show(const StationPort& port, const QString& trouble) {
       return;
     case StationState::kChecking:
       Draw(tr("kontrola końcowa"), tr("888, diody, wyjścia, wejścia"), plain);
+      return;
+    case StationState::kConfirming:
+      Draw(tr("Czy wszystko działało?"), tr("888 na wyświetlaczu, każda dioda zielona i czerwona, każde wyjście"),
+           kPendingColor);
       return;
     case StationState::kDone:
       Draw(tr("GOTOWE — odłącz"), {}, kDoneTileColor);

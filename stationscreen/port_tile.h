@@ -27,7 +27,13 @@ class PortTile : public QFrame {
   // Draws the port as it stands; trouble is why it is closed, when it is.
   void Show(const StationPort& port, const QString& trouble);
 
+ signals:
+  // The operator's PASS (true) or FAIL after the end-of-line check.
+  void Confirmed(bool seen_working);
+
  private:
+  void ShowConfirmation(bool asked);
+
   void Draw(const QString& state, const QString& detail, const QColor& color);
 
   std::unique_ptr<Ui::PortTile> ui_;

@@ -24,6 +24,7 @@ StationForm::StationForm(const StationArguments& given, const PortListSource& po
   ui_->otherPortsEdit->setText(others.join(QLatin1Char(' ')));
   ui_->versionEdit->setText(given.expected_version);
   ui_->forceBox->setChecked(given.force);
+  ui_->checkBox->setChecked(given.check);
   ui_->countEdit->setText(given.count);
   ui_->reportEdit->setText(given.report);
   connect(ui_->fileButton, &QPushButton::clicked, this, [this] { ChooseFile(); });
@@ -56,6 +57,7 @@ StationArguments StationForm::Filled() const {
   filled.ports << ui_->otherPortsEdit->text().split(kSpaces, Qt::SkipEmptyParts);
   filled.expected_version = ui_->versionEdit->text().trimmed();
   filled.force = ui_->forceBox->isChecked();
+  filled.check = ui_->checkBox->isChecked();
   filled.count = ui_->countEdit->text().trimmed();
   filled.report = ui_->reportEdit->text().trimmed();
   return filled;

@@ -40,6 +40,8 @@ StationScreen::StationScreen(std::unique_ptr<ProductionStation> station, Desktop
     tile->setToolTip(names[n]);
     ui_->tilesLayout->addWidget(tile, static_cast<int>(n) / kTilesPerRow, static_cast<int>(n) % kTilesPerRow);
     tiles_.push_back(tile);
+    StationPort* port = station_->ports()[static_cast<size_t>(n)].get();
+    connect(tile, &PortTile::Confirmed, this, [port](bool seen_working) { port->Confirm(seen_working); });
   }
   // Tiles of one width, whatever each says.
   for (int column = 0; column < std::min(kTilesPerRow, static_cast<int>(labels.size())); ++column) {

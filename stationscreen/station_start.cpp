@@ -20,6 +20,10 @@ std::unique_ptr<ProductionStation> StationFrom(const StationArguments& arguments
     options.verify.expected_version = ExpectedVersionArgument(arguments.expected_version);
   }
   options.verify.force = arguments.force;
+  CheckInputsExpect(!arguments.expected_inputs.isEmpty(), arguments.check);
+  options.verify.check = arguments.check;
+  options.verify.confirm = arguments.check;
+  if (!arguments.expected_inputs.isEmpty()) options.verify.expected_inputs = InputsArgument(arguments.expected_inputs);
   options.verify.verify = true;
   return std::make_unique<ProductionStation>(unit, ports, arguments.file, options);
 }

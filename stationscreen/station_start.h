@@ -22,6 +22,9 @@ struct StationArguments {
   QString report;
   QString expected_version;
   bool force = false;
+  // The end-of-line check, confirmed by the operator on the screen.
+  bool check = false;
+  QString expected_inputs;
 };
 
 // The station those arguments ask for, checked by kvxctl station's rules,

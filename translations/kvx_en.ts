@@ -275,6 +275,17 @@
     </message>
 </context>
 <context>
+    <name>PortTile</name>
+    <message>
+        <source>PASS</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <source>FAIL</source>
+        <translation>FAIL</translation>
+    </message>
+</context>
+<context>
     <name>StationForm</name>
     <message>
         <source>Stacja KVX</source>
@@ -339,6 +350,10 @@
     <message>
         <source>Anuluj</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Kontrola końcowa (888, diody, wyjścia, wejścia; PASS/FAIL operatora)</source>
+        <translation>End-of-line check (888, LEDs, outputs, inputs; the operator's PASS/FAIL)</translation>
     </message>
 </context>
 <context>
@@ -572,6 +587,22 @@
     <message>
         <source>zatrzymany</source>
         <translation>stopped</translation>
+    </message>
+    <message>
+        <source>kontrola końcowa</source>
+        <translation>end-of-line check</translation>
+    </message>
+    <message>
+        <source>888, diody, wyjścia, wejścia</source>
+        <translation>888, LEDs, outputs, inputs</translation>
+    </message>
+    <message>
+        <source>Czy wszystko działało?</source>
+        <translation>Did everything work?</translation>
+    </message>
+    <message>
+        <source>888 na wyświetlaczu, każda dioda zielona i czerwona, każde wyjście</source>
+        <translation>888 on the display, each LED green and red, each output</translation>
     </message>
 </context>
 <context>

@@ -471,5 +471,13 @@
         <source>the end-of-line check failed: the inputs read %1, expected %2</source>
         <translation>kontrola końcowa nieudana: wejścia %1, oczekiwano %2</translation>
     </message>
+    <message>
+        <source>waiting for the operator&apos;s PASS or FAIL</source>
+        <translation>czeka na PASS lub FAIL operatora</translation>
+    </message>
+    <message>
+        <source>the end-of-line check failed: the operator saw something not work</source>
+        <translation>kontrola końcowa nieudana: operator widział, że coś nie działa</translation>
+    </message>
 </context>
 </TS>

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -199,6 +200,58 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"already_on_the_version", kNoFault, 12, "0.12", "JUŻ 0.12 — odłącz", "", kAlreadyTileColor,
                             "gotowe 0 · nieudane 0 · już 1 · przerwane 0", "already"}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// With the end-of-line check, the tile asks the operator once the unit has
+// shown everything: PASS from the keyboard (the question has the focus,
+// Space answers it) makes the unit good, FAIL a failed one.
+struct ConfirmCase {
+  const char* name;
+  bool pass;
+  QString state;
+  QColor color;
+  QString result;
+  QString check;
+};
+
+class StationConfirmTest : public StationScreenTest, public testing::WithParamInterface<ConfirmCase> {};
+
+TEST_P(StationConfirmTest, TheOperatorsAnswerDecidesTheUnit) {
+  unit->WithModel([](sim::DeviceModel& model) { model.state().inputs = 0x0181; });
+  StationArguments arguments = On({Port()});
+  arguments.check = true;
+  arguments.expected_inputs = "0x0181";
+  arguments.report = dir.filePath("line.jsonl");
+  Start(arguments);
+
+  ASSERT_TRUE(SpinUntilState(0, "Czy wszystko działało?")) << Tile(0).state.toStdString();
+  EXPECT_EQ(unit->WithModel([](sim::DeviceModel& model) { return model.state().display; }), 0x0378)
+      << "888 is on the display while the operator is asked";
+  auto* pass = Tiles().at(0)->findChild<QPushButton*>(QStringLiteral("passButton"));
+  auto* fail = Tiles().at(0)->findChild<QPushButton*>(QStringLiteral("failButton"));
+  ASSERT_TRUE(pass->isVisible() && fail->isVisible());
+  EXPECT_TRUE(JsonLinesOf(arguments.report).empty()) << "no line before the answer";
+  if (GetParam().pass) {
+    ASSERT_TRUE(pass->hasFocus());
+    QTest::keyClick(pass, Qt::Key_Space);
+  } else {
+    QTest::mouseClick(fail, Qt::LeftButton);
+  }
+
+  ASSERT_TRUE(SpinUntilState(0, GetParam().state)) << Tile(0).state.toStdString();
+  EXPECT_EQ(Tile(0).color, GetParam().color);
+  EXPECT_FALSE(pass->isVisible());
+  const std::vector<QJsonObject> lines = JsonLinesOf(arguments.report);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].value("result").toString(), GetParam().result);
+  EXPECT_EQ(lines[0].value("check").toString(), GetParam().check);
+  EXPECT_EQ(lines[0].value("inputs").toString(), "0x0181");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, StationConfirmTest,
+                         testing::Values(ConfirmCase{"pass", true, "GOTOWE — odłącz", kDoneTileColor, "done", "passed"},
+                                         ConfirmCase{"fail", false, "NIEUDANE — odłącz", kFailedTileColor, "failed",
+                                                     "failed"}),
+                         [](const testing::TestParamInfo<ConfirmCase>& info) { return std::string(info.param.name); });
 
 // The header: the file's name, size and the start of its SHA-256, the
 // version expected, the report; the totals and the yield over both ports.
