@@ -75,9 +75,10 @@ QWidget* ShownWindow(const QString& name) {
 }
 
 // A line's fields that say what became of the unit: the time, the time
-// taken and the port differ from run to run.
+// taken, the resends (a block acknowledged late on a busy machine) and the
+// port differ from run to run.
 QJsonObject WhatBecameOf(QJsonObject line) {
-  for (const char* varying : {"time", "seconds", "port"}) line.remove(QLatin1String(varying));
+  for (const char* varying : {"time", "seconds", "resends", "port"}) line.remove(QLatin1String(varying));
   return line;
 }
 
