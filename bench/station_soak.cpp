@@ -369,7 +369,8 @@ class Soak {
   }
 
   // A failed unit stays in sight until the next is taken: its port never
-  // goes back to waiting, not even when it was lost and opened again.
+  // goes back to waiting, unless it was lost and opened again (the unit on
+  // a lost port counts as removed).
   void Shown(const QJsonObject& step) {
     const QString state = step.value("state").toString();
     for (size_t n = 0; n < ports_.size(); ++n) {
@@ -379,7 +380,7 @@ class Soak {
       if (state == QLatin1String("waiting") && port.shown == QLatin1String("failed")) {
         state_findings_ << QStringLiteral("port %1 went from failed to waiting").arg(n + 1);
       }
-      if (state != QLatin1String("closed")) port.shown = state;
+      port.shown = state;
     }
   }
 
