@@ -1,6 +1,7 @@
 #include "link/capture_format.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace kvx {
 namespace {
