@@ -7,6 +7,7 @@ namespace kvx {
 namespace {
 
 constexpr uint32_t kPcapMagicMicroseconds = 0xA1B2C3D4;
+constexpr size_t kPcapFileHeaderLength = 24;
 constexpr uint32_t kPcapngSectionType = 0x0A0D0D0A;
 constexpr uint32_t kPcapngByteOrderMagic = 0x1A2B3C4D;
 constexpr uint32_t kPcapngInterfaceType = 1;
@@ -82,8 +83,7 @@ Bytes PcapFileHeader(uint32_t link_type) {
 }
 
 bool IsPcapFileOf(std::span<const uint8_t> start, uint32_t link_type) {
-  const Bytes header = PcapFileHeader(link_type);
-  return start.size() >= header.size() && Get32(start) == kPcapMagicMicroseconds &&
+  return start.size() >= kPcapFileHeaderLength && Get32(start) == kPcapMagicMicroseconds &&
          Get32(start.subspan(20)) == link_type;
 }
 

@@ -6,20 +6,18 @@
 
 #include "session/connection.h"
 #include "session/local_time.h"
+#include "session/qt_bytes.h"
 
 namespace kvx {
 
 namespace {
 
-QByteArray ToQt(const Bytes& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
 // The start of a file, as far as its kind shows.
 Bytes StartOf(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray start = file.read(24);
+  const QByteArray read = file.read(24);
+  const std::span<const uint8_t> start = AsBytes(read);
   return Bytes(start.begin(), start.end());
 }
 
@@ -57,12 +55,12 @@ bool TraceFile::WriteHeading(const QString& heading) {
     case Format::kText:
       return WriteLine(heading);
     case Format::kPcap:
-      return !empty_at_open_ || Write(ToQt(PcapFileHeader(kLinkTypeModbus)));
+      return !empty_at_open_ || Write(ToQByteArray(PcapFileHeader(kLinkTypeModbus)));
     case Format::kPcapng: {
       // Interfaces are added as their first frames come.
       interfaces_.clear();
       const QByteArray comment = heading.toUtf8();
-      return Write(ToQt(PcapngSectionHeader({}, std::string_view(comment.constData(), comment.size()))));
+      return Write(ToQByteArray(PcapngSectionHeader({}, std::string_view(comment.constData(), comment.size()))));
     }
   }
   return false;
@@ -76,13 +74,14 @@ bool TraceFile::WriteFrame(const LineFrame& frame, const QString& label) {
     if (interface == interfaces_.end()) {
       const QByteArray name = label.toUtf8();
       const uint32_t link_type = packet.protocol == FrameProtocol::kModbus ? kLinkTypeModbus : kLinkTypeBootloader;
-      if (!Write(ToQt(PcapngInterface(link_type, std::string_view(name.constData(), name.size()))))) return false;
+      if (!Write(ToQByteArray(PcapngInterface(link_type, std::string_view(name.constData(), name.size())))))
+        return false;
       interface = interfaces_.emplace(key, static_cast<uint32_t>(interfaces_.size())).first;
     }
-    return Write(ToQt(PcapngPacket(interface->second, frame.micros, packet.bytes, packet.direction)));
+    return Write(ToQByteArray(PcapngPacket(interface->second, frame.micros, packet.bytes, packet.direction)));
   }
   if (format_ == Format::kPcap && packet.protocol == FrameProtocol::kModbus) {
-    return Write(ToQt(PcapRecord(frame.micros, packet.bytes)));
+    return Write(ToQByteArray(PcapRecord(frame.micros, packet.bytes)));
   }
   return false;
 }
