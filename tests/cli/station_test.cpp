@@ -494,10 +494,10 @@ TEST_F(KvxctlStationTest, OnANarrowTerminalEachPortHasALineCutToItsWidth) {
   EXPECT_EQ(ran.err.substr(ran.err.size() - 1), "\n") << ran.err;
 }
 
-// The README: a unit waiting in its bootloader is looked for on a port that
-// shows "waiting", "or pull the adapter and plug it back in, which opens the
-// port afresh". After a failed unit, an adapter pulled and plugged in again
-// with such a unit on it.
+// docs/station.md: a unit waiting in its bootloader is looked for on a port
+// that shows "waiting", "or pull the adapter and plug it back in, which opens
+// the port afresh". After a failed unit, an adapter pulled and plugged in
+// again with such a unit on it.
 TEST_F(KvxctlStationTest, AnAdapterPluggedInAgainAfterAFailedUnitLooksForABootloader) {
   unit->WithModel([](sim::DeviceModel& model) {
     sim::Faults faults;
