@@ -181,6 +181,15 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
     for (QGroupBox* group : DeviceGroups()) EXPECT_TRUE(group->isEnabled()) << group->objectName().toStdString();
     EXPECT_FALSE(startButton->isEnabled());
   }
+
+  // Connected, to a unit that does not answer.
+  void ExpectSilent() {
+    EXPECT_EQ(statusBox->text(), QStringLiteral("BRAK ODP."));
+    EXPECT_EQ(statusBox->toolTip(), QStringLiteral("BRAK ODPOWIEDZI"));
+    EXPECT_EQ(ColorOf(statusBox, ColorRole::kBox), kSilentColor);
+    for (QGroupBox* group : DeviceGroups()) EXPECT_TRUE(group->isEnabled()) << group->objectName().toStdString();
+    EXPECT_FALSE(startButton->isEnabled());
+  }
 };
 
 }  // namespace kvx
