@@ -54,7 +54,8 @@ int RunWindow(int argc, char* argv[], const std::function<void(MainWindow&)>& sh
     // The station's failures are kvxctl's texts, Polish from its translation.
     QTranslator station_translator;
     UseLanguage(chosen, station_translator);
-    StationLauncher launcher(desktop, port_source, Timings{});
+    QtDesktop station_desktop(StationName());
+    StationLauncher launcher(station_desktop, port_source, Timings{});
     QObject::connect(&launcher, &StationLauncher::Ended, &app, &QCoreApplication::exit);
     launcher.Launch(*options.station, options.station_form);
     return app.exec();
