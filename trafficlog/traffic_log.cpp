@@ -23,6 +23,7 @@
 #include "trafficlog/line_time.h"
 #include "widgets/colors.h"
 #include "widgets/desktop.h"
+#include "widgets/focus_frame.h"
 #include "widgets/group_host.h"
 #include "widgets/widget_events.h"
 
@@ -63,6 +64,8 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
           Guard<const QPoint&>(host, [this](const QPoint& position) {
             ShowContextMenu(c_.trafficView->viewport()->mapToGlobal(position));
           }));
+  // Its style draws no focus on a text view, and Tab reaches it.
+  new FocusFrame(c_.trafficView);
   new MenuKeyHook(c_.trafficView, Guard<const QPoint&>(host, [this](const QPoint& at) { ShowContextMenu(at); }));
   // A technician reading back through the log keeps his place. The view
   // lays its lines out as it goes, so that its end can move later than a

@@ -26,8 +26,9 @@ class GroupHost;
 // "Okno komunikacji": while ticked, every frame sent (TX, red), every
 // receive buffer (RX, blue) and the line's echo of a frame (ECHO, grey) in
 // hex, in the "Serwis" group beside the window; "Wyczyść" clears it. The log
-// is read-only and never takes the keyboard; it follows new lines while its
-// view is at the end. Its context menu shows the time of every line ("Czas")
+// is read-only, and a line logged never moves the keyboard focus; Tab or a
+// click gives the view the focus, shown by its frame. It follows new lines
+// while its view is at the end. Its context menu shows the time of every line ("Czas")
 // and saves what is shown as a text file. "Zapisuj do pliku..." writes every
 // line to a file as it comes, with its time, shown or not, until chosen again.
 class TrafficLog : public QObject {
