@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "bootloader/boot_frame.h"
@@ -400,8 +401,8 @@ TEST_F(FirmwareDialogTest, FileWhoseReadEndsPartWayIsReportedAsOneThatCannotBeOp
   EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
 }
 
-// The update takes the line for itself: the automatic reading stops when
-// Start is clicked, not when the dialog opens.
+// The update takes the line for itself: a reading ticked again while the
+// dialog is open stops when Start is clicked.
 TEST_F(FirmwareDialogTest, StartStopsTheAutomaticReading) {
   FirmwareDialog& dialog = OpenWith(FromHex("6B 76 78 12 77"));
   autoReadBox->setChecked(true);
@@ -410,6 +411,33 @@ TEST_F(FirmwareDialogTest, StartStopsTheAutomaticReading) {
   EXPECT_FALSE(autoReadBox->isChecked());
   EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
   EXPECT_EQ(Written().front(), kResetRequest);
+}
+
+// "Zmiana Firmware" stops the reading as the dialog opens: while the file is
+// chosen the box is unticked and no read reaches the line.
+TEST_F(FirmwareDialogTest, OpeningTheDialogStopsTheAutomaticReading) {
+  Click(autoReadBox);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !port.written.isEmpty(); }, kWaitMs));
+  AnswerLast();
+  std::optional<bool> ticked_while_open;
+  qsizetype written_while_open = -1;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    FirmwareDialog* shown = ShownDialog<FirmwareDialog>(*main);
+    if (shown == nullptr) return;
+    poll.stop();
+    ticked_while_open = autoReadBox->isChecked();
+    port.written.clear();
+    // Several periods of the reading, and the time of one answer.
+    QTest::qWait(static_cast<int>((timings.auto_read_period * 4 + timings.answer_time).count()));
+    written_while_open = port.written.size();
+    shown->close();
+  });
+  poll.start(0);
+  Click(firmwareButton);
+  EXPECT_EQ(ticked_while_open, std::optional<bool>(false));
+  EXPECT_EQ(written_while_open, 0);
+  EXPECT_FALSE(autoReadBox->isChecked());
 }
 
 TEST_F(FirmwareDialogTest, FiveByteFileIsSentAsOneBlockThenTheEndFrameThenDisconnects) {
@@ -797,7 +825,6 @@ TEST_F(FirmwareDialogTest, FileChosenOnALostLineLeavesStartDisabled) {
 }
 
 TEST_F(FirmwareDialogTest, EachOpeningIsAFreshDialogWhileTheFileStaysWithTheWindow) {
-  autoReadBox->setChecked(true);
   QList<QPointer<FirmwareDialog>> opened;
   QList<bool> start_enabled;
   // Acts on the dialog once its modal showing runs (its creation processes
@@ -818,8 +845,6 @@ TEST_F(FirmwareDialogTest, EachOpeningIsAFreshDialogWhileTheFileStaysWithTheWind
   };
 
   open_and_choose(WriteFile("one.kvx", FromHex("6B 76 78 12 77")));
-  // Only an update that starts stops the automatic reading.
-  EXPECT_TRUE(autoReadBox->isChecked());
   open_and_choose(QString());
 
   ASSERT_EQ(opened.size(), 2);
