@@ -478,6 +478,24 @@ TEST_F(FirmwareDialogTest, ThreeBlocksWithALostAndALateAcknowledgement) {
   ExpectDisconnected();
 }
 
+// The traffic view keeps the line's order: each block's "!" is shown before
+// the block that it lets out.
+TEST_F(FirmwareDialogTest, TheTrafficViewShowsEachAcknowledgementBeforeTheNextBlock) {
+  Click(trafficViewBox);
+  const Bytes payload = PayloadOf(3 * 128 - 10);
+  FirmwareDialog& dialog = OpenWith(FirmwareFileOf(payload));
+
+  RunUpdate(dialog);
+
+  // Each line cut to its kind and first four bytes.
+  std::vector<std::string> shown;
+  for (const QString& line : trafficView->toPlainText().split(QLatin1Char('\n'))) {
+    shown.push_back(line.section(QLatin1Char(','), 0, 3).toStdString());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"TX: 01,10,00,64", "TX: 4D,65,81,00", "RX: 21,", "TX: 4D,65,81,01",
+                                             "RX: 21,", "TX: 4D,65,81,02", "RX: 21,", "TX: 4D,66,01,4B"}));
+}
+
 // One "!" lost on the line: the block goes out once more, its copy is
 // answered, and the update goes on with every block in order.
 struct LostAcknowledgementCase {
