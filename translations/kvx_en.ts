@@ -273,6 +273,10 @@
         <source>Pod adresem %1 nic nie nasłuchuje. Uruchom na tym komputerze serwer portu szeregowego albo sprawdź nazwę hosta i numer portu.</source>
         <translation>Nothing listens at %1. Start the serial port server on that host, or check the host name and the port number.</translation>
     </message>
+    <message>
+        <source>Brak uprawnień do pseudoterminala %1: należy do użytkownika %2, którego program go utworzył, a żadna grupa nie może go otworzyć. Uruchom kvx jako %2 albo uruchom program, który go tworzy (np. kvx-sim), jako bieżący użytkownik, bez sudo.</source>
+        <translation>No permission for the pseudo-terminal %1: it belongs to user %2, whose program made it, and no group may open it. Run kvx as %2, or start the program that makes it (such as kvx-sim) as the current user, without sudo.</translation>
+    </message>
 </context>
 <context>
     <name>PortTile</name>

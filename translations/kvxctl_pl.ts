@@ -479,5 +479,9 @@
         <source>the end-of-line check failed: the operator saw something not work</source>
         <translation>kontrola końcowa nieudana: operator widział, że coś nie działa</translation>
     </message>
+    <message>
+        <source>the pseudo-terminal belongs to user %1, whose program made it, and no group may open it: run kvxctl as %1, or start the program that makes it (such as kvx-sim) as yourself, without sudo</source>
+        <translation>pseudoterminal należy do użytkownika %1, którego program go utworzył, i żadna grupa nie może go otworzyć: uruchom kvxctl jako %1 albo uruchom program, który go tworzy (np. kvx-sim), jako siebie, bez sudo</translation>
+    </message>
 </context>
 </TS>
