@@ -54,7 +54,7 @@ class FirmwareDialog : public QDialog, private ExceptionSink {
   void ShowEnd(UpdateEnd end);
   void Release();
   void LockControls(bool locked);
-  QString ProblemText(FirmwareProblem problem) const;
+  QString ProblemText(FirmwareProblem problem, qint64 file_size) const;
   QString NoAnswerText() const;
   QString LineLostText() const;
   QString RecoveryText() const;

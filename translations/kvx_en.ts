@@ -459,6 +459,10 @@
         <source>KVX może czekać w bootloaderze. Połącz ponownie (START) i wgraj plik jeszcze raz: to go przywróci.</source>
         <translation>The KVX may be waiting in its bootloader. Connect again (START) and load the file again: that recovers it.</translation>
     </message>
+    <message>
+        <source>Plik ma %1 B; dozwolony rozmiar to od %2 do %3 B.</source>
+        <translation>The file is %1 B; the size allowed is %2 to %3 B.</translation>
+    </message>
 </context>
 <context>
     <name>kvx::Inputs</name>

@@ -349,10 +349,15 @@ TEST_P(RefusedFileTest, LeavesStartDisabledAndShowsOnlyItsBoxes) {
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFileTest,
     testing::Values(
-        RefusedFileCase{"EmptyFileRefusedBySize", {}, {"error: Nieprawidłowy rozmiar pliku"}},
-        RefusedFileCase{"FourBytesRefusedBySize", FromHex("6B 76 78 65"), {"error: Nieprawidłowy rozmiar pliku"}},
-        RefusedFileCase{
-            "SeventyThousandBytesRefusedBySize", FirmwareFileOfSize(70000), {"error: Nieprawidłowy rozmiar pliku"}},
+        RefusedFileCase{"EmptyFileRefusedBySize",
+                        {},
+                        {"error: Nieprawidłowy rozmiar pliku\nPlik ma 0 B; dozwolony rozmiar to od 5 do 65535 B."}},
+        RefusedFileCase{"FourBytesRefusedBySize",
+                        FromHex("6B 76 78 65"),
+                        {"error: Nieprawidłowy rozmiar pliku\nPlik ma 4 B; dozwolony rozmiar to od 5 do 65535 B."}},
+        RefusedFileCase{"SeventyThousandBytesRefusedBySize",
+                        FirmwareFileOfSize(70000),
+                        {"error: Nieprawidłowy rozmiar pliku\nPlik ma 70000 B; dozwolony rozmiar to od 5 do 65535 B."}},
         RefusedFileCase{
             "WrongCheckByteBeepsOnce", FromHex("6B 76 78 12 78"), {"beep", "error: Bląd CRC pliku konfiguracji"}}),
     [](const testing::TestParamInfo<RefusedFileCase>& info) { return std::string(info.param.name); });
