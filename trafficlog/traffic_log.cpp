@@ -179,6 +179,15 @@ QString TrafficLog::ChooseTextFile() {
                                         QStringLiteral("txt"));
 }
 
+QString TrafficLog::ChooseRecordingFile() {
+  // The name's extension says what is written: text, or a capture for
+  // Wireshark.
+  return host_.desktop().ChooseSaveFile(c_.trafficView,
+                                        tr("Tekst (*.txt);;Przechwycenie pcapng (*.pcapng);;Przechwycenie pcap "
+                                           "(*.pcap);;Wszystkie pliki (*)"),
+                                        QStringLiteral("txt"));
+}
+
 void TrafficLog::SaveLog() {
   Desktop& desktop = host_.desktop();
   const QString path = ChooseTextFile();
@@ -199,7 +208,7 @@ void TrafficLog::Record(bool on) {
   if (!on) return;
   Desktop& desktop = host_.desktop();
   // The dialog asked before an older file is replaced.
-  const QString path = ChooseTextFile();
+  const QString path = ChooseRecordingFile();
   auto file = std::make_unique<TraceFile>(path);
   if (path.isEmpty() || !file->Open(TraceFile::Start::kReplace)) {
     StopRecording();

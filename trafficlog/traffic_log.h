@@ -62,9 +62,12 @@ class TrafficLog : public QObject {
   void ShowTimes(bool shown);
   void ShowContextMenu(const QPoint& at);
   void ShowStatistics();
-  // The save dialog of "Zapisz..." and "Zapisuj do pliku...": ".txt" added
-  // to a name without an extension. Empty when cancelled.
+  // The save dialog of "Zapisz...": ".txt" added to a name without an
+  // extension. Empty when cancelled.
   QString ChooseTextFile();
+  // The save dialog of "Zapisuj do pliku...": text, pcapng or pcap, the
+  // extension of the filter chosen added to a name without one.
+  QString ChooseRecordingFile();
   void SaveLog();
   // Starts recording every line to a file chosen, or stops it.
   void Record(bool on);

@@ -745,6 +745,10 @@
         <source>Statystyka łącza</source>
         <translation>Line statistics</translation>
     </message>
+    <message>
+        <source>Tekst (*.txt);;Przechwycenie pcapng (*.pcapng);;Przechwycenie pcap (*.pcap);;Wszystkie pliki (*)</source>
+        <translation>Text (*.txt);;pcapng capture (*.pcapng);;pcap capture (*.pcap);;All files (*)</translation>
+    </message>
 </context>
 <context>
     <name>kvx::UnitReadBack</name>
