@@ -549,6 +549,10 @@
         <source>Adres %1: wersja %2, tryb %3</source>
         <translation>Address %1: version %2, mode %3</translation>
     </message>
+    <message>
+        <source>Znaleziono KVX pod adresem %1</source>
+        <translation>Found the KVX at address %1</translation>
+    </message>
 </context>
 <context>
     <name>kvx::PortTile</name>

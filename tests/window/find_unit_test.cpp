@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QTimer>
+#include <memory>
 #include <set>
 
 #include "tests/support/spin_until.h"
@@ -114,7 +115,7 @@ TEST_P(FindUnitOutcomeTest, OneAnsweringUnitIsTakenElseTheBoxSaysWhatAnswered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, FindUnitOutcomeTest,
-                         testing::Values(FoundCase{"one", {9}, "9", {}},
+                         testing::Values(FoundCase{"one", {9}, "9", {"information: Znaleziono KVX pod adresem 9"}},
                                          FoundCase{"two",
                                                    {3, 250},
                                                    "1",
@@ -147,12 +148,22 @@ TEST_F(FindUnitTest, CancelStopsAskingAndChangesNothing) {
   EXPECT_EQ(AddressOnTheWire(), 1);
 }
 
-TEST_F(FindUnitTest, TheMenuStillHasTheBoxsOwnEntries) {
+// The search comes first, a separator under it, then the box's own entries
+// (undo, cut, copy, paste...).
+TEST_F(FindUnitTest, TheSearchComesFirstAboveTheBoxsOwnEntries) {
   ConnectWithUnits();
   QMenu* menu = OpenAddressMenu();
   ASSERT_NE(menu, nullptr);
-  EXPECT_NE(FindEntry(menu), nullptr);
-  EXPECT_GT(menu->actions().size(), 2);
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_GT(actions.size(), 3);
+  EXPECT_EQ(actions[0], FindEntry(menu));
+  EXPECT_TRUE(actions[1]->isSeparator());
+  EXPECT_FALSE(actions[2]->isSeparator());
+  const std::unique_ptr<QMenu> standard(addressBox->createStandardContextMenu());
+  EXPECT_EQ(actions.size(), standard->actions().size() + 2);
+  for (qsizetype n = 0; n < standard->actions().size(); ++n) {
+    EXPECT_EQ(actions[n + 2]->text(), standard->actions()[n]->text()) << n;
+  }
   menu->close();
 }
 
