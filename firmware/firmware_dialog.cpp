@@ -63,7 +63,11 @@ FirmwareDialog::~FirmwareDialog() {
 }
 
 void FirmwareDialog::reject() {
-  if (transferring()) return;
+  if (transferring()) {
+    // The close button and Escape: the transfer goes on, and says why.
+    host_.desktop().InformationBox(this, tr("Trwa aktualizacja firmware. Nie można zamknąć okna do jej zakończenia."));
+    return;
+  }
   QDialog::reject();
 }
 

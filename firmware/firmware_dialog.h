@@ -32,7 +32,8 @@ class FirmwareDialog : public QDialog, private ExceptionSink {
   ~FirmwareDialog() override;
 
  public slots:
-  // The close button and Escape come here; refused while a transfer runs.
+  // The close button and Escape come here; while a transfer runs they are
+  // refused, and a box says why.
   void reject() override;
 
  signals:

@@ -463,6 +463,10 @@
         <source>Plik ma %1 B; dozwolony rozmiar to od %2 do %3 B.</source>
         <translation>The file is %1 B; the size allowed is %2 to %3 B.</translation>
     </message>
+    <message>
+        <source>Trwa aktualizacja firmware. Nie można zamknąć okna do jej zakończenia.</source>
+        <translation>A firmware update is running. The window cannot be closed until it ends.</translation>
+    </message>
 </context>
 <context>
     <name>kvx::Inputs</name>

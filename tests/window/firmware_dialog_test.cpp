@@ -44,6 +44,9 @@ const char* const kVersionAnswer = "01 03 02 0C 01 7C 84";
 const QString kWarning = QStringLiteral("warning: NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA");
 const QString kDone = QStringLiteral("information: Aktualizacja zakonczona");
 const QString kSilence = QStringLiteral("BRAK ODP.");
+// A way out of the dialog tried while the transfer runs.
+const QString kStillRunning =
+    QStringLiteral("information: Trwa aktualizacja firmware. Nie można zamknąć okna do jej zakończenia.");
 
 // The one data block of the five-byte file 6B 76 78 12 77.
 std::string FiveByteFileBlock() {
@@ -569,14 +572,17 @@ TEST_F(FirmwareDialogTest, ControlsAndClosingAreLockedDuringTheTransfer) {
     EXPECT_FALSE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
     EXPECT_FALSE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
   };
-  // At each frame: every way out and every button is tried.
+  // At each frame: every way out and every button is tried; each way out
+  // says why it is refused.
   qsizetype tried_at = 0;
+  QStringList told;
   const Script script = [&](int frame) {
     if (port.written.size() > tried_at) {
       tried_at = port.written.size();
       dialog.close();
       QTest::keyClick(&dialog, Qt::Key_Escape);
       dialog.reject();
+      told << kStillRunning << kStillRunning << kStillRunning;
       Click(Find<QPushButton>(dialog, "startButton"));
       Click(Find<QPushButton>(dialog, "fileButton"));
       EXPECT_TRUE(dialog.isVisible());
@@ -592,7 +598,7 @@ TEST_F(FirmwareDialogTest, ControlsAndClosingAreLockedDuringTheTransfer) {
   EXPECT_EQ(Written(), (std::vector<std::string>{kResetRequest, BlockFrame(0, payload, 0), BlockFrame(0, payload, 0),
                                                  BlockFrame(1, payload, 128), kEndFrame}));
   EXPECT_TRUE(desktop.file_filter.isEmpty());
-  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
+  EXPECT_EQ(Events(), QStringList({"beep", kWarning}) << told << kDone);
   EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -648,7 +654,9 @@ TEST_F(FirmwareDialogTest, DialogStaysPaintedAndLockedDuringThePauses) {
   EXPECT_EQ(pauses_checked.size(), 3);
   // Nothing but the update's own frames, Modbus requests included.
   EXPECT_EQ(Written(), (std::vector<std::string>{kResetRequest, kFiveByteFileBlock, kEndFrame}));
-  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
+  // Two ways out refused at each pause, the last one's after the done box.
+  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kStillRunning, kStillRunning, kStillRunning, kStillRunning, kDone,
+                                   kStillRunning, kStillRunning}));
   ExpectDisconnected();
 }
 
