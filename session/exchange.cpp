@@ -204,7 +204,6 @@ void Exchange::Receive(const QByteArray& received) {
 // What is left of one receive event once the echo is off: the bootloader's
 // "!" after a block's echo in the same read is still a "!" alone.
 void Exchange::Take(const Bytes& chunk) {
-  emit Chunk(chunk);
   receiver_.Append(chunk);
   received_micros_ = MicrosNow();
   Capture(capture_.Received(chunk));
@@ -212,6 +211,9 @@ void Exchange::Take(const Bytes& chunk) {
   const uint64_t failing_before = receiver_.FramesFailingCrc();
   TakeAnswers();
   for (uint64_t n = failing_before; n < receiver_.FramesFailingCrc(); ++n) statistics_.BadCrc();
+  // Handed on once logged: the block that a "!" lets out comes after it in
+  // the log and the capture, as on the line.
+  emit Chunk(chunk);
 }
 
 void Exchange::TakeAnswers() {

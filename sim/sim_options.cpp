@@ -71,6 +71,9 @@ SimOptions ParseSimOptions(std::span<const std::string_view> args) {
     if (option == "--help" || option == "-h") {
       no_value();
       options.help = true;
+    } else if (option == "--version") {
+      no_value();
+      options.version = true;
     } else if (option == "--verbose" || option == "-v") {
       no_value();
       options.verbose = true;
@@ -151,6 +154,8 @@ The line:
   --image-out PATH       write each firmware image received to PATH
   -v, --verbose          print one line for each frame received and sent
   -h, --help             print this help and exit
+  --version              print the version (the same as kvx's and kvxctl's)
+                         and exit
 
 The unit:
   --address N            bus address, 1 to 255 (default 1)

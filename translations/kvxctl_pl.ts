@@ -124,10 +124,6 @@
         <translation>Zły format pliku</translation>
     </message>
     <message>
-        <source>the file&apos;s size is wrong</source>
-        <translation>Nieprawidłowy rozmiar pliku</translation>
-    </message>
-    <message>
         <source>the line was lost</source>
         <translation>utracono połączenie</translation>
     </message>
@@ -524,6 +520,14 @@
     <message>
         <source>the port was lost while the operator was asked to confirm the check</source>
         <translation>utracono połączenie z portem, gdy operator miał potwierdzić kontrolę</translation>
+    </message>
+    <message>
+        <source>the pseudo-terminal belongs to user %1, whose program made it, and no group may open it: run kvxctl as %1, or start the program that makes it (such as kvx-sim) as yourself, without sudo</source>
+        <translation>pseudoterminal należy do użytkownika %1, którego program go utworzył, i żadna grupa nie może go otworzyć: uruchom kvxctl jako %1 albo uruchom program, który go tworzy (np. kvx-sim), jako siebie, bez sudo</translation>
+    </message>
+    <message>
+        <source>the file&apos;s size is wrong: %1 B, where %2 to %3 B are allowed</source>
+        <translation>Nieprawidłowy rozmiar pliku: %1 B, dozwolony od %2 do %3 B</translation>
     </message>
 </context>
 </TS>

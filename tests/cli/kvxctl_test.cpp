@@ -245,23 +245,47 @@ TEST_F(KvxctlTest, APortWithoutPermissionNamesTheGroupThatOwnsIt) {
 }
 
 // A port only root may open: joining root is never advised; the udev rule
-// that gives the port to a serial group is, with its file and the commands
-// that load it.
+// that gives the port to a serial group by its kernel name is, with its file
+// and the commands that load it. A file of the test's own stands for the
+// device file, in a folder anyone may enter.
 TEST_F(KvxctlTest, APortOnlyRootMayOpenGetsAUdevRule) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to take the port from every group and run as another user";
-  const std::string& port = unit->port_path();
+  ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  const std::string port = Write("ttyKVX0", {}).toStdString();
   ASSERT_EQ(chown(port.c_str(), 0, 0), 0);
   ASSERT_EQ(chmod(port.c_str(), 0600), 0);
 
   const Ran ran = ReadDeviceAsNobody(port);
   const std::string& err = ran.err;
   EXPECT_EQ(ran.exit_code, 4) << err;
-  EXPECT_NE(err.find("SUBSYSTEM==\"tty\""), std::string::npos) << err;
+  EXPECT_NE(err.find("SUBSYSTEM==\"tty\", KERNEL==\"ttyKVX0\""), std::string::npos) << err;
   EXPECT_NE(err.find("/etc/udev/rules.d/"), std::string::npos) << err;
   EXPECT_NE(err.find("sudo udevadm control --reload-rules && sudo udevadm trigger"), std::string::npos) << err;
   EXPECT_EQ(err.find("usermod -aG root"), std::string::npos) << err;
   std::istringstream lines(err);
   for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("kvxctl: " + port + ": ", 0), 0u) << line;
+}
+
+// The virtual unit's pseudo-terminal, root's and open to no group, as a
+// program run with sudo leaves it: its owner is the way in. A udev rule
+// never reaches it, and its name is a number.
+TEST_F(KvxctlTest, APseudoTerminalOfAnotherUserNamesItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own the pseudo-terminal and run as another user";
+  const std::string& port = unit->port_path();
+  ASSERT_EQ(chown(port.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(port.c_str(), 0620), 0);
+
+  const Ran ran = ReadDeviceAsNobody(port);
+  const std::string& err = ran.err;
+  EXPECT_EQ(ran.exit_code, 4) << err;
+  EXPECT_NE(err.find("kvxctl: " + port +
+                     ": the pseudo-terminal belongs to user root, whose program made it, and no group may open it: "
+                     "run kvxctl as root, or start the program that makes it (such as kvx-sim) as yourself, "
+                     "without sudo\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("udev"), std::string::npos) << err;
+  EXPECT_EQ(err.find("KERNEL=="), std::string::npos) << err;
 }
 
 using KvxctlFlashTest = KvxctlTest;

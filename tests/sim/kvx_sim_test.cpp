@@ -84,9 +84,17 @@ TEST(KvxSimCommandLine, HelpListsEveryOption) {
                              "--answer-from",
                              "--echo",
                              "--silent-after-update",
-                             "--version-after-update"}) {
+                             "--version-after-update",
+                             "\n  --version "}) {
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
   }
+}
+
+// The package's one version, as kvx and kvxctl print it.
+TEST(KvxSimCommandLine, VersionPrintsThePackagesVersion) {
+  const RunResult run = RunSim("--version");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "kvx-sim " KVX_VERSION "\n");
 }
 
 struct BadOptionCase {
