@@ -124,10 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Units, FindUnitOutcomeTest,
                                                    {3, 250},
                                                    "1",
                                                    {},
-                                                   {"information: Odpowiedziały urządzenia:
-                                                    "
-                                                    "Adres 3: wersja 0.12, tryb Odkurzacz
-                                                    "
+                                                   {"information: Odpowiedziały urządzenia:\n"
+                                                    "Adres 3: wersja 0.12, tryb Odkurzacz\n"
                                                     "Adres 250: wersja 0.12, tryb Odkurzacz"}},
                                          FoundCase{
                                              "none", {}, "1", {}, {"information: Żadne urządzenie nie odpowiedziało"}}),
