@@ -334,15 +334,10 @@ class KvxctlEchoTest : public KvxctlFlashTest {
   void SetUp() override {
     KvxctlFlashTest::SetUp();
     if (IsSkipped()) return;
-    unit->WithModel([](sim::DeviceModel& model) {
-      sim::Faults faults;
-      faults.echo = true;
-      model.SetFaults(faults);
-      model.state().display = 0x0507;
-      model.state().mode = 1;
-      // The update's pauses are timers, which a loaded machine stretches.
-      model.SetListenTime(std::chrono::seconds(10));
-    });
+    sim::Faults faults;
+    faults.echo = true;
+    OnAFaultyLine(faults);
+    unit->WithModel([](sim::DeviceModel& model) { model.state().mode = 1; });
   }
 };
 
