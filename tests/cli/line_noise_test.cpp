@@ -69,6 +69,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 NoiseBefore(f, {0xFF, 0x00});
                               }},
                     NoiseCase{"DriverReleasingTheLine", [](sim::Faults& f) { f.noise_after_answer = {0xFF}; }},
+                    // A block whose "!" is lost goes again: its second copy's
+                    // "!" comes amid noise, and the first copy's is owed
+                    // until the wait for it ends.
+                    NoiseCase{"AroundAcknowledgementsOfWhichEveryThirdIsLost",
+                              [](sim::Faults& f) {
+                                NoiseBefore(f, {0xFF, 0x00});
+                                f.drop_every_nth_ack = 3;
+                              }},
                     NoiseCase{"BehindTheEcho",
                               [](sim::Faults& f) {
                                 f.echo = true;
