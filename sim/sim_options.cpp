@@ -175,8 +175,11 @@ Faults (all off by default):
   --split-seed N         seed of the random sizes (default 1)
   --gap-ms MS            pause between pieces of an answer (default 1)
   --drop-ack N           lose every Nth bootloader acknowledgement
-  --noise HEX            send these bytes before every answer (e.g. FF00)
-  --noise-after HEX      send these bytes right after every answer
+  --noise HEX            send these bytes before every answer, the
+                         bootloader's "!" included (e.g. FF00, or 01 like
+                         the unit's address)
+  --noise-after HEX      send these bytes right after every answer, the
+                         "!" included
   --answer-from N        give Modbus answers the address N, not the unit's
   --echo                 give back every byte the tool writes before the
                          answer, as an RS-485 adapter that hears itself does

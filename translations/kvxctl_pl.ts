@@ -72,10 +72,6 @@
         <translation>brak odpowiedzi urządzenia o adresie %1 na %2</translation>
     </message>
     <message>
-        <source>no answer from the unit, the update failed</source>
-        <translation>Brak odpowiedzi z KVX, aktualizacja nieudana</translation>
-    </message>
-    <message>
         <source>no command given; see kvxctl --help</source>
         <translation>nie podano polecenia; zobacz kvxctl --help</translation>
     </message>
@@ -528,6 +524,10 @@
     <message>
         <source>the file&apos;s size is wrong: %1 B, where %2 to %3 B are allowed</source>
         <translation>Nieprawidłowy rozmiar pliku: %1 B, dozwolony od %2 do %3 B</translation>
+    </message>
+    <message>
+        <source>block %1 of %2 was not acknowledged; the update failed</source>
+        <translation>blok %1 z %2 nie został potwierdzony; aktualizacja nieudana</translation>
     </message>
 </context>
 </TS>

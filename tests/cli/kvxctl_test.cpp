@@ -318,9 +318,8 @@ TEST_F(KvxctlFlashTest, TwoUnitsAtOnceOneSilent) {
   const Ran ran = Kvxctl({"flash", file, "--port", Port(), "--port", QString::fromStdString(silent->port_path())});
 
   EXPECT_EQ(ran.exit_code, 3) << ran.err;
-  // Not one block taken: as if nobody had heard the restart request.
-  EXPECT_NE(ran.err.find("no answer to the restart request at address 1; the update failed"), std::string::npos)
-      << ran.err;
+  // It echoed the restart request: the first block is what went unanswered.
+  EXPECT_NE(ran.err.find("block 1 of 4 was not acknowledged; the update failed"), std::string::npos) << ran.err;
   ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
   Bytes image = payload;
   image.resize(4 * 128, 0xFF);
@@ -399,15 +398,10 @@ class KvxctlEchoTest : public KvxctlFlashTest {
   void SetUp() override {
     KvxctlFlashTest::SetUp();
     if (IsSkipped()) return;
-    unit->WithModel([](sim::DeviceModel& model) {
-      sim::Faults faults;
-      faults.echo = true;
-      model.SetFaults(faults);
-      model.state().display = 0x0507;
-      model.state().mode = 1;
-      // The update's pauses are timers, which a loaded machine stretches.
-      model.SetListenTime(std::chrono::seconds(10));
-    });
+    sim::Faults faults;
+    faults.echo = true;
+    OnAFaultyLine(faults);
+    unit->WithModel([](sim::DeviceModel& model) { model.state().mode = 1; });
   }
 };
 

@@ -223,10 +223,11 @@ TEST_F(LineStatisticsTest, EachEndOfARequestIsCountedOnceAndANewConnectionStarts
   // refused, exception 2
   ReadInputs();
   port.Receive(WithCrc("01 83 02"));
-  // an answer with a bad CRC, then nothing: unanswered, not cut short
+  // an answer with a bad CRC, then nothing: unanswered, not cut short (no
+  // byte of it after the first is the address, which could start an answer)
   ASSERT_TRUE(Ended([&] {
     UnitReply* reply = ReadDevice();
-    port.Receive(Wire("01 03 02 01 0C 00 00"));
+    port.Receive(Wire("01 03 02 02 0C 00 00"));
     return reply;
   }()));
   // the start of an answer, then nothing: unanswered and cut short
