@@ -23,7 +23,10 @@ void SetFromWord(std::optional<OutputStates>& outputs, uint16_t value) { outputs
 }  // namespace
 
 UnitModel::UnitModel(Session& session, ExceptionSink& failures) : session_(session), failures_(failures) {
-  connect(&session_, &Session::AutoReadSent, this, [this](UnitReply* reply) { Follow(reply, PurposeNow(false)); });
+  connect(&session_, &Session::AutoReadSent, this, [this](UnitReply* reply) {
+    Follow(reply, PurposeNow(false));
+    emit AutoReadSent(reply);
+  });
   connect(&session_, &Session::AutoReadStopped, this, &UnitModel::AutoReadStopped);
   connect(&session_, &Session::StateChanged, this, [this](ConnectionState state) { FollowConnection(state); });
   connect(&session_, &Session::SilenceChanged, this, [this](bool silent) {
