@@ -244,7 +244,7 @@ Update FlashByWindow(const QString& file) {
   kvx::MainWindow window(kvx::MakePort, ports, desktop);
   window.show();
   Find<QPushButton>(window, "startButton")->click();
-  if (!window.session().IsOpen()) return Failed("the window did not connect");
+  if (!window.connection().IsOpen()) return Failed("the window did not connect");
 
   std::optional<Clock::time_point> disconnected;
   QObject::connect(Find<QLineEdit>(window, "statusBox"), &QLineEdit::textChanged, &window, [&](const QString& text) {
