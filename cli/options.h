@@ -11,7 +11,7 @@
 namespace kvx {
 
 // kvxctl's options, in the order --help lists them (after --help and
-// --version).
+// --version); each has its row in options.cpp's table, in the same order.
 enum class Option {
   kPort,
   kAddress,
@@ -33,6 +33,7 @@ enum class Option {
   kVerbose,
   kFrom,
   kTo,
+  kEnd,  // not an option: how many there are
 };
 
 // The options as the parser takes them, one per Option in its order; the
