@@ -101,4 +101,46 @@ Options::Options(const Timings& timings) {
 
 QString Dashed(const QString& option_name) { return (option_name.size() == 1 ? "-" : "--") + option_name; }
 
+std::optional<ValueFault> FindValueFault(const QStringList& arguments, const QList<QCommandLineOption>& options) {
+  const auto named = [&options](const QString& name) -> const QCommandLineOption* {
+    for (const QCommandLineOption& option : options) {
+      if (option.names().contains(name)) return &option;
+    }
+    return nullptr;
+  };
+  for (qsizetype n = 0; n < arguments.size(); ++n) {
+    const QString& argument = arguments[n];
+    if (argument == QLatin1String("--")) break;
+    if (argument.size() < 2 || !argument.startsWith(QLatin1Char('-'))) continue;
+    const qsizetype assign = argument.indexOf(QLatin1Char('='));
+    QString name;
+    if (argument.startsWith(QLatin1String("--"))) {
+      name = argument.mid(2, assign < 0 ? -1 : assign - 2);
+    } else {
+      // -ap5: -a -p 5. The first letter that takes a value takes the rest
+      // of the argument; one followed by = is given that value.
+      bool value_follows = false;
+      for (qsizetype at = 1; at < argument.size(); ++at) {
+        name = argument.mid(at, 1);
+        const QCommandLineOption* option = named(name);
+        if (option == nullptr) continue;
+        value_follows = !option->valueName().isEmpty() && at + 1 < argument.size();
+        if (!option->valueName().isEmpty() || argument.mid(at + 1, 1) == QLatin1String("=")) break;
+      }
+      if (value_follows) continue;
+    }
+    // An unknown option is told before any value fault.
+    const QCommandLineOption* option = named(name);
+    if (option == nullptr) continue;
+    const bool takes_value = !option->valueName().isEmpty();
+    if (takes_value && assign < 0) {
+      if (n + 1 == arguments.size()) return ValueFault{Dashed(name), true};
+      ++n;  // its value, whatever it looks like
+    } else if (!takes_value && assign >= 0) {
+      return ValueFault{Dashed(name), false};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace kvx
