@@ -226,7 +226,7 @@ struct JsonErrorCase {
   std::function<void(sim::Faults&)> fault = [](sim::Faults&) {};
 };
 
-const auto HangUpAtOnce = [](sim::Faults& f) { f.hang_up_at_frame = 1; };
+const auto kHangUpAtOnce = [](sim::Faults& f) { f.hang_up_at_frame = 1; };
 
 class KvxctlJsonErrorTest : public KvxctlTest, public testing::WithParamInterface<JsonErrorCase> {};
 
@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
         JsonErrorCase{"usage", {"read", "display"}, 2, "usage"},
         JsonErrorCase{"port_gone", {"read", "display", "--port", "/nonexistent/kvx-json"}, 4, "port_not_opened"},
         JsonErrorCase{"nothing_listens", {"read", "display", "--port", "tcp://127.0.0.1:1"}, 4, "port_not_opened"},
-        JsonErrorCase{"port_lost", {"read", "display", "--port", "UNIT"}, 4, "port_failed", HangUpAtOnce},
+        JsonErrorCase{"port_lost", {"read", "display", "--port", "UNIT"}, 4, "port_failed", kHangUpAtOnce},
         JsonErrorCase{
             "no_answer", {"read", "device", "--port", "UNIT", "--address", "9", "--timeout", "50"}, 3, "no_answer"}),
     [](const auto& info) { return std::string(info.param.name); });
