@@ -129,7 +129,8 @@ std::optional<double> Update(const Route& route, const QString& file) {
     return std::nullopt;
   }
   const kvx::Bytes restart = kvx::requests::Reset(kvx::BusAddress(1)).Frame();
-  std::optional<Clock::time_point> restart_in, end_in;
+  std::optional<Clock::time_point> restart_in;
+  std::optional<Clock::time_point> end_in;
   for (const auto& line : served.unit->WithModel([](kvx::sim::DeviceModel& m) { return m.TakeTrace(); })) {
     if (line.what == "RX" && line.bytes == restart && !restart_in) restart_in = line.at;
     if (line.what.starts_with("update complete")) end_in = line.at;

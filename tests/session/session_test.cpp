@@ -476,6 +476,7 @@ TEST_F(SessionTest, CloseWaitsThenClosesAndQueuedRequestsStillGoOut) {
 // told, one by one, and every reply ends.
 TEST_F(SessionTest, CloseWithABoundTellsWhatCouldNotGoOut) {
   std::vector<std::unique_ptr<QSignalSpy>> finished;
+  finished.reserve(10);
   for (int click = 0; click < 10; ++click) finished.emplace_back(new QSignalSpy(ReadInputs(), &UnitReply::Finished));
   session.Close(std::chrono::milliseconds(1));
   ASSERT_TRUE(WaitFor([&] { return !port.Connected(); }));
@@ -601,7 +602,7 @@ class EchoLineTest : public SessionTest, public testing::WithParamInterface<Echo
       ReadDevice();
     }
     const QByteArray frame = port.written.last();
-    const QByteArray answer = GetParam().write ? WithCrc("01 10 00 02 00 01") : WithCrc("01 03 02 01 0C");
+    QByteArray answer = GetParam().write ? WithCrc("01 10 00 02 00 01") : WithCrc("01 03 02 01 0C");
     for (const std::string& chunk : GetParam().chunks) port.Receive(Chunk(chunk, frame, answer));
 
     EXPECT_EQ(answered.size(), 1);

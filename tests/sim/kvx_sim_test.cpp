@@ -21,8 +21,6 @@
 #include "tests/sim/model_driver.h"
 #include "tests/support/hex.h"
 
-extern char** environ;
-
 namespace kvx {
 namespace {
 
@@ -37,8 +35,8 @@ struct RunResult {
 // One string made once: GCC 12 warns of a copy out of bounds (a false
 // alarm) where it inlines a long literal into a string built in place.
 std::string SimPath() {
-  static const std::string path = KVX_SIM_PATH;
-  return path;
+  static const std::string kPath = KVX_SIM_PATH;
+  return kPath;
 }
 
 RunResult RunSim(const std::string& arguments) {
@@ -169,6 +167,7 @@ class KvxSimServing : public testing::Test {
   void Start(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), SimPath());
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     // Its standard input is a pipe that Type writes to.
@@ -188,7 +187,7 @@ class KvxSimServing : public testing::Test {
   }
 
   // A line typed on its standard input.
-  void Type(const std::string& line) {
+  void Type(const std::string& line) const {
     const std::string typed = line + "\n";
     ASSERT_EQ(write(commands_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   }
@@ -210,7 +209,7 @@ class KvxSimServing : public testing::Test {
     tcsetattr(port_, TCSANOW, &tio);
   }
 
-  void Send(const Bytes& bytes) {
+  void Send(const Bytes& bytes) const {
     ASSERT_EQ(write(port_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 

@@ -122,7 +122,7 @@ class FirmwareDialogTest : public WindowTest {
   }
 
   QString WriteFile(const QString& name, const Bytes& bytes) {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
