@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "records/trace_file.h"
 #include "session/session.h"
-#include "session/trace_file.h"
 #include "session/traffic_line.h"
 
 namespace kvx {
