@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "records/trace_file.h"
-#include "session/session.h"
+#include "session/timings.h"
 #include "session/traffic_line.h"
 
 namespace kvx {
