@@ -116,7 +116,10 @@ class SessionTest : public testing::Test {
   // An exchange on an adapter that hears itself: from then on the session
   // knows the line echoes. What it reports of it is not kept.
   void LetTheLineEcho() {
+    const qsizetype written = port.written.size();
     ReadDevice();
+    // After a request unanswered it waits for the line to go quiet.
+    ASSERT_TRUE(WaitForFrames(written + 1));
     port.Receive(port.written.last() + WithCrc("01 03 02 01 0C"));
     answered.clear();
     traffic.clear();
@@ -229,9 +232,11 @@ TEST_F(LineStatisticsTest, EachEndOfARequestIsCountedOnceAndANewConnectionStarts
     port.Receive(Wire("01 03 02 01 0C 00 00"));
     return reply;
   }()));
-  // the start of an answer, then nothing: unanswered and cut short
+  // the start of an answer, then nothing: unanswered and cut short; it goes
+  // out once the line has been quiet after the one before
   ASSERT_TRUE(Ended([&] {
     UnitReply* reply = ReadDevice();
+    EXPECT_TRUE(WaitForFrames(4));
     port.Receive(Wire("01 03 02"));
     return reply;
   }()));

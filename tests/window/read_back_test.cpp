@@ -178,6 +178,7 @@ class ReadBackInEnglishTest : public ReadBackTest {
   void SetUp() override {
     ASSERT_TRUE(InstallLanguage(translator, Language::kEnglish));
     ReadBackTest::SetUp();
+    shared_words.Remove();
   }
 };
 

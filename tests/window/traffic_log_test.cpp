@@ -561,7 +561,7 @@ TEST_F(RecordTest, WritesEveryLineAsItComesAlsoWhileHiddenUntilChosenAgain) {
                          "RX: 01,83,02,C0,F1,", QStringLiteral("ODMOWA: 01,03,00,64,00,01,C5,D5, (wyjątek 2)"),
                          "TX: 01,03,00,01,00,01,D5,CA,"}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Recorded(path).size() == 7; }, kWaitMs));
-  EXPECT_EQ(Untimed(Recorded(path)).back(), "BRAK ODPOWIEDZI NA: 01,03,00,01,00,01,D5,CA,");
+  EXPECT_EQ(Untimed(Recorded(path)).back(), "BRAK ODPOWIEDZI NA: 01,03,00,01,00,01,D5,CA, — nic nie wróciło");
   for (const QString& line : recorded) {
     const QTime logged = QTime::fromString(line.left(12), QStringLiteral("hh:mm:ss.zzz"));
     // Not across midnight.

@@ -24,6 +24,7 @@
 #include "tests/support/find_widget.h"
 #include "tests/support/hex.h"
 #include "tests/support/main_window_widgets.h"
+#include "tests/support/polish_shared_words.h"
 #include "tests/support/qt_bytes.h"
 #include "tests/support/quick_timings.h"
 #include "widgets/colors.h"
@@ -93,6 +94,7 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
   FakeComPort port;
   FakePortList ports;
   FakeDesktop desktop;
+  PolishSharedWords shared_words;
   std::unique_ptr<MainWindow> main;
   // The waits the window is built with: small ones, so that no test waits
   // the designed times; a test may set its own before Start.
