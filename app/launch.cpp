@@ -55,7 +55,8 @@ int RunWindow(int argc, char* argv[], const std::function<void(MainWindow&)>& sh
   QTranslator shared_translator;
   UseLanguage(chosen, shared_translator);
   if (options.station) {
-    StationLauncher launcher(desktop, port_source, Timings{});
+    QtDesktop station_desktop(StationName());
+    StationLauncher launcher(station_desktop, port_source, Timings{});
     QObject::connect(&launcher, &StationLauncher::Ended, &app, &QCoreApplication::exit);
     launcher.Launch(*options.station, options.station_form);
     return app.exec();

@@ -70,12 +70,13 @@ void MainWindow::BuildGroups() {
   display_digits_ = std::make_unique<DisplayDigits>(
       *this, DisplayDigits::Controls{ui.digit1Box, ui.digit2Box, ui.digit3Box, ui.displayNumberBox,
                                      ui.readDisplayButton, ui.writeDisplayButton});
-  inputs_ =
-      std::make_unique<Inputs>(*this, Inputs::Controls{ui.readInputsButton,
-                                                       ui.fabInputPanel,
-                                                       {ui.inputPanel1, ui.inputPanel2, ui.inputPanel3, ui.inputPanel4,
-                                                        ui.inputPanel5, ui.inputPanel6, ui.inputPanel7, ui.inputPanel8},
-                                                       ui.inputsGroup});
+  inputs_ = std::make_unique<Inputs>(*this,
+                                     Inputs::Controls{ui.readInputsButton,
+                                                      ui.fabInputPanel,
+                                                      {ui.inputPanel1, ui.inputPanel2, ui.inputPanel3, ui.inputPanel4,
+                                                       ui.inputPanel5, ui.inputPanel6, ui.inputPanel7, ui.inputPanel8},
+                                                      ui.inputsGroup},
+                                     session_.timings());
   leds_outputs_ = std::make_unique<LedsOutputs>(
       *this, LedsOutputs::Controls{{ui.ledPanel1, ui.ledPanel2, ui.ledPanel3, ui.ledPanel4, ui.ledPanel5, ui.ledPanel6,
                                     ui.ledPanel7, ui.ledPanel8},

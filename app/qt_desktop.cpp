@@ -10,21 +10,17 @@
 
 namespace kvx {
 
-void QtDesktop::ErrorBox(QWidget* parent, const QString& text) {
-  QMessageBox::critical(parent, kApplicationTitle, text);
-}
+void QtDesktop::ErrorBox(QWidget* parent, const QString& text) { QMessageBox::critical(parent, caption_, text); }
 
 void QtDesktop::NoticeBox(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, text, QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::NoIcon, caption_, text, QMessageBox::Ok, parent);
   box.exec();
 }
 
-void QtDesktop::WarningBox(QWidget* parent, const QString& text) {
-  QMessageBox::warning(parent, kApplicationTitle, text);
-}
+void QtDesktop::WarningBox(QWidget* parent, const QString& text) { QMessageBox::warning(parent, caption_, text); }
 
 void QtDesktop::InformationBox(QWidget* parent, const QString& text) {
-  QMessageBox::information(parent, kApplicationTitle, text);
+  QMessageBox::information(parent, caption_, text);
 }
 
 void QtDesktop::Beep() { QApplication::beep(); }
@@ -44,12 +40,12 @@ QString QtDesktop::ChooseSaveFile(QWidget* parent, const QString& filter, const 
 
 bool QtDesktop::Confirm(QWidget* parent, const QString& text) {
   // No is the default: Return alone never confirms.
-  return QMessageBox::question(parent, kApplicationTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+  return QMessageBox::question(parent, caption_, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
          QMessageBox::Yes;
 }
 
 int QtDesktop::Choose(QWidget* parent, const QString& text, const QStringList& choices) {
-  QMessageBox box(QMessageBox::Question, kApplicationTitle, text, QMessageBox::Cancel, parent);
+  QMessageBox box(QMessageBox::Question, caption_, text, QMessageBox::Cancel, parent);
   QList<QPushButton*> buttons;
   for (const QString& choice : choices) buttons << box.addButton(choice, QMessageBox::AcceptRole);
   // Cancel is the default: Return alone never stops the station.
@@ -89,7 +85,7 @@ class CheckedTextDialog : public QInputDialog {
 
 QString QtDesktop::AskText(QWidget* parent, const QString& label, const QString& text, const TextCheck& check) {
   CheckedTextDialog dialog(parent, *this, check);
-  dialog.setWindowTitle(kApplicationTitle);
+  dialog.setWindowTitle(caption_);
   dialog.setLabelText(label);
   dialog.setTextValue(text);
   return dialog.exec() == QDialog::Accepted ? dialog.textValue().trimmed() : QString();

@@ -369,8 +369,7 @@ class Soak {
   }
 
   // A failed unit stays in sight until the next is taken: its port never
-  // goes back to waiting, unless it was lost and opened again (the unit on
-  // a lost port counts as removed).
+  // goes back to waiting, not even when it was lost and opened again.
   void Shown(const QJsonObject& step) {
     const QString state = step.value("state").toString();
     for (size_t n = 0; n < ports_.size(); ++n) {

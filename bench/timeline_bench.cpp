@@ -107,7 +107,8 @@ int Run() {
   host.session().SwitchPort(QStringLiteral("bench"));
   host.session().Open();
   milliseconds now{1'000'000};
-  InputsRecorder recorder(host.model(), [&now] { return QDateTime::fromMSecsSinceEpoch(now.count(), Qt::UTC); });
+  InputsRecorder recorder(host.model(), host.session().timings(),
+                          [&now] { return QDateTime::fromMSecsSinceEpoch(now.count(), Qt::UTC); });
   InputsTimelineWindow window(host, recorder);
   window.show();
   // A few seconds first, so that what one reading and one drawing take once

@@ -27,18 +27,25 @@ QString ResendsText(unsigned resends) {
                       : QCoreApplication::translate("kvxctl", "%1 resends").arg(resends);
 }
 
+// The bar keeps within 80 columns in either language, whatever the figures
+// (513 blocks, hours left, thousands of resends): what matters most comes
+// first, and what is not known yet is left out.
 QString FlashBar(const UpdateProgress& p) {
-  constexpr int kWidth = 30;
+  constexpr int kWidth = 20;
   const auto blocks = static_cast<int>(p.blocks);
   const auto block = static_cast<int>(p.blocks_acknowledged);
   const int filled = blocks > 0 ? block * kWidth / blocks : 0;
-  return QCoreApplication::translate("kvxctl", "[%1%2] %3/%4 blocks, %5 B/s, %6 s left, %7")
-      .arg(QString(filled, QLatin1Char('#')), QString(kWidth - filled, QLatin1Char('.')))
-      .arg(block)
-      .arg(blocks)
-      .arg(static_cast<int>(p.bytes_per_second.value_or(0)))
-      .arg(p.seconds_left.value_or(0), 0, 'f', 1)
-      .arg(ResendsText(p.resends));
+  QStringList parts{QCoreApplication::translate("kvxctl", "%1/%2 blocks").arg(block).arg(blocks)};
+  if (p.seconds_left) {
+    parts << QCoreApplication::translate("kvxctl", "%1 s left").arg(static_cast<int>(std::ceil(*p.seconds_left)));
+  }
+  parts << (p.resends == 1 ? QCoreApplication::translate("kvxctl", "1 resend", "progress bar")
+                           : QCoreApplication::translate("kvxctl", "%1 resends", "progress bar").arg(p.resends));
+  if (p.bytes_per_second) {
+    parts << QCoreApplication::translate("kvxctl", "%1 B/s").arg(static_cast<int>(*p.bytes_per_second));
+  }
+  return QStringLiteral("[%1%2] ").arg(QString(filled, QLatin1Char('#')), QString(kWidth - filled, QLatin1Char('.'))) +
+         parts.join(QStringLiteral(", "));
 }
 
 namespace {
@@ -197,10 +204,10 @@ QJsonObject FlashStep(const QString& port, const UpdateProgress& p) {
           {"resends", static_cast<int>(p.resends)}};
 }
 
-void TellFlashResult(Output& out, const FlashRecord& record) {
+void TellFlashResult(Output& out, const FlashRecord& record, const QString& why) {
   // The failure's message stands on its row; its hint went to standard
   // error, a line each naming the port.
-  QString told = record.message;
+  QString told = why.isEmpty() ? record.message : why;
   if (record.result == QLatin1String("done")) told = QStringLiteral("ok");
   if (record.result == QLatin1String("already")) told = QCoreApplication::translate("kvxctl", "already up to date");
   QString text = QStringLiteral("%1\t%2\t%3 s\t%4")

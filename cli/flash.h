@@ -31,10 +31,11 @@ void Flash(CliRun& run, const UnitOptions& unit, const QStringList& ports, const
 
 // What flash and the station tell alike: the resends ("1 resend"), the
 // progress bar, its JSON step, a unit's line (in the report and under
-// --json) and its result line.
+// --json) and its result line; its text tells a failure by why, when given,
+// else by the line's message.
 QString ResendsText(unsigned resends);
 QString FlashBar(const UpdateProgress& p);
 QJsonObject FlashStep(const QString& port, const UpdateProgress& p);
-void TellFlashResult(Output& out, const FlashRecord& record);
+void TellFlashResult(Output& out, const FlashRecord& record, const QString& why = {});
 
 }  // namespace kvx

@@ -50,8 +50,7 @@ QString StateText(const StationPort& port) {
       return QCoreApplication::translate("kvxctl", "already on %1, remove the unit")
           .arg(FirmwareVersionText(port.last()->firmware_after.value_or(0)));
     case StationState::kFailed:
-      return QCoreApplication::translate("kvxctl", "failed, remove the unit: %1")
-          .arg(port.last()->message(port.port()));
+      return QCoreApplication::translate("kvxctl", "failed, remove the unit: %1").arg(port.last()->reason(port.port()));
     case StationState::kStopped:
       return QCoreApplication::translate("kvxctl", "stopped");
   }
@@ -130,10 +129,14 @@ class StationRun {
     QObject::connect(&stop_, &StopRequest::BrokenOff, &stop_, [this] { station_->BreakOff(); });
     ProductionStation* station_signals = station_.get();
     QObject::connect(station_signals, &ProductionStation::UnitEnded, &stop_,
-                     [this](const StationPort&, const UnitFlashEnd& end, const FlashRecord& record) {
-                       if (end.failure) out_.Failure(*end.failure);
-                       if (end.check_failure) out_.Failure(*end.check_failure);
-                       TellFlashResult(out_, record);
+                     [this](const StationPort& port, const UnitFlashEnd& end, const FlashRecord& record) {
+                       // A port lost under its unit was told as the port's
+                       // trouble, once: the unit's row says where it stood.
+                       if (!end.port_failed()) {
+                         if (end.failure) out_.Failure(*end.failure);
+                         if (end.check_failure) out_.Failure(*end.check_failure);
+                       }
+                       TellFlashResult(out_, record, end.reason(port.port()));
                      });
     QObject::connect(station_signals, &ProductionStation::ReportNotWritten, &stop_,
                      [this](const CliFailure& failure) { out_.Failure(failure); });

@@ -25,8 +25,8 @@ std::vector<QWidget*> Panels(const Inputs::Controls& c) {
 
 }  // namespace
 
-Inputs::Inputs(GroupHost& host, const Controls& controls, LocalClock clock)
-    : host_(host), c_(controls), look_(Panels(c_)), recorder_(host.model(), std::move(clock)) {
+Inputs::Inputs(GroupHost& host, const Controls& controls, const Timings& timings, LocalClock clock)
+    : host_(host), c_(controls), look_(Panels(c_)), recorder_(host.model(), timings, std::move(clock)) {
   connect(c_.readInputsButton, &QPushButton::clicked, this, Guard(host_, [this] { ReadInputs(); }));
   connect(&host_.model(), &UnitModel::GroupChanged, this, [this](UnitGroup group, bool) {
     if (group == UnitGroup::kInputs) Show();

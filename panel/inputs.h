@@ -32,8 +32,9 @@ class Inputs : public QObject {
     QGroupBox* inputsGroup;
   };
 
-  // clock: the time the readings are recorded at.
-  Inputs(GroupHost& host, const Controls& controls, LocalClock clock = SystemLocalClock());
+  // timings: the automatic reading's period, by which readings follow one
+  // another; clock: the time the readings are recorded at.
+  Inputs(GroupHost& host, const Controls& controls, const Timings& timings, LocalClock clock = SystemLocalClock());
   ~Inputs() override;
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <iterator>
 
 #include "session/inputs_recorder.h"
 #include "widgets/colors.h"
@@ -19,6 +20,9 @@ constexpr int kMargin = 6;
 constexpr int kLaneGap = 3;
 // How thick a level is drawn: plain to see in lime on white as well.
 constexpr int kLevelThickness = 3;
+// How wide the mark of a stretch's last reading is: as wide as a level is
+// thick, so that a reading alone is seen as well.
+constexpr int kMarkWidth = kLevelThickness;
 constexpr std::chrono::seconds kTickEvery{10};
 
 const QColor kPlotColor{0xFF, 0xFF, 0xFF};
@@ -125,34 +129,44 @@ void InputsTimeline::DrawAxis(QPainter& painter, LocalTime now) const {
   }
 }
 
-// Each reading holds until the next sample, the newest until now; a gap
-// holds nothing. Where a lane changes from one reading to the next, an edge
-// joins its two levels.
+// A reading followed by another holds until it, with an edge where a lane
+// changes between them; a reading followed by a gap, or by nothing yet, is
+// where its stretch ends: a short mark there, so that a reading alone shows
+// as the point it is. The record puts the gaps where readings stopped
+// coming; a gap holds nothing.
 void InputsTimeline::DrawLanes(QPainter& painter, LocalTime now_at) const {
   const auto& samples = recorder_->record().samples();
   const milliseconds now = now_at.since_epoch;
   const milliseconds shown_from = now - kShown;
-  milliseconds until = now;
-  const InputsSample* newer = nullptr;
-  for (auto sample = samples.rbegin(); sample != samples.rend(); ++sample) {
-    if (until <= shown_from) break;
-    const milliseconds from = sample->time();
-    if (!sample->IsGap() && from < now) {
-      const int left = XOf(from, now);
-      const int right = XOf(until, now);
-      const bool newer_drawn = newer != nullptr && !newer->IsGap() && newer->time() < now;
-      for (size_t lane = 0; lane < InputsSample::kLanes; ++lane) {
-        const bool active = sample->Active(lane);
-        painter.fillRect(Level(lane, active, left, right), active ? kOnColor : kOffColor);
-        if (newer_drawn && newer->Active(lane) != active) {
-          const QRect edge = Level(lane, true, right - 1, right).united(Level(lane, false, right - 1, right));
-          painter.fillRect(edge, palette().color(QPalette::WindowText));
-        }
+  painter.save();
+  painter.setClipRect(Plot());
+  // From the last sample before the minute shown: its level may reach into it.
+  auto sample = std::partition_point(samples.begin(), samples.end(),
+                                     [shown_from](const InputsSample& s) { return s.time() < shown_from; });
+  if (sample != samples.begin()) --sample;
+  for (; sample != samples.end() && sample->time() <= now; ++sample) {
+    if (sample->IsGap()) continue;
+    const auto next = std::next(sample);
+    const bool held = next != samples.end() && !next->IsGap();
+    const int left = XOf(sample->time(), now);
+    for (size_t lane = 0; lane < InputsSample::kLanes; ++lane) {
+      const bool active = sample->Active(lane);
+      const QColor color = active ? kOnColor : kOffColor;
+      if (!held) {
+        const int mark_left = left - kMarkWidth / 2;
+        if (sample->time() >= shown_from)
+          painter.fillRect(Level(lane, active, mark_left, mark_left + kMarkWidth), color);
+        continue;
+      }
+      const int right = XOf(next->time(), now);
+      painter.fillRect(Level(lane, active, left, right), color);
+      if (next->time() <= now && next->Active(lane) != active) {
+        const QRect edge = Level(lane, true, right - 1, right).united(Level(lane, false, right - 1, right));
+        painter.fillRect(edge, palette().color(QPalette::WindowText));
       }
     }
-    until = std::min(until, from);
-    newer = &*sample;
   }
+  painter.restore();
 }
 
 }  // namespace kvx

@@ -15,8 +15,10 @@ class InputsRecorder;
 // IN1 to IN8 and FAB as nine lanes over the last minute, the newest at the
 // right, each drawn as a logic analyser draws a signal: a level high in its
 // lane while the input is active, in the red of the panels of "Wejścia", and
-// low while it is not, in their lime, with an edge where it changes; where
-// no reading came the lane is left blank. The time axis shows the clock's
+// low while it is not, in their lime, with an edge where it changes. Only
+// what was read is drawn: a stretch of readings as a level, a reading alone
+// (a single "Odczyt") as a short mark, and where the record has a gap (no
+// reading came) the lane is left blank. The time axis shows the clock's
 // time every ten seconds. Drawn at the recorder's time, so that it moves on
 // whenever it is drawn.
 class InputsTimeline : public QWidget {

@@ -99,7 +99,7 @@ void InputsTimelineWindow::SaveCsv() {
   const QString path =
       host_.desktop().ChooseSaveFile(this, tr("Pliki CSV (*.csv);;Wszystkie pliki (*)"), QStringLiteral("csv"));
   if (path.isEmpty()) return;
-  SaveFile(path, QByteArray::fromStdString(InputsCsv(recorder_.record())));
+  SaveFile(path, QByteArray::fromStdString(InputsCsv(recorder_.record(), recorder_.Now().since_epoch)));
 }
 
 void InputsTimelineWindow::SaveFile(const QString& path, const QByteArray& bytes) {

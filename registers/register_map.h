@@ -22,8 +22,6 @@ inline constexpr uint16_t kDeviceRegister = 100;
 inline constexpr uint16_t kOneRegister = 1;
 inline constexpr uint16_t kVacuumReadQuantity = 5;
 inline constexpr uint16_t kAutoReadQuantity = 7;
-// The LEDs, the outputs and the inputs, from kLedRegister on.
-inline constexpr uint16_t kStateReadQuantity = 3;
 // START's read: the display as well, from kDisplayRegister on.
 inline constexpr uint16_t kStartReadQuantity = 4;
 

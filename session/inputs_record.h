@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "registers/unit_answer.h"
 #include "session/local_time.h"
@@ -39,9 +40,12 @@ class InputsSample {
 };
 
 // The inputs over the last ten minutes, oldest first: each reading, and a
-// gap where the readings stopped coming. Older samples are dropped as new
-// ones come; so is the oldest beyond kMostSamples, which bounds the memory
-// even if readings come faster than the automatic reading's.
+// gap where the readings stopped coming. Two readings in a row, with no gap
+// between them, are one stretch of the inputs read; a reading followed by a
+// gap, or by nothing yet, is where its stretch ends, and a reading alone is
+// a point. Older samples are dropped as new ones come; so is the oldest
+// beyond kMostSamples, which bounds the memory even if readings come faster
+// than the automatic reading's.
 class InputsRecord {
  public:
   static constexpr std::chrono::minutes kKept{10};
@@ -49,18 +53,36 @@ class InputsRecord {
   // reading's pace. 16 bytes a sample, half a megabyte at most.
   static constexpr size_t kMostSamples = 30000;
 
+  // reading_period: the automatic reading's. A reading that comes within two
+  // of them still follows the one before: one turn may be skipped while
+  // another request has the line.
+  explicit InputsRecord(std::chrono::milliseconds reading_period);
+
+  // A reading that comes later than two periods after the one before has a
+  // gap put before it, where those two periods ended.
   void Record(LocalTime time, const InputStates& inputs);
-  // Readings stopped coming: the lanes break from here until the next one.
-  // A gap after a gap adds nothing.
+  // Readings stopped coming (the unit silent, STOP, a lost line): the lanes
+  // break from here, or from where two periods after the newest reading
+  // ended if that was sooner, until the next reading. A gap after a gap
+  // adds nothing.
   void RecordGap(LocalTime time);
 
   const std::deque<InputsSample>& samples() const { return samples_; }
+  // The gap after the newest reading once two periods have passed since it
+  // with no reading: not yet a sample, as only the next reading or gap
+  // makes it one; none while the newest reading is recent, or is a gap.
+  std::optional<InputsSample> GapAfterNewest(std::chrono::milliseconds now) const;
   // What the samples take in memory.
   size_t BytesHeld() const { return samples_.size() * sizeof(InputsSample); }
 
  private:
+  // The gap where two periods after the newest reading ended, when that was
+  // before `time`; none after a gap.
+  std::optional<InputsSample> PauseEndedBefore(std::chrono::milliseconds time) const;
   void Add(const InputsSample& sample);
 
+  // Two periods: the longest pause within a stretch.
+  std::chrono::milliseconds longest_pause_;
   std::deque<InputsSample> samples_;
 };
 

@@ -6,7 +6,8 @@
 
 namespace kvx {
 
-InputsRecorder::InputsRecorder(const UnitModel& model, LocalClock clock) : model_(model), clock_(std::move(clock)) {
+InputsRecorder::InputsRecorder(const UnitModel& model, const Timings& timings, LocalClock clock)
+    : model_(model), clock_(std::move(clock)), record_(timings.auto_read_period) {
   connect(&model_, &UnitModel::GroupChanged, this, [this](UnitGroup group, bool value_read) {
     if (group == UnitGroup::kInputs) Follow(value_read);
   });

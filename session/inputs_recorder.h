@@ -4,6 +4,7 @@
 
 #include "session/inputs_record.h"
 #include "session/local_time.h"
+#include "session/timings.h"
 
 namespace kvx {
 
@@ -13,12 +14,14 @@ class UnitModel;
 // of the clock given: every reading is a sample, even one that changed
 // nothing (the automatic reading, "Odczyt", START's read); when the inputs
 // go stale (the unit silent, STOP, a lost line, another port or unit) the
-// readings stopped coming, and that is a gap. It asks the unit for nothing.
+// readings stopped coming, and that is a gap. Readings more than two
+// periods of the automatic reading apart have a gap between them too (see
+// InputsRecord). It asks the unit for nothing.
 class InputsRecorder : public QObject {
   Q_OBJECT
 
  public:
-  InputsRecorder(const UnitModel& model, LocalClock clock);
+  InputsRecorder(const UnitModel& model, const Timings& timings, LocalClock clock);
 
   const InputsRecord& record() const { return record_; }
   LocalTime Now() const { return LocalTimeOf(clock_()); }

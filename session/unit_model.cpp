@@ -62,9 +62,29 @@ void UnitModel::ChangeOutputs(const OutputStates& outputs) {
 
 BusAddress UnitModel::address() const { return session_.UnitAddress(); }
 
-void UnitModel::Given(const UnitRequest& request, RequestKind kind) {
-  if (kind != RequestKind::kCommand) return;
-  for (UnitGroup group : GroupsOf(request)) MarkPending(group);
+void UnitModel::Await(UnitReply* reply) {
+  for (UnitGroup group : GroupsOf(reply->request())) {
+    ++awaited_[Index(group)];
+    MarkPending(group);
+  }
+  connect(reply, &UnitReply::Finished, this,
+          [this, request = reply->request()](ReplyEnd end) { EndWait(request, end); });
+}
+
+// An answer or a refusal has said what the groups are. Without one, a group
+// that waits for no other request is no longer pending, and what it shows
+// is not current until an answer brings it.
+void UnitModel::EndWait(const UnitRequest& request, ReplyEnd end) {
+  const bool answered = end == ReplyEnd::kAnswered || end == ReplyEnd::kRefused;
+  for (UnitGroup group : GroupsOf(request)) {
+    unsigned& awaited = awaited_[Index(group)];
+    if (awaited > 0) --awaited;
+    GroupState& group_state = Mutable(group);
+    if (answered || awaited > 0 || !group_state.pending) continue;
+    group_state.pending = false;
+    group_state.stale = true;
+    Report(group);
+  }
 }
 
 void UnitModel::MarkPending(UnitGroup group) {

@@ -67,7 +67,8 @@ class UnitModel : public QObject {
   void ChangeOutputs(const OutputStates& outputs);
   // Talk to the unit at this address from now on: typed, found by a scan or
   // followed after the unit moved. Another unit: what is known is stale, and
-  // read again while connected (unwritten changes are kept).
+  // read again as START reads it while connected (unwritten changes are
+  // kept).
   void UseAddress(BusAddress address);
   // Whether another address is read again at once (the window: yes); a
   // command line that sends one request per command sends nothing more.
@@ -75,7 +76,9 @@ class UnitModel : public QObject {
 
   // What can be asked of the unit. Each verb marks the groups it asks for
   // pending and returns the request's reply, which ends once (answered,
-  // refused, unanswered or line lost); the model takes what it brings.
+  // refused, unanswered or line lost); the model takes what it brings. A
+  // request left without an answer leaves its groups stale, no longer
+  // pending.
   // Each is a command that stops the automatic reading, unless it says
   // otherwise. Each throws as Session::Send does.
   UnitReply* ReadDisplay();
@@ -145,14 +148,15 @@ class UnitModel : public QObject {
   // model.
   UnitReply* Send(const UnitRequest& request, const Judging& judging, bool replaces_changes = false);
   UnitReply* Send(const UnitRequest& request);
-  // The version and mode, then states (a read of registers from the
-  // display's or the LEDs' on).
-  std::vector<UnitReply*> ReadDeviceAnd(const UnitRequest& states, bool replaces_changes);
+  // What START reads, beside the automatic reading: the version and mode,
+  // then registers 1 to 4 in one read.
+  std::vector<UnitReply*> ReadAsStart(bool replaces_changes);
   // Takes what a request's reply says.
   void Follow(UnitReply* reply, const Purpose& purpose);
 
-  // A request for the unit goes out: a command marks its groups pending.
-  void Given(const UnitRequest& request, RequestKind kind);
+  // The request's groups wait for its answer: pending until it ends.
+  void Await(UnitReply* reply);
+  void EndWait(const UnitRequest& request, ReplyEnd end);
   void MarkPending(UnitGroup group);
   // What the unit answered to a request (Decode's reading of it).
   void Take(const UnitRequest& request, const UnitAnswer& answer, const Purpose& purpose);
@@ -186,6 +190,8 @@ class UnitModel : public QObject {
   std::array<GroupState, kUnitGroups.size()> states_{};
   // The technician's changes so far, for each group.
   std::array<unsigned, kUnitGroups.size()> changes_{};
+  // The requests each group waits for that have not ended.
+  std::array<unsigned, kUnitGroups.size()> awaited_{};
   // The last request the model gave, and what for: a late answer is taken
   // as its own was.
   std::optional<std::pair<UnitRequest, Purpose>> last_given_;

@@ -53,7 +53,7 @@ void UnitPresence::Stop() {
 void UnitPresence::Ask() {
   since_question_.start();
   UnitReply* reply = session_.Send(UnitRequest::Read(session_.UnitAddress(), kDeviceRegister, 1),
-                                   {RequestKind::kProbe, std::nullopt, std::max(pace_.attempts, 1)});
+                                   {RequestKind::kSideRead, std::nullopt, std::max(pace_.attempts, 1)});
   connect(reply, &UnitReply::Finished, this, [this, reply, round = round_](ReplyEnd end) {
     if (round == round_) Heard(end, reply->answer());
   });

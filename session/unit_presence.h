@@ -29,8 +29,10 @@ struct PresencePace {
 // Whether a unit is on the line, by its device register (version and mode)
 // read once a period: AwaitAnswer until it answers (a unit plugged in, or
 // back from its bootloader after an update), AwaitSilence until a question
-// goes unanswered (the unit was unplugged). The questions are probes: they
-// never mark the unit silent. Every wait is a timer.
+// goes unanswered (the unit was unplugged). The questions go to the unit
+// talked to, beside the automatic reading: an unanswered one marks the unit
+// silent and an answer ends the silence, as for any request. Every wait is a
+// timer.
 class UnitPresence : public QObject {
   Q_OBJECT
 

@@ -59,19 +59,20 @@ UnitReply* UnitModel::WriteOutputs() {
   return Send(UnitRequest::Write(address(), kOutputRegister, WordOf(outputs_.value_or(OutputStates{}))));
 }
 
-std::vector<UnitReply*> UnitModel::Refresh() {
-  // The display too, so that every box starts from the unit.
-  return ReadDeviceAnd(UnitRequest::Read(address(), kDisplayRegister, kStartReadQuantity), true);
-}
+std::vector<UnitReply*> UnitModel::Refresh() { return ReadAsStart(true); }
 
-std::vector<UnitReply*> UnitModel::ReadDeviceAnd(const UnitRequest& states, bool replaces_changes) {
+std::vector<UnitReply*> UnitModel::ReadAsStart(bool replaces_changes) {
   // Read beside the automatic reading, which goes on; the groups still wait
-  // for their answers.
+  // for their answers. The display too, so that every box starts from the
+  // unit.
   const Judging beside{RequestKind::kSideRead};
   std::vector<UnitReply*> replies;
-  for (const UnitRequest& request : {UnitRequest::Read(address(), kDeviceRegister, kOneRegister), states}) {
-    replies.push_back(Send(request, beside, replaces_changes));
-    for (UnitGroup group : GroupsOf(request)) MarkPending(group);
+  for (const UnitRequest& request : {UnitRequest::Read(address(), kDeviceRegister, kOneRegister),
+                                     UnitRequest::Read(address(), kDisplayRegister, kStartReadQuantity)}) {
+    UnitReply* reply = Send(request, beside, replaces_changes);
+    // No unit answers a broadcast: nothing waits for one.
+    if (!reply->end() && reply->kind() == RequestKind::kSideRead) Await(reply);
+    replies.push_back(reply);
   }
   return replies;
 }
@@ -83,11 +84,9 @@ void UnitModel::UseAddress(BusAddress address) {
   // Another unit: nothing known is its own until it is read.
   if (!session_.IsOpen()) return;
   MarkAllStale();
-  // No unit answers a read at the broadcast address. Not read for the LEDs
-  // and outputs: clicks not yet written stay, to be written to this unit.
-  if (!address.IsBroadcast() && read_after_address_change_) {
-    ReadDeviceAnd(UnitRequest::Read(address, kLedRegister, kStateReadQuantity), false);
-  }
+  // No unit answers a read at the broadcast address. Clicks not yet
+  // written stay, to be written to this unit.
+  if (!address.IsBroadcast() && read_after_address_change_) ReadAsStart(false);
 }
 
 void UnitModel::StartAutoRead() { session_.StartAutoRead(); }
@@ -106,8 +105,8 @@ UnitReply* UnitModel::Send(const UnitRequest& request, const Judging& judging, b
   // Ended already: it never went out, and no group waits for it.
   if (reply->end()) return reply;
   last_given_.emplace(request, purpose);
-  Given(request, reply->kind());
   Follow(reply, purpose);
+  if (reply->kind() == RequestKind::kCommand) Await(reply);
   return reply;
 }
 

@@ -10,35 +10,51 @@
 
 namespace kvx {
 
-int NumberArgument(const QString& text, int min, int max, const QString& what) {
+std::optional<int> NumberIn(const QString& text, int min, int max) {
   bool ok = false;
   const int value = text.toInt(&ok, 10);
-  if (!ok || value < min || value > max) {
+  if (!ok || value < min || value > max) return std::nullopt;
+  return value;
+}
+
+std::optional<QString> MistypedNetworkPort(const QStringList& ports) {
+  for (const QString& name : ports) {
+    if (IsNetworkPortName(name) && !ParseNetworkPortName(name)) return name;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> PortNamedTwice(const QStringList& ports) {
+  for (qsizetype n = 1; n < ports.size(); ++n) {
+    if (ports.indexOf(ports[n]) < n) return ports[n];
+  }
+  return std::nullopt;
+}
+
+int NumberArgument(const QString& text, int min, int max, const QString& what) {
+  const std::optional<int> value = NumberIn(text, min, max);
+  if (!value) {
     BadUsage(QCoreApplication::translate("kvxctl", "%1 must be a number from %2 to %3, not '%4'")
                  .arg(what)
                  .arg(min)
                  .arg(max)
                  .arg(text));
   }
-  return value;
+  return *value;
 }
 
 QStringList CheckedPorts(const QStringList& ports) {
   if (ports.isEmpty()) {
     BadUsage(QCoreApplication::translate("kvxctl", "no port given: --port PORT (kvxctl ports lists them)"));
   }
-  for (const QString& name : ports) {
-    // A mistyped network address is the command line's fault, not the port's.
-    if (IsNetworkPortName(name) && !ParseNetworkPortName(name)) {
-      BadUsage(
-          QCoreApplication::translate("kvxctl", "%1 is no network port: write tcp://HOST:PORT or rfc2217://HOST:PORT")
-              .arg(name));
-    }
+  // A mistyped network address is the command line's fault, not the port's.
+  if (const std::optional<QString> name = MistypedNetworkPort(ports)) {
+    BadUsage(
+        QCoreApplication::translate("kvxctl", "%1 is no network port: write tcp://HOST:PORT or rfc2217://HOST:PORT")
+            .arg(*name));
   }
-  for (qsizetype n = 1; n < ports.size(); ++n) {
-    if (ports.indexOf(ports[n]) < n) {
-      BadUsage(QCoreApplication::translate("kvxctl", "the port %1 is given twice").arg(ports[n]));
-    }
+  if (const std::optional<QString> name = PortNamedTwice(ports)) {
+    BadUsage(QCoreApplication::translate("kvxctl", "the port %1 is given twice").arg(*name));
   }
   return ports;
 }
@@ -81,6 +97,6 @@ std::chrono::milliseconds TimeoutArgument(const QString& text) {
   return std::chrono::milliseconds(NumberArgument(text, 1, 600000, "--timeout"));
 }
 
-int CountArgument(const QString& text, const QString& what) { return NumberArgument(text, 1, 1 << 30, what); }
+int CountArgument(const QString& text, const QString& what) { return NumberArgument(text, 1, kMostUnits, what); }
 
 }  // namespace kvx

@@ -4,12 +4,27 @@
 #include <QStringList>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace kvx {
 
 // The rules for the arguments a station takes, kvxctl's and the station
 // screen's alike. Each check throws bad usage (CliFailure, exit 2) in
-// kvxctl's words when the argument breaks it.
+// kvxctl's words when the argument breaks it; the rules alone are for the
+// station's form, which tells them in its own.
+
+// The most units a station may be given to take (--count).
+inline constexpr int kMostUnits = 1 << 30;
+
+// A whole number in [min, max]; none when the text is no such number.
+std::optional<int> NumberIn(const QString& text, int min, int max);
+
+// The first port named as a network port that is none; none when all are
+// well formed.
+std::optional<QString> MistypedNetworkPort(const QStringList& ports);
+
+// The first port named a second time; none when none is.
+std::optional<QString> PortNamedTwice(const QStringList& ports);
 
 // A whole number in [min, max], or bad usage naming what.
 int NumberArgument(const QString& text, int min, int max, const QString& what);

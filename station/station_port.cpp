@@ -44,10 +44,10 @@ StationState StationPort::state() const {
     case Phase::kOpening:
       return StationState::kOpening;
     case Phase::kClosed:
-      return StationState::kClosed;
+      return failure_told_ ? StationState::kFailed : StationState::kClosed;
     case Phase::kWaiting:
     case Phase::kLooking:
-      return failed_unit_ ? StationState::kFailed : StationState::kWaiting;
+      return failure_told_ ? StationState::kFailed : StationState::kWaiting;
     case Phase::kUpdating:
       return StationState::kUpdating;
     case Phase::kVerifying:
@@ -57,10 +57,10 @@ StationState StationPort::state() const {
     case Phase::kConfirming:
       return StationState::kConfirming;
     case Phase::kRemoval:
-      if (failed_unit_) return StationState::kFailed;
+      if (failure_told_) return StationState::kFailed;
       return last_ && last_->already ? StationState::kAlready : StationState::kDone;
     case Phase::kStopped:
-      return failed_unit_ ? StationState::kFailed : StationState::kStopped;
+      return failure_told_ ? StationState::kFailed : StationState::kStopped;
   }
   return StationState::kStopped;
 }
@@ -109,7 +109,8 @@ void StationPort::Open() {
   link_lost_ = false;
   // A port opened afresh (its adapter plugged back in) holds no unit known
   // to have failed: the one on it before counts as removed, and a unit
-  // waiting in its bootloader is looked for again.
+  // waiting in its bootloader is looked for again. Its failure stays told
+  // until the next unit is taken.
   failed_unit_ = false;
   connect(link_.get(), &UnitLink::Failed, this, [this](const CliFailure& failure) { Lost(failure); });
   presence_ = std::make_unique<UnitPresence>(link_->session(), *link_);
@@ -138,6 +139,7 @@ void StationPort::Take() {
   }
   host_.Taken();
   failed_unit_ = false;
+  failure_told_ = false;
   StartFlash(UnitFlash::Approach::kAsk);
   SetPhase(Phase::kUpdating);
 }
@@ -163,6 +165,7 @@ void StationPort::StartFlash(UnitFlash::Approach approach) {
   });
   connect(flash_.get(), &UnitFlash::Found, this, [this] {
     host_.Taken();
+    failure_told_ = false;
     SetPhase(Phase::kUpdating);
   });
   connect(flash_.get(), &UnitFlash::Verifying, this, [this] { SetPhase(Phase::kVerifying); });
@@ -177,6 +180,7 @@ void StationPort::Over() {
   if (flash_->found()) {
     last_ = end;
     failed_unit_ = end.failure || end.check_failure;
+    failure_told_ = failed_unit_;
     Count(end);
     // Waiting for the unit's removal is its state while its result is told.
     phase_ = Phase::kRemoval;

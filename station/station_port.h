@@ -45,19 +45,21 @@ enum class StationState {
   kConfirming,  // ... which the operator is asked to confirm
   kDone,        // the unit was done: until it is unplugged
   kAlready,     // the unit ran the expected version already: until it is unplugged
-  kFailed,      // the unit failed: until the next unit is taken
+  kFailed,      // the unit failed: until the next unit is taken, the port lost or not
   kStopped,     // the station takes no more
 };
 
 // One port of a production station: waits until a unit answers, updates and
 // verifies it, waits until it is unplugged (it stops answering), and again.
 // A failed unit stays told until the next unit is taken, since a silent
-// unit cannot be told from a pulled one. A port that has heard nothing for
-// a while, with no failed unit that might still be there, looks for a unit
-// waiting in its bootloader (a power cut in its update): the update's
-// restart request and its first block, once; a unit that acknowledges it is
-// updated. A port that will not open, or is lost, is tried again after the
-// station's reopen wait; one port's trouble never touches another's.
+// unit cannot be told from a pulled one; so does a unit whose port was lost
+// under it. A port that has heard nothing for a while, with no failed unit
+// that might still be there, looks for a unit waiting in its bootloader (a
+// power cut in its update): the update's restart request and its first
+// block, once; a unit that acknowledges it is updated. A port that will not
+// open, or is lost, is tried again after the station's reopen wait, and a
+// port opened afresh holds no unit known to have failed (it looks); one
+// port's trouble never touches another's.
 class StationPort : public QObject {
   Q_OBJECT
 
@@ -75,6 +77,9 @@ class StationPort : public QObject {
 
   const QString& port() const { return unit_.port; }
   StationState state() const;
+  // The port would not open or was lost, and is tried again; its failed
+  // unit, if any, is still told by state().
+  bool closed() const { return phase_ == Phase::kClosed; }
   // A unit is updated, verified or checked, or looked for in its
   // bootloader.
   bool Updating() const;
@@ -130,7 +135,10 @@ class StationPort : public QObject {
   bool stopping_ = false;
   bool trouble_told_ = false;
   bool link_lost_ = false;
-  // A unit failed here, and no unit has been taken since.
+  // A unit failed here, and no unit has been taken since: it is told.
+  bool failure_told_ = false;
+  // ... and it may still be plugged in: the port opened afresh since
+  // holds none.
   bool failed_unit_ = false;
   std::optional<UnitFlashEnd> last_;
   int percent_ = 0;

@@ -98,13 +98,49 @@ QString UnitFlashEnd::update() const {
 QString UnitFlashEnd::message(const QString& port) const {
   if (interrupted) {
     if (!update_begun) return QCoreApplication::translate("kvxctl", "broken off before the update began");
-    if (update_done) return QCoreApplication::translate("kvxctl", "broken off while the unit was asked to come back");
+    switch (stage) {
+      case FlashStage::kAsking:
+      case FlashStage::kUpdating:
+        break;
+      case FlashStage::kComingBack:
+        return QCoreApplication::translate("kvxctl", "broken off while the unit was asked to come back");
+      case FlashStage::kChecking:
+        return QCoreApplication::translate("kvxctl", "broken off during the end-of-line check");
+      case FlashStage::kConfirming:
+        return QCoreApplication::translate("kvxctl",
+                                           "broken off while the operator was asked to confirm the end-of-line check");
+    }
     return QCoreApplication::translate("kvxctl", "broken off after block %1 of %2; the unit waits in its bootloader")
         .arg(block)
         .arg(blocks);
   }
   const std::optional<CliFailure>& told = failure ? failure : check_failure;
   return told ? WithoutPort(*told, port) : QString();
+}
+
+bool UnitFlashEnd::port_failed() const {
+  const std::optional<CliFailure>& told = failure ? failure : check_failure;
+  return !interrupted && told && told->error() == QLatin1String(error_code::kPortFailed);
+}
+
+QString UnitFlashEnd::reason(const QString& port) const {
+  if (!port_failed()) return message(port);
+  switch (stage) {
+    case FlashStage::kAsking:
+      return QCoreApplication::translate("kvxctl", "the port was lost before the update began");
+    case FlashStage::kUpdating:
+      return QCoreApplication::translate("kvxctl", "the port was lost during the update, after block %1 of %2")
+          .arg(block)
+          .arg(blocks);
+    case FlashStage::kComingBack:
+      return QCoreApplication::translate("kvxctl", "the port was lost while the unit was asked to come back");
+    case FlashStage::kChecking:
+      return QCoreApplication::translate("kvxctl", "the port was lost during the end-of-line check");
+    case FlashStage::kConfirming:
+      return QCoreApplication::translate("kvxctl",
+                                         "the port was lost while the operator was asked to confirm the check");
+  }
+  return message(port);
 }
 
 std::optional<uint8_t> FirmwareVersionOf(const QString& text) {
@@ -183,6 +219,7 @@ bool UnitFlash::RunsTheExpectedVersion(const DeviceInfo& device) const {
 void UnitFlash::StartUpdate(Approach approach) {
   if (over_) return;
   updating_ = true;
+  end_.stage = FlashStage::kUpdating;
   updater_ = std::make_unique<FirmwareUpdater>(link_.session(), link_);
   connect(updater_.get(), &FirmwareUpdater::Progressed, this, [this](const UpdateProgress& progress) {
     end_.block = progress.blocks_acknowledged;
@@ -219,7 +256,10 @@ void UnitFlash::StartUpdate(Approach approach) {
 }
 
 void UnitFlash::UpdateFinished(UpdateEnd end) {
-  if (end == UpdateEnd::kDone) end_.update_done = true;
+  if (end == UpdateEnd::kDone) {
+    end_.update_done = true;
+    end_.stage = FlashStage::kComingBack;
+  }
   if (end != UpdateEnd::kNoAnswer) return;
   // Not one block taken: the unit never started its bootloader, most often
   // as nobody is at the address asked.
@@ -250,6 +290,7 @@ void UnitFlash::CameBack(const DeviceInfo& device) {
 }
 
 void UnitFlash::Check() {
+  end_.stage = FlashStage::kChecking;
   emit Checking();
   check_ = std::make_unique<UnitCheck>(link_.model(), link_.session().timings(), verify_.expected_inputs);
   connect(check_.get(), &UnitCheck::Finished, this, [this](const CheckEnd& end) { Checked(end); });
@@ -261,6 +302,7 @@ void UnitFlash::Checked(const CheckEnd& end) {
   end_.inputs = end.inputs;
   if (end.passed() && verify_.confirm) {
     awaiting_confirmation_ = true;
+    end_.stage = FlashStage::kConfirming;
     emit AwaitingConfirmation();
     return;
   }

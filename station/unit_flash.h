@@ -34,6 +34,15 @@ struct VerifyOptions {
   bool confirm = false;
 };
 
+// How far a unit had come when it ended.
+enum class FlashStage {
+  kAsking,      // its version asked, before the update
+  kUpdating,    // the restart request and the blocks
+  kComingBack,  // the update done: the unit asked until it comes back
+  kChecking,    // the end-of-line check
+  kConfirming,  // the operator asked whether it all worked
+};
+
 // How one unit's update ended.
 struct UnitFlashEnd {
   std::optional<CliFailure> failure;  // the update failed, or never began
@@ -55,6 +64,7 @@ struct UnitFlashEnd {
   std::optional<uint16_t> inputs;
   unsigned resends = 0;
   double seconds = 0;
+  FlashStage stage = FlashStage::kAsking;
 
   ExitCode code() const;
   // Whether the unit is good: done (updated and, when asked, read back
@@ -71,6 +81,13 @@ struct UnitFlashEnd {
   // What went wrong on the port, as told, without the port's name: empty
   // when nothing did.
   QString message(const QString& port) const;
+  // Why the unit failed, in the station's language: a lost port by where
+  // the unit stood (its message is the system's own words), any other
+  // failure as its message; empty when it did not fail.
+  QString reason(const QString& port) const;
+  // The unit ended with its port's failure: the port lost (an adapter
+  // pulled out), or a write to it refused.
+  bool port_failed() const;
 };
 
 // One unit's update on its link: with verifying, its version is read first

@@ -1,35 +1,77 @@
 #include "stationscreen/port_tile.h"
 
+#include <QStyle>
 #include <cmath>
 
 #include "session/unit_texts.h"
+#include "station/failure.h"
 #include "station/station_port.h"
 #include "ui_port_tile.h"
 #include "widgets/colors.h"
 
 namespace kvx {
+namespace {
+
+// The tile's frame, plain or thick around the unit asked about.
+constexpr int kFrameLine = 2;
+constexpr int kAskedFrameHalf = 6;  // a shaded box draws two lines of this width
+
+// Why the port is closed: in the screen's words, and the system's own on a
+// line of their own.
+QString TroubleText(const CliFailure& failure) {
+  const QString why = failure.error() == QLatin1String(error_code::kPortNotOpened)
+                          ? PortTile::tr("nie można otworzyć portu")
+                          : PortTile::tr("utracono połączenie z portem");
+  return why + QLatin1Char('\n') + failure.message();
+}
+
+// Why the unit failed, in the station's language; a lost port's own words
+// follow on a line of their own.
+QString FailureText(const StationPort& port) {
+  const UnitFlashEnd& end = *port.last();
+  const QString reason = end.reason(port.port());
+  return end.port_failed() ? reason + QLatin1Char('\n') + end.message(port.port()) : reason;
+}
+
+}  // namespace
 
 PortTile::PortTile(const QString& label, QWidget* parent) : QFrame(parent), ui_(std::make_unique<Ui::PortTile>()) {
   ui_->setupUi(this);
   ui_->portLabel->setText(label);
   connect(ui_->passButton, &QPushButton::clicked, this, [this] { emit Confirmed(true); });
   connect(ui_->failButton, &QPushButton::clicked, this, [this] { emit Confirmed(false); });
-  ShowConfirmation(false);
-}
-
-void PortTile::ShowConfirmation(bool asked) {
-  const bool shown = ui_->passButton->isVisible();
-  ui_->passButton->setVisible(asked);
-  ui_->failButton->setVisible(asked);
-  // The question takes the keyboard: Space answers PASS, Tab reaches FAIL.
-  if (asked && !shown) ui_->passButton->setFocus();
+  ShowAsked(false);
 }
 
 PortTile::~PortTile() = default;
 
-void PortTile::Show(const StationPort& port, const QString& trouble) {
+// The keys answer the unit asked about, whichever tile that is: the buttons
+// never take the focus, so that no tile holds the keyboard.
+void PortTile::ShowAsked(bool asked) {
+  ui_->passButton->setVisible(asked);
+  ui_->failButton->setVisible(asked);
+  if (asked) {
+    QPalette frame = palette();
+    frame.setColor(QPalette::Light, kAskedFrameColor);
+    frame.setColor(QPalette::Dark, kAskedFrameColor);
+    setPalette(frame);
+    setFrameShadow(QFrame::Sunken);
+    setLineWidth(kAskedFrameHalf);
+  } else {
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(kFrameLine);
+  }
+  // The name's size is the form's, by whether it is asked.
+  if (ui_->portLabel->property("asked").toBool() != asked) {
+    ui_->portLabel->setProperty("asked", asked);
+    ui_->portLabel->style()->unpolish(ui_->portLabel);
+    ui_->portLabel->style()->polish(ui_->portLabel);
+  }
+}
+
+void PortTile::Show(const StationPort& port, const std::optional<CliFailure>& trouble, int place) {
   const bool updating = port.state() == StationState::kUpdating;
-  ShowConfirmation(port.state() == StationState::kConfirming);
+  ShowAsked(port.state() == StationState::kConfirming && place == 1);
   ui_->progressBar->setVisible(updating);
   ui_->progressBar->setValue(port.percent());
   ui_->countsLabel->setText(tr("gotowe %1 · nieudane %2 · już %3 · przerwane %4")
@@ -43,7 +85,7 @@ void PortTile::Show(const StationPort& port, const QString& trouble) {
       Draw(tr("otwieranie portu"), {}, plain);
       return;
     case StationState::kClosed:
-      Draw(tr("port zamknięty, ponowna próba"), trouble, kSilentColor);
+      Draw(tr("port zamknięty, ponowna próba"), trouble ? TroubleText(*trouble) : QString(), kSilentColor);
       return;
     case StationState::kWaiting:
       Draw(tr("czeka na KVX"), {}, plain);
@@ -60,8 +102,12 @@ void PortTile::Show(const StationPort& port, const QString& trouble) {
       Draw(tr("kontrola końcowa"), tr("888, diody, wyjścia, wejścia"), plain);
       return;
     case StationState::kConfirming:
+      if (place > 1) {
+        Draw(tr("czeka na potwierdzenie"), tr("%1. w kolejce").arg(place), kPendingColor);
+        return;
+      }
       Draw(tr("Czy wszystko działało?"), tr("888 na wyświetlaczu, każda dioda zielona i czerwona, każde wyjście"),
-           kPendingColor);
+           plain);
       return;
     case StationState::kDone:
       Draw(tr("GOTOWE — odłącz"), {}, kDoneTileColor);
@@ -71,7 +117,7 @@ void PortTile::Show(const StationPort& port, const QString& trouble) {
            kAlreadyTileColor);
       return;
     case StationState::kFailed:
-      Draw(tr("NIEUDANE — odłącz"), port.last()->message(port.port()), kFailedTileColor);
+      Draw(tr("NIEUDANE — odłącz"), FailureText(port), kFailedTileColor);
       return;
     case StationState::kStopped:
       Draw(tr("zatrzymany"), {}, kPendingColor);

@@ -3,8 +3,11 @@
 #include <QCloseEvent>
 #include <QListWidgetItem>
 #include <QRegularExpression>
+#include <optional>
 
 #include "session/port_list.h"
+#include "station/station_arguments.h"
+#include "station/unit_flash.h"
 #include "ui_station_form.h"
 #include "widgets/desktop.h"
 
@@ -28,7 +31,7 @@ StationForm::StationForm(const StationArguments& given, const PortListSource& po
   ui_->countEdit->setText(given.count);
   ui_->reportEdit->setText(given.report);
   connect(ui_->fileButton, &QPushButton::clicked, this, [this] { ChooseFile(); });
-  connect(ui_->startButton, &QPushButton::clicked, this, [this] { emit Started(Filled()); });
+  connect(ui_->startButton, &QPushButton::clicked, this, [this] { Start(); });
   connect(ui_->cancelButton, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -42,6 +45,39 @@ void StationForm::closeEvent(QCloseEvent* event) {
 void StationForm::ChooseFile() {
   const QString path = desktop_.ChooseFile(this, tr("KVX Firmware (*.kvx)"));
   if (!path.isEmpty()) ui_->fileEdit->setText(path);
+}
+
+void StationForm::Start() {
+  const StationArguments filled = Filled();
+  const QString problem = Problem(filled);
+  if (!problem.isEmpty()) {
+    desktop_.ErrorBox(this, problem);
+    return;
+  }
+  emit Started(filled);
+}
+
+// The station's own rules, each told by the field it concerns, in the order
+// of the form.
+QString StationForm::Problem(const StationArguments& filled) const {
+  if (filled.file.isEmpty()) return tr("Wybierz plik");
+  if (filled.ports.isEmpty()) return tr("Wybierz port");
+  if (const std::optional<QString> name = MistypedNetworkPort(filled.ports)) {
+    return tr("%1 nie jest portem sieciowym: wpisz tcp://HOST:PORT lub rfc2217://HOST:PORT").arg(*name);
+  }
+  if (const std::optional<QString> name = PortNamedTwice(filled.ports)) {
+    return tr("Port %1 wybrano dwa razy").arg(*name);
+  }
+  if (!filled.expected_version.isEmpty() && !FirmwareVersionOf(filled.expected_version)) {
+    return tr("Oczekiwana wersja to np. 0.12, nie „%1”").arg(filled.expected_version);
+  }
+  if (filled.force && filled.expected_version.isEmpty()) {
+    return tr("Aby aktualizować także KVX z oczekiwaną wersją, podaj oczekiwaną wersję");
+  }
+  if (!filled.count.isEmpty() && !NumberIn(filled.count, 1, kMostUnits)) {
+    return tr("Liczba sztuk to liczba od 1, nie „%1”").arg(filled.count);
+  }
+  return {};
 }
 
 StationArguments StationForm::Filled() const {

@@ -18,8 +18,10 @@ class PortListSource;
 
 // The station screen's start form, for a start from the desktop's menu: the
 // file, the ports (the machine's, ticked, and others typed), the version
-// expected, the count and the report. Start tells what was filled in; the
-// form stays until whoever starts the station closes it.
+// expected, the count and the report. Start tells what was filled in, once
+// the form's own fields are filled in right; what is not is told in a box in
+// the form's words, the file first. The form stays until whoever starts the
+// station closes it.
 class StationForm : public QWidget {
   Q_OBJECT
 
@@ -37,7 +39,11 @@ class StationForm : public QWidget {
 
  private:
   void ChooseFile();
+  void Start();
   StationArguments Filled() const;
+  // What is wrong with what was filled in, in the form's words; empty when
+  // nothing is.
+  QString Problem(const StationArguments& filled) const;
 
   std::unique_ptr<Ui::StationForm> ui_;
   Desktop& desktop_;

@@ -14,6 +14,9 @@
 
 namespace kvx {
 
+// The screen's title, as its form gives it.
+QString StationName() { return QCoreApplication::translate("StationScreen", "Stacja KVX"); }
+
 StationLauncher::StationLauncher(Desktop& desktop, const PortListSource& ports, const Timings& timings)
     : desktop_(desktop), ports_(ports), timings_(timings) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <memory>
 
 #include "session/timings.h"
@@ -13,13 +14,17 @@ class PortListSource;
 class StationForm;
 class StationScreen;
 
+// The station's own name, in the language installed: the title of its
+// screen, its form and its boxes ("Stacja KVX").
+QString StationName();
+
 // Starts the station screen as kvx --station asks: at once from the
 // arguments, or from the start form (asked for, or when the file or the
 // ports are missing), which shows what is wrong with what was filled in and
 // stays open until a station starts or it is cancelled. A station that
 // cannot start from the command line is told on standard error and in a
 // box. Ended is told once, with kvx's exit code, when the screen or the
-// form closes.
+// form closes. desktop's boxes are the station's, titled with StationName().
 class StationLauncher : public QObject {
   Q_OBJECT
 

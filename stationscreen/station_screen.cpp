@@ -1,8 +1,10 @@
 #include "stationscreen/station_screen.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <algorithm>
 #include <cstddef>
 
@@ -40,9 +42,16 @@ StationScreen::StationScreen(std::unique_ptr<ProductionStation> station, Desktop
     tile->setToolTip(names[n]);
     ui_->tilesLayout->addWidget(tile, static_cast<int>(n) / kTilesPerRow, static_cast<int>(n) % kTilesPerRow);
     tiles_.push_back(tile);
-    StationPort* port = station_->ports()[static_cast<size_t>(n)].get();
-    connect(tile, &PortTile::Confirmed, this, [port](bool seen_working) { port->Confirm(seen_working); });
+    const auto port = static_cast<size_t>(n);
+    connect(tile, &PortTile::Confirmed, this, [this, port](bool seen_working) {
+      if (PlaceInLine(port) == 1) Answer(seen_working);
+    });
   }
+  // Enter on either key as well as Space: whichever the operator reaches.
+  ui_->passAction->setShortcuts(
+      {QKeySequence(Qt::Key_Space), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+  connect(ui_->passAction, &QAction::triggered, this, [this] { Answer(true); });
+  connect(ui_->failAction, &QAction::triggered, this, [this] { Answer(false); });
   // Tiles of one width, whatever each says.
   for (int column = 0; column < std::min(kTilesPerRow, static_cast<int>(labels.size())); ++column) {
     ui_->tilesLayout->setColumnStretch(column, 1);
@@ -79,12 +88,24 @@ void StationScreen::ShowFile() {
 
 void StationScreen::ShowStatus() {
   const auto& ports = station_->ports();
+  // Each change of a port's state is told on its own, so that the order in
+  // which units began to wait is the order of the line.
+  std::erase_if(in_line_, [&ports](size_t n) { return ports[n]->state() != StationState::kConfirming; });
   for (size_t n = 0; n < ports.size(); ++n) {
-    // A port that waits for a unit has opened again: no longer in trouble.
-    if (ports[n]->state() == StationState::kWaiting) troubles_[n].clear();
-    tiles_[n]->Show(*ports[n], troubles_[n]);
+    if (ports[n]->state() == StationState::kConfirming && PlaceInLine(n) == 0) in_line_.push_back(n);
   }
+  for (size_t n = 0; n < ports.size(); ++n) tiles_[n]->Show(*ports[n], troubles_[n], PlaceInLine(n));
   ShowTotals();
+}
+
+int StationScreen::PlaceInLine(size_t port) const {
+  const auto found = std::find(in_line_.begin(), in_line_.end(), port);
+  return found == in_line_.end() ? 0 : static_cast<int>(found - in_line_.begin()) + 1;
+}
+
+void StationScreen::Answer(bool seen_working) {
+  if (in_line_.empty()) return;
+  station_->ports()[in_line_.front()]->Confirm(seen_working);
 }
 
 void StationScreen::ShowTotals() {
@@ -113,7 +134,7 @@ void StationScreen::ShowTotals() {
 void StationScreen::Trouble(const StationPort& port, const CliFailure& failure) {
   const auto& ports = station_->ports();
   for (size_t n = 0; n < ports.size(); ++n) {
-    if (ports[n].get() == &port) troubles_[n] = failure.message();
+    if (ports[n].get() == &port) troubles_[n] = failure;
   }
   ShowStatus();
 }

@@ -2,8 +2,12 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "station/failure.h"
 
 class QCloseEvent;
 
@@ -13,7 +17,6 @@ class StationScreen;
 
 namespace kvx {
 
-class CliFailure;
 class Desktop;
 class PortTile;
 class ProductionStation;
@@ -22,9 +25,12 @@ class StationPort;
 // The station for the operator: a header with the file (its name, size, the
 // start of its SHA-256 and the version expected), the totals and the yield,
 // and the report's path; below it a tile per port. The station is kvxctl's,
-// with the same report lines. Closing the screen while units are updated
-// asks, as kvxctl's Ctrl+C does: stop once the updates running are over, or
-// break them off (each unit told as interrupted).
+// with the same report lines. Units waiting for the operator's PASS or FAIL
+// are asked one at a time, the first to get there first; the keys (Space or
+// Enter for PASS, F for FAIL) answer only the unit asked. Closing the screen
+// while units are updated asks, as kvxctl's Ctrl+C does: stop once the
+// updates running are over, or break them off (each unit told as
+// interrupted).
 class StationScreen : public QWidget {
   Q_OBJECT
 
@@ -49,13 +55,21 @@ class StationScreen : public QWidget {
   void ShowTotals();
   void Trouble(const StationPort& port, const CliFailure& failure);
   void Finished();
+  // The operator's answer for the unit asked now, if any.
+  void Answer(bool seen_working);
+  // The unit's place among those waiting for the operator (1: asked now),
+  // 0 when it is not one of them.
+  int PlaceInLine(size_t port) const;
 
   std::unique_ptr<Ui::StationScreen> ui_;
   std::unique_ptr<ProductionStation> station_;
   Desktop& desktop_;
   std::vector<PortTile*> tiles_;
-  // Per port, why it is closed, as last told.
-  std::vector<QString> troubles_;
+  // Per port, why it was last closed.
+  std::vector<std::optional<CliFailure>> troubles_;
+  // The ports whose units wait for the operator, in the order they began
+  // to: the first is asked.
+  std::vector<size_t> in_line_;
   QString report_trouble_;
   bool close_when_finished_ = false;
 };

@@ -297,12 +297,16 @@
 <context>
     <name>PortTile</name>
     <message>
-        <source>PASS</source>
-        <translation>PASS</translation>
+        <source>✓ PASS
+(Spacja / Enter)</source>
+        <translation>✓ PASS
+(Space / Enter)</translation>
     </message>
     <message>
-        <source>FAIL</source>
-        <translation>FAIL</translation>
+        <source>✗ FAIL
+(F)</source>
+        <translation>✗ FAIL
+(F)</translation>
     </message>
 </context>
 <context>
@@ -636,12 +640,56 @@
         <source>888 na wyświetlaczu, każda dioda zielona i czerwona, każde wyjście</source>
         <translation>888 on the display, each LED green and red, each output</translation>
     </message>
+    <message>
+        <source>nie można otworzyć portu</source>
+        <translation>the port will not open</translation>
+    </message>
+    <message>
+        <source>utracono połączenie z portem</source>
+        <translation>the port was lost</translation>
+    </message>
+    <message>
+        <source>czeka na potwierdzenie</source>
+        <translation>waiting for confirmation</translation>
+    </message>
+    <message>
+        <source>%1. w kolejce</source>
+        <translation>no. %1 in line</translation>
+    </message>
 </context>
 <context>
     <name>kvx::StationForm</name>
     <message>
         <source>KVX Firmware (*.kvx)</source>
         <translation>KVX Firmware (*.kvx)</translation>
+    </message>
+    <message>
+        <source>Wybierz plik</source>
+        <translation>Choose a file</translation>
+    </message>
+    <message>
+        <source>Wybierz port</source>
+        <translation>Choose a port</translation>
+    </message>
+    <message>
+        <source>%1 nie jest portem sieciowym: wpisz tcp://HOST:PORT lub rfc2217://HOST:PORT</source>
+        <translation>%1 is no network port: write tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>Port %1 wybrano dwa razy</source>
+        <translation>The port %1 is chosen twice</translation>
+    </message>
+    <message>
+        <source>Oczekiwana wersja to np. 0.12, nie „%1”</source>
+        <translation>The expected version is written as 0.12, not “%1”</translation>
+    </message>
+    <message>
+        <source>Aby aktualizować także KVX z oczekiwaną wersją, podaj oczekiwaną wersję</source>
+        <translation>To update a unit on the expected version too, give the expected version</translation>
+    </message>
+    <message>
+        <source>Liczba sztuk to liczba od 1, nie „%1”</source>
+        <translation>The number of units is a number from 1, not “%1”</translation>
     </message>
 </context>
 <context>

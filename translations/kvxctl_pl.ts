@@ -395,10 +395,6 @@
         <translation>powtórzeń: 1</translation>
     </message>
     <message>
-        <source>[%1%2] %3/%4 blocks, %5 B/s, %6 s left, %7</source>
-        <translation>[%1%2] %3/%4 bloków, %5 B/s, zostało %6 s, %7</translation>
-    </message>
-    <message>
         <source>stopping after the updates running; Ctrl+C again to break off</source>
         <translation>zatrzymanie po trwających aktualizacjach; ponowne Ctrl+C je przerwie</translation>
     </message>
@@ -541,6 +537,56 @@
     <message>
         <source>SET ASIDE BEFORE THE FIRST REQUEST: </source>
         <translation>POMINIĘTE PRZED PIERWSZYM ZAPYTANIEM: </translation>
+    </message>
+    <message>
+        <source>%1/%2 blocks</source>
+        <translation>%1/%2 bloków</translation>
+    </message>
+    <message>
+        <source>%1 s left</source>
+        <translation>zostało %1 s</translation>
+    </message>
+    <message>
+        <source>1 resend</source>
+        <comment>progress bar</comment>
+        <translation>powt. 1</translation>
+    </message>
+    <message>
+        <source>%1 resends</source>
+        <comment>progress bar</comment>
+        <translation>powt. %1</translation>
+    </message>
+    <message>
+        <source>%1 B/s</source>
+        <translation>%1 B/s</translation>
+    </message>
+    <message>
+        <source>broken off during the end-of-line check</source>
+        <translation>przerwano podczas kontroli końcowej</translation>
+    </message>
+    <message>
+        <source>broken off while the operator was asked to confirm the end-of-line check</source>
+        <translation>przerwano, gdy operator miał potwierdzić kontrolę końcową</translation>
+    </message>
+    <message>
+        <source>the port was lost before the update began</source>
+        <translation>utracono połączenie z portem przed rozpoczęciem aktualizacji</translation>
+    </message>
+    <message>
+        <source>the port was lost during the update, after block %1 of %2</source>
+        <translation>utracono połączenie z portem w trakcie aktualizacji, po bloku %1 z %2</translation>
+    </message>
+    <message>
+        <source>the port was lost while the unit was asked to come back</source>
+        <translation>utracono połączenie z portem w oczekiwaniu na powrót KVX</translation>
+    </message>
+    <message>
+        <source>the port was lost during the end-of-line check</source>
+        <translation>utracono połączenie z portem podczas kontroli końcowej</translation>
+    </message>
+    <message>
+        <source>the port was lost while the operator was asked to confirm the check</source>
+        <translation>utracono połączenie z portem, gdy operator miał potwierdzić kontrolę</translation>
     </message>
 </context>
 </TS>

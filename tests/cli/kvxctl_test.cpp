@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QProcess>
+#include <QTranslator>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <sstream>
 
+#include "cli/flash.h"
 #include "sim/device_model.h"
+#include "station/station_language.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/cli/kvxctl_fixture.h"
 #include "tests/cli/run_kvxctl.h"
@@ -327,6 +330,43 @@ TEST_F(KvxctlFlashTest, JsonGivesALinePerBlock) {
   EXPECT_EQ(std::count(ran.out.begin(), ran.out.end(), '\n'), 1) << ran.out;
   EXPECT_NE(ran.out.find("\"result\":\"done\""), std::string::npos) << ran.out;
 }
+
+// The bar a terminal shows keeps within 80 columns, every word whole, in
+// either language however large its figures grow (513 blocks, an update at
+// a crawl, thousands of resends, a fast network port); before a block is
+// acknowledged it says nothing of the time left or the speed.
+struct BarCase {
+  const char* name;
+  Language language;
+  const char* at_start;
+  const char* at_worst;
+};
+
+class FlashBarTest : public testing::TestWithParam<BarCase> {};
+
+TEST_P(FlashBarTest, FitsEightyColumnsWithEveryWordWhole) {
+  QTranslator translator;
+  UseLanguage(GetParam().language, translator);
+  UpdateProgress start;
+  start.blocks = 513;
+  EXPECT_EQ(FlashBar(start), GetParam().at_start);
+  UpdateProgress worst = start;
+  worst.blocks_acknowledged = 513;
+  worst.resends = 2565;
+  worst.seconds_left = 2619.2;
+  worst.bytes_per_second = 999999;
+  const QString bar = FlashBar(worst);
+  EXPECT_EQ(bar, GetParam().at_worst);
+  EXPECT_LT(bar.size(), 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, FlashBarTest,
+    testing::Values(BarCase{"english", Language::kEnglish, "[....................] 0/513 blocks, 0 resends",
+                            "[####################] 513/513 blocks, 2620 s left, 2565 resends, 999999 B/s"},
+                    BarCase{"polish", Language::kPolish, "[....................] 0/513 bloków, powt. 0",
+                            "[####################] 513/513 bloków, zostało 2620 s, powt. 2565, 999999 B/s"}),
+    [](const testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
 
 // A line whose adapter gives back every frame written, before the unit's
 // answer: kvxctl needs no option for it.

@@ -430,6 +430,53 @@ TEST_F(KvxctlStationTest, ALostPortIsOpenedAgainAndItsNewUnitTaken) {
   EXPECT_EQ(lines.back().value("done").toInt(), 2) << ran.out;
 }
 
+// An adapter pulled out in the middle of an update: the loss is told once,
+// as the port's, with its retries; the unit's row and its port's status say
+// where it stood, and the status stays failed while the port is tried again,
+// until the next unit is taken there.
+TEST_F(KvxctlStationTest, AnAdapterPulledInAnUpdateIsToldOnceAndItsUnitFailed) {
+  // The station's questions, the restart request, then blocks: the line
+  // goes with the 3rd block.
+  unit->WithModel([](sim::DeviceModel& model) {
+    sim::Faults faults;
+    faults.hang_up_at_frame = 7;
+    model.SetFaults(faults);
+  });
+  const QString link = dir.filePath("kvx-line");
+  ASSERT_TRUE(QFile::link(Port(), link));
+  InProcessKvxctl station({"station", Write("update.kvx", FirmwareFileOf(PayloadOf(8 * 128))), "--port", link,
+                           "--count", "2", "--progress"});
+  ASSERT_TRUE(station.SpinUntil([&] { return !station.out().empty(); }));
+  std::optional<sim::VirtualUnit> next;
+  if (!StartAnotherUnit(next)) GTEST_SKIP() << "no second pseudo-terminal";
+  ASSERT_TRUE(QFile::remove(link));
+  ASSERT_TRUE(QFile::link(QString::fromStdString(next->port_path()), link));
+
+  const Ran ran = station.Finish();
+  EXPECT_EQ(ran.exit_code, 1) << ran.err;
+  const std::string lost = "Connection lost on com port " + link.toStdString();
+  const std::string all = ran.out + ran.err;
+  size_t told = 0;
+  for (size_t at = all.find(lost); at != std::string::npos; at = all.find(lost, at + 1)) ++told;
+  EXPECT_EQ(told, 1u) << ran.err << ran.out;
+  EXPECT_NE(ran.err.find("kvxctl: " + link.toStdString() + ": " + lost + "\nkvxctl: " + link.toStdString() + ": " +
+                         TriesAgain()),
+            std::string::npos)
+      << ran.err;
+  const std::string where = "the port was lost during the update, after block ";
+  EXPECT_EQ(ran.out.rfind(link.toStdString() + "\t" + where, 0), 0u) << ran.out;
+  // Failed until the next unit, the port closed and opened afresh meanwhile.
+  const std::string status = link.toStdString() + ": failed, remove the unit: " + where;
+  const size_t failed = ran.err.find(status);
+  const size_t next_taken = ran.err.find(link.toStdString() + ": updating", failed);
+  ASSERT_NE(failed, std::string::npos) << ran.err;
+  ASSERT_NE(next_taken, std::string::npos) << ran.err;
+  const std::string between = ran.err.substr(failed, next_taken - failed);
+  EXPECT_EQ(between.find(": port closed"), std::string::npos) << between;
+  EXPECT_EQ(between.find(": waiting"), std::string::npos) << between;
+  EXPECT_NE(ran.out.find("station: 1 done, 1 failed"), std::string::npos) << ran.out;
+}
+
 // Without a terminal, --progress gives a line for each change of a port's
 // state, in the run's language.
 TEST_F(KvxctlStationTest, ProgressTellsEachPortsState) {
@@ -494,10 +541,10 @@ TEST_F(KvxctlStationTest, OnANarrowTerminalEachPortHasALineCutToItsWidth) {
   EXPECT_EQ(ran.err.substr(ran.err.size() - 1), "\n") << ran.err;
 }
 
-// The README: a unit waiting in its bootloader is looked for on a port that
-// shows "waiting", "or pull the adapter and plug it back in, which opens the
-// port afresh". After a failed unit, an adapter pulled and plugged in again
-// with such a unit on it.
+// docs/station.md: a unit waiting in its bootloader is looked for on a port
+// that shows "waiting", "or pull the adapter and plug it back in, which opens
+// the port afresh". After a failed unit, an adapter pulled and plugged in
+// again with such a unit on it.
 TEST_F(KvxctlStationTest, AnAdapterPluggedInAgainAfterAFailedUnitLooksForABootloader) {
   unit->WithModel([](sim::DeviceModel& model) {
     sim::Faults faults;

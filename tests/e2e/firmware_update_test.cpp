@@ -200,7 +200,10 @@ TEST_F(UnitWindowTest, AUnitThatDoesNotComeBackAfterTheUpdateGetsOneBox) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.Boxes().size() == 4; }, kWaitMs));
   EXPECT_EQ(desktop.Boxes(), (QStringList{"beep", kWarning, kDone, NotBackBox("0.5")}));
   EXPECT_EQ(firmwareVersionLabel->text(), "x:xx");
+  // Connected to a unit that does not answer.
   EXPECT_TRUE(port.Connected());
+  EXPECT_EQ(statusBox->text(), QStringLiteral("BRAK ODP."));
+  EXPECT_EQ(ColorOf(statusBox, ColorRole::kBox), kSilentColor);
 }
 
 // A block's "!" that comes after its timeout, so that the block goes out

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Unpacks the Debian package DEB into a temporary root and checks what it
 # holds: the programs run from there and name the package's version, the
-# window opens offscreen, and the desktop entry, icon, manual pages and README
-# are in place. One line per check; exits non-zero if any fails.
+# window opens offscreen, and the desktop entry, icon, manual pages, README
+# and guides are in place. One line per check; exits non-zero if any fails.
 set -euo pipefail
 
 if [[ $# -ne 1 || ! -f $1 ]]; then
@@ -59,6 +59,25 @@ entry_resolves() {
   [[ -x $root/usr/bin/$program && -s $root/usr/share/icons/hicolor/scalable/apps/$icon.svg ]]
 }
 
+# The README and the guides beside it in docs/: every file they link to (a
+# guide, a picture, the README again) is in the package where the link
+# points.
+guides_linked() {
+  local doc=$root/usr/share/doc/kvx file target missing=0
+  compgen -G "$doc/docs/*.md" >/dev/null || { echo "       no guide in usr/share/doc/kvx/docs"; return 1; }
+  for file in "$doc/README.md" "$doc"/docs/*.md; do
+    while read -r target; do
+      target=${target%%#*}
+      [[ -z $target || $target == *://* ]] && continue
+      if [[ ! -e $(dirname "$file")/$target ]]; then
+        echo "       ${file#"$root"/} links to $target, which is not in the package"
+        missing=1
+      fi
+    done < <(grep -oE '\]\([^)]+\)' "$file" | sed -E 's/^\]\((.*)\)$/\1/')
+  done
+  return $missing
+}
+
 check "kvxctl --version prints kvxctl $version" prints_version kvxctl
 check "kvx --version prints kvx $version" prints_version kvx
 check "kvx shows its window on a virtual screen" window_shown
@@ -68,6 +87,7 @@ check "desktop entry's Exec and Icon are in the package" entry_resolves
 check "icon usr/share/icons/hicolor/scalable/apps/kvx.svg" installed usr/share/icons/hicolor/scalable/apps/kvx.svg
 check "manual page usr/share/man/man1/kvxctl.1.gz" installed usr/share/man/man1/kvxctl.1.gz
 check "README usr/share/doc/kvx/README.md" installed usr/share/doc/kvx/README.md
+check "guides usr/share/doc/kvx/docs, with every file they and the README link to" guides_linked
 
 if [[ $failures -gt 0 ]]; then
   echo "$failures check(s) failed"

@@ -159,8 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"automatic_reading", ReadOf(kDisplayRegister, kAutoReadQuantity), 3,
                    "0E 01 23 80 09 00 06 01 81 00 00 00 00 00 00",
                    ReadAnswer{Display(0x123), kLeds, kPk2And12V, kInputs, std::nullopt}},
-        // The read after START: the LEDs, the outputs and the inputs.
-        DecodeCase{"leds_outputs_inputs", ReadOf(kLedRegister, kStateReadQuantity), 3, "06 80 09 00 06 01 81",
+        DecodeCase{"leds_outputs_inputs", ReadOf(kLedRegister, 3), 3, "06 80 09 00 06 01 81",
                    ReadAnswer{std::nullopt, kLeds, kPk2And12V, kInputs, std::nullopt}},
         DecodeCase{"outputs_alone", ReadOf(kOutputRegister), 3, "02 00 06", Only(&ReadAnswer::outputs, kPk2And12V)},
         DecodeCase{"leds_alone", ReadOf(kLedRegister), 3, "02 05 07", Only(&ReadAnswer::leds, LedStatesOf(0x0507))},
@@ -223,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
     Refusals, DecodeTest,
     testing::Values(DecodeCase{"read_refused", ReadOf(kDisplayRegister), 0x83, "02", Refused{2}},
                     DecodeCase{"read_of_register_9_refused", ReadOf(9), 0x83, "02", Refused{2}},
-                    DecodeCase{"state_read_refused", ReadOf(kLedRegister, kStateReadQuantity), 0x83, "02", Refused{2}},
+                    DecodeCase{"state_read_refused", ReadOf(kLedRegister, 3), 0x83, "02", Refused{2}},
                     DecodeCase{"write_refused", WriteTo(kDeviceRegister), 0x90, "04", Refused{4}},
                     DecodeCase{"refusal_of_another_function", ReadOf(kDisplayRegister), 0x90, "02", NotAnAnswer{}},
                     DecodeCase{"write_refusal_to_a_read", ReadOf(kDisplayRegister), 0x90, "01", NotAnAnswer{}},

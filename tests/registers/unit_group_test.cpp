@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GroupsCase{"automatic_reading", Read(kDisplayRegister, kAutoReadQuantity), "DLOI"},
                     GroupsCase{"vacuum_read", Read(kDisplayRegister, kVacuumReadQuantity), "DLOI"},
                     GroupsCase{"display_and_leds", Read(kDisplayRegister, 2), "DL"},
-                    GroupsCase{"state_read_after_start", Read(kLedRegister, kStateReadQuantity), "LOI"},
+                    GroupsCase{"leds_outputs_and_inputs", Read(kLedRegister, 3), "LOI"},
                     GroupsCase{"leds_read", Read(kLedRegister, kOneRegister), "L"},
                     GroupsCase{"outputs_read", Read(kOutputRegister, kOneRegister), "O"},
                     GroupsCase{"inputs_read", Read(kInputRegister, kOneRegister), "I"},

@@ -352,11 +352,74 @@ INSTANTIATE_TEST_SUITE_P(
             "led_write_confirmed", [](auto& t) { t.model.WriteLeds(); }, {"01 10 00 02 00 01"}, ". . . . ."},
         DisplayWaitCase{"led_write_refused", [](auto& t) { t.model.WriteLeds(); }, {"01 90 02"}, "p r . . ."},
         DisplayWaitCase{"led_write_unanswered", [](auto& t) { t.model.WriteLeds(); }, {}, "p p . . ."},
+        DisplayWaitCase{"mode_write_confirmed",
+                        [](auto& t) { t.model.SetMode(UnitMode::kVacuum); },
+                        {"01 10 00 64 00 01"},
+                        ". . . . ."},
+        // Confirmed, and then the reads of the new address wait.
         DisplayWaitCase{"address_moved",
                         [](auto& t) { t.model.MoveToAddress(BusAddress(7)); },
                         {"01 10 00 64 00 01"},
-                        "s sp sp sp sp"}),
+                        "sp sp sp sp sp"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A request left without an answer, its time up or its line gone: its
+// groups wait no longer, and are not current until an answer brings them.
+struct NoAnswerCase {
+  const char* name;
+  Ask ask;
+  std::function<void(FakeComPort&, Session&)> end;
+  const char* states;
+};
+
+class NoAnswerTest : public UnitModelTest, public testing::WithParamInterface<NoAnswerCase> {};
+
+TEST_P(NoAnswerTest, AGroupLeftWithoutAnAnswerWaitsNoLongerAndIsStale) {
+  const NoAnswerCase& c = GetParam();
+  Refreshed();
+  c.ask(*this);
+  if (c.end) c.end(port, session);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(States(model), c.states);
+}
+
+void TimeUp(FakeComPort&, Session&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, NoAnswerTest,
+    testing::Values(
+        NoAnswerCase{"display_read_unanswered", [](auto& t) { t.model.ReadDisplay(); }, TimeUp, "s s s s s"},
+        NoAnswerCase{"display_write_unanswered", [](auto& t) { t.model.WriteDisplay(5, kDigits); }, TimeUp,
+                     "s s s s s"},
+        NoAnswerCase{"reads_of_start_unanswered", [](auto& t) { t.model.Refresh(); }, TimeUp, "s s s s s"},
+        NoAnswerCase{"led_write_unanswered",
+                     [](auto& t) {
+                       t.model.ChangeLeds(LedStatesOf(kClickedLeds));
+                       t.model.WriteLeds();
+                     },
+                     TimeUp, "s su s s s"},
+        NoAnswerCase{"display_read_with_its_line_lost", [](auto& t) { t.model.ReadDisplay(); },
+                     [](FakeComPort& port, Session&) { port.LoseLine(QStringLiteral("Input/output error")); },
+                     "s s s s s"},
+        NoAnswerCase{"display_read_waiting_its_turn_at_stop",
+                     [](auto& t) {
+                       t.model.ReadInputs();
+                       t.model.ReadDisplay();
+                     },
+                     [](FakeComPort&, Session& session) { session.Close(std::chrono::milliseconds(0)); }, "s s s s s"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two reads of the display: the first one's silence leaves the group
+// waiting for the second.
+TEST_F(UnitModelTest, AGroupStillAskedForByAnotherRequestKeepsWaiting) {
+  Refreshed();
+  model.ReadDisplay();
+  model.ReadDisplay();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() == 4; }, kPatienceMs));
+  EXPECT_EQ(States(model), "sp s s s s");
+  Answer(kDisplayAnswer);
+  EXPECT_EQ(States(model), ". s s s s");
+}
 
 // The technician's LEDs or outputs, changed and not yet written, and what
 // the unit says next.
@@ -416,9 +479,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Another unit: the clicks are to be written to it.
         UnwrittenCase{"reads_of_another_address_keep_them",
                       [](auto& t) { t.model.UseAddress(BusAddress(2)); },
-                      {"02 03 02 0C 00", "02 03 06 80 09 00 06 01 81"},
+                      {"02 03 02 0C 00", "02 03 08 00 96 80 09 00 06 01 81"},
                       false,
-                      "s su su . ."},
+                      ". su su . ."},
         UnwrittenCase{"led_write_of_the_states_shown_echoed",
                       [](auto& t) { t.model.WriteLeds(); },
                       {"01 10 00 02 00 01"},
@@ -475,15 +538,16 @@ TEST_P(StaleTest, WhatIsKnownIsStaleUntilAnAnswerBringsIt) {
   EXPECT_EQ(model.leds(), LedStatesOf(0x8009));
 
   // Connected again where the loss closed the line, the unit answering:
-  // what an answer brings is current again, the rest stays stale.
+  // what an answer brings is current again, the rest stays stale (the
+  // version, whose read after another address went out unanswered).
   session.SetAnswerTime(QuickTimings().answer_time);
   if (!session.IsOpen()) session.Open();
   AnswerEverything();
   ASSERT_TRUE(Idle());
   model.ReadInputs();
   ASSERT_TRUE(Idle());
-  EXPECT_EQ(StaleMarks(model)[0], 's');
   EXPECT_EQ(StaleMarks(model)[3], '.');
+  EXPECT_EQ(StaleMarks(model)[4], 's');
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -59,6 +59,18 @@ TEST_F(UnitPresenceTest, AsksUntilTheUnitAnswersAndTellsWhatItRuns) {
   EXPECT_FALSE(presence.Waiting());
 }
 
+// The questions go to the unit talked to: one left unanswered marks it
+// silent, as any request does, and the answer ends the silence.
+TEST_F(UnitPresenceTest, TheQuestionsTellTheSessionWhetherTheUnitAnswers) {
+  QSignalSpy silence(&session, &Session::SilenceChanged);
+  answers_from = 3;
+  presence.AwaitAnswer({milliseconds(20), std::nullopt, 1});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !answered.isEmpty(); }, kPatienceMs));
+  ASSERT_EQ(silence.size(), 2);
+  EXPECT_TRUE(silence.at(0).at(0).toBool());
+  EXPECT_FALSE(silence.at(1).at(0).toBool());
+}
+
 TEST_F(UnitPresenceTest, GivesUpOnceItsLimitHasPassed) {
   presence.AwaitAnswer({milliseconds(20), milliseconds(200), 1});
   ASSERT_TRUE(QTest::qWaitFor([&] { return !gave_up.isEmpty(); }, kPatienceMs));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFrame>
 #include <QJsonDocument>
@@ -12,19 +13,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <vector>
 
+#include "app/language.h"
+#include "app/qt_desktop.h"
 #include "sim/device_model.h"
 #include "sim/faults.h"
 #include "station/production_station.h"
+#include "station/station_language.h"
+#include "stationscreen/port_tile.h"
 #include "stationscreen/station_launcher.h"
 #include "stationscreen/station_screen.h"
 #include "stationscreen/station_start.h"
@@ -54,6 +63,7 @@ struct TileView {
   QString counts;
   QColor color;
   bool bar_shown = false;
+  bool asked = false;  // PASS and FAIL are shown
 };
 
 std::vector<QJsonObject> JsonLinesOf(const QString& path) {
@@ -109,8 +119,8 @@ class StationScreenTest : public testing::Test {
     });
   }
 
-  void Start(StationArguments arguments) {
-    screen = std::make_unique<StationScreen>(StationFrom(arguments, QuickTimings()), desktop);
+  void Start(const StationArguments& arguments, const Timings& timings = QuickTimings()) {
+    screen = std::make_unique<StationScreen>(StationFrom(arguments, timings), desktop);
     screen->show();
     screen->Begin();
   }
@@ -135,7 +145,36 @@ class StationScreenTest : public testing::Test {
                     tile->findChild<QLabel*>(QStringLiteral("detailLabel"))->isVisible() ? text("detailLabel") : "",
                     text("countsLabel"),
                     ColorOf(tile, ColorRole::kPanel),
-                    tile->findChild<QProgressBar*>(QStringLiteral("progressBar"))->isVisible()};
+                    tile->findChild<QProgressBar*>(QStringLiteral("progressBar"))->isVisible(),
+                    Button(n, "passButton")->isVisible() && Button(n, "failButton")->isVisible()};
+  }
+
+  QPushButton* Button(size_t n, const char* name) const {
+    return Tiles().at(n)->findChild<QPushButton*>(QLatin1String(name));
+  }
+
+  // The colour of a tile's edge, as drawn.
+  QColor EdgeOf(size_t n) const {
+    QFrame* tile = Tiles().at(n);
+    return tile->grab().toImage().pixelColor(3, tile->height() / 2);
+  }
+
+  // The screen has the keyboard, as the operator's desktop gives it.
+  void Press(Qt::Key key) {
+    screen->activateWindow();
+    ASSERT_TRUE(SpinUntil([&] { return screen->isActiveWindow(); }, kPatienceMs));
+    QTest::keyClick(screen.get(), key);
+  }
+
+  // The station's texts, and the window's, in that language until the test
+  // ends.
+  void Speak(Language language) {
+    for (auto& translator : translators_) translator.reset();
+    translators_.clear();
+    translators_.push_back(std::make_unique<QTranslator>());
+    ASSERT_TRUE(InstallLanguage(*translators_.back(), language) || language == Language::kPolish);
+    translators_.push_back(std::make_unique<QTranslator>());
+    UseLanguage(language, *translators_.back());
   }
 
   QString Header(const char* name) const { return screen->findChild<QLabel*>(QLatin1String(name))->text(); }
@@ -143,6 +182,9 @@ class StationScreenTest : public testing::Test {
   bool SpinUntilState(size_t n, const QString& state) {
     return SpinUntil([&] { return Tile(n).state == state; }, kPatienceMs);
   }
+
+ private:
+  std::vector<std::unique_ptr<QTranslator>> translators_;
 };
 
 // A unit's end as its tile tells it, with the unit's faults that lead
@@ -203,10 +245,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // With the end-of-line check, the tile asks the operator once the unit has
-// shown everything: PASS from the keyboard (the question has the focus,
-// Space answers it) makes the unit good, FAIL a failed one.
+// shown everything: PASS (Space or Enter anywhere on the screen, or its
+// button) makes the unit good, FAIL (F, or its button) a failed one.
 struct ConfirmCase {
   const char* name;
+  std::optional<Qt::Key> key;  // none: the button is clicked
   bool pass;
   QString state;
   QColor color;
@@ -217,6 +260,7 @@ struct ConfirmCase {
 class StationConfirmTest : public StationScreenTest, public testing::WithParamInterface<ConfirmCase> {};
 
 TEST_P(StationConfirmTest, TheOperatorsAnswerDecidesTheUnit) {
+  const ConfirmCase& row = GetParam();
   unit->WithModel([](sim::DeviceModel& model) { model.state().inputs = 0x0181; });
   StationArguments arguments = On({Port()});
   arguments.check = true;
@@ -227,32 +271,187 @@ TEST_P(StationConfirmTest, TheOperatorsAnswerDecidesTheUnit) {
   ASSERT_TRUE(SpinUntilState(0, "Czy wszystko działało?")) << Tile(0).state.toStdString();
   EXPECT_EQ(unit->WithModel([](sim::DeviceModel& model) { return model.state().display; }), 0x0378)
       << "888 is on the display while the operator is asked";
-  auto* pass = Tiles().at(0)->findChild<QPushButton*>(QStringLiteral("passButton"));
-  auto* fail = Tiles().at(0)->findChild<QPushButton*>(QStringLiteral("failButton"));
-  ASSERT_TRUE(pass->isVisible() && fail->isVisible());
+  ASSERT_TRUE(Tile(0).asked);
   EXPECT_TRUE(JsonLinesOf(arguments.report).empty()) << "no line before the answer";
-  if (GetParam().pass) {
-    ASSERT_TRUE(pass->hasFocus());
-    QTest::keyClick(pass, Qt::Key_Space);
+  if (row.key) {
+    Press(*row.key);
   } else {
-    QTest::mouseClick(fail, Qt::LeftButton);
+    QTest::mouseClick(Button(0, row.pass ? "passButton" : "failButton"), Qt::LeftButton);
   }
 
-  ASSERT_TRUE(SpinUntilState(0, GetParam().state)) << Tile(0).state.toStdString();
-  EXPECT_EQ(Tile(0).color, GetParam().color);
-  EXPECT_FALSE(pass->isVisible());
+  ASSERT_TRUE(SpinUntilState(0, row.state)) << Tile(0).state.toStdString();
+  EXPECT_EQ(Tile(0).color, row.color);
+  EXPECT_FALSE(Tile(0).asked);
   const std::vector<QJsonObject> lines = JsonLinesOf(arguments.report);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].value("result").toString(), GetParam().result);
-  EXPECT_EQ(lines[0].value("check").toString(), GetParam().check);
+  EXPECT_EQ(lines[0].value("result").toString(), row.result);
+  EXPECT_EQ(lines[0].value("check").toString(), row.check);
   EXPECT_EQ(lines[0].value("inputs").toString(), "0x0181");
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, StationConfirmTest,
-                         testing::Values(ConfirmCase{"pass", true, "GOTOWE — odłącz", kDoneTileColor, "done", "passed"},
-                                         ConfirmCase{"fail", false, "NIEUDANE — odłącz", kFailedTileColor, "failed",
-                                                     "failed"}),
-                         [](const testing::TestParamInfo<ConfirmCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, StationConfirmTest,
+    testing::Values(ConfirmCase{"space", Qt::Key_Space, true, "GOTOWE — odłącz", kDoneTileColor, "done", "passed"},
+                    ConfirmCase{"enter", Qt::Key_Return, true, "GOTOWE — odłącz", kDoneTileColor, "done", "passed"},
+                    ConfirmCase{"pass_button", std::nullopt, true, "GOTOWE — odłącz", kDoneTileColor, "done", "passed"},
+                    ConfirmCase{"f", Qt::Key_F, false, "NIEUDANE — odłącz", kFailedTileColor, "failed", "failed"},
+                    ConfirmCase{"fail_button", std::nullopt, false, "NIEUDANE — odłącz", kFailedTileColor, "failed",
+                                "failed"}),
+    [](const testing::TestParamInfo<ConfirmCase>& info) { return std::string(info.param.name); });
+
+// Three units that end their check together are asked one at a time, the
+// first to get there first: only its tile has the question, PASS and FAIL,
+// a thick frame of its own colour and its port's name large; the others say
+// they wait, and their place. Each key answers the unit asked, and each
+// unit's line has its own answer.
+TEST_F(StationScreenTest, UnitsWaitingForTheOperatorAreAskedOneAtATime) {
+  std::optional<sim::VirtualUnit> second;
+  std::optional<sim::VirtualUnit> third;
+  if (!StartAnotherUnit(second) || !StartAnotherUnit(third)) GTEST_SKIP() << "no more pseudo-terminals";
+  StationArguments arguments =
+      On({Port(), QString::fromStdString(second->port_path()), QString::fromStdString(third->port_path())});
+  arguments.check = true;
+  arguments.report = dir.filePath("line.jsonl");
+  Start(arguments);
+
+  ASSERT_TRUE(SpinUntil(
+      [&] {
+        int waiting = 0;
+        for (size_t n = 0; n < 3; ++n) waiting += Tile(n).state == "czeka na potwierdzenie" ? 1 : 0;
+        return waiting == 2;
+      },
+      kPatienceMs));
+  // The line, as the tiles tell it.
+  std::vector<size_t> line(3);
+  for (size_t n = 0; n < 3; ++n) {
+    const TileView tile = Tile(n);
+    if (tile.asked) {
+      EXPECT_EQ(tile.state, "Czy wszystko działało?");
+      line[0] = n;
+    } else {
+      EXPECT_EQ(tile.color, kPendingColor);
+      ASSERT_TRUE(tile.detail == "2. w kolejce" || tile.detail == "3. w kolejce") << tile.detail.toStdString();
+      line[tile.detail == "2. w kolejce" ? 1 : 2] = n;
+    }
+  }
+  ASSERT_EQ(std::set<size_t>(line.begin(), line.end()).size(), 3u) << "one tile asks, two wait in turn";
+  const auto name_size = [this](size_t n) {
+    return Tiles().at(n)->findChild<QLabel*>(QStringLiteral("portLabel"))->font().pixelSize();
+  };
+  EXPECT_EQ(EdgeOf(line[0]), kAskedFrameColor);
+  EXPECT_NE(EdgeOf(line[1]), kAskedFrameColor);
+  EXPECT_GT(name_size(line[0]), name_size(line[1]));
+  EXPECT_EQ(Button(line[0], "passButton")->text(), "✓ PASS\n(Spacja / Enter)");
+  EXPECT_EQ(Button(line[0], "failButton")->text(), "✗ FAIL\n(F)");
+  EXPECT_EQ(Button(line[0], "passButton")->focusPolicy(), Qt::NoFocus) << "no tile holds the keyboard";
+  const auto face = [](QPushButton* button) { return button->grab().toImage().pixelColor(8, button->height() / 2); };
+  EXPECT_GT(face(Button(line[0], "passButton")).green(), 2 * face(Button(line[0], "passButton")).red());
+  EXPECT_GT(face(Button(line[0], "failButton")).red(), 2 * face(Button(line[0], "failButton")).green());
+  EXPECT_TRUE(JsonLinesOf(arguments.report).empty());
+
+  Press(Qt::Key_Space);
+  ASSERT_TRUE(SpinUntilState(line[0], "GOTOWE — odłącz"));
+  EXPECT_TRUE(Tile(line[1]).asked);
+  EXPECT_EQ(EdgeOf(line[1]), kAskedFrameColor);
+  EXPECT_EQ(Tile(line[2]).detail, "2. w kolejce");
+  EXPECT_EQ(Tile(line[2]).state, "czeka na potwierdzenie");
+
+  Press(Qt::Key_F);
+  ASSERT_TRUE(SpinUntilState(line[1], "NIEUDANE — odłącz"));
+  EXPECT_TRUE(Tile(line[2]).asked);
+
+  Press(Qt::Key_Enter);
+  ASSERT_TRUE(SpinUntilState(line[2], "GOTOWE — odłącz"));
+  EXPECT_EQ(Tile(line[0]).state, "GOTOWE — odłącz") << "an answer reaches no other unit";
+  EXPECT_EQ(Tile(line[1]).state, "NIEUDANE — odłącz");
+
+  const std::vector<QJsonObject> lines = JsonLinesOf(arguments.report);
+  ASSERT_EQ(lines.size(), 3u);
+  const struct {
+    const char* result;
+    const char* check;
+    const char* message;
+  } answered[] = {{"done", "passed", ""},
+                  {"failed", "failed", "the end-of-line check failed: the operator saw something not work"},
+                  {"done", "passed", ""}};
+  for (size_t n = 0; n < 3; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(lines[n].value("port").toString(), arguments.ports[static_cast<qsizetype>(line[n])]);
+    EXPECT_EQ(lines[n].value("result").toString(), answered[n].result);
+    EXPECT_EQ(lines[n].value("check").toString(), answered[n].check);
+    EXPECT_EQ(lines[n].value("message").toString(), answered[n].message);
+  }
+}
+
+// An adapter pulled out in the middle of an update: its unit failed, red
+// with why in the station's language and the port's own words below, counted
+// once, and so it stays while the port is tried again and opened afresh,
+// until the next unit is taken there.
+struct PulledCase {
+  const char* name;
+  Language language;
+  QString failed;
+  QString reason;
+  QString counts;
+  QString done;
+};
+
+class StationPulledAdapterTest : public StationScreenTest, public testing::WithParamInterface<PulledCase> {};
+
+TEST_P(StationPulledAdapterTest, ItsUnitStaysFailedUntilTheNextIsTaken) {
+  const PulledCase& row = GetParam();
+  Speak(row.language);
+  // The station's questions, the restart request, then blocks: the line
+  // goes with the 3rd block.
+  SetFaults(*unit, [](sim::Faults& f) { f.hang_up_at_frame = 7; });
+  const QString link = dir.filePath("kvx-line");
+  ASSERT_TRUE(QFile::link(Port(), link));
+  StationArguments arguments = On({link});
+  arguments.file = File(8);
+  arguments.report = dir.filePath("line.jsonl");
+  Start(arguments);
+
+  ASSERT_TRUE(SpinUntilState(0, row.failed)) << Tile(0).state.toStdString();
+  const TileView failed = Tile(0);
+  EXPECT_EQ(failed.color, kFailedTileColor);
+  const QStringList detail = failed.detail.split('\n');
+  ASSERT_EQ(detail.size(), 2) << failed.detail.toStdString();
+  EXPECT_TRUE(detail[0].startsWith(row.reason)) << detail[0].toStdString();
+  EXPECT_EQ(detail[1], "Connection lost on com port " + link);
+  EXPECT_EQ(failed.counts, row.counts);
+  const std::vector<QJsonObject> lines = JsonLinesOf(arguments.report);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].value("error").toString(), "port_failed");
+  EXPECT_EQ(lines[0].value("message").toString(), "Connection lost on com port " + link);
+
+  // Another adapter, with nobody on it yet: the port opens afresh and asks.
+  std::optional<sim::VirtualUnit> next;
+  if (!StartAnotherUnit(next)) GTEST_SKIP() << "no second pseudo-terminal";
+  SetFaults(*next, [](sim::Faults& f) { f.silent_from_frame = 1; });
+  ASSERT_TRUE(QFile::remove(link));
+  ASSERT_TRUE(QFile::link(QString::fromStdString(next->port_path()), link));
+  ASSERT_TRUE(SpinUntil(
+      [&] { return next->WithModel([](const sim::DeviceModel& model) { return model.frames_received() >= 3; }); },
+      kPatienceMs));
+  EXPECT_FALSE(screen->station().ports()[0]->closed());
+  EXPECT_EQ(Tile(0).state, row.failed);
+  EXPECT_EQ(Tile(0).detail, failed.detail);
+  EXPECT_EQ(Tile(0).counts, row.counts);
+
+  // The next unit is taken: the failure is over.
+  SetFaults(*next, [](sim::Faults&) {});
+  ASSERT_TRUE(SpinUntilState(0, row.done)) << Tile(0).state.toStdString();
+  EXPECT_EQ(JsonLinesOf(arguments.report).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StationPulledAdapterTest,
+                         testing::Values(PulledCase{"polish", Language::kPolish, "NIEUDANE — odłącz",
+                                                    "utracono połączenie z portem w trakcie aktualizacji, po bloku ",
+                                                    "gotowe 0 · nieudane 1 · już 0 · przerwane 0", "GOTOWE — odłącz"},
+                                         PulledCase{"english", Language::kEnglish, "FAILED — unplug",
+                                                    "the port was lost during the update, after block ",
+                                                    "done 0 · failed 1 · already 0 · interrupted 0", "DONE — unplug"}),
+                         [](const testing::TestParamInfo<PulledCase>& info) { return std::string(info.param.name); });
 
 // The header: the file's name, size and the start of its SHA-256, the
 // version expected, the report; the totals and the yield over both ports.
@@ -316,24 +515,39 @@ TEST_F(StationScreenTest, ALostPortIsToldClosedWithItsReason) {
 }
 
 // The screen's report line is kvxctl station's: the same fields with the
-// same values, but for the time, the time taken and the port.
-TEST_F(StationScreenTest, WritesTheReportLineKvxctlWrites) {
+// same values, but for the time, the time taken and the port; with the
+// end-of-line check, the operator's PASS gives the line kvxctl's passed
+// check gives.
+class StationReportTest : public StationScreenTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(StationReportTest, WritesTheReportLineKvxctlWrites) {
+  const bool check = GetParam();
   std::optional<sim::VirtualUnit> second;
   if (!StartAnotherUnit(second)) GTEST_SKIP() << "no second pseudo-terminal";
   StationArguments arguments = On({Port()});
   arguments.report = dir.filePath("screen.jsonl");
   arguments.count = "1";
   arguments.expected_version = "0.12";
+  arguments.check = check;
   for (sim::VirtualUnit* each : {&*unit, &*second}) {
     SetFaults(
         *each, [](sim::Faults& f) { f.version_after_update = 12; }, 11);
   }
   Start(arguments);
+  if (check) {
+    ASSERT_TRUE(SpinUntilState(0, "Czy wszystko działało?")) << Tile(0).state.toStdString();
+    Press(Qt::Key_Space);
+  }
   ASSERT_TRUE(SpinUntil([&] { return screen->station().finished(); }, kPatienceMs));
 
   const QString kvxctl_report = dir.filePath("kvxctl.jsonl");
-  const Ran ran = Kvxctl({"station", arguments.file, "--port", QString::fromStdString(second->port_path()), "--count",
-                          "1", "--expect-version", "0.12", "--report", kvxctl_report});
+  QStringList options{"station",          arguments.file,
+                      "--port",           QString::fromStdString(second->port_path()),
+                      "--count",          "1",
+                      "--expect-version", "0.12",
+                      "--report",         kvxctl_report};
+  if (check) options << "--check";
+  const Ran ran = Kvxctl(options);
   ASSERT_EQ(ran.exit_code, 0) << ran.err;
 
   const std::vector<QJsonObject> screen_lines = JsonLinesOf(arguments.report);
@@ -344,7 +558,58 @@ TEST_F(StationScreenTest, WritesTheReportLineKvxctlWrites) {
       << QJsonDocument(screen_lines[0]).toJson().toStdString();
   EXPECT_EQ(screen_lines[0].value("result").toString(), "done");
   EXPECT_EQ(screen_lines[0].value("verified").toBool(), true);
+  EXPECT_EQ(screen_lines[0].value("check").toString(), check ? "passed" : "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Check, StationReportTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "with_the_check" : "without_it");
+});
+
+// A unit broken off once its update is done is told by where it stood:
+// asked to come back, in the end-of-line check, or waiting for the
+// operator's answer. Its line is as before but for that reason.
+struct BrokenOffCase {
+  const char* name;
+  bool comes_back;
+  // Each step of the check, long enough for the screen to be closed in one
+  // when the test does so.
+  std::chrono::milliseconds check_step;
+  QString state;  // of its tile when the screen is closed
+  QString message;
+};
+
+class StationBrokenOffTest : public StationScreenTest, public testing::WithParamInterface<BrokenOffCase> {};
+
+TEST_P(StationBrokenOffTest, TheLineNamesWhereTheUnitStood) {
+  SetFaults(*unit, [](sim::Faults& f) { f.silent_after_update = !GetParam().comes_back; });
+  StationArguments arguments = On({Port()});
+  arguments.check = true;
+  arguments.report = dir.filePath("line.jsonl");
+  Timings timings = QuickTimings();
+  timings.check_step = GetParam().check_step;
+  timings.comeback_limit = std::chrono::seconds(60);
+  Start(arguments, timings);
+  ASSERT_TRUE(SpinUntilState(0, GetParam().state)) << Tile(0).state.toStdString();
+
+  desktop.choice = 1;
+  screen->close();
+  const std::vector<QJsonObject> lines = JsonLinesOf(arguments.report);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].value("result").toString(), "interrupted");
+  EXPECT_EQ(lines[0].value("update").toString(), "done");
+  EXPECT_EQ(lines[0].value("exit_code").toInt(), 130);
+  EXPECT_EQ(lines[0].value("message").toString(), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, StationBrokenOffTest,
+    testing::Values(BrokenOffCase{"asked_to_come_back", false, QuickTimings().check_step, "sprawdzanie wersji",
+                                  "broken off while the unit was asked to come back"},
+                    BrokenOffCase{"in_the_check", true, std::chrono::seconds(60), "kontrola końcowa",
+                                  "broken off during the end-of-line check"},
+                    BrokenOffCase{"asking_the_operator", true, QuickTimings().check_step, "Czy wszystko działało?",
+                                  "broken off while the operator was asked to confirm the end-of-line check"}),
+    [](const testing::TestParamInfo<BrokenOffCase>& info) { return std::string(info.param.name); });
 
 // Closing the screen during an update asks first, as kvxctl's Ctrl+C
 // does: cancelled, the update goes on; broken off, the unit gets its line
@@ -408,14 +673,17 @@ TEST_F(StationScreenTest, TheStartFormOpensTheScreenItWasFilledInFor) {
   ASSERT_EQ(ports->count(), 2);
   ports->item(0)->setCheckState(Qt::Checked);
   form->findChild<QLineEdit*>("fileEdit")->setText(File());
-  form->findChild<QLineEdit*>("versionEdit")->setText("12");
+  form->findChild<QLineEdit*>("versionEdit")->setText("0.12");
+  const QString report = dir.filePath("missing-folder/line.jsonl");
+  form->findChild<QLineEdit*>("reportEdit")->setText(report);
   form->findChild<QPushButton*>("startButton")->click();
   ASSERT_EQ(desktop.events.size(), 1);
-  EXPECT_EQ(desktop.events[0], "error: --expect-version takes a version as 0.12, not '12'");
+  EXPECT_TRUE(desktop.events[0].startsWith("error: the report " + report + " cannot be opened"))
+      << desktop.events[0].toStdString();
   EXPECT_EQ(launcher.screen(), nullptr);
   EXPECT_TRUE(form->isVisible());
 
-  form->findChild<QLineEdit*>("versionEdit")->setText("0.12");
+  form->findChild<QLineEdit*>("reportEdit")->clear();
   form->findChild<QPushButton*>("startButton")->click();
   ASSERT_NE(launcher.screen(), nullptr);
   EXPECT_TRUE(launcher.screen()->isVisible());
@@ -423,6 +691,118 @@ TEST_F(StationScreenTest, TheStartFormOpensTheScreenItWasFilledInFor) {
   EXPECT_EQ(launcher.screen()->station().ports()[0]->port(), Port());
   QLabel* details = launcher.screen()->findChild<QLabel*>("fileDetailsLabel");
   EXPECT_TRUE(details->text().endsWith("oczekiwana wersja 0.12")) << details->text().toStdString();
+  launcher.screen()->close();
+}
+
+// What the form cannot start from is told in the form's own words, by the
+// field it concerns, in the form's order (the file first), and the form
+// stays.
+struct FormCase {
+  const char* name;
+  QString said;
+  Language language = Language::kPolish;
+  bool file = true;
+  std::vector<int> ticked = {0};  // of the machine's ports
+  QString other_ports{};
+  QString version{};
+  bool force = false;
+  QString count{};
+};
+
+class StationFormTest : public StationScreenTest, public testing::WithParamInterface<FormCase> {};
+
+TEST_P(StationFormTest, TellsWhatIsMissingInItsOwnWords) {
+  const FormCase& row = GetParam();
+  Speak(row.language);
+  FakePortList machine;
+  machine.ports = std::vector<PortEntry>{{"/dev/ttyUSB6", "adapter"}, {"/dev/ttyUSB7", "adapter"}};
+  StationLauncher launcher(desktop, machine, QuickTimings());
+  launcher.Launch(StationArguments{}, true);
+  QWidget* form = ShownWindow("StationForm");
+  ASSERT_NE(form, nullptr);
+  if (row.file) form->findChild<QLineEdit*>("fileEdit")->setText(File());
+  for (const int port : row.ticked) form->findChild<QListWidget*>("portList")->item(port)->setCheckState(Qt::Checked);
+  form->findChild<QLineEdit*>("otherPortsEdit")->setText(row.other_ports);
+  form->findChild<QLineEdit*>("versionEdit")->setText(row.version);
+  form->findChild<QCheckBox*>("forceBox")->setChecked(row.force);
+  form->findChild<QLineEdit*>("countEdit")->setText(row.count);
+  form->findChild<QPushButton*>("startButton")->click();
+  EXPECT_EQ(desktop.events, QStringList{"error: " + row.said});
+  EXPECT_EQ(launcher.screen(), nullptr);
+  EXPECT_TRUE(form->isVisible());
+  form->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, StationFormTest,
+    testing::Values(
+        FormCase{.name = "nothing", .said = "Wybierz plik", .file = false, .ticked = {}},
+        FormCase{.name = "a_port_without_a_file", .said = "Wybierz plik", .file = false},
+        FormCase{.name = "a_file_without_a_port", .said = "Wybierz port", .ticked = {}},
+        FormCase{.name = "a_mistyped_network_port",
+                 .said = "tcp://10.0.0.5 nie jest portem sieciowym: wpisz tcp://HOST:PORT lub rfc2217://HOST:PORT",
+                 .ticked = {},
+                 .other_ports = "tcp://10.0.0.5"},
+        FormCase{.name = "a_port_ticked_and_typed",
+                 .said = "Port /dev/ttyUSB7 wybrano dwa razy",
+                 .ticked = {1},
+                 .other_ports = "/dev/ttyUSB7"},
+        FormCase{.name = "no_version", .said = "Oczekiwana wersja to np. 0.12, nie „12”", .version = "12"},
+        FormCase{.name = "forced_without_a_version",
+                 .said = "Aby aktualizować także KVX z oczekiwaną wersją, podaj oczekiwaną wersję",
+                 .force = true},
+        FormCase{.name = "no_count", .said = "Liczba sztuk to liczba od 1, nie „0”", .count = "0"},
+        FormCase{.name = "nothing_in_english",
+                 .said = "Choose a file",
+                 .language = Language::kEnglish,
+                 .file = false,
+                 .ticked = {}},
+        FormCase{.name = "no_port_in_english", .said = "Choose a port", .language = Language::kEnglish, .ticked = {}}),
+    [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+// The title and the text of the message box that act brings up, once it is
+// shown; the box is then cancelled.
+struct ShownBox {
+  QString title;
+  QString text;
+};
+ShownBox BoxShownBy(const std::function<void()>& act) {
+  ShownBox shown;
+  QTimer::singleShot(0, [&shown] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    shown = {box->windowTitle(), box->text()};
+    box->reject();
+  });
+  act();
+  return shown;
+}
+
+// The station's boxes are the station's, titled with its own name, not the
+// service window's: the form's, and the question when the screen is closed
+// during an update.
+TEST_F(StationScreenTest, ItsBoxesAreTitledWithTheStationsName) {
+  QtDesktop station_desktop(StationName());
+  FakePortList machine;
+  StationLauncher launcher(station_desktop, machine, QuickTimings());
+  launcher.Launch(StationArguments{}, true);
+  QWidget* form = ShownWindow("StationForm");
+  ASSERT_NE(form, nullptr);
+  const ShownBox refused = BoxShownBy([form] { form->findChild<QPushButton*>("startButton")->click(); });
+  EXPECT_EQ(refused.title, "Stacja KVX");
+  EXPECT_EQ(refused.text, "Wybierz plik");
+
+  form->findChild<QLineEdit*>("fileEdit")->setText(File(256));
+  form->findChild<QLineEdit*>("otherPortsEdit")->setText(Port());
+  form->findChild<QPushButton*>("startButton")->click();
+  ASSERT_NE(launcher.screen(), nullptr);
+  ASSERT_TRUE(SpinUntil([&] { return launcher.screen()->station().ports()[0]->state() == StationState::kUpdating; },
+                        kPatienceMs));
+  const ShownBox asked = BoxShownBy([&] { EXPECT_FALSE(launcher.screen()->close()); });
+  EXPECT_EQ(asked.title, "Stacja KVX");
+  EXPECT_TRUE(asked.text.startsWith("Trwają aktualizacje.")) << asked.text.toStdString();
+  launcher.screen()->station().BreakOff();
+  ASSERT_TRUE(SpinUntil([&] { return launcher.screen()->station().finished(); }, kPatienceMs));
   launcher.screen()->close();
 }
 

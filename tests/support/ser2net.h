@@ -26,7 +26,7 @@ class Ser2net {
   struct Forward {
     QString device;  // the pseudo-terminal
     Mode mode;
-    // The accepter as the README writes it, tcp(nodelay): every write of
+    // The accepter as docs/window.md writes it, tcp(nodelay): every write of
     // ser2net goes out at once. Off: ser2net's default, Nagle on.
     bool nodelay = true;
   };

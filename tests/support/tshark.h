@@ -2,7 +2,7 @@
 
 // tshark, the packet analyser's command-line reader, as an independent judge
 // of the captures the tool writes: Modbus RTU on link type 147, as the
-// README tells Wireshark's users to set it.
+// window guide (docs/window.md) tells Wireshark's users to set it.
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>

@@ -1,5 +1,6 @@
 // "Wyswietlacz": reading and writing the number and the three digit codes,
-// and the grey that marks a request outstanding.
+// the silver that marks a request outstanding, and the grey text of a
+// display that is not current.
 #include "tests/window/panel_test_helpers.h"
 
 namespace kvx {
@@ -141,6 +142,23 @@ TEST_F(DisplayDigitsTest, WriteWithAnEmptyNumberSendsNothingAndStaysGrey) {
   ExpectDigitColours("pending");
 }
 
+// A read left without an answer waits for nothing: the silver ends, and the
+// display is drawn as not current until an answer brings it (here its own,
+// come late).
+TEST_F(DisplayDigitsTest, AReadLeftUnansweredEndsTheSilverAndLooksStaleUntilAnAnswer) {
+  EXPECT_EQ(Looks(DigitControls()), "cccc");
+  Click(readDisplayButton);
+  ExpectDigitColours("pending");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ColorOf(displayNumberBox, ColorRole::kBox) != kPendingColor; }, kWaitMs));
+  ExpectDigitColours("normal");
+  EXPECT_EQ(Looks(DigitControls()), "ssss");
+
+  port.Receive(Wire("01 03 02 05 07 FA D6"));
+  EXPECT_EQ(displayNumberBox->text(), "263");
+  EXPECT_EQ(Looks(DigitControls()), "cccc");
+  ExpectDigitColours("normal");
+}
+
 TEST_F(DisplayDigitsTest, ReadingOfFourDigitsIsSentBackWholeYetTypingStaysAtThree) {
   Click(readDisplayButton);
   port.Receive(Wire("01 03 02 03 E8 B8 FA"));
@@ -170,17 +188,23 @@ struct AnswerCase {
 
 class PendingAnswerTest : public DisplayDigitsTest, public testing::WithParamInterface<AnswerCase> {};
 
-// The confirmation of a write ends the grey, whichever register it
-// confirms; the echo of a write that is not the one on the line answers
-// nothing.
+// The silver of a display write whose number was none, so that nothing went
+// out: the confirmation of a write ends it, whichever register it confirms;
+// the echo of a write that is not the one on the line answers nothing, and
+// the LED write's refusal or silence is the LEDs' own.
 TEST_P(PendingAnswerTest, OnlyADisplayReadingOrAWriteConfirmationEndsTheGrey) {
-  Click(readDisplayButton);
-  Click(writeLedsButton);  // an LED write while the display read is outstanding
-  // The read gets no answer: the write goes out once its time is up.
-  ASSERT_TRUE(WaitForWritten(2));
-  EXPECT_EQ(Written().back(), "01 10 00 02 00 01 02 00 00 A7 B2");
+  displayNumberBox->clear();
+  writeDisplayButton->click();
+  ASSERT_TRUE(port.written.isEmpty());
+  Click(writeLedsButton);
+  EXPECT_EQ(Written(), std::vector<std::string>{"01 10 00 02 00 01 02 00 00 A7 B2"});
   ExpectDigitColours("pending");
-  port.Receive(Wire(GetParam().answer));
+  const std::string answer = GetParam().answer;
+  if (answer.empty()) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+  } else {
+    port.Receive(Wire(answer.c_str()));
+  }
   ExpectDigitColours(GetParam().colours);
 }
 

@@ -19,7 +19,8 @@ constexpr int kScanWaitMs = 60000;
 
 class FindUnitTest : public WindowTest {
  protected:
-  std::set<int> units;  // addresses that answer the read of the version
+  // Addresses that answer the read of the version, and START's read.
+  std::set<int> units;
 
   void ConnectWithUnits() {
     // The units here answer a millisecond after the probe, on a timer that
@@ -28,8 +29,9 @@ class FindUnitTest : public WindowTest {
     Start();
     Connect();
     port.on_write = [this](const QByteArray& frame) {
-      if (!IsVersionRead(frame) || !units.contains(static_cast<uint8_t>(frame.at(0)))) return;
-      const QByteArray answer = VersionAnswerTo(frame);
+      if (!units.contains(static_cast<uint8_t>(frame.at(0)))) return;
+      if (!IsVersionRead(frame) && !IsStartRead(frame)) return;
+      const QByteArray answer = IsVersionRead(frame) ? VersionAnswerTo(frame) : AnswerTo(frame);
       QTimer::singleShot(1, main.get(), [this, answer] { port.Receive(answer); });
     };
   }
@@ -76,7 +78,8 @@ class FindUnitTest : public WindowTest {
 struct FoundCase {
   const char* name;
   std::set<int> units;
-  QString address_after;  // "Adres:" afterwards
+  QString address_after;                // "Adres:" afterwards
+  std::vector<std::string> read_after;  // the frames after the scan's
   QStringList boxes;
 };
 
@@ -89,15 +92,12 @@ TEST_P(FindUnitOutcomeTest, OneAnsweringUnitIsTakenElseTheBoxSaysWhatAnswered) {
   ASSERT_NE(Progress(), nullptr);
   EXPECT_TRUE(Progress()->isVisible());
   ASSERT_TRUE(WaitForTheScanToEnd());
-  // Every address once, in order; a unit taken is then read as at START, at
-  // its address.
-  QList<QByteArray> frames = port.written;
-  if (GetParam().address_after != "1") {
-    ASSERT_FALSE(frames.isEmpty());
-    EXPECT_TRUE(IsVersionRead(frames.back()));
-    EXPECT_EQ(static_cast<uint8_t>(frames.back().at(0)), GetParam().address_after.toInt());
-    frames.removeLast();
-  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+  // Every address once, in order; a unit taken is then read as START reads
+  // it, at its address.
+  ASSERT_GE(port.written.size(), 255);
+  const QList<QByteArray> frames = port.written.first(255);
+  EXPECT_EQ(Frames(port.written.sliced(255)), GetParam().read_after);
   std::vector<int> asked;
   for (const QByteArray& frame : frames) {
     EXPECT_TRUE(IsVersionRead(frame));
@@ -113,17 +113,18 @@ TEST_P(FindUnitOutcomeTest, OneAnsweringUnitIsTakenElseTheBoxSaysWhatAnswered) {
   EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, FindUnitOutcomeTest,
-                         testing::Values(FoundCase{"one", {9}, "9", {}},
-                                         FoundCase{"two",
-                                                   {3, 250},
-                                                   "1",
-                                                   {"information: Odpowiedziały urządzenia:\n"
-                                                    "Adres 3: wersja 0.12, tryb Odkurzacz\n"
-                                                    "Adres 250: wersja 0.12, tryb Odkurzacz"}},
-                                         FoundCase{
-                                             "none", {}, "1", {"information: Żadne urządzenie nie odpowiedziało"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Units, FindUnitOutcomeTest,
+    testing::Values(FoundCase{"one", {9}, "9", {"09 03 00 64 00 01 C4 9D", "09 03 00 01 00 04 14 81"}, {}},
+                    FoundCase{"two",
+                              {3, 250},
+                              "1",
+                              {},
+                              {"information: Odpowiedziały urządzenia:\n"
+                               "Adres 3: wersja 0.12, tryb Odkurzacz\n"
+                               "Adres 250: wersja 0.12, tryb Odkurzacz"}},
+                    FoundCase{"none", {}, "1", {}, {"information: Żadne urządzenie nie odpowiedziało"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FindUnitTest, CancelStopsAskingAndChangesNothing) {
   ConnectWithUnits();

@@ -1,6 +1,7 @@
 // "Przebieg wejść": opened from the context menu of "Wejścia", the inputs
-// drawn as nine lanes over the last minute from every reading, with a gap
-// where a reading did not come, and saved as a picture and as CSV.
+// drawn as nine lanes over the last minute from every reading, a level only
+// between readings that follow one another, a single reading a point, and
+// blank wherever no reading came; saved as a picture and as CSV.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -57,19 +58,38 @@ QByteArray InputsAnswer(uint8_t fab, uint8_t inputs) {
   return ToQByteArray(answer);
 }
 
+// The automatic reading's request, and its answer: seven registers from the
+// display, the inputs in the fourth, the rest zero.
+constexpr const char* kAutoRead = "01 03 00 01 00 07 55 C8";
+QByteArray AutoReadAnswer(uint8_t fab, uint8_t inputs) {
+  Bytes answer = {0x01, kReadHoldingRegisters, 0x0E, 0, 0, 0, 0, 0, 0, fab, inputs, 0, 0, 0, 0, 0, 0};
+  AppendCrc(answer);
+  return ToQByteArray(answer);
+}
+
+QByteArray Saved(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class InputsTimelineTest : public ConnectedWindowTest {
  protected:
   // 2026-12-17T12:05:00.000Z, on a clock an hour ahead of UTC: 13:05:00.
-  milliseconds now{1'797'509'100'000};
+  const milliseconds clock_start{1'797'509'100'000};
+  milliseconds now = clock_start;
   std::unique_ptr<InputsRecorder> recorder;
   std::unique_ptr<InputsTimelineWindow> window;
+  // Whether a turn of the automatic reading was answered: the next one
+  // comes a period later.
+  bool auto_read_answered = false;
 
   // The timeline on the window's unit model, on the test's clock; it records
   // from here on, after the fixture's START.
   void SetUp() override {
     ConnectedWindowTest::SetUp();
-    recorder = std::make_unique<InputsRecorder>(
-        main->model(), [this] { return QDateTime::fromMSecsSinceEpoch(now.count(), Qt::OffsetFromUTC, 3600); });
+    recorder = std::make_unique<InputsRecorder>(main->model(), timings, [this] {
+      return QDateTime::fromMSecsSinceEpoch(now.count(), Qt::OffsetFromUTC, 3600);
+    });
     window = std::make_unique<InputsTimelineWindow>(*main, *recorder);
     window->show();
   }
@@ -94,10 +114,25 @@ class InputsTimelineTest : public ConnectedWindowTest {
     }
   }
 
+  // "Automatyczny odczyt stanu" ticked, and its next turns answered with
+  // the inputs given, each a period after the one before on the test's
+  // clock; the clock stays at the last answer.
+  void AnswerAutoReads(int turns, uint8_t fab, uint8_t inputs) {
+    if (!autoReadBox->isChecked()) Click(autoReadBox);
+    for (int turn = 0; turn < turns; ++turn) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !port.written.isEmpty(); }, kWaitMs));
+      ASSERT_EQ(Hex(port.written.back()), kAutoRead);
+      port.written.clear();
+      if (auto_read_answered) now += timings.auto_read_period;
+      port.Receive(AutoReadAnswer(fab, inputs));
+      auto_read_answered = true;
+    }
+  }
+
   // The nine lanes, IN1 first, as drawn this long before now: 'H' the high
   // level in red (active), 'L' the low level in lime (inactive), '-' blank,
   // '?' anything else.
-  static std::string LanesAt(const QImage& drawn, const InputsTimeline& timeline, seconds before_now) {
+  static std::string LanesAt(const QImage& drawn, const InputsTimeline& timeline, milliseconds before_now) {
     std::string lanes;
     for (size_t lane = 0; lane < InputsSample::kLanes; ++lane) {
       const QColor high = drawn.pixelColor(timeline.LevelPlace(lane, true, before_now));
@@ -110,54 +145,57 @@ class InputsTimelineTest : public ConnectedWindowTest {
     return lanes;
   }
 
-  std::string Drawn(seconds before_now) { return LanesAt(Timeline()->grab().toImage(), *Timeline(), before_now); }
+  std::string Drawn(milliseconds before_now) { return LanesAt(Timeline()->grab().toImage(), *Timeline(), before_now); }
+
+  // "Zapisz CSV..." to a file of the test's own: what it holds.
+  QByteArray SaveCsv(const QTemporaryDir& folder) {
+    desktop.save_file = folder.filePath(QStringLiteral("inputs.csv"));
+    Click(Find<QPushButton>(*window, "saveCsvButton"));
+    EXPECT_EQ(desktop.save_extension, "csv");
+    return Saved(desktop.save_file);
+  }
 };
 
 struct LanesCase {
-  seconds before_now;
+  milliseconds before_now;
   const char* lanes;
 };
 
-// IN1 read active twice (the second reading unchanged), then a read that
-// is not answered, then IN8 and FAB active; drawn ten seconds after the last.
-// The times looked at keep off the lines drawn every ten seconds.
-TEST_F(InputsTimelineTest, EveryReadingIsDrawnAndAReadingThatDidNotComeIsAGap) {
-  const milliseconds start = now;
+// Single reads minutes apart: IN1 read active, and again two minutes later
+// (unchanged), then a read that is not answered, then IN8 and FAB active
+// half a minute after the second. Each reading is a point, with nothing
+// drawn between them, and each is followed by an empty row in the CSV. The
+// times looked at keep off the lines drawn every ten seconds.
+TEST_F(InputsTimelineTest, SingleReadsArePointsAndNothingIsDrawnBetweenThem) {
+  ASSERT_EQ(timings.auto_read_period, milliseconds(40)) << "the empty rows below are 80 ms after a reading";
   ReadInputs(InputsAnswer(0x00, 0x01));
-  now = start + seconds(10);
+  now = clock_start + seconds(125);
   ReadInputs(InputsAnswer(0x00, 0x01));
-  now = start + seconds(20);
+  now = clock_start + seconds(135);
   ReadInputs(std::nullopt);
-  now = start + seconds(40);
+  now = clock_start + seconds(155);
   ReadInputs(InputsAnswer(0x01, 0x80));
-  now = start + seconds(50);
+  now = clock_start + seconds(165);
 
   for (const LanesCase& at :
-       {LanesCase{seconds(55), "---------"}, LanesCase{seconds(45), "HLLLLLLLL"}, LanesCase{seconds(35), "HLLLLLLLL"},
-        LanesCase{seconds(25), "---------"}, LanesCase{seconds(5), "LLLLLLLHH"}}) {
-    EXPECT_EQ(Drawn(at.before_now), at.lanes) << at.before_now.count() << " s before now";
-  }
-  // Half a minute on, with nothing read: the lanes have moved left.
-  now += seconds(30);
-  for (const LanesCase& at : {LanesCase{seconds(55), "---------"}, LanesCase{seconds(45), "---------"},
-                              LanesCase{seconds(35), "LLLLLLLHH"}, LanesCase{seconds(1), "LLLLLLLHH"}}) {
-    EXPECT_EQ(Drawn(at.before_now), at.lanes) << at.before_now.count() << " s before now, 30 s later";
+       {LanesCase{seconds(53), "---------"}, LanesCase{seconds(40), "HLLLLLLLL"}, LanesCase{seconds(39), "---------"},
+        LanesCase{seconds(27), "---------"}, LanesCase{seconds(10), "LLLLLLLHH"}, LanesCase{seconds(9), "---------"},
+        LanesCase{seconds(1), "---------"}}) {
+    EXPECT_EQ(Drawn(at.before_now), at.lanes) << at.before_now.count() << " ms before now";
   }
 
-  // Saved as CSV, the gap as empty cells, and as the picture shown.
+  // Saved as CSV, a reading that followed none as empty cells, the one
+  // after the newest too; and as the picture shown.
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  desktop.save_file = folder.filePath(QStringLiteral("inputs.csv"));
-  Click(Find<QPushButton>(*window, "saveCsvButton"));
-  EXPECT_EQ(desktop.save_extension, "csv");
-  QFile csv(folder.filePath(QStringLiteral("inputs.csv")));
-  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-  EXPECT_EQ(csv.readAll().toStdString(),
+  EXPECT_EQ(SaveCsv(folder).toStdString(),
             "time,local_time,IN1,IN2,IN3,IN4,IN5,IN6,IN7,IN8,FAB\n"
             "0.000,2026-12-17T13:05:00.000+01:00,1,0,0,0,0,0,0,0,0\n"
-            "10.000,2026-12-17T13:05:10.000+01:00,1,0,0,0,0,0,0,0,0\n"
-            "20.000,2026-12-17T13:05:20.000+01:00,,,,,,,,,\n"
-            "40.000,2026-12-17T13:05:40.000+01:00,0,0,0,0,0,0,0,1,1\n");
+            "0.080,2026-12-17T13:05:00.080+01:00,,,,,,,,,\n"
+            "125.000,2026-12-17T13:07:05.000+01:00,1,0,0,0,0,0,0,0,0\n"
+            "125.080,2026-12-17T13:07:05.080+01:00,,,,,,,,,\n"
+            "155.000,2026-12-17T13:07:35.000+01:00,0,0,0,0,0,0,0,1,1\n"
+            "155.080,2026-12-17T13:07:35.080+01:00,,,,,,,,,\n");
 
   desktop.save_file = folder.filePath(QStringLiteral("lanes.png"));
   Click(Find<QPushButton>(*window, "savePngButton"));
@@ -165,45 +203,116 @@ TEST_F(InputsTimelineTest, EveryReadingIsDrawnAndAReadingThatDidNotComeIsAGap) {
   const QImage saved(folder.filePath(QStringLiteral("lanes.png")));
   ASSERT_FALSE(saved.isNull());
   // The lanes as shown, under a title: the first and the last sample of the
-  // minute shown, the gap at 13:05:20 and the reading at 13:05:40.
+  // minute shown, the readings at 13:07:05 and 13:07:35.
   EXPECT_EQ(saved.width(), Timeline()->width());
   EXPECT_GT(saved.height(), Timeline()->height());
   const QImage lanes = saved.copy(QRect(QPoint(0, saved.height() - Timeline()->height()), Timeline()->size()));
-  EXPECT_EQ(LanesAt(lanes, *Timeline(), seconds(35)), "LLLLLLLHH");
-  const QString title = QStringLiteral("Przebieg wejść: 2026-12-17T13:05:20.000+01:00 – 2026-12-17T13:05:40.000+01:00");
+  EXPECT_EQ(LanesAt(lanes, *Timeline(), seconds(10)), "LLLLLLLHH");
+  EXPECT_EQ(LanesAt(lanes, *Timeline(), seconds(4)), "---------");
+  const QString title = QStringLiteral("Przebieg wejść: 2026-12-17T13:07:05.000+01:00 – 2026-12-17T13:07:35.000+01:00");
   EXPECT_EQ(saved.text("Title"), title);
   const QFont font = Timeline()->font();
   EXPECT_TRUE(ShowsText(saved, title, font));
   EXPECT_TRUE(ShowsText(saved, QStringLiteral("Poziom wysoki: wejście aktywne; niski: nieaktywne."), font));
+
+  // Half a minute on, with nothing read: the lanes have moved left.
+  now += seconds(30);
+  for (const LanesCase& at : {LanesCase{seconds(53), "---------"}, LanesCase{seconds(40), "LLLLLLLHH"},
+                              LanesCase{seconds(39), "---------"}, LanesCase{seconds(1), "---------"}}) {
+    EXPECT_EQ(Drawn(at.before_now), at.lanes) << at.before_now.count() << " ms before now, 30 s later";
+  }
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(" | ").toStdString();
 }
 
 // The time under the lanes is the clock's, every ten seconds of it, and an
 // input that changes between two readings gets an edge between its levels.
 TEST_F(InputsTimelineTest, TheAxisShowsTheClockAndAChangeIsAnEdge) {
-  now += seconds(3);  // 13:05:03
-  ReadInputs(InputsAnswer(0x00, 0x01));
-  now += seconds(20);  // 13:05:23
-  ReadInputs(InputsAnswer(0x00, 0x00));
-  now += seconds(24);  // 13:05:47
+  now += seconds(43);  // 13:05:43
+  AnswerAutoReads(20, 0x00, 0x01);
+  AnswerAutoReads(20, 0x00, 0x00);  // from 13:05:43.800
+  Click(autoReadBox);
+  now = clock_start + seconds(47);  // 13:05:47
   const QImage drawn = Timeline()->grab().toImage();
 
   for (const char* clock : {"13:04:50", "13:05:00", "13:05:10", "13:05:20", "13:05:30", "13:05:40"}) {
     EXPECT_TRUE(ShowsText(drawn, QString::fromLatin1(clock), Timeline()->font())) << clock;
   }
   EXPECT_FALSE(ShowsText(drawn, QStringLiteral("13:05:47"), Timeline()->font())) << "only whole ten seconds";
-  EXPECT_EQ(LanesAt(drawn, *Timeline(), seconds(34)), "HLLLLLLLL");
-  EXPECT_EQ(LanesAt(drawn, *Timeline(), seconds(14)), "LLLLLLLLL");
-  // The edge, where IN1 fell 24 s before now: drawn across the lane.
-  const QPoint high = Timeline()->LevelPlace(0, true, seconds(24));
-  const QPoint low = Timeline()->LevelPlace(0, false, seconds(24));
+  EXPECT_EQ(LanesAt(drawn, *Timeline(), milliseconds(3600)), "HLLLLLLLL");
+  EXPECT_EQ(LanesAt(drawn, *Timeline(), milliseconds(2800)), "LLLLLLLLL");
+  // The edge, where IN1 fell 3.2 s before now: drawn across the lane.
+  const QPoint high = Timeline()->LevelPlace(0, true, milliseconds(3200));
+  const QPoint low = Timeline()->LevelPlace(0, false, milliseconds(3200));
   const QColor edge = Timeline()->palette().color(QPalette::WindowText);
   for (int y = high.y(); y <= low.y(); ++y) {
     EXPECT_EQ(drawn.pixelColor(high.x() - 1, y), edge) << "y " << y;
   }
-  EXPECT_NE(drawn.pixelColor(Timeline()->LevelPlace(1, true, seconds(24)) + QPoint(-1, 2)), edge)
+  EXPECT_NE(drawn.pixelColor(Timeline()->LevelPlace(1, true, milliseconds(3200)) + QPoint(-1, 2)), edge)
       << "IN2 did not change";
 }
+
+// How the automatic reading came to stop.
+enum class Stopped { kUnticked, kByACommand, kByADialog };
+
+struct StopCase {
+  const char* name;
+  Stopped how;
+};
+
+class InputsTimelineStopTest : public InputsTimelineTest, public testing::WithParamInterface<StopCase> {};
+
+// The automatic reading reads IN1 active for 20 turns, then IN2, and is
+// stopped; ten seconds later the lanes show both stretches and nothing after
+// the last reading, and the CSV breaks off two periods after it. The address
+// dialog stops the reading while it is open, and is looked at while open.
+TEST_P(InputsTimelineStopTest, TheLanesBreakOffWhereTheReadingStopped) {
+  ASSERT_EQ(timings.auto_read_period, milliseconds(40)) << "the rows below are 40 ms apart";
+  AnswerAutoReads(20, 0x00, 0x01);  // 13:05:00.000 to 13:05:00.760
+  AnswerAutoReads(20, 0x00, 0x02);  // 13:05:00.800 to 13:05:01.560
+  std::string lanes_after;
+  const auto look = [&] {
+    now += seconds(10);
+    EXPECT_FALSE(autoReadBox->isChecked());
+    lanes_after.clear();
+    for (const milliseconds before_now :
+         {milliseconds(11'160), milliseconds(10'360), milliseconds(9500), milliseconds(5000), milliseconds(1000)}) {
+      lanes_after += Drawn(before_now) + ' ';
+    }
+  };
+  switch (GetParam().how) {
+    case Stopped::kUnticked:
+      Click(autoReadBox);
+      look();
+      break;
+    case Stopped::kByACommand:  // the display's "Odczyt"
+      Click(readDisplayButton);
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return !port.written.isEmpty() && Hex(port.written.back()) == "01 03 00 01 00 01 D5 CA"; }, kWaitMs));
+      AnswerLast();
+      look();
+      break;
+    case Stopped::kByADialog:
+      WhileModal([&](QDialog&) { look(); });
+      Click(changeAddressButton);
+      break;
+  }
+  EXPECT_EQ(lanes_after, "HLLLLLLLL LHLLLLLLL --------- --------- --------- ");
+
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QList<QByteArray> rows = SaveCsv(folder).trimmed().split('\n');
+  ASSERT_EQ(rows.size(), 42) << "the header, 40 readings and one empty row";
+  EXPECT_EQ(rows[1], "0.000,2026-12-17T13:05:00.000+01:00,1,0,0,0,0,0,0,0,0");
+  EXPECT_EQ(rows[21], "0.800,2026-12-17T13:05:00.800+01:00,0,1,0,0,0,0,0,0,0");
+  EXPECT_EQ(rows[40], "1.560,2026-12-17T13:05:01.560+01:00,0,1,0,0,0,0,0,0,0");
+  EXPECT_EQ(rows[41], "1.640,2026-12-17T13:05:01.640+01:00,,,,,,,,,");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, InputsTimelineStopTest,
+                         testing::Values(StopCase{"unticked", Stopped::kUnticked},
+                                         StopCase{"display_read", Stopped::kByACommand},
+                                         StopCase{"address_dialog_open", Stopped::kByADialog}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The real dialog, given the same name without an extension twice: the
 // picture goes to NAME.png, the CSV to NAME.csv, and neither asks to replace

@@ -79,6 +79,22 @@ inline std::string Colours(const std::vector<QLabel*>& panels) {
   return colours;
 }
 
+// 's' for a widget drawn as not current (grey text, or a stippled panel),
+// 'c' for one drawn as current.
+inline std::string Looks(const std::vector<QWidget*>& widgets) {
+  std::string looks;
+  for (const QWidget* widget : widgets) {
+    const QPalette& palette = widget->palette();
+    const bool grey_text = palette.color(QPalette::Text) == kStaleTextColor &&
+                           palette.color(QPalette::WindowText) == kStaleTextColor &&
+                           palette.color(QPalette::ButtonText) == kStaleTextColor;
+    const bool stippled = palette.brush(QPalette::Window).style() == Qt::Dense4Pattern;
+    looks += grey_text ? 's' : 'c';
+    if (widget->autoFillBackground() && stippled != grey_text) looks += '?';
+  }
+  return looks;
+}
+
 // The main window started, given the keyboard, and connected.
 class ConnectedWindowTest : public WindowTest {
  protected:

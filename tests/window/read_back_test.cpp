@@ -39,6 +39,8 @@ class ReadBackTest : public WindowTest {
   // Every "!" lost: the unit stopped answering mid-update.
   bool blocks_unanswered = false;
   std::optional<qsizetype> end_frame_at;
+  // What the status box said, each time it changed.
+  QStringList statuses;
 
   void SetUp() override {
     WindowTest::SetUp();
@@ -50,6 +52,17 @@ class ReadBackTest : public WindowTest {
     ASSERT_TRUE(Idle());
     Click(trafficViewBox);
     port.written.clear();
+    QObject::connect(statusBox, &QLineEdit::textChanged, &unit_timers,
+                     [this](const QString& text) { statuses << text; });
+  }
+
+  // Since the window connected again after the update.
+  QStringList StatusesAfterTheUpdate() const { return statuses.mid(statuses.lastIndexOf("ROZŁĄCZONY") + 1); }
+
+  // The traffic view's lines since the end frame.
+  QStringList TrafficAfterTheUpdate() const {
+    const QString traffic = trafficView->toPlainText();
+    return traffic.mid(traffic.lastIndexOf("TX: 4D,66,01,4B,FF,")).split('\n');
   }
 
   // Every block acknowledged, nothing said to the restart request or the
@@ -116,12 +129,15 @@ TEST_F(ReadBackTest, ADoneUpdateEndsWithTheUnitReadBackOnceItAnswers) {
   EXPECT_EQ(port.close_calls, closed + 1);
   EXPECT_EQ(port.open_calls, opened + 1);
   EXPECT_EQ(Boxes(), (QStringList{"beep", kWarning, kDone}));
+  // Silent while it started its new firmware, then answering.
+  EXPECT_EQ(StatusesAfterTheUpdate(), (QStringList{"POŁĄCZONY", "BRAK ODP.", "POŁĄCZONY"}));
   ExpectConnected();
-  // The traffic view shows the reads.
-  const QString traffic = trafficView->toPlainText();
-  const QString after_update = traffic.mid(traffic.lastIndexOf("TX: 4D,66,01,4B,FF,"));
-  EXPECT_EQ(after_update.count("TX: 01,03,00,64,00,01,C5,D5,"), 4) << after_update.toStdString();
-  EXPECT_TRUE(after_update.contains("TX: 01,03,00,01,00,04,15,C9,")) << after_update.toStdString();
+  // The traffic view shows the reads, and each question left unanswered.
+  const QStringList after_update = TrafficAfterTheUpdate();
+  EXPECT_EQ(after_update.count("TX: 01,03,00,64,00,01,C5,D5,"), 4) << after_update.join(" | ").toStdString();
+  EXPECT_EQ(after_update.count("BRAK ODPOWIEDZI NA: 01,03,00,64,00,01,C5,D5, — nic nie wróciło"), 2)
+      << after_update.join(" | ").toStdString();
+  EXPECT_TRUE(after_update.contains("TX: 01,03,00,01,00,04,15,C9,")) << after_update.join(" | ").toStdString();
 }
 
 TEST_F(ReadBackTest, AUnitThatDoesNotComeBackGetsOneBoxThatSaysWhatToTry) {
@@ -135,8 +151,20 @@ TEST_F(ReadBackTest, AUnitThatDoesNotComeBackGetsOneBoxThatSaysWhatToTry) {
   EXPECT_GE(asked.size(), 2u);
   EXPECT_EQ(asked, std::vector<std::string>(asked.size(), kVersionRead));
   EXPECT_EQ(firmwareVersionLabel->text(), "x:xx");
-  // Still connected: STOP and START are the way on.
-  ExpectConnected();
+  // Still connected, to a unit that does not answer: STOP and START are the
+  // way on. Silent from the first question on, through the box and after.
+  EXPECT_EQ(StatusesAfterTheUpdate(), (QStringList{"POŁĄCZONY", "BRAK ODP."}));
+  ExpectSilent();
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(StatusesAfterTheUpdate(), (QStringList{"POŁĄCZONY", "BRAK ODP."}));
+  ExpectSilent();
+  // One line for each question left unanswered.
+  const QStringList after_update = TrafficAfterTheUpdate();
+  EXPECT_EQ(after_update.count("TX: 01,03,00,64,00,01,C5,D5,"), static_cast<qsizetype>(asked.size()))
+      << after_update.join(" | ").toStdString();
+  EXPECT_EQ(after_update.count("BRAK ODPOWIEDZI NA: 01,03,00,64,00,01,C5,D5, — nic nie wróciło"),
+            static_cast<qsizetype>(asked.size()))
+      << after_update.join(" | ").toStdString();
 }
 
 TEST_F(ReadBackTest, StartDuringTheCloseWaitTakesTheLineAndNothingMoreIsAsked) {

@@ -12,11 +12,11 @@ constexpr const char* kAutoReadAnswer = "01 03 0E 05 07 00 00 00 00 00 00 00 00 
 class UnitAnswersTest : public ConnectedWindowTest {
  protected:
   QString Status() { return statusBox->text(); }
-  QColor StatusColour() { return ColorOf(statusBox, ColorRole::kBox); }
 
+  // Once the status has turned.
   void ExpectSilent() {
     QTRY_COMPARE(Status(), QStringLiteral("BRAK ODP."));
-    EXPECT_EQ(StatusColour(), kSilentColor);
+    ConnectedWindowTest::ExpectSilent();
   }
 };
 

@@ -9,14 +9,13 @@
 
 #include "link/crc16.h"
 #include "tests/window/panel_test_helpers.h"
-#include "widgets/stale_look.h"
 
 namespace kvx {
 namespace {
 
-// The unit's answer to a read: its register values, from address 1.
-QByteArray ReadAnswer(std::initializer_list<uint16_t> values) {
-  Bytes answer = {0x01, kReadHoldingRegisters, static_cast<uint8_t>(2 * values.size())};
+// The unit's answer to a read: its register values, from its address.
+QByteArray ReadAnswer(std::initializer_list<uint16_t> values, uint8_t address = 1) {
+  Bytes answer = {address, kReadHoldingRegisters, static_cast<uint8_t>(2 * values.size())};
   for (uint16_t value : values) {
     answer.push_back(static_cast<uint8_t>(value >> 8));
     answer.push_back(static_cast<uint8_t>(value & 0xFF));
@@ -29,22 +28,6 @@ QByteArray ReadAnswer(std::initializer_list<uint16_t> values) {
 constexpr uint16_t kLeds = 0x8009;
 constexpr uint16_t kPk2And12V = 0x0006;
 constexpr uint16_t kFabAnd1And8 = 0x0181;
-
-// 's' for a widget drawn as not current (grey text, or a stippled panel),
-// 'c' for one drawn as current.
-std::string Looks(const std::vector<QWidget*>& widgets) {
-  std::string looks;
-  for (const QWidget* widget : widgets) {
-    const QPalette& palette = widget->palette();
-    const bool grey_text = palette.color(QPalette::Text) == kStaleTextColor &&
-                           palette.color(QPalette::WindowText) == kStaleTextColor &&
-                           palette.color(QPalette::ButtonText) == kStaleTextColor;
-    const bool stippled = palette.brush(QPalette::Window).style() == Qt::Dense4Pattern;
-    looks += grey_text ? 's' : 'c';
-    if (widget->autoFillBackground() && stippled != grey_text) looks += '?';
-  }
-  return looks;
-}
 
 class UnitStateTest : public WindowTest {
  public:
@@ -301,17 +284,21 @@ class ClickBeforeNewAddressTest : public UnitStateTest, public testing::WithPara
       const Bytes frame = ToBytes(request);
       const bool leds_written = frame.at(1) == kWriteMultipleRegisters && frame.at(3) == kLedRegister;
       if (leds_written) unit_leds = static_cast<uint16_t>(frame.at(7) << 8 | frame.at(8));
-      QByteArray answer = AnswerTo(request);
-      const bool leds_read = frame.at(1) == kReadHoldingRegisters && frame.at(3) == kLedRegister;
-      if (leds_read) answer = UnitLedsAnswer(frame.at(5));
+      const QByteArray answer = frame.at(1) == kReadHoldingRegisters ? UnitReadAnswer(frame) : AnswerTo(request);
       QTimer::singleShot(0, &unit_timers, [this, answer] { port.Receive(answer); });
     };
   }
 
-  QByteArray UnitLedsAnswer(uint8_t quantity) const {
-    Bytes answer = {0x02, kReadHoldingRegisters, static_cast<uint8_t>(2 * quantity),
-                    static_cast<uint8_t>(unit_leds >> 8), static_cast<uint8_t>(unit_leds & 0xFF)};
-    answer.resize(answer.size() + 2 * (quantity - 1u), 0);
+  // Registers below 256, as the unit has.
+  QByteArray UnitReadAnswer(const Bytes& read) const {
+    const uint8_t first = read.at(3);
+    const uint8_t quantity = read.at(5);
+    Bytes answer = {0x02, kReadHoldingRegisters, static_cast<uint8_t>(2 * quantity)};
+    for (unsigned r = first; r < first + quantity; ++r) {
+      const uint16_t value = r == kLedRegister ? unit_leds : 0;
+      answer.push_back(static_cast<uint8_t>(value >> 8));
+      answer.push_back(static_cast<uint8_t>(value & 0xFF));
+    }
     AppendCrc(answer);
     return ToQByteArray(answer);
   }
@@ -358,6 +345,83 @@ TEST_P(ClickBeforeNewAddressTest, TheReadsOfTheNewAddressKeepTheClickAndTheWrite
 INSTANTIATE_TEST_SUITE_P(LeavingTheBox, ClickBeforeNewAddressTest,
                          testing::Values(NewAddressCase{"by_the_write_click", true}, NewAddressCase{"by_tab", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The unit talked to is another from then on: "Adres:" typed and left, or
+// the unit followed after "Zmiana adresu". It is read as START reads it, at
+// its address: the version, then registers 1 to 4, so that the display
+// shown is its own and current.
+struct AddressChangeCase {
+  const char* name;
+  void (*change)(MainWindowWidgets&);
+  std::vector<std::string> frames;  // on the wire from the change on
+};
+
+class AddressChangeTest : public UnitStateTest, public testing::WithParamInterface<AddressChangeCase> {
+ protected:
+  QObject unit_timers;  // answers not yet given go with the test
+
+  // The unit, at address 1 until it acknowledges its move to 7: display
+  // 263, LEDs, outputs and inputs all off, version 0.12.
+  void UnitMovingTo7() {
+    port.on_write = [this](const QByteArray& request) {
+      QByteArray answer;
+      if (Hex(request) == "01 10 00 64 00 01 02 07 02 2D 85") {
+        answer = AnswerTo(request);
+      } else if (request.at(0) == 7 && IsVersionRead(request)) {
+        answer = VersionAnswerTo(request);
+      } else if (request.at(0) == 7 && IsStartRead(request)) {
+        answer = ReadAnswer({0x0507, 0, 0, 0}, 7);
+      } else {
+        return;
+      }
+      QTimer::singleShot(0, &unit_timers, [this, answer] { port.Receive(answer); });
+    };
+  }
+};
+
+TEST_P(AddressChangeTest, TheNewAddressIsReadAsStartReadsIt) {
+  Start();
+  ConnectWithState(0x0096, kLeds, kPk2And12V, kFabAnd1And8);
+  UnitMovingTo7();
+  Reactivate(*main);
+
+  GetParam().change(widgets());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() == static_cast<qsizetype>(GetParam().frames.size()); },
+                              kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+
+  EXPECT_EQ(Written(), GetParam().frames);
+  EXPECT_EQ(addressBox->text(), "7");
+  EXPECT_EQ(displayNumberBox->text(), "263");
+  EXPECT_EQ(digit1Box->currentIndex(), 1);
+  EXPECT_EQ(ColorOf(displayNumberBox, ColorRole::kBox), SystemButtonColor());
+  EXPECT_EQ(Looks({digit1Box, digit2Box, digit3Box, displayNumberBox}), "cccc");
+  EXPECT_EQ(Colours(Leds()), "GGGGGGGG");
+  EXPECT_EQ(Colours(Outputs()), "LLL");
+  EXPECT_EQ(Colours(Inputs()), "LLLLLLLLL");
+  EXPECT_EQ(Looks({ledPanel1, outputPk1Panel, inputPanel1, firmwareVersionLabel}), "cccc");
+  EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AddressChangeTest,
+    testing::Values(AddressChangeCase{"typed",
+                                      [](MainWindowWidgets& ui) {
+                                        TypeInto(ui.addressBox, "7");
+                                        QTest::keyClick(ui.addressBox, Qt::Key_Tab);
+                                      },
+                                      {"07 03 00 64 00 01 C5 B3", "07 03 00 01 00 04 15 AF"}},
+                    AddressChangeCase{
+                        "followed",
+                        [](MainWindowWidgets& ui) {
+                          WhileModal([](QDialog& dialog) {
+                            TypeInto(dialog.findChild<QLineEdit*>("newAddressBox"), "7");
+                            QTest::mouseClick(dialog.findChild<QPushButton*>("changeButton"), Qt::LeftButton);
+                          });
+                          QTest::mouseClick(ui.changeAddressButton, Qt::LeftButton);
+                        },
+                        {"01 10 00 64 00 01 02 07 02 2D 85", "07 03 00 64 00 01 C5 B3", "07 03 00 01 00 04 15 AF"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // "COM?" while connected to a port other than the first moves the
 // connection there: another line, perhaps another unit.

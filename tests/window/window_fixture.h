@@ -183,6 +183,17 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
     for (QGroupBox* group : DeviceGroups()) EXPECT_TRUE(group->isEnabled()) << group->objectName().toStdString();
     EXPECT_FALSE(startButton->isEnabled());
   }
+
+  // Connected, to a unit that does not answer: the tooltip says so whole,
+  // and on its next line why.
+  void ExpectSilent() {
+    EXPECT_EQ(statusBox->text(), QStringLiteral("BRAK ODP."));
+    EXPECT_EQ(statusBox->toolTip().section(QLatin1Char('\n'), 0, 0), QStringLiteral("BRAK ODPOWIEDZI"));
+    EXPECT_FALSE(statusBox->toolTip().section(QLatin1Char('\n'), 1).isEmpty()) << statusBox->toolTip().toStdString();
+    EXPECT_EQ(ColorOf(statusBox, ColorRole::kBox), kSilentColor);
+    for (QGroupBox* group : DeviceGroups()) EXPECT_TRUE(group->isEnabled()) << group->objectName().toStdString();
+    EXPECT_FALSE(startButton->isEnabled());
+  }
 };
 
 }  // namespace kvx
