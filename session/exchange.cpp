@@ -192,20 +192,35 @@ void Exchange::WriteFrame(const Request& request) {
   if (answerable_ && answerable_->reply != request.reply) answerable_->reply->deleteLater();
   answerable_.reset();
   attempt_ = {};
-  // Expected before the write: an answer may be announced while it runs.
+  // Nobody answers a broadcast, nor a unit that restarts: the line is free.
+  const bool no_answer = request.kind == RequestKind::kBroadcast || request.kind == RequestKind::kRestart;
+  // What the line does while the frame is written is on its account
+  // already; an answer announced meanwhile is taken once it is out.
+  if (!no_answer) {
+    answerable_ = request;
+    ++answerable_->written;
+  }
   echo_filter_.Expect(request.frame);
-  line_.Write(request.frame);
-  Capture(capture_.Sent(request.frame, FrameProtocol::kModbus));
   answer_clock_.start();
+  writing_ = true;
+  try {
+    line_.Write(request.frame);
+  } catch (...) {
+    writing_ = false;
+    answerable_.reset();
+    throw;
+  }
+  writing_ = false;
+  Record({.written = 1});
+  Capture(capture_.Sent(request.frame, FrameProtocol::kModbus));
   Report(TrafficKind::kSent, request.frame);
   // Lost while it was written: the loss has ended every reply but this one.
   if (!line_.PortOpen()) {
+    answerable_.reset();
     End(request.reply, ReplyEnd::kLineLost);
     request.reply->deleteLater();
     return;
   }
-  // Nobody answers a broadcast, nor a unit that restarts: the line is free.
-  const bool no_answer = request.kind == RequestKind::kBroadcast || request.kind == RequestKind::kRestart;
   UnitReply* reply = request.reply;
   Tell(reply, [reply, no_answer] {
     emit reply->Written();
@@ -213,14 +228,9 @@ void Exchange::WriteFrame(const Request& request) {
     if (reply->End(ReplyEnd::kUnanswered)) reply->Tell();
     reply->deleteLater();
   });
-  if (no_answer) {
-    Record({.written = 1});
-    return;
-  }
-  answerable_ = request;
-  ++answerable_->written;
-  Record({.written = 1});
+  if (no_answer) return;
   answer_timer_.start(request.answer_time);
+  if (!receiver_.RxBuffer().empty()) TakeAnswers();
 }
 
 void Exchange::SendFrame(std::span<const uint8_t> frame) {
@@ -269,6 +279,7 @@ void Exchange::Take(const Bytes& chunk) {
 }
 
 void Exchange::TakeAnswers() {
+  if (writing_) return;
   // One chunk may bring more than one frame; what does not answer the
   // request (another unit's, a stray late one) is dropped.
   const uint8_t address = answerable_ ? answerable_->request.address().value() : unit_address_.value();
@@ -338,9 +349,12 @@ void Exchange::AnswerTimeUp() {
     if (!answerable_ || answer_timer_.isActive()) return;
   }
   if (!answerable_) return;
-  RecordHeard();
+  const size_t heard = heard_.size();
+  const size_t frames_end = RecordHeard();
   LineAccount part{.timed_out = 1};
-  if (const size_t held = receiver_.RxBuffer().size(); held > 0) {
+  // What the receiver holds is the start of an answer, unless it began
+  // within a whole frame of another unit's.
+  if (const size_t held = receiver_.RxBuffer().size(); held > 0 && (held > heard || heard - held >= frames_end)) {
     part.cut_short = 1;
     part.held = static_cast<uint32_t>(held);
   } else if (attempt_.bytes == 0) {
@@ -368,12 +382,15 @@ void Exchange::Record(const LineAccount& part) {
   statistics_.Count(part);
 }
 
-void Exchange::RecordHeard() {
+size_t Exchange::RecordHeard() {
   const uint8_t asked = answerable_ ? answerable_->request.address().value() : unit_address_.value();
+  size_t frames_end = 0;
   for (const HeardFrame& frame : FramesIn(heard_)) {
     if (frame.address != asked) Record({.other_address = 1, .other_address_seen = frame.address});
+    frames_end = frame.end;
   }
   heard_.clear();
+  return frames_end;
 }
 
 // The answer time again, and never less than the designed guard: a short

@@ -136,8 +136,9 @@ class Exchange : public QObject {
   // One part of what the line did: on the account of the request answers
   // are matched to, of the attempt, and in the statistics.
   void Record(const LineAccount& part);
-  // The frames from other units among the bytes heard since the last time.
-  void RecordHeard();
+  // The frames from other units among the bytes heard since the last time;
+  // how many of those bytes go up to the last whole frame among them.
+  size_t RecordHeard();
   std::chrono::milliseconds GuardQuiet(const Request& request) const;
   void StartGuard(Guard guard, std::chrono::milliseconds quiet, BusAddress address);
   // Something came: the quiet time starts again, within the guard's bound.
@@ -170,6 +171,7 @@ class Exchange : public QObject {
   std::optional<Request> answerable_;
   // Its attempt just unanswered goes out again once the line is quiet.
   bool retry_due_ = false;
+  bool writing_ = false;  // a request's frame is being written
   // What the line did since the last attempt was written, and the bytes it
   // brought (at most kHeardBytes of the latest), for frames of other units.
   LineAccount attempt_;

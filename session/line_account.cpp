@@ -26,10 +26,12 @@ void LineAccount::Add(const LineAccount& part) {
   set_aside += part.set_aside;
 }
 
-// A whole frame from the unit asked says most; then one from another unit;
+// The answer itself says most, however late; then a whole frame from the
+// unit asked; then one from another unit;
 // then what was that unit's, damaged on the way; noise that made no frame
 // at all comes after an answer cut short, which at least began as one.
 SilenceCause CauseOf(const LineAccount& account) {
+  if (account.late > 0) return SilenceCause::kLate;
   if (account.mismatch > 0 || account.other_function > 0) return SilenceCause::kMismatch;
   if (account.other_address > 0) return SilenceCause::kOtherAddress;
   if (account.bad_crc > 0) return SilenceCause::kGarbled;
@@ -53,6 +55,8 @@ const char* CauseCode(SilenceCause cause) {
       return "cut_short";
     case SilenceCause::kMismatch:
       return "mismatch";
+    case SilenceCause::kLate:
+      return "late";
   }
   return "silent";
 }
@@ -64,8 +68,8 @@ std::vector<HeardFrame> FramesIn(std::span<const uint8_t> bytes) {
     const std::span<const uint8_t> rest = bytes.subspan(at);
     const std::optional<size_t> length = ExpectedResponseLength(rest);
     if (length && *length <= rest.size() && EndsWithItsCrc(rest.first(*length))) {
-      frames.push_back({rest[0], rest[1]});
       at += *length;
+      frames.push_back({rest[0], rest[1], at});
     } else {
       ++at;
     }

@@ -18,6 +18,7 @@ enum class SilenceCause {
   kEchoOnly,      // the adapter's echo of the request, and nothing after it
   kCutShort,      // part of an answer when the time ran out, never the rest
   kMismatch,      // a whole frame from the unit asked that does not answer the request
+  kLate,          // the answer came, after the answer time had run out
 };
 
 // What the line did while a request waited for its answer, as Qt's reply
@@ -50,18 +51,19 @@ struct LineAccount {
   void Add(const LineAccount& part);
 };
 
-// The cause an unanswered request's account shows: what came back that
-// was most nearly an answer.
+// The cause an unanswered request's account shows: an answer that came
+// late, else what came back that was most nearly an answer.
 SilenceCause CauseOf(const LineAccount& account);
 
 // The stable name of a cause, as kvxctl's JSON gives it: "silent",
-// "garbled", "other_address", "echo_only", "cut_short", "mismatch".
+// "garbled", "other_address", "echo_only", "cut_short", "mismatch", "late".
 const char* CauseCode(SilenceCause cause);
 
 // A frame found whole, its CRC right, in bytes heard.
 struct HeardFrame {
   uint8_t address;
   uint8_t function_code;
+  size_t end;  // how many of the bytes go up to its last
 };
 
 // Every frame that a unit could have sent, found in bytes as they came:

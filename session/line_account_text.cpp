@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "session/line_statistics.h"
+
 namespace kvx {
 namespace {
 
@@ -9,6 +11,11 @@ namespace {
 QString LineAdvice() {
   return QCoreApplication::translate("LineAccount",
                                      "check the line's speed (115200 8N1), its termination and noise on the wires");
+}
+
+// How long the late answer took, as the statistics show times.
+QString LateMilliseconds(const LineAccount& account) {
+  return QString::number(LineStatistics::InMilliseconds(account.took.value_or(LineAccount::Duration(0))), 'f', 1);
 }
 
 }  // namespace
@@ -62,6 +69,12 @@ QString UnansweredText(const LineAccount& account, BusAddress asked, const QStri
                  "the unit answered, but not this request (frames: %1): another program may be asking on the same "
                  "line, or the unit's firmware does not know the request")
           .arg(account.mismatch + account.other_function);
+    case SilenceCause::kLate:
+      return QCoreApplication::translate("LineAccount",
+                                         "the unit at address %1 answered, but late: after %2 ms; a longer answer time "
+                                         "would take its answers in time")
+          .arg(asked.value())
+          .arg(LateMilliseconds(account));
   }
   return {};
 }
@@ -83,6 +96,8 @@ QString UnansweredNote(const LineAccount& account) {
     case SilenceCause::kMismatch:
       return QCoreApplication::translate("LineAccount", "does not fit the request: %1")
           .arg(account.mismatch + account.other_function);
+    case SilenceCause::kLate:
+      return QCoreApplication::translate("LineAccount", "late: %1 ms").arg(LateMilliseconds(account));
   }
   return {};
 }

@@ -6,11 +6,6 @@
 #include <numeric>
 
 namespace kvx {
-namespace {
-
-constexpr int kLinearBits = 6;  // the linear bins cover 2^6 µs
-
-}  // namespace
 
 int AnswerTimeBins::BinOf(Duration took) {
   const uint64_t micros = static_cast<uint64_t>(std::max<int64_t>(took.count(), 0));
@@ -60,6 +55,8 @@ AnswerTimeBins::Duration AnswerTimeBins::Median() const {
 
 void LineStatistics::Count(const LineAccount& part) {
   sum_.Add(part);
+  // The request left unanswered last was answered after all.
+  if (part.late > 0 && last_unanswered_) last_unanswered_->account.Add(part);
   if (part.refused) {
     ++refused_[*part.refused];
   } else {

@@ -12,10 +12,11 @@
 namespace kvx {
 
 // Answer times in bins, so that a week of reading every 200 ms takes no more
-// memory than a minute: 1 µs wide up to 64 µs, then 64 bins to each doubling,
-// each at most 1/64 of its times wide (16 µs at 1.5 ms, 4 ms at 300 ms); a
-// time past the last bin (over a minute) counts in the last. The least and
-// the greatest are kept as they were.
+// memory than a minute: 1 µs wide up to 32 µs, then 32 bins to each
+// doubling, each at most 1/32 of its times wide (32 µs at 1.5 ms, 8 ms at
+// 300 ms), up to 71 minutes, past the longest answer time and its guard;
+// a time past the last bin counts in the last. The least and the greatest
+// are kept as they were.
 class AnswerTimeBins {
  public:
   using Duration = std::chrono::microseconds;
@@ -32,9 +33,10 @@ class AnswerTimeBins {
   static Duration WidthAt(Duration took);
 
  private:
-  static constexpr int kLinearBins = 64;
-  static constexpr int kBinsPerDoubling = 64;
-  static constexpr int kDoublings = 20;  // from 64 µs to about 67 s
+  static constexpr int kLinearBits = 5;
+  static constexpr int kLinearBins = 1 << kLinearBits;
+  static constexpr int kBinsPerDoubling = kLinearBins;
+  static constexpr int kDoublings = 27;  // from 32 µs to about 71 minutes
   static constexpr int kBins = kLinearBins + kBinsPerDoubling * kDoublings;
 
   static int BinOf(Duration took);

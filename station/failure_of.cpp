@@ -66,6 +66,7 @@ QJsonObject AccountCounts(const LineAccount& account) {
       {"bad_crc", static_cast<qint64>(account.bad_crc)},
       {"other_address", static_cast<qint64>(account.other_address)},
       {"mismatch", static_cast<qint64>(account.mismatch + account.other_function)},
+      {"late", static_cast<qint64>(account.late)},
   };
   if (account.other_address > 0) counts.insert("answered_from", account.other_address_seen);
   if (account.cut_short > 0) counts.insert("held", static_cast<qint64>(account.held));

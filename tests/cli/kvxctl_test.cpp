@@ -108,7 +108,8 @@ TEST_F(KvxctlTest, MonitorPrintsALineOnlyWhenTheDisplayChanges) {
   const Ran ran = Run({"monitor", "--readings", "3"});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   const std::string statistics =
-      "line: 3 sent, 3 answered, 0 unanswered, 0 refused, 0 bad CRC, 0 cut short, 0 echoes; answer time least ";
+      "line: 3 sent, 3 answered, 0 unanswered, 0 late, 0 refused, 0 bad CRC, 0 cut short, 0 from another address, 0 "
+      "not fitting, 0 echoes; answer time least ";
   ASSERT_EQ(ran.out.find("display 263 codes 1,0,0\n" + statistics), 0u) << ran.out;
   EXPECT_NE(ran.out.find(" ms, median "), std::string::npos) << ran.out;
   EXPECT_EQ(FramesReceived(), std::vector<std::string>(3, "01 03 00 01 00 07 55 C8"));
