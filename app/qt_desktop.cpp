@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <utility>
 
 namespace kvx {
@@ -29,12 +30,30 @@ QString QtDesktop::ChooseFile(QWidget* parent, const QString& filter) {
   return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
 }
 
+namespace {
+
+// The extension of a filter's first pattern: "pcap" of "Przechwycenie pcap
+// (*.pcap)"; empty for one that names none, such as "(*)".
+QString FilterExtension(const QString& filter) {
+  static const QRegularExpression kFirstPattern(QStringLiteral("\\(\\*\\.([^ ;)*]+)"));
+  return kFirstPattern.match(filter).captured(1);
+}
+
+}  // namespace
+
 QString QtDesktop::ChooseSaveFile(QWidget* parent, const QString& filter, const QString& extension) {
   QFileDialog dialog(parent, QString(), QString(), filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   // Added by the dialog itself, native or not, before it asks whether to
-  // replace a file: the one it asks about is the one written.
-  dialog.setDefaultSuffix(extension);
+  // replace a file: the one it asks about is the one written. It follows
+  // the choice of filter.
+  const auto suffix_of = [extension](const QString& chosen) {
+    const QString own = FilterExtension(chosen);
+    return own.isEmpty() ? extension : own;
+  };
+  dialog.setDefaultSuffix(suffix_of(dialog.selectedNameFilter()));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog, suffix_of](const QString& chosen) { dialog.setDefaultSuffix(suffix_of(chosen)); });
   return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 

@@ -128,7 +128,9 @@ Update Measure(VirtualUnit& unit, std::optional<Clock::time_point> released) {
     uint8_t number;
   };
   std::vector<BlockIn> blocks_in;
-  std::optional<Clock::time_point> restart_in, last_ack_ready, end_in;
+  std::optional<Clock::time_point> restart_in;
+  std::optional<Clock::time_point> last_ack_ready;
+  std::optional<Clock::time_point> end_in;
   Update u;
   for (const auto& line : unit.WithModel([](kvx::sim::DeviceModel& model) { return model.TakeTrace(); })) {
     const bool data_frame = line.bytes.size() == kDataFrameBytes && line.bytes[0] == kvx::kBootFrameStart &&
@@ -181,6 +183,7 @@ std::vector<Update> FlashByKvxctl(const std::vector<std::unique_ptr<VirtualUnit>
   const bool ended = kvxctl.waitForFinished(15 * 60 * 1000);
   const Clock::time_point exit = Clock::now();
   std::vector<Update> updates;
+  updates.reserve(units.size());
   for (const auto& unit : units) updates.push_back(Measure(*unit, exit));
   if (!ended || kvxctl.exitStatus() != QProcess::NormalExit || kvxctl.exitCode() != 0) {
     const std::string said = kvxctl.readAll().trimmed().toStdString();
@@ -431,7 +434,10 @@ int main(int argc, char* argv[]) {
 
   // Alternately, so that a busy spell of the machine does not fall on one
   // way alone.
-  std::vector<std::optional<Update>> bare, managed;
+  std::vector<std::optional<Update>> bare;
+  std::vector<std::optional<Update>> managed;
+  bare.reserve(window_runs);
+  managed.reserve(window_runs);
   for (int run = 0; run < window_runs; ++run) {
     Progress("the window under Xvfb, no window manager");
     bare.push_back(FlashByWindowUnderXvfb(false));
@@ -441,6 +447,7 @@ int main(int argc, char* argv[]) {
 
   Progress("kvxctl, four units at once");
   std::vector<std::unique_ptr<VirtualUnit>> four;
+  four.reserve(4);
   for (int n = 0; n < 4; ++n) four.push_back(PacedUnit());
   const std::vector<Update> together = FlashByKvxctl(four, file);
   // The slowest unit's span, and the shortest of each pause over the four.

@@ -133,7 +133,8 @@ std::optional<double> Update(const Route& route, const QString& file) {
   }
   const kvx::Bytes restart = kvx::BuildRequestFrame(1, kvx::kWriteMultipleRegisters, kvx::kDeviceRegister,
                                                     kvx::WritePayload(kvx::ResetCommand()));
-  std::optional<Clock::time_point> restart_in, end_in;
+  std::optional<Clock::time_point> restart_in;
+  std::optional<Clock::time_point> end_in;
   for (const auto& line : served.unit->WithModel([](kvx::sim::DeviceModel& m) { return m.TakeTrace(); })) {
     if (line.what == "RX" && line.bytes == restart && !restart_in) restart_in = line.at;
     if (line.what.starts_with("update complete")) end_in = line.at;

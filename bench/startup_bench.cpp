@@ -26,7 +26,7 @@ struct Run {
 Run StartOnce(const char* tool) {
   // The window remembers its settings when it closes: the benchmark's starts
   // keep theirs apart from the user's.
-  static const std::string config_home = [] {
+  static const std::string kConfigHome = [] {
     char folder[] = "/tmp/kvx-bench-XXXXXX";
     return std::string(mkdtemp(folder) != nullptr ? folder : "/tmp");
   }();
@@ -37,8 +37,8 @@ Run StartOnce(const char* tool) {
   if (child == 0) {
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
-    setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", config_home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", kConfigHome.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", kConfigHome.c_str(), 1);
     if (!getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     execl(tool, tool, static_cast<char*>(nullptr));
     _exit(127);

@@ -61,7 +61,7 @@ int main(int argc, char* argv[]) {
   // The file and the report by short names, as an operator's would read.
   QTemporaryDir dir;
   QDir::setCurrent(dir.path());
-  WriteFile(QStringLiteral("update-0.13.kvx"), kvx::FirmwareFileOf(kvx::PayloadOf(64 * 128)));
+  WriteFile(QStringLiteral("update-0.13.kvx"), kvx::FirmwareFileOf(kvx::PayloadOf(size_t{64} * 128)));
   kvx::StationArguments arguments;
   arguments.file = QStringLiteral("update-0.13.kvx");
   arguments.ports = {QString::fromStdString(good.port_path()), QString::fromStdString(silent.port_path())};

@@ -1,5 +1,6 @@
 #include "bootloader/boot_frame.h"
 
+#include <algorithm>
 #include <numeric>
 #include <stdexcept>
 
@@ -23,6 +24,8 @@ Bytes DataBlockPayload(uint8_t block_number, std::span<const uint8_t> data) {
 
 Bytes EndFramePayload() { return {'K'}; }
 
-bool IsBootAck(std::span<const uint8_t> chunk) { return chunk.size() == 1 && chunk[0] == kBootAck; }
+bool IsBootAck(std::span<const uint8_t> chunk) {
+  return chunk.size() <= kLongestAckEvent && std::find(chunk.begin(), chunk.end(), kBootAck) != chunk.end();
+}
 
 }  // namespace kvx

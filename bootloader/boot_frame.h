@@ -29,8 +29,17 @@ Bytes DataBlockPayload(uint8_t block_number, std::span<const uint8_t> data);
 // The end frame carries the single byte "K".
 Bytes EndFramePayload();
 
-// Whether one receive event brought the acknowledgement alone: a "!" among
-// other bytes is part of something else.
+// The longest receive event that may be the acknowledgement: a "!" with the
+// noise a line puts around it (a driver taking or releasing the line). Five
+// bytes could be a whole Modbus answer, or part of a block's echo on a line
+// not yet known to echo, and a "!" in them is data.
+inline constexpr size_t kLongestAckEvent = 4;
+
+// Whether one receive event brought the acknowledgement: a "!" among at most
+// kLongestAckEvent bytes. It counts once however many it holds: the wait for
+// the answers still owed (bootloader/boot_transfer.h) makes up for two in one
+// event, while a noise byte "!" counted as a second answer could acknowledge
+// the next block before it is taken.
 bool IsBootAck(std::span<const uint8_t> chunk);
 
 }  // namespace kvx

@@ -22,6 +22,13 @@ QString PortOpenHintLine(const PortOpenProblem& problem) {
                                          "poleceniem \"sudo usermod -aG %2 $USER\", potem wyloguj się i "
                                          "zaloguj ponownie.")
           .arg(problem.port_name, problem.group, problem.udev_rule, problem.udev_rule_file);
+    case PortOpenCause::kPseudoTerminal:
+      return QCoreApplication::translate("PortOpenHint",
+                                         "Brak uprawnień do pseudoterminala %1: należy do użytkownika %2, którego "
+                                         "program go utworzył, a żadna grupa nie może go otworzyć. Uruchom kvx "
+                                         "jako %2 albo uruchom program, który go tworzy (np. kvx-sim), jako "
+                                         "bieżący użytkownik, bez sudo.")
+          .arg(problem.port_name, problem.owner);
     case PortOpenCause::kBusy:
       return QCoreApplication::translate("PortOpenHint",
                                          "Port %1 jest zajęty przez inny program. Zamknij ten program i "

@@ -63,7 +63,11 @@ FirmwareDialog::~FirmwareDialog() {
 }
 
 void FirmwareDialog::reject() {
-  if (transferring()) return;
+  if (transferring()) {
+    // The close button and Escape: the transfer goes on, and says why.
+    host_.desktop().InformationBox(this, tr("Trwa aktualizacja firmware. Nie można zamknąć okna do jej zakończenia."));
+    return;
+  }
   QDialog::reject();
 }
 
@@ -89,7 +93,7 @@ void FirmwareDialog::ChooseFile() {
   for (const FirmwareProblem problem : check.problems) {
     // A wrong check byte is the one problem the technician also hears.
     if (problem == FirmwareProblem::kBadCheckByte) desktop.Beep();
-    desktop.ErrorBox(this, ProblemText(problem));
+    desktop.ErrorBox(this, ProblemText(problem, file.size));
   }
   // A good file on a closed line is still nothing to start.
   ui_->startButton->setEnabled(check.passed && host_.connection().IsOpen());
@@ -225,10 +229,15 @@ QString FirmwareDialog::RecoveryText() const {
   return tr("KVX może czekać w bootloaderze. Połącz ponownie (START) i wgraj plik jeszcze raz: to go przywróci.");
 }
 
-QString FirmwareDialog::ProblemText(FirmwareProblem problem) const {
+QString FirmwareDialog::ProblemText(FirmwareProblem problem, qint64 file_size) const {
   switch (problem) {
     case FirmwareProblem::kBadSize:
-      return tr("Nieprawidłowy rozmiar pliku");
+      // The designed text first, then the sizes that would do.
+      return tr("Nieprawidłowy rozmiar pliku") + QLatin1Char('\n') +
+             tr("Plik ma %1 B; dozwolony rozmiar to od %2 do %3 B.")
+                 .arg(file_size)
+                 .arg(kFirmwareMinSize)
+                 .arg(kFirmwareMaxSize);
     case FirmwareProblem::kBadFormat:
       return tr("Zly format pliku");
     case FirmwareProblem::kBadCheckByte:

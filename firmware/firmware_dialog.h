@@ -32,7 +32,8 @@ class FirmwareDialog : public QDialog, private ExceptionSink {
   ~FirmwareDialog() override;
 
  public slots:
-  // The close button and Escape come here; refused while a transfer runs.
+  // The close button and Escape come here; while a transfer runs they are
+  // refused, and a box says why.
   void reject() override;
 
  signals:
@@ -54,7 +55,7 @@ class FirmwareDialog : public QDialog, private ExceptionSink {
   void ShowEnd(UpdateEnd end);
   void Release();
   void LockControls(bool locked);
-  QString ProblemText(FirmwareProblem problem) const;
+  QString ProblemText(FirmwareProblem problem, qint64 file_size) const;
   QString NoAnswerText() const;
   QString LineLostText() const;
   QString RecoveryText() const;

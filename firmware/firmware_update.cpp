@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "firmware/firmware_dialog.h"
+#include "session/unit_model.h"
 #include "widgets/group_host.h"
 
 namespace kvx {
@@ -13,6 +14,9 @@ FirmwareUpdate::FirmwareUpdate(GroupHost& host, const Controls& controls)
 }
 
 void FirmwareUpdate::OpenDialog() {
+  // No automatic read goes out while the file is chosen; Start's lease of
+  // the line keeps every other request off it during the transfer.
+  host_.model().StopAutoRead();
   FirmwareDialog dialog(host_, chosen_, c_.firmwareButton->window());
   connect(&dialog, &FirmwareDialog::UpdateDone, &read_back_, Guard(host_, [this] { read_back_.Start(); }));
   dialog.exec();

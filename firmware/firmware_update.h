@@ -11,9 +11,9 @@ namespace kvx {
 
 class GroupHost;
 
-// "Zmiana Firmware": opens the firmware dialog, a fresh one each time, with
-// the file chosen last still chosen. After a done update the unit is read
-// back.
+// "Zmiana Firmware": stops the automatic reading and opens the firmware
+// dialog, a fresh one each time, with the file chosen last still chosen.
+// After a done update the unit is read back.
 class FirmwareUpdate : public QObject {
   Q_OBJECT
 

@@ -187,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Bytes stale = (step & 0x40) != 0 ? Exact(input.Take(input.Byte() % 8)) : Bytes{};
     const size_t line_size = stale.size() + echo.size() + exchange.answer.size();
     std::vector<size_t> cuts;
+    cuts.reserve(cuts_byte & 7);
     for (int i = 0; i < (cuts_byte & 7); ++i) cuts.push_back(input.Byte() % (line_size + 1));
     std::sort(cuts.begin(), cuts.end());
     const size_t time_up_at = (step & 0x80) != 0 ? input.Byte() % (line_size + 1) : line_size;

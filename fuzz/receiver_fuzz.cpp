@@ -33,7 +33,6 @@ class ReceiverWatch {
   }
 
   void Feed(ResponseReceiver& receiver, const Bytes& chunk) {
-    const size_t chunk_start = line_.size();
     line_.insert(line_.end(), chunk.begin(), chunk.end());
     receiver.Append(chunk);
     // A chunk may complete several answers; the window asks until nullopt.
@@ -43,7 +42,7 @@ class ReceiverWatch {
       const std::optional<Response> response = receiver.ParseResponse(unit_);
       HoldsOnlyWhatItMay(receiver, !response);
       if (!response) break;
-      OnTheLine(*response, chunk_start);
+      OnTheLine(*response);
     }
   }
 
@@ -62,19 +61,17 @@ class ReceiverWatch {
     }
   }
 
-  // A handed-over frame was on the line in one piece, CRC included, after the
-  // frame handed over before it, and it ends in the chunk just fed.
-  void OnTheLine(const Response& response, size_t chunk_start) {
+  // A handed-over frame was on the line in one piece, CRC included, after
+  // the frame handed over before it. It may have ended in an earlier chunk,
+  // when a start before it was awaiting bytes that then showed it to be noise.
+  void OnTheLine(const Response& response) {
     KVX_FUZZ_CHECK(!response.data.empty());
     Bytes frame{unit_, response.function_code};
     frame.insert(frame.end(), response.data.begin(), response.data.end());
     AppendCrc(frame);
     KVX_FUZZ_CHECK(frame.size() <= ResponseReceiver::kMaxBufferLength);
-    const size_t ends_in_chunk_from = chunk_start + 1 > frame.size() ? chunk_start + 1 - frame.size() : 0;
-    const size_t search_from = std::max(taken_up_to_, ends_in_chunk_from);
-    KVX_FUZZ_CHECK(search_from <= line_.size());
     const auto found =
-        std::search(line_.begin() + static_cast<ptrdiff_t>(search_from), line_.end(), frame.begin(), frame.end());
+        std::search(line_.begin() + static_cast<ptrdiff_t>(taken_up_to_), line_.end(), frame.begin(), frame.end());
     KVX_FUZZ_CHECK(found != line_.end());
     taken_up_to_ = static_cast<size_t>(found - line_.begin()) + frame.size();
   }

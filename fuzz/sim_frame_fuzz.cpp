@@ -153,14 +153,14 @@ class ModelRun {
         Feed(Exact(input_.Take(arg)));
         return;
       case kLongChunk:
-        Feed(Exact(input_.Take(8u * arg)));
+        Feed(Exact(input_.Take(size_t{8} * arg)));
         return;
       case kTimePasses: {
         const std::optional<Clock::time_point> wake_up = model_.NextWakeUp();
         if (arg == 31 && wake_up)
           now_ = std::max(now_, *wake_up);
         else
-          now_ += milliseconds(100 * arg);
+          now_ += milliseconds(100) * arg;
         Steps([&] { model_.Tick(now_); });
         return;
       }
@@ -168,7 +168,7 @@ class ModelRun {
         const uint8_t number = (arg & 2) ? next_block_++ : input_.Byte();
         const Bytes frame = DataFrame(number, input_.Take(kBlockSize), (arg & 1) != 0);
         // In two pieces, cut anywhere.
-        const size_t cut = (arg >> 2) * 17u % frame.size();
+        const size_t cut = size_t{17} * (arg >> 2) % frame.size();
         Feed(Bytes(frame.begin(), frame.begin() + static_cast<ptrdiff_t>(cut)));
         Feed(Bytes(frame.begin() + static_cast<ptrdiff_t>(cut), frame.end()));
         return;

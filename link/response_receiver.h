@@ -5,6 +5,7 @@
 #include <span>
 
 #include "link/bytes.h"
+#include "link/response_search.h"
 
 namespace kvx {
 
@@ -15,13 +16,15 @@ struct Response {
   bool operator==(const Response&) const = default;
 };
 
-// The receive state of the link: collects chunks from the port, finds a frame
-// start by the unit address, waits until that frame is complete and checks
-// its CRC. No I/O: the window feeds it and acts on what ParseResponse returns.
+// The receive state of the link: collects chunks from the port and finds the
+// answers in them by FindResponse (link/response_search.h): a frame start by
+// the unit address, held until that frame is complete, then its CRC; a start
+// whose CRC fails gives way to the next. No I/O: the window feeds it and acts
+// on what ParseResponse returns.
 class ResponseReceiver {
  public:
   // The parser counts in 8 bits: a longer buffer is dropped whole.
-  static constexpr size_t kMaxBufferLength = 255;
+  static constexpr size_t kMaxBufferLength = kMaxReceiveBuffer;
 
   // A request is about to go out: whatever was held belongs to an old answer.
   void Reset();
@@ -36,16 +39,14 @@ class ResponseReceiver {
   // The bytes held: noise not yet dropped, or the part of an answer so far.
   const Bytes& RxBuffer() const { return rx_buffer_; }
   // Frames from the unit asked whose CRC did not match, dropped, since the
-  // receiver was made.
+  // receiver was made: noise that only looked like the start of the answer
+  // behind it is none of them.
   uint64_t FramesFailingCrc() const { return frames_failing_crc_; }
 
  private:
-  size_t FrameLength() const;
-  std::optional<Response> CheckFrame(uint8_t unit_address, size_t length);
-
   Bytes rx_buffer_;
-  bool frame_found_ = false;
-  uint8_t frame_pos_ = 0;  // 1-based, 0 when none
+  // Where the search goes on: the bytes before it were judged already.
+  size_t search_from_ = 0;
   uint64_t frames_failing_crc_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "panel/options.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -105,8 +106,11 @@ void Options::ShowDevice(bool value_read) {
 void Options::ShowAddressMenu(const QPoint& at) {
   QMenu* menu = c_.addressBox->createStandardContextMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->addSeparator();
-  QAction* find = menu->addAction(tr("Znajdź urządzenie"));
+  // The box's own entry first, above the editing ones.
+  QAction* standard = menu->actions().value(0);
+  auto* find = new QAction(tr("Znajdź urządzenie"), menu);
+  menu->insertAction(standard, find);
+  menu->insertSeparator(standard);
   find->setObjectName(QStringLiteral("FindUnit"));
   find->setEnabled(host_.connection().IsOpen() && !scanner_->Running());
   connect(find, &QAction::triggered, this, Guard(host_, [this] { FindUnit(); }));
@@ -147,9 +151,10 @@ void Options::EndScan(ScanEnd end) {
   const std::vector<FoundUnit>& found = scanner_->found();
   QWidget* parent = c_.addressBox->window();
   if (found.size() == 1) {
-    // As if typed into "Adres:" and left.
+    // As if typed into "Adres:" and left; then said, as the other ends are.
     c_.addressBox->setText(QString::number(found.front().address.value()));
     TakeAddress();
+    host_.desktop().InformationBox(parent, tr("Znaleziono KVX pod adresem %1").arg(found.front().address.value()));
     return;
   }
   if (found.empty()) {

@@ -58,8 +58,8 @@ class Options : public QObject {
   void SwitchAutoRead();
   void TakePulses();
   void ReadVacuum();
-  // "Znajdź urządzenie" in the context menu of "Adres:": asks every address
-  // once, with progress, and takes the one unit that answers.
+  // "Znajdź urządzenie", first in the context menu of "Adres:": asks every
+  // address once, with progress, and takes the one unit that answers.
   void ShowAddressMenu(const QPoint& at);
   void FindUnit();
   void ShowScanProgress(int asked, int total);

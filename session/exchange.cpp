@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "link/crc16.h"
+#include "link/response_search.h"
 #include "session/guarded.h"
 #include "session/qt_bytes.h"
 #include "session/session_line.h"
@@ -258,13 +259,13 @@ void Exchange::Receive(const QByteArray& received) {
 // What is left of one receive event once the echo is off: the bootloader's
 // "!" after a block's echo in the same read is still a "!" alone.
 void Exchange::Take(const Bytes& chunk) {
-  emit Chunk(chunk);
   if (guard_ == Guard::kFirstQuiet) {
     // Nothing asked yet: it answers nobody here.
     Capture(capture_.Received(chunk));
     Report(TrafficKind::kSetAside, chunk);
     Record({.set_aside = chunk.size()});
     StillNotQuiet();
+    emit Chunk(chunk);
     return;
   }
   receiver_.Append(chunk);
@@ -276,6 +277,9 @@ void Exchange::Take(const Bytes& chunk) {
   if (heard_.size() > kHeardBytes) heard_.erase(heard_.begin(), heard_.end() - kHeardBytes);
   if (guard_ == Guard::kLateAnswer) StillNotQuiet();
   TakeAnswers();
+  // Handed on once logged: the block that a "!" lets out comes after it in
+  // the log and the capture, as on the line.
+  emit Chunk(chunk);
 }
 
 void Exchange::TakeAnswers() {
@@ -352,11 +356,20 @@ void Exchange::AnswerTimeUp() {
   const size_t heard = heard_.size();
   const size_t frames_end = RecordHeard();
   LineAccount part{.timed_out = 1};
-  // What the receiver holds is the start of an answer, unless it began
-  // within a whole frame of another unit's.
-  if (const size_t held = receiver_.RxBuffer().size(); held > 0 && (held > heard || heard - held >= frames_end)) {
-    part.cut_short = 1;
-    part.held = static_cast<uint32_t>(held);
+  // A start the receiver still holds for more bytes is an answer cut
+  // short, unless it lies within a frame whose CRC failed (that frame was
+  // damaged, not noise in front of an answer) or within a whole frame of
+  // another unit's.
+  const Bytes& held = receiver_.RxBuffer();
+  const ResponseSearch search = FindResponse(held, answerable_->request.address().value());
+  if (search.outcome == ResponseSearch::Outcome::kAwaiting) {
+    const size_t start_heard = heard + search.start - std::min(heard, held.size());
+    if (search.resume_at < search.start) {
+      part.bad_crc = 1;
+    } else if (held.size() > heard || start_heard >= frames_end) {
+      part.cut_short = 1;
+      part.held = static_cast<uint32_t>(held.size() - search.start);
+    }
   } else if (attempt_.bytes == 0) {
     (attempt_.echoes > 0 ? part.echo_only : part.silent) = 1;
   }

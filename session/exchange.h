@@ -90,7 +90,8 @@ class Exchange : public QObject {
  signals:
   void Traffic(const kvx::TrafficEvent& event);
   void Frame(const kvx::LineFrame& frame);
-  // Each receive event's bytes as they came, the echo taken off.
+  // Each receive event's bytes as they came, the echo taken off, once they
+  // are logged and any answer in them is taken.
   void Chunk(const kvx::Bytes& chunk);
   void SilenceChanged(bool silent);
   // A request's answer came after its reply ended unanswered, before

@@ -7,6 +7,7 @@
 #include "bootloader/boot_transfer.h"
 #include "link/line_speed.h"
 #include "registers/register_map.h"
+#include "registers/unit_answer.h"
 #include "registers/unit_request.h"
 #include "session/guarded.h"
 #include "session/line_lease.h"
@@ -43,14 +44,17 @@ void FirmwareUpdater::Begin(std::span<const uint8_t> file, uint8_t first_block_r
   resends_ = 0;
   bytes_per_second_.reset();
   release_pause_ = session_.timings().release_pause;
+  restart_ = UnitRequest::Write(session_.UnitAddress(), kDeviceRegister, ResetCommand());
+  restart_answer_.Reset();
+  restart_answered_ = false;
   lease_ = session_.LeaseLine();
   connect(lease_.get(), &LineLease::Received, this, [this](const Bytes& chunk) {
+    if (BeforeEndFrame() && !restart_answered_) HearRestartAnswer(chunk);
     if (phase_ == Phase::kBlocks && IsBootAck(chunk)) Step(false, true);
   });
   phase_ = Phase::kRestarting;
-  // The unit leaves for its bootloader: no answer can follow.
-  UnitReply* restart =
-      lease_->Send(UnitRequest::Write(session_.UnitAddress(), kDeviceRegister, ResetCommand()), RequestKind::kRestart);
+  // The unit leaves for its bootloader: nothing waits for an answer.
+  UnitReply* restart = lease_->Send(*restart_, RequestKind::kRestart);
   if (restart->end()) {
     // Refused by the port at once: nothing began.
     phase_ = Phase::kIdle;
@@ -69,6 +73,15 @@ void FirmwareUpdater::Begin(std::span<const uint8_t> file, uint8_t first_block_r
     // The unit restarts once the request's last byte is in.
     StartPause(session_.timings().restart_pause + WireTime(frame_size));
   });
+}
+
+// A unit may echo the restart request before it leaves for its bootloader:
+// then a failure is the blocks', not the restart's.
+void FirmwareUpdater::HearRestartAnswer(const Bytes& chunk) {
+  restart_answer_.Append(chunk);
+  while (const std::optional<Response> response = restart_answer_.ParseResponse(restart_->address().value())) {
+    if (std::holds_alternative<WriteAcknowledged>(Decode(*restart_, *response))) restart_answered_ = true;
+  }
 }
 
 void FirmwareUpdater::StartPause(std::chrono::milliseconds pause) {

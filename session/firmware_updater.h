@@ -11,6 +11,8 @@
 #include <span>
 
 #include "link/bytes.h"
+#include "link/response_receiver.h"
+#include "registers/unit_request.h"
 
 namespace kvx {
 
@@ -71,6 +73,9 @@ class FirmwareUpdater : public QObject {
   // what a failure's report says of how far it got. 0 before any update.
   size_t Blocks() const;
   size_t BlocksAcknowledged() const;
+  // Whether the unit echoed the last update's restart request: it heard it,
+  // whatever became of the blocks after it. Nothing waits for that answer.
+  bool RestartAnswered() const { return restart_answered_; }
 
  signals:
   // The blocks begin (nothing acknowledged yet), after each block's wait,
@@ -87,6 +92,7 @@ class FirmwareUpdater : public QObject {
   enum class Phase { kIdle, kRestarting, kRestartPause, kBlocks, kEndPause, kReleasePause };
 
   void Begin(std::span<const uint8_t> file, uint8_t first_block_resends);
+  void HearRestartAnswer(const Bytes& chunk);
   bool BeforeEndFrame() const;
   void StartPause(std::chrono::milliseconds pause);
   void LineGone();
@@ -103,6 +109,9 @@ class FirmwareUpdater : public QObject {
   ExceptionSink& failures_;
   std::unique_ptr<LineLease> lease_;  // from Start to Released
   std::unique_ptr<BootTransfer> transfer_;
+  std::optional<UnitRequest> restart_;
+  ResponseReceiver restart_answer_;
+  bool restart_answered_ = false;
   Phase phase_ = Phase::kIdle;
   QTimer timer_;
   QElapsedTimer clock_;  // from the first block

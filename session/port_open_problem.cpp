@@ -41,6 +41,8 @@ PortOpenProblem NoPermission(const QString& port_name, const PortFileFacts& fact
   // A file that cannot be looked at names no group: dialout is the usual one.
   if (facts.group.isEmpty()) return {PortOpenCause::kNoPermission, port_name, kSerialGroup, {}, {}};
   if (GroupMayOpen(facts)) return {PortOpenCause::kNoPermission, port_name, facts.group, {}, {}};
+  // Its name is a number, and udev never sees it: the way in is its owner.
+  if (facts.pseudo_terminal) return {PortOpenCause::kPseudoTerminal, port_name, {}, {}, {}, facts.owner};
   return {PortOpenCause::kNoGroupAccess, port_name, kSerialGroup, UdevRule(facts), kUdevRuleFile};
 }
 
@@ -53,6 +55,8 @@ PortFileFacts ReadPortFileFacts(const QString& port_name) {
   // A link such as /dev/serial/by-id/... stands for the device it points to.
   const QString device = file.canonicalFilePath();
   PortFileFacts facts{file.group(), file.permissions(), QFileInfo(device).fileName(), {}, {}};
+  facts.owner = file.owner().isEmpty() ? QString::number(file.ownerId()) : file.owner();
+  facts.pseudo_terminal = device.startsWith(QLatin1String("/dev/pts/"));
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
     if (info.systemLocation() != device || !info.hasVendorIdentifier() || !info.hasProductIdentifier()) continue;
     facts.vendor_id = FourHexDigits(info.vendorIdentifier());

@@ -16,6 +16,7 @@ enum class PortOpenCause {
   kNotASerialPort,  // 25: the path is not a serial port
   kIsFolder,        // 21: the path is a folder
   kNothingListens,  // 111: a network port whose host has nothing listening at that port
+  kPseudoTerminal,  // 13: a pseudo-terminal of another user, which no group may open
 };
 
 struct PortOpenProblem {
@@ -29,6 +30,9 @@ struct PortOpenProblem {
   // "sudo udevadm control --reload-rules && sudo udevadm trigger".
   QString udev_rule;
   QString udev_rule_file;
+  // kPseudoTerminal: the user it belongs to, whose program made it. No udev
+  // rule reaches it, and it goes with the program.
+  QString owner{};
 
   bool operator==(const PortOpenProblem&) const = default;
 };
@@ -42,6 +46,9 @@ struct PortFileFacts {
   // a port that is not on USB.
   QString vendor_id;
   QString product_id;
+  QString owner{};  // owning user
+  // A pseudo-terminal (/dev/pts/N): made by a program, owned by its user.
+  bool pseudo_terminal = false;
 };
 
 // The facts of the port's device file, as the system gives them now. A

@@ -204,6 +204,11 @@ int main(int argc, char** argv) {
     std::cout << kvx::sim::SimUsage();
     return 0;
   }
+  if (options.version) {
+    // The package's one version, as kvx and kvxctl print it.
+    std::cout << "kvx-sim " KVX_VERSION "\n";
+    return 0;
+  }
   try {
     return Serve(options);
   } catch (const std::exception& e) {

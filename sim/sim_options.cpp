@@ -71,6 +71,9 @@ SimOptions ParseSimOptions(std::span<const std::string_view> args) {
     if (option == "--help" || option == "-h") {
       no_value();
       options.help = true;
+    } else if (option == "--version") {
+      no_value();
+      options.version = true;
     } else if (option == "--verbose" || option == "-v") {
       no_value();
       options.verbose = true;
@@ -162,6 +165,8 @@ The line:
   --image-out PATH       write each firmware image received to PATH
   -v, --verbose          print one line for each frame received and sent
   -h, --help             print this help and exit
+  --version              print the version (the same as kvx's and kvxctl's)
+                         and exit
 
 The unit:
   --address N            bus address, 1 to 255 (default 1)
@@ -181,8 +186,11 @@ Faults (all off by default):
   --split-seed N         seed of the random sizes (default 1)
   --gap-ms MS            pause between pieces of an answer (default 1)
   --drop-ack N           lose every Nth bootloader acknowledgement
-  --noise HEX            send these bytes before every answer (e.g. FF00)
-  --noise-after HEX      send these bytes right after every answer
+  --noise HEX            send these bytes before every answer, the
+                         bootloader's "!" included (e.g. FF00, or 01 like
+                         the unit's address)
+  --noise-after HEX      send these bytes right after every answer, the
+                         "!" included
   --answer-from N        give Modbus answers the address N, not the unit's
   --bad-crc              damage the CRC of every Modbus answer
   --cut-short N          send only the first N bytes of every Modbus answer

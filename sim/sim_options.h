@@ -14,6 +14,7 @@ namespace kvx::sim {
 // The command line of kvx-sim.
 struct SimOptions {
   bool help = false;
+  bool version = false;
   bool verbose = false;
   std::string link_path;  // a symbolic link to the line, when not empty
   std::string image_out;  // where a completed firmware image is written

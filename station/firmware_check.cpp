@@ -9,10 +9,13 @@
 namespace kvx {
 namespace {
 
-QString ProblemText(FirmwareProblem problem) {
+QString ProblemText(FirmwareProblem problem, qint64 file_size) {
   switch (problem) {
     case FirmwareProblem::kBadSize:
-      return QCoreApplication::translate("kvxctl", "the file's size is wrong");
+      return QCoreApplication::translate("kvxctl", "the file's size is wrong: %1 B, where %2 to %3 B are allowed")
+          .arg(file_size)
+          .arg(kFirmwareMinSize)
+          .arg(kFirmwareMaxSize);
     case FirmwareProblem::kBadFormat:
       return QCoreApplication::translate("kvxctl", "the file's format is wrong");
     case FirmwareProblem::kBadCheckByte:
@@ -34,7 +37,7 @@ Bytes ReadCheckedFirmware(const QString& path) {
   }
   const FirmwareCheck check = CheckFirmwareFile(file.bytes);
   if (!check.problems.empty()) {
-    throw CliFailure(kExitUsage, error_code::kBadFile, path + ": " + ProblemText(check.problems.front()));
+    throw CliFailure(kExitUsage, error_code::kBadFile, path + ": " + ProblemText(check.problems.front(), file.size));
   }
   return file.bytes;
 }

@@ -29,6 +29,12 @@ QStringList PortOpenHint(const PortOpenProblem& problem) {
                   .arg(QStringLiteral("sudo udevadm control --reload-rules && sudo udevadm trigger")),
               QCoreApplication::translate("kvxctl", "and join group %1 if you are not in it: %2")
                   .arg(problem.group, JoinGroup(problem.group))};
+    case PortOpenCause::kPseudoTerminal:
+      return {QCoreApplication::translate("kvxctl",
+                                          "the pseudo-terminal belongs to user %1, whose program made it, and no "
+                                          "group may open it: run kvxctl as %1, or start the program that makes it "
+                                          "(such as kvx-sim) as yourself, without sudo")
+                  .arg(problem.owner)};
     case PortOpenCause::kBusy:
       return {QCoreApplication::translate("kvxctl", "another program holds the port: close it and run kvxctl again")};
     case PortOpenCause::kGone:

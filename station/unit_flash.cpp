@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <algorithm>
 #include <utility>
 
 #include "bootloader/boot_transfer.h"
@@ -261,13 +262,15 @@ void UnitFlash::UpdateFinished(UpdateEnd end) {
     end_.stage = FlashStage::kComingBack;
   }
   if (end != UpdateEnd::kNoAnswer) return;
-  // Not one block taken: the unit never started its bootloader, most often
-  // as nobody is at the address asked.
+  // Nothing heard, neither the restart's echo nor a block's "!": most often
+  // nobody is at the address asked.
   const QString told =
-      end_.block == 0
+      end_.block == 0 && !updater_->RestartAnswered()
           ? QCoreApplication::translate("kvxctl", "no answer to the restart request at address %1; the update failed")
                 .arg(link_.address().value())
-          : QCoreApplication::translate("kvxctl", "no answer from the unit, the update failed");
+          : QCoreApplication::translate("kvxctl", "block %1 of %2 was not acknowledged; the update failed")
+                .arg(std::min(end_.block + 1, end_.blocks))
+                .arg(end_.blocks);
   failed_update_ = CliFailure(kExitNoAnswer, error_code::kNoAnswer, link_.port_name() + ": " + told);
 }
 

@@ -23,6 +23,7 @@
 #include "trafficlog/line_time.h"
 #include "widgets/colors.h"
 #include "widgets/desktop.h"
+#include "widgets/focus_frame.h"
 #include "widgets/group_host.h"
 #include "widgets/widget_events.h"
 
@@ -64,6 +65,8 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
           Guard<const QPoint&>(host, [this](const QPoint& position) {
             ShowContextMenu(c_.trafficView->viewport()->mapToGlobal(position));
           }));
+  // Its style draws no focus on a text view, and Tab reaches it.
+  new FocusFrame(c_.trafficView);
   new MenuKeyHook(c_.trafficView, Guard<const QPoint&>(host, [this](const QPoint& at) { ShowContextMenu(at); }));
   // A technician reading back through the log keeps his place. The view
   // lays its lines out as it goes, so that its end can move later than a
@@ -178,6 +181,15 @@ QString TrafficLog::ChooseTextFile() {
                                         QStringLiteral("txt"));
 }
 
+QString TrafficLog::ChooseRecordingFile() {
+  // The name's extension says what is written: text, or a capture for
+  // Wireshark.
+  return host_.desktop().ChooseSaveFile(c_.trafficView,
+                                        tr("Tekst (*.txt);;Przechwycenie pcapng (*.pcapng);;Przechwycenie pcap "
+                                           "(*.pcap);;Wszystkie pliki (*)"),
+                                        QStringLiteral("txt"));
+}
+
 void TrafficLog::SaveLog() {
   Desktop& desktop = host_.desktop();
   const QString path = ChooseTextFile();
@@ -198,7 +210,7 @@ void TrafficLog::Record(bool on) {
   if (!on) return;
   Desktop& desktop = host_.desktop();
   // The dialog asked before an older file is replaced.
-  const QString path = ChooseTextFile();
+  const QString path = ChooseRecordingFile();
   auto file = std::make_unique<TraceFile>(path);
   if (path.isEmpty() || !file->Open(TraceFile::Start::kReplace)) {
     StopRecording();

@@ -26,8 +26,9 @@ class GroupHost;
 // "Okno komunikacji": while ticked, every frame sent (TX, red), every
 // receive buffer (RX, blue) and the line's echo of a frame (ECHO, grey) in
 // hex, in the "Serwis" group beside the window; "Wyczyść" clears it. The log
-// is read-only and never takes the keyboard; it follows new lines while its
-// view is at the end. Its context menu shows the time of every line ("Czas")
+// is read-only, and a line logged never moves the keyboard focus; Tab or a
+// click gives the view the focus, shown by its frame. It follows new lines
+// while its view is at the end. Its context menu shows the time of every line ("Czas")
 // and saves what is shown as a text file. "Zapisuj do pliku..." writes every
 // line to a file as it comes, with its time, shown or not, until chosen again.
 class TrafficLog : public QObject {
@@ -61,9 +62,12 @@ class TrafficLog : public QObject {
   void ShowTimes(bool shown);
   void ShowContextMenu(const QPoint& at);
   void ShowStatistics();
-  // The save dialog of "Zapisz..." and "Zapisuj do pliku...": ".txt" added
-  // to a name without an extension. Empty when cancelled.
+  // The save dialog of "Zapisz...": ".txt" added to a name without an
+  // extension. Empty when cancelled.
   QString ChooseTextFile();
+  // The save dialog of "Zapisuj do pliku...": text, pcapng or pcap, the
+  // extension of the filter chosen added to a name without one.
+  QString ChooseRecordingFile();
   void SaveLog();
   // Starts recording every line to a file chosen, or stops it.
   void Record(bool on);

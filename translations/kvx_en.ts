@@ -293,6 +293,10 @@
         <source>Pod adresem %1 nic nie nasłuchuje. Uruchom na tym komputerze serwer portu szeregowego albo sprawdź nazwę hosta i numer portu.</source>
         <translation>Nothing listens at %1. Start the serial port server on that host, or check the host name and the port number.</translation>
     </message>
+    <message>
+        <source>Brak uprawnień do pseudoterminala %1: należy do użytkownika %2, którego program go utworzył, a żadna grupa nie może go otworzyć. Uruchom kvx jako %2 albo uruchom program, który go tworzy (np. kvx-sim), jako bieżący użytkownik, bez sudo.</source>
+        <translation>No permission for the pseudo-terminal %1: it belongs to user %2, whose program made it, and no group may open it. Run kvx as %2, or start the program that makes it (such as kvx-sim) as the current user, without sudo.</translation>
+    </message>
 </context>
 <context>
     <name>PortTile</name>
@@ -483,6 +487,14 @@
         <source>KVX może czekać w bootloaderze. Połącz ponownie (START) i wgraj plik jeszcze raz: to go przywróci.</source>
         <translation>The KVX may be waiting in its bootloader. Connect again (START) and load the file again: that recovers it.</translation>
     </message>
+    <message>
+        <source>Plik ma %1 B; dozwolony rozmiar to od %2 do %3 B.</source>
+        <translation>The file is %1 B; the size allowed is %2 to %3 B.</translation>
+    </message>
+    <message>
+        <source>Trwa aktualizacja firmware. Nie można zamknąć okna do jej zakończenia.</source>
+        <translation>A firmware update is running. The window cannot be closed until it ends.</translation>
+    </message>
 </context>
 <context>
     <name>kvx::Inputs</name>
@@ -576,6 +588,10 @@
     <message>
         <source>Adres %1: wersja %2, tryb %3</source>
         <translation>Address %1: version %2, mode %3</translation>
+    </message>
+    <message>
+        <source>Znaleziono KVX pod adresem %1</source>
+        <translation>Found the KVX at address %1</translation>
     </message>
 </context>
 <context>
@@ -820,6 +836,10 @@
     <message>
         <source>POMINIĘTE PRZED PIERWSZYM ZAPYTANIEM: </source>
         <translation>SET ASIDE BEFORE THE FIRST REQUEST: </translation>
+    </message>
+    <message>
+        <source>Tekst (*.txt);;Przechwycenie pcapng (*.pcapng);;Przechwycenie pcap (*.pcap);;Wszystkie pliki (*)</source>
+        <translation>Text (*.txt);;pcapng capture (*.pcapng);;pcap capture (*.pcap);;All files (*)</translation>
     </message>
 </context>
 <context>

@@ -139,10 +139,6 @@
         <translation>co obserwować: display lub inputs, a nie &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>no answer from the unit, the update failed</source>
-        <translation>Brak odpowiedzi z KVX, aktualizacja nieudana</translation>
-    </message>
-    <message>
         <source>no command given; see kvxctl --help</source>
         <translation>nie podano polecenia; zobacz kvxctl --help</translation>
     </message>
@@ -189,10 +185,6 @@
     <message>
         <source>the file&apos;s format is wrong</source>
         <translation>Zły format pliku</translation>
-    </message>
-    <message>
-        <source>the file&apos;s size is wrong</source>
-        <translation>Nieprawidłowy rozmiar pliku</translation>
     </message>
     <message>
         <source>the line was lost</source>
@@ -603,6 +595,18 @@
     <message>
         <source>; the last unanswered: %1</source>
         <translation>; ostatnie bez odpowiedzi: %1</translation>
+    </message>
+    <message>
+        <source>the pseudo-terminal belongs to user %1, whose program made it, and no group may open it: run kvxctl as %1, or start the program that makes it (such as kvx-sim) as yourself, without sudo</source>
+        <translation>pseudoterminal należy do użytkownika %1, którego program go utworzył, i żadna grupa nie może go otworzyć: uruchom kvxctl jako %1 albo uruchom program, który go tworzy (np. kvx-sim), jako siebie, bez sudo</translation>
+    </message>
+    <message>
+        <source>the file&apos;s size is wrong: %1 B, where %2 to %3 B are allowed</source>
+        <translation>Nieprawidłowy rozmiar pliku: %1 B, dozwolony od %2 do %3 B</translation>
+    </message>
+    <message>
+        <source>block %1 of %2 was not acknowledged; the update failed</source>
+        <translation>blok %1 z %2 nie został potwierdzony; aktualizacja nieudana</translation>
     </message>
 </context>
 </TS>

@@ -4,19 +4,13 @@
 #include <QMouseEvent>
 #include <utility>
 
+#include "widgets/focus_frame.h"
+
 namespace kvx {
-namespace {
-
-constexpr int kFocusLineWidth = 2;
-
-}  // namespace
 
 ClickablePanel::ClickablePanel(QFrame* panel, std::function<void()> handler)
-    : QObject(panel),
-      panel_(panel),
-      handler_(std::move(handler)),
-      frame_style_(panel->frameStyle()),
-      line_width_(panel->lineWidth()) {
+    : QObject(panel), panel_(panel), handler_(std::move(handler)) {
+  new FocusFrame(panel);
   panel->installEventFilter(this);
 }
 
@@ -34,15 +28,8 @@ bool ClickablePanel::IsClick(QEvent* event) const {
   return false;
 }
 
-void ClickablePanel::ShowFocus(bool focused) {
-  panel_->setFrameStyle(focused ? QFrame::Box | QFrame::Plain : frame_style_);
-  panel_->setLineWidth(focused ? kFocusLineWidth : line_width_);
-}
-
 bool ClickablePanel::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-    ShowFocus(event->type() == QEvent::FocusIn);
-  } else if (IsClick(event)) {
+  if (IsClick(event)) {
     handler_();
     return event->type() == QEvent::KeyPress;
   }

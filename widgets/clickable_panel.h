@@ -20,12 +20,9 @@ class ClickablePanel : public QObject {
 
  private:
   bool IsClick(QEvent* event) const;
-  void ShowFocus(bool focused);
 
   QFrame* panel_;
   std::function<void()> handler_;
-  int frame_style_;
-  int line_width_;
 };
 
 }  // namespace kvx

@@ -24,9 +24,11 @@ class Desktop {
   // Empty when the technician cancels.
   virtual QString ChooseFile(QWidget* parent, const QString& filter) = 0;
   // The name to save a file under; empty when the technician cancels. The
-  // dialog adds the extension ("png", without its dot) to a name typed
-  // without one, so that the file it asks before replacing is the file
-  // written. A desktop that offers no such dialog cancels.
+  // filter holds the choices, ";;" between them ("Obrazy PNG (*.png)"). The
+  // dialog adds the extension of the choice made ("*.png" gives "png") to a
+  // name typed without one, or `extension` (without its dot) while the
+  // choice names none, so that the file it asks before replacing is the
+  // file written. A desktop that offers no such dialog cancels.
   virtual QString ChooseSaveFile(QWidget* /*parent*/, const QString& /*filter*/, const QString& /*extension*/) {
     return {};
   }

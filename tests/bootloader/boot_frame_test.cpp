@@ -57,19 +57,21 @@ struct ChunkCase {
 
 class BootAckTest : public testing::TestWithParam<ChunkCase> {};
 
-TEST_P(BootAckTest, OnlyAChunkOfTheSingleByteIsAnAcknowledgement) {
+TEST_P(BootAckTest, AnExclamationMarkAmongTheLinesNoiseIsAnAcknowledgement) {
   EXPECT_EQ(IsBootAck(FromHex(GetParam().chunk)), GetParam().ack);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chunks, BootAckTest,
-                         testing::Values(ChunkCase{"ExclamationMarkAlone", "21", true},
-                                         ChunkCase{"OtherSingleByte", "01", false},
-                                         ChunkCase{"TwoExclamationMarks", "21 21", false},
-                                         ChunkCase{"ExclamationMarkAfterNoise", "FF 21", false},
-                                         ChunkCase{"ExclamationMarkBeforeNoise", "21 00", false},
-                                         ChunkCase{"WholeAnswer", "01 03 02 00 2A 39 9B", false},
-                                         ChunkCase{"EmptyChunk", "", false}),
-                         [](const testing::TestParamInfo<ChunkCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, BootAckTest,
+    testing::Values(ChunkCase{"ExclamationMarkAlone", "21", true}, ChunkCase{"OtherSingleByte", "01", false},
+                    ChunkCase{"TwoExclamationMarks", "21 21", true},
+                    ChunkCase{"ExclamationMarkAfterNoise", "FF 00 21", true},
+                    ChunkCase{"ExclamationMarkAfterTheUnitAddressAsNoise", "01 03 21", true},
+                    ChunkCase{"ExclamationMarkBeforeNoise", "21 FF", true},
+                    ChunkCase{"ExclamationMarkBetweenNoise", "FF 21 00", true}, ChunkCase{"NoiseAlone", "FF 00", false},
+                    ChunkCase{"ExclamationMarkInFiveBytes", "4D 65 81 00 21", false},
+                    ChunkCase{"WholeAnswer", "01 03 02 00 2A 39 9B", false}, ChunkCase{"EmptyChunk", "", false}),
+    [](const testing::TestParamInfo<ChunkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kvx

@@ -231,7 +231,7 @@ TimedRun RunOnTicks(const Bytes& file, const AnswerScript& script,
       if (pass.leave_wait) break;
     }
   }
-  run.blocks = static_cast<size_t>(block_index + 1);
+  run.blocks = static_cast<size_t>(block_index) + 1;
   run.succeeded = transfer.Succeeded();
   run.failed = transfer.Failed();
   run.progress = transfer.Progress();

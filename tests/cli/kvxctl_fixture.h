@@ -40,6 +40,17 @@ class KvxctlTest : public testing::Test {
     return Kvxctl(args);
   }
 
+  // The unit behind a faulty line, 263 with code 1 on its display. Its
+  // bootloader listens long: an update's pauses are timers, which a loaded
+  // machine stretches.
+  void OnAFaultyLine(const sim::Faults& faults) {
+    unit->WithModel([&faults](sim::DeviceModel& model) {
+      model.SetFaults(faults);
+      model.state().display = 0x0507;
+      model.SetListenTime(std::chrono::seconds(10));
+    });
+  }
+
   // A file in the test's own folder.
   QString Write(const QString& name, const Bytes& bytes) { return WriteFileIn(dir, name, bytes); }
 

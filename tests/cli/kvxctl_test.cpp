@@ -246,23 +246,47 @@ TEST_F(KvxctlTest, APortWithoutPermissionNamesTheGroupThatOwnsIt) {
 }
 
 // A port only root may open: joining root is never advised; the udev rule
-// that gives the port to a serial group is, with its file and the commands
-// that load it.
+// that gives the port to a serial group by its kernel name is, with its file
+// and the commands that load it. A file of the test's own stands for the
+// device file, in a folder anyone may enter.
 TEST_F(KvxctlTest, APortOnlyRootMayOpenGetsAUdevRule) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to take the port from every group and run as another user";
-  const std::string& port = unit->port_path();
+  ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  const std::string port = Write("ttyKVX0", {}).toStdString();
   ASSERT_EQ(chown(port.c_str(), 0, 0), 0);
   ASSERT_EQ(chmod(port.c_str(), 0600), 0);
 
   const Ran ran = ReadDeviceAsNobody(port);
   const std::string& err = ran.err;
   EXPECT_EQ(ran.exit_code, 4) << err;
-  EXPECT_NE(err.find("SUBSYSTEM==\"tty\""), std::string::npos) << err;
+  EXPECT_NE(err.find("SUBSYSTEM==\"tty\", KERNEL==\"ttyKVX0\""), std::string::npos) << err;
   EXPECT_NE(err.find("/etc/udev/rules.d/"), std::string::npos) << err;
   EXPECT_NE(err.find("sudo udevadm control --reload-rules && sudo udevadm trigger"), std::string::npos) << err;
   EXPECT_EQ(err.find("usermod -aG root"), std::string::npos) << err;
   std::istringstream lines(err);
   for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("kvxctl: " + port + ": ", 0), 0u) << line;
+}
+
+// The virtual unit's pseudo-terminal, root's and open to no group, as a
+// program run with sudo leaves it: its owner is the way in. A udev rule
+// never reaches it, and its name is a number.
+TEST_F(KvxctlTest, APseudoTerminalOfAnotherUserNamesItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own the pseudo-terminal and run as another user";
+  const std::string& port = unit->port_path();
+  ASSERT_EQ(chown(port.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(port.c_str(), 0620), 0);
+
+  const Ran ran = ReadDeviceAsNobody(port);
+  const std::string& err = ran.err;
+  EXPECT_EQ(ran.exit_code, 4) << err;
+  EXPECT_NE(err.find("kvxctl: " + port +
+                     ": the pseudo-terminal belongs to user root, whose program made it, and no group may open it: "
+                     "run kvxctl as root, or start the program that makes it (such as kvx-sim) as yourself, "
+                     "without sudo\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("udev"), std::string::npos) << err;
+  EXPECT_EQ(err.find("KERNEL=="), std::string::npos) << err;
 }
 
 using KvxctlFlashTest = KvxctlTest;
@@ -295,9 +319,8 @@ TEST_F(KvxctlFlashTest, TwoUnitsAtOnceOneSilent) {
   const Ran ran = Kvxctl({"flash", file, "--port", Port(), "--port", QString::fromStdString(silent->port_path())});
 
   EXPECT_EQ(ran.exit_code, 3) << ran.err;
-  // Not one block taken: as if nobody had heard the restart request.
-  EXPECT_NE(ran.err.find("no answer to the restart request at address 1; the update failed"), std::string::npos)
-      << ran.err;
+  // It echoed the restart request: the first block is what went unanswered.
+  EXPECT_NE(ran.err.find("block 1 of 4 was not acknowledged; the update failed"), std::string::npos) << ran.err;
   ASSERT_TRUE(unit->WaitFor([](const sim::DeviceModel& model) { return model.updates_completed() == 1; }));
   Bytes image = payload;
   image.resize(4 * 128, 0xFF);
@@ -376,15 +399,10 @@ class KvxctlEchoTest : public KvxctlFlashTest {
   void SetUp() override {
     KvxctlFlashTest::SetUp();
     if (IsSkipped()) return;
-    unit->WithModel([](sim::DeviceModel& model) {
-      sim::Faults faults;
-      faults.echo = true;
-      model.SetFaults(faults);
-      model.state().display = 0x0507;
-      model.state().mode = 1;
-      // The update's pauses are timers, which a loaded machine stretches.
-      model.SetListenTime(std::chrono::seconds(10));
-    });
+    sim::Faults faults;
+    faults.echo = true;
+    OnAFaultyLine(faults);
+    unit->WithModel([](sim::DeviceModel& model) { model.state().mode = 1; });
   }
 };
 

@@ -36,7 +36,8 @@ bool Ascii(const std::string& text) {
 
 struct MessageCase {
   const char* name;
-  // UNIT: the virtual unit's port, BAD: a file that is no firmware, NOTTY: a
+  // UNIT: the virtual unit's port, BAD: a file that is no firmware, SHORT: a
+  // firmware file of 4 bytes, one too few, NOTTY: a
   // file that is no serial port, FOLDER: a folder. Qt locks a port by its name while it opens
   // it: every port name here is used by one test alone, as tests run side by
   // side.
@@ -50,9 +51,14 @@ class KvxctlMessageTest : public KvxctlTest, public testing::WithParamInterface<
   Ran RunCase() {
     QStringList args = GetParam().args;
     const QString bad = Write("bad.kvx", FromHex("4D 5A 90 00 03"));
+    const QString short_file = Write("short.kvx", FromHex("6B 76 78 65"));
     const QString no_tty = Write(QStringLiteral("notty-%1").arg(GetParam().name), {});
     for (QString& arg : args) {
-      arg.replace("UNIT", Port()).replace("BAD", bad).replace("NOTTY", no_tty).replace("FOLDER", dir.path());
+      arg.replace("UNIT", Port())
+          .replace("BAD", bad)
+          .replace("SHORT", short_file)
+          .replace("NOTTY", no_tty)
+          .replace("FOLDER", dir.path());
     }
     return Kvxctl(args);
   }
@@ -93,6 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "liczba musi być liczbą od 0 do 1023, a nie '1024'"},
         MessageCase{"bad_file", {"flash", "BAD", "--port", "UNIT"}, 2, "the file's format is wrong"},
+        MessageCase{"bad_size",
+                    {"flash", "SHORT", "--port", "UNIT"},
+                    2,
+                    "short.kvx: the file's size is wrong: 4 B, where 5 to 65535 B are allowed\n"},
+        MessageCase{"bad_size_in_polish",
+                    {"flash", "SHORT", "--port", "UNIT", "--lang", "pl"},
+                    2,
+                    "short.kvx: Nieprawidłowy rozmiar pliku: 4 B, dozwolony od 5 do 65535 B\n"},
         MessageCase{"no_readings",
                     {"monitor", "--readings", "0", "--port", "UNIT"},
                     2,
@@ -180,7 +194,7 @@ struct JsonErrorCase {
   std::function<void(sim::Faults&)> fault = [](sim::Faults&) {};
 };
 
-const auto HangUpAtOnce = [](sim::Faults& f) { f.hang_up_at_frame = 1; };
+const auto kHangUpAtOnce = [](sim::Faults& f) { f.hang_up_at_frame = 1; };
 
 class KvxctlJsonErrorTest : public KvxctlTest, public testing::WithParamInterface<JsonErrorCase> {};
 
@@ -216,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         JsonErrorCase{"usage", {"read", "display"}, 2, "usage"},
         JsonErrorCase{"port_gone", {"read", "display", "--port", "/nonexistent/kvx-json"}, 4, "port_not_opened"},
         JsonErrorCase{"nothing_listens", {"read", "display", "--port", "tcp://127.0.0.1:1"}, 4, "port_not_opened"},
-        JsonErrorCase{"port_lost", {"read", "display", "--port", "UNIT"}, 4, "port_failed", HangUpAtOnce},
+        JsonErrorCase{"port_lost", {"read", "display", "--port", "UNIT"}, 4, "port_failed", kHangUpAtOnce},
         JsonErrorCase{
             "no_answer", {"read", "device", "--port", "UNIT", "--address", "9", "--timeout", "50"}, 3, "no_answer"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -82,7 +82,7 @@ class ErrorTerminal {
   }
   bool ready() const { return terminal_ >= 0; }
 
-  Ran Run(const QStringList& args) {
+  Ran Run(const QStringList& args) const {
     QProcess process;
     const int terminal = terminal_;
     const bool output_too = output_too_;

@@ -85,7 +85,7 @@ inline Ran KvxctlProgram(const QStringList& args,
 
 // A file in a test's own folder.
 inline QString WriteFileIn(const QTemporaryDir& dir, const QString& name, const Bytes& bytes) {
-  const QString path = dir.filePath(name);
+  QString path = dir.filePath(name);
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));

@@ -60,7 +60,7 @@ TEST_F(KvxctlVerifyTest, AUnitOnTheExpectedVersionIsLeftUnlessForced) {
   const Ran already = Run(args);
   EXPECT_EQ(already.exit_code, 0) << already.err;
   EXPECT_EQ(already.out, Port().toStdString() + "\talready up to date\t" +
-                             already.out.substr(already.out.find("\t", Port().size() + 1) + 1, 3) +
+                             already.out.substr(already.out.find('\t', Port().size() + 1) + 1, 3) +
                              " s\t0 resends\tfirmware 0.12, verified\n");
   EXPECT_EQ(FramesReceived(), std::vector<std::string>{"01 03 00 64 00 01 C5 D5"});
   const QJsonObject line = LastJsonLine(Run(args + QStringList{"--json"}).out);

@@ -43,7 +43,7 @@ TEST_F(UnitWindowTest, FindUnitSetsTheAddressToTheUnitThatAnswers) {
         return progress == nullptr || !progress->isVisible();
       },
       kWaitMs));
-  EXPECT_TRUE(desktop.Boxes().isEmpty());
+  EXPECT_EQ(desktop.Boxes(), QStringList{"information: Znaleziono KVX pod adresem 7"});
   // A scan's answers show nothing themselves: they may come from any unit.
   EXPECT_EQ(firmwareVersionLabel->text(), "0.12");
   // The window talks to the unit at its new address: "Odczytaj" is answered.

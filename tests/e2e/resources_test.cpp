@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QThreadPool>
 
 #include "tests/e2e/unit_window_fixture.h"
 
@@ -26,6 +27,10 @@ void PrintTo(const Resources& r, std::ostream* out) {
 Resources Count(QWidget& window) {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // Qt paints with the threads of its global pool, each with a descriptor of
+  // its own, and keeps them idle for half a minute: how many there are
+  // depends on the machine's load, not on the window. They are ended first.
+  EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(kWaitMs)) << "Qt's pooled threads did not end";
   Resources r{};
   r.file_descriptors = QDir("/proc/self/fd").entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size();
   QList<QObject*> objects = window.findChildren<QObject*>();

@@ -66,14 +66,14 @@ TEST_F(UnitAnswersEndToEndTest, AutomaticReadingOfASilentUnitShowsSilence) {
 // answer time): the second goes out only once the first is answered, and
 // both answers reach the window.
 TEST_F(UnitAnswersEndToEndTest, ReadsClickedTogetherReachASlowUnitOneAfterTheOther) {
-  const std::chrono::milliseconds kSlow = timings.answer_time / 2;
+  const std::chrono::milliseconds delay = timings.answer_time / 2;
   unit->WithModel(HoldDisplay);
   ConnectToUnit();
   unit->WithModel([&](sim::DeviceModel& model) {
     // After START's read of the inputs, so that only the click shows them.
     HoldDisplayAndInputs(model);
     sim::Faults faults;
-    faults.answer_delay = kSlow;
+    faults.answer_delay = delay;
     model.SetFaults(faults);
     model.SetTracing(true);
   });
@@ -96,9 +96,9 @@ TEST_F(UnitAnswersEndToEndTest, ReadsClickedTogetherReachASlowUnitOneAfterTheOth
   }
   ASSERT_EQ(received, (std::vector<std::string>{"01 03 00 01 00 01 D5 CA", "01 03 00 04 00 01 C5 CB"}));
   ASSERT_FALSE(answered_at.empty());
-  // The unit's first answer leaves kSlow after the unit made it; the inputs
+  // The unit's first answer leaves its delay after the unit made it; the inputs
   // request reached the unit only after that.
-  EXPECT_GE(received_at[1], answered_at[0] + kSlow);
+  EXPECT_GE(received_at[1], answered_at[0] + delay);
 }
 
 TEST_F(UnitAnswersEndToEndTest, AWrongAddressIsSilenceAndTheRightOneAnswers) {

@@ -87,7 +87,7 @@ class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
 
   // A firmware file, written to a folder of the test's own.
   QString WriteFirmware(const Bytes& file) {
-    const QString path = dir_.filePath("update.kvx");
+    QString path = dir_.filePath("update.kvx");
     QFile out(path);
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size()));

@@ -57,12 +57,11 @@ class ReceiverWatch {
       fed_.erase(fed_.begin(), fed_.begin() + static_cast<ptrdiff_t>(dropped));
       taken_up_to_ -= std::min(taken_up_to_, dropped);
     }
-    const size_t chunk_start = fed_.size();
     fed_.insert(fed_.end(), chunk.begin(), chunk.end());
     receiver.Append(chunk);
     std::vector<Response> handed;
     while (std::optional<Response> response = receiver.ParseResponse(unit_)) {
-      ExpectOnTheLine(*response, chunk_start);
+      ExpectOnTheLine(*response);
       handed.push_back(*response);
     }
     EXPECT_TRUE(HoldsOnlyWhatItMay(receiver)) << "buffer " << ToHex(receiver.RxBuffer());
@@ -83,17 +82,16 @@ class ReceiverWatch {
     return buffer.empty() || std::find(buffer.begin(), buffer.end(), unit_) != buffer.end();
   }
 
-  // A handed-over frame was on the line, CRC included: it ends in the chunk
-  // just fed, after the end of the frame handed over before it.
-  void ExpectOnTheLine(const Response& response, size_t chunk_start) {
+  // A handed-over frame was on the line, CRC included, after the frame
+  // handed over before it. It may have ended in an earlier chunk, when a
+  // start before it was awaiting bytes that then showed it to be noise.
+  void ExpectOnTheLine(const Response& response) {
     ASSERT_FALSE(response.data.empty());
     Bytes frame{unit_, response.function_code};
     frame.insert(frame.end(), response.data.begin(), response.data.end());
     frame = WithCrc(frame);
-    const size_t search_from =
-        std::max(taken_up_to_, chunk_start + 1 > frame.size() ? chunk_start + 1 - frame.size() : 0);
     const auto found =
-        std::search(fed_.begin() + static_cast<ptrdiff_t>(search_from), fed_.end(), frame.begin(), frame.end());
+        std::search(fed_.begin() + static_cast<ptrdiff_t>(taken_up_to_), fed_.end(), frame.begin(), frame.end());
     ASSERT_NE(found, fed_.end()) << "handed " << ToHex(frame) << ", never on the line";
     taken_up_to_ = static_cast<size_t>(found - fed_.begin()) + frame.size();
   }
@@ -215,6 +213,15 @@ TEST_P(ReceiverFuzzTest, AnswersBetweenNoiseHandedOverInOrder) {
     std::vector<Response> expected;
     if (!broken) expected.push_back({answer[1], Bytes(answer.begin() + 2, answer.end() - 2)});
     EXPECT_EQ(handed, expected) << "answer " << i << ": " << ToHex(line);
+    if (broken) {
+      // The unit address inside a damaged answer may be the start of
+      // another, awaiting its bytes; the next request lets it go.
+      const auto inside = line.end() - static_cast<ptrdiff_t>(answer.size()) + 1;
+      EXPECT_TRUE(receiver_.RxBuffer().empty() || std::find(inside, line.end(), unit_) != line.end())
+          << "answer " << i << ": " << ToHex(line);
+      watch_.Request(receiver_);
+      continue;
+    }
     EXPECT_TRUE(receiver_.RxBuffer().empty()) << "answer " << i << ": " << ToHex(line);
   }
 }

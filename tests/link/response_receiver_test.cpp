@@ -65,7 +65,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {"39 9B"},
                    {"03: 02 00 2A"}},
         ScriptCase{"leading_noise_dropped_with_the_frame", {"FF 00 01 03 02 00 2A 39 9B"}, {"03: 02 00 2A"}, ""},
-        ScriptCase{"false_start_at_earlier_address_byte_drops_all", {"01 FF 01 03 02 00 2A 39 9B"}, {}, ""},
+        ScriptCase{"mended_false_start_at_an_earlier_address_byte_gives_way_to_the_answer",
+                   {"01 FF 01 03 02 00 2A 39 9B"},
+                   {"03: 02 00 2A"},
+                   ""},
+        // The noise claims 6 bytes, and fails on the first 6 of the answer.
+        ScriptCase{"mended_noise_like_a_read_answer_gives_way_to_the_answer",
+                   {"01 03 01 03 02 00 00 B8 44"},
+                   {"03: 02 00 00"},
+                   ""},
+        ScriptCase{"false_start_failing_before_the_answer_is_whole_holds_the_answer_start",
+                   {"01 01 03 02 00"},
+                   {},
+                   "01 01 03 02 00",
+                   {"00 B8 44"},
+                   {"03: 02 00 00"}},
         ScriptCase{"exception_answer", {"01 83 02 C0 F1"}, {"83: 02"}, ""},
         ScriptCase{"write_answer", {"01 10 00 01 00 01 50 09"}, {"10: 00 01 00 01"}, ""},
         ScriptCase{"unknown_function_checked_after_four_bytes", {"01 05 02", "A2 91"}, {"05: 02"}, ""},
@@ -98,20 +112,33 @@ INSTANTIATE_TEST_SUITE_P(
                    {"01 03 02 00 2A 39 9B 01 03 02", "00 2A 39 9B"},
                    {"03: 02 00 2A", "03: 02 00 2A"},
                    ""},
-        ScriptCase{"bad_crc_drops_what_follows_it_too", {"01 03 02 00 2A 39 9C 01 03 02 00 2A 39 9B"}, {}, ""},
+        ScriptCase{"mended_answer_after_a_bad_crc_in_the_same_chunk_handed_over",
+                   {"01 03 02 00 2A 39 9C 01 03 02 00 2A 39 9B"},
+                   {"03: 02 00 2A"},
+                   ""},
         ScriptCase{"request_discards_bytes_held_after_an_answer",
                    {"01 03 02 00 2A 39 9B 01 03", kRequest},
                    {"03: 02 00 2A"},
                    ""},
-        ScriptCase{"later_address_byte_does_not_restart_a_held_frame", {"01 05", "01 03 02 00 2A 39 9B"}, {}, ""},
+        ScriptCase{"mended_held_start_that_fails_gives_way_to_a_later_address_byte",
+                   {"01 05", "01 03 02 00 2A 39 9B"},
+                   {"03: 02 00 2A"},
+                   ""},
         ScriptCase{"answer_of_another_unit_dropped", {"02 03 02 00 2A 7D 9B"}, {}, ""},
-        // The frame held from the 01 swallows the next answer.
+        // The frame held from the 01 fails once the next answer comes, and
+        // gives way to it.
         ScriptCase{"answer_of_another_unit_with_our_address_inside_starts_a_frame",
                    {"02 03 02 01 2A 7C 0B"},
                    {},
                    "02 03 02 01 2A 7C 0B",
                    {"01 03 02 00 2A 39 9B"},
-                   {}},
+                   {"03: 02 00 2A"}},
+        ScriptCase{"bad_crc_with_no_address_byte_after_its_start_dropped_whole",
+                   {"01 03 02 00 2A 39 9C FF"},
+                   {},
+                   "",
+                   {"01 03 02 00 2A 39 9B"},
+                   {"03: 02 00 2A"}},
         ScriptCase{"byte_count_too_long_for_the_buffer_checked_after_four_bytes", {"01 03 FB 61 73"}, {"03: FB"}, ""},
         ScriptCase{"empty_chunk_keeps_searching", {""}, {}, "", {"01 03 02 00 2A 39 9B"}, {"03: 02 00 2A"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -167,19 +194,6 @@ TEST(ReceiverReassemblyTest, ValidAnswerInAnyChunkingHandedOverOnce) {
   }
 }
 
-TEST(ReceiverReassemblyTest, BrokenCrcInAnyChunkingDroppedAndNextAnswerHandled) {
-  for (const AnswerCase& answer : kValidAnswers) {
-    Bytes broken = FromHex(answer.wire);
-    broken.back() ^= 0x01;
-    for (auto chunks : Chunkings(broken)) {
-      SCOPED_TRACE(std::string(answer.name) + " as " + testing::PrintToString(chunks));
-      chunks.push_back(answer.wire);
-      ResponseReceiver receiver;
-      EXPECT_EQ(Feed(receiver, chunks), std::vector<std::string>{answer.handed});
-    }
-  }
-}
-
 TEST(ReceiverReassemblyTest, AnswerForAnotherUnitAddressNeverHandedOver) {
   constexpr uint8_t kOtherUnit = 0x42;  // a byte value none of the answers holds
   for (const AnswerCase& answer : kValidAnswers) {
@@ -192,12 +206,39 @@ TEST(ReceiverReassemblyTest, AnswerForAnotherUnitAddressNeverHandedOver) {
   }
 }
 
+// What a line puts in front of an answer: bytes no answer starts with, and
+// bytes that look like the unit's address and the start of a frame, whose
+// CRC fails on the answer's own bytes.
+const char* const kNoisesBefore[] = {
+    "00", "02", "FF 00", "FF 00 7E", "01", "01 01", "01 03", "01 FF", "01 01 01", "01 00 01",
+};
+
 TEST(ReceiverReassemblyTest, LeadingNoiseInAnyChunkingSkipped) {
-  for (const AnswerCase& answer : kValidAnswers) {
-    for (const auto& chunks : Chunkings(FromHex(std::string("FF 00 7E ") + answer.wire))) {
-      SCOPED_TRACE(std::string(answer.name) + " as " + testing::PrintToString(chunks));
-      ResponseReceiver receiver;
-      EXPECT_EQ(Feed(receiver, chunks), std::vector<std::string>{answer.handed});
+  for (const char* noise : kNoisesBefore) {
+    for (const AnswerCase& answer : kValidAnswers) {
+      for (const auto& chunks : Chunkings(FromHex(std::string(noise) + " " + answer.wire))) {
+        SCOPED_TRACE(std::string(answer.name) + " after " + noise + " as " + testing::PrintToString(chunks));
+        ResponseReceiver receiver;
+        EXPECT_EQ(Feed(receiver, chunks), std::vector<std::string>{answer.handed});
+        EXPECT_TRUE(receiver.RxBuffer().empty());
+        EXPECT_EQ(receiver.FramesFailingCrc(), 0u) << "noise told as a damaged frame";
+      }
+    }
+  }
+}
+
+TEST(ReceiverReassemblyTest, BrokenCrcInAnyChunkingDroppedAndNextAnswerHandled) {
+  for (const char* noise : {"", "FF 00", "01", "01 03"}) {
+    for (const AnswerCase& answer : kValidAnswers) {
+      Bytes broken = FromHex(std::string(noise) + " " + answer.wire);
+      broken.back() ^= 0x01;
+      for (auto chunks : Chunkings(broken)) {
+        SCOPED_TRACE(std::string(answer.name) + " after " + noise + " as " + testing::PrintToString(chunks));
+        chunks.push_back(answer.wire);
+        ResponseReceiver receiver;
+        EXPECT_EQ(Feed(receiver, chunks), std::vector<std::string>{answer.handed});
+        EXPECT_EQ(receiver.FramesFailingCrc(), 1u);
+      }
     }
   }
 }
@@ -238,6 +279,37 @@ TEST(ReceiverStateTest, UnitAddressIsTheOneGivenAtParseTime) {
   ASSERT_TRUE(response.has_value());
   EXPECT_EQ(ResponseText(*response), "10: 00 01 00 01");
 }
+
+// What the line statistics count as frames with a bad CRC: damaged frames,
+// not noise that only looked like the start of the answer behind it.
+struct FailingCrcCase {
+  const char* name;
+  std::vector<std::string> steps;
+  uint64_t failing_crc;
+};
+
+class FailingCrcTest : public testing::TestWithParam<FailingCrcCase> {};
+
+TEST_P(FailingCrcTest, DamagedFramesCountedOnce) {
+  ResponseReceiver receiver;
+  Feed(receiver, GetParam().steps);
+  EXPECT_EQ(receiver.FramesFailingCrc(), GetParam().failing_crc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailingCrcTest,
+    testing::Values(FailingCrcCase{"damaged_answer_alone", {"01 03 02 00 2A 39 9C"}, 1},
+                    FailingCrcCase{"damaged_answer_byte_by_byte", {"01", "03", "02", "00", "2A", "39", "9C"}, 1},
+                    FailingCrcCase{"damaged_answer_then_a_good_one", {"01 03 02 00 2A 39 9C 01 03 02 00 2A 39 9B"}, 1},
+                    FailingCrcCase{"two_damaged_answers", {"01 03 02 00 2A 39 9C", "01 03 02 00 2A 39 9C"}, 2},
+                    FailingCrcCase{"noise_like_the_address_then_the_answer", {"01 01 03 02 00", "00 B8 44"}, 0},
+                    FailingCrcCase{"noise_like_a_frame_start_then_the_answer", {"01 03 01 03 02 00 00 B8 44"}, 0},
+                    FailingCrcCase{"noise_like_the_address_then_a_damaged_answer", {"01 01 03 02 00 00 B8 45"}, 1},
+                    // Its address byte inside was judged with the next answer.
+                    FailingCrcCase{"damaged_answer_with_the_address_inside_then_a_good_one",
+                                   {"01 03 02 01 81 79 B5", "01 03 02 00 2A 39 9B"},
+                                   1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The parser counts in 8 bits: 255 bytes are the most it takes.
 struct LongBufferCase {

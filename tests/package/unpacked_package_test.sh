@@ -80,6 +80,7 @@ guides_linked() {
 
 check "kvxctl --version prints kvxctl $version" prints_version kvxctl
 check "kvx --version prints kvx $version" prints_version kvx
+check "kvx-sim --version prints kvx-sim $version" prints_version kvx-sim
 check "kvx shows its window on a virtual screen" window_shown
 check "desktop entry usr/share/applications/kvx.desktop" installed usr/share/applications/kvx.desktop
 check "desktop entry usr/share/applications/kvx-station.desktop" installed usr/share/applications/kvx-station.desktop

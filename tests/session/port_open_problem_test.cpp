@@ -10,6 +10,8 @@
 #include <optional>
 #include <ostream>
 
+#include "tests/session/try_pseudo_terminal.h"
+
 namespace kvx {
 
 void PrintTo(const PortOpenProblem& problem, std::ostream* out) {
@@ -23,6 +25,7 @@ namespace {
 constexpr QFileDevice::Permissions kMode0600 = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kMode0640 = kMode0600 | QFileDevice::ReadGroup;
 constexpr QFileDevice::Permissions kMode0660 = kMode0640 | QFileDevice::WriteGroup;
+constexpr QFileDevice::Permissions kMode0620 = kMode0600 | QFileDevice::WriteGroup;
 
 const QString kRuleFile = QStringLiteral("/etc/udev/rules.d/99-kvx-serial.rules");
 const QString kFtdiRule = QStringLiteral(R"(SUBSYSTEM=="tty", ATTRS{idVendor}=="0403", ATTRS{idProduct}=="6001", )"
@@ -39,6 +42,11 @@ PortFileFacts UsbFacts(const char* group, QFileDevice::Permissions mode) {
 
 PortFileFacts BuiltInFacts(const char* group, QFileDevice::Permissions mode) {
   return {QString::fromUtf8(group), mode, QStringLiteral("ttyS0"), {}, {}};
+}
+
+// A pseudo-terminal as grantpt leaves it (group tty, mode 0620), or changed.
+PortFileFacts PseudoTerminalFacts(const char* group, QFileDevice::Permissions mode, const char* owner) {
+  return {QString::fromUtf8(group), mode, QStringLiteral("3"), {}, {}, QString::fromUtf8(owner), true};
 }
 
 PortOpenProblem JoinGroup(const char* port, const char* group) {
@@ -98,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A file that cannot be looked at: dialout, the usual group.
         DiagnosisCase{"file_unknown", "ttyUSB0", 13, PortFileFacts{{}, {}, QStringLiteral("ttyUSB0"), {}, {}},
                       JoinGroup("ttyUSB0", "dialout")},
+        // A pseudo-terminal is its owner's: a udev rule never reaches it.
+        DiagnosisCase{
+            "pseudo_terminal_of_root", "/dev/pts/3", 13, PseudoTerminalFacts("tty", kMode0620, "root"),
+            PortOpenProblem{PortOpenCause::kPseudoTerminal, QStringLiteral("/dev/pts/3"), {}, {}, {}, "root"}},
+        DiagnosisCase{"pseudo_terminal_its_group_may_open", "/dev/pts/3", 13,
+                      PseudoTerminalFacts("uucp", kMode0660, "root"), JoinGroup("/dev/pts/3", "uucp")},
         DiagnosisCase{"gone", "ttyUSB0", 2, UsbFacts("dialout", kMode0660), Plain(PortOpenCause::kGone, "ttyUSB0")},
         DiagnosisCase{"busy", "ttyUSB0", 16, UsbFacts("dialout", kMode0660), Plain(PortOpenCause::kBusy, "ttyUSB0")},
         DiagnosisCase{"not_a_serial_port", "/dev/null", 25, BuiltInFacts("root", kMode0660),
@@ -148,6 +162,18 @@ TEST_F(ReadPortFileFactsTest, ALinkStandsForTheFileItPointsTo) {
   const QString link = dir.filePath(QStringLiteral("by-id-adapter"));
   ASSERT_TRUE(QFile::link(path, link));
   EXPECT_EQ(ReadPortFileFacts(link).kernel_name, "ttyKVX0");
+}
+
+TEST(ReadPortFileFacts, APseudoTerminalIsKnownWithItsOwner) {
+  std::string why_not;
+  const std::unique_ptr<sim::PseudoTerminal> terminal = TryPseudoTerminal(why_not);
+  if (!terminal) GTEST_SKIP() << why_not;
+  const QString path = QString::fromStdString(terminal->device_path());
+  const PortFileFacts facts = ReadPortFileFacts(path);
+  EXPECT_TRUE(facts.pseudo_terminal);
+  EXPECT_EQ(facts.owner, QFileInfo(path).owner());
+  EXPECT_FALSE(facts.owner.isEmpty());
+  EXPECT_FALSE(ReadPortFileFacts(QStringLiteral("null")).pseudo_terminal);
 }
 
 TEST(ReadPortFileFacts, ABareNameIsAFileInDev) {

@@ -227,10 +227,11 @@ TEST_F(LineStatisticsTest, EachEndOfARequestIsCountedOnceAndANewConnectionStarts
   // refused, exception 2
   ReadInputs();
   port.Receive(WithCrc("01 83 02"));
-  // an answer with a bad CRC, then nothing: unanswered, not cut short
+  // an answer with a bad CRC, then nothing: unanswered, not cut short (no
+  // byte of it after the first is the address, which could start an answer)
   ASSERT_TRUE(Ended([&] {
     UnitReply* reply = ReadDevice();
-    port.Receive(Wire("01 03 02 01 0C 00 00"));
+    port.Receive(Wire("01 03 02 02 0C 00 00"));
     return reply;
   }()));
   // the start of an answer, then nothing: unanswered and cut short; it goes
@@ -481,6 +482,7 @@ TEST_F(SessionTest, CloseWaitsThenClosesAndQueuedRequestsStillGoOut) {
 // told, one by one, and every reply ends.
 TEST_F(SessionTest, CloseWithABoundTellsWhatCouldNotGoOut) {
   std::vector<std::unique_ptr<QSignalSpy>> finished;
+  finished.reserve(10);
   for (int click = 0; click < 10; ++click) finished.emplace_back(new QSignalSpy(ReadInputs(), &UnitReply::Finished));
   session.Close(std::chrono::milliseconds(1));
   ASSERT_TRUE(WaitFor([&] { return !port.Connected(); }));
@@ -606,7 +608,7 @@ class EchoLineTest : public SessionTest, public testing::WithParamInterface<Echo
       ReadDevice();
     }
     const QByteArray frame = port.written.last();
-    const QByteArray answer = GetParam().write ? WithCrc("01 10 00 02 00 01") : WithCrc("01 03 02 01 0C");
+    QByteArray answer = GetParam().write ? WithCrc("01 10 00 02 00 01") : WithCrc("01 03 02 01 0C");
     for (const std::string& chunk : GetParam().chunks) port.Receive(Chunk(chunk, frame, answer));
 
     EXPECT_EQ(answered.size(), 1);
@@ -953,9 +955,19 @@ INSTANTIATE_TEST_SUITE_P(
                     SilenceCause::kEchoOnly,
                     {{"written", 2}, {"timed out", 2}, {"echo only", 2}, {"echoes", 2}}},
         AccountCase{"an_answer_with_a_bad_crc",
-                    "01 03 02 01 0C 00 00",
+                    "01 03 02 00 2A 00 00",
                     SilenceCause::kGarbled,
                     {{"written", 2}, {"timed out", 2}, {"bytes", 14}, {"bad CRC", 2}}},
+        // Its data byte looks like the address: the start there waits for
+        // more, inside the damaged frame.
+        AccountCase{"an_answer_with_a_bad_crc_and_the_address_inside",
+                    "01 03 02 00 01 00 00",
+                    SilenceCause::kGarbled,
+                    {{"written", 2}, {"timed out", 2}, {"bytes", 14}, {"bad CRC", 2}}},
+        AccountCase{"noise_then_the_start_of_an_answer",
+                    "FF 01 03 02",
+                    SilenceCause::kCutShort,
+                    {{"written", 2}, {"timed out", 2}, {"cut short", 2}, {"held", 3}, {"bytes", 8}}},
         AccountCase{"noise_that_makes_no_frame",
                     "FF 7E FF",
                     SilenceCause::kGarbled,

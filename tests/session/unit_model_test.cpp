@@ -182,7 +182,7 @@ class UnitModelTest : public testing::Test {
       });
     };
   }
-  bool Idle() {
+  bool Idle() const {
     return QTest::qWaitFor([&] { return session.Idle(); }, kPatienceMs);
   }
 };

@@ -125,5 +125,21 @@ TEST(Bootloader, AbandonedUpdateKeepsThePreviousImage) {
   EXPECT_EQ(model.image(), BlockData(0));
 }
 
+// The line's noise is no part of the unit: it comes with the "!" as with a
+// Modbus answer, and the echo before both.
+TEST(Bootloader, NoiseComesWithTheAcknowledgementToo) {
+  DeviceModel model;
+  Faults faults;
+  faults.noise_before_answer = {0xFF, 0x00};
+  faults.noise_after_answer = {0x01};
+  faults.echo = true;
+  model.SetFaults(faults);
+  EXPECT_EQ(AnswerTo(model, kReset), "01 10 00 64 00 01 02 00 01 6F B4 FF 00 01 10 00 64 00 01 40 16 01");
+  const Bytes block = BlockFrame(0, BlockData(0));
+  Bytes heard = block;
+  heard.insert(heard.end(), {0xFF, 0x00, 0x21, 0x01});
+  EXPECT_EQ(AnswerTo(model, block, kStart), ToHex(heard));
+}
+
 }  // namespace
 }  // namespace kvx::sim

@@ -21,8 +21,6 @@
 #include "tests/sim/model_driver.h"
 #include "tests/support/hex.h"
 
-extern char** environ;
-
 namespace kvx {
 namespace {
 
@@ -37,8 +35,8 @@ struct RunResult {
 // One string made once: GCC 12 warns of a copy out of bounds (a false
 // alarm) where it inlines a long literal into a string built in place.
 std::string SimPath() {
-  static const std::string path = KVX_SIM_PATH;
-  return path;
+  static const std::string kPath = KVX_SIM_PATH;
+  return kPath;
 }
 
 RunResult RunSim(const std::string& arguments) {
@@ -88,9 +86,17 @@ TEST(KvxSimCommandLine, HelpListsEveryOption) {
                              "--faults-after-update",
                              "--echo",
                              "--silent-after-update",
-                             "--version-after-update"}) {
+                             "--version-after-update",
+                             "\n  --version "}) {
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
   }
+}
+
+// The package's one version, as kvx and kvxctl print it.
+TEST(KvxSimCommandLine, VersionPrintsThePackagesVersion) {
+  const RunResult run = RunSim("--version");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "kvx-sim " KVX_VERSION "\n");
 }
 
 struct BadOptionCase {
@@ -167,6 +173,7 @@ class KvxSimServing : public testing::Test {
   void Start(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), SimPath());
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     // Its standard input is a pipe that Type writes to.
@@ -186,7 +193,7 @@ class KvxSimServing : public testing::Test {
   }
 
   // A line typed on its standard input.
-  void Type(const std::string& line) {
+  void Type(const std::string& line) const {
     const std::string typed = line + "\n";
     ASSERT_EQ(write(commands_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   }
@@ -208,7 +215,7 @@ class KvxSimServing : public testing::Test {
     tcsetattr(port_, TCSANOW, &tio);
   }
 
-  void Send(const Bytes& bytes) {
+  void Send(const Bytes& bytes) const {
     ASSERT_EQ(write(port_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 

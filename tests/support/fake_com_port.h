@@ -44,7 +44,7 @@ class FakeComPort {
 
   // The name of the last port made; empty before the first.
   QString PortName() const { return current_ ? current_->PortName() : QString(); }
-  bool Connected() const { return current_ && current_->open; }
+  bool Connected() const { return current_ && current_->open_; }
   void Open() {
     if (current_) current_->Open();
   }
@@ -67,7 +67,7 @@ class FakeComPort {
   // The adapter is pulled: closed, then reported once.
   void LoseLine(const QString& message) {
     if (!Connected()) return;
-    current_->open = false;
+    current_->open_ = false;
     waiting_.clear();
     emit current_->Lost(message);
   }
@@ -79,29 +79,29 @@ class FakeComPort {
 
     void Open() override {
       ++line_.open_calls;
-      if (open) return;
+      if (open_) return;
       if (line_.failing_names_.contains(PortName())) throw PortOpenError(line_.failing_names_[PortName()]);
       if (line_.open_failure) throw PortOpenError(*line_.open_failure);
-      open = true;
+      open_ = true;
     }
 
     void Close() override {
       ++line_.close_calls;
-      open = false;
+      open_ = false;
       line_.waiting_.clear();
     }
 
-    bool IsOpen() const override { return open; }
+    bool IsOpen() const override { return open_; }
 
     void Write(const QByteArray& bytes) override {
-      if (!open) throw ComPortError("Unable to write to com port: the port is closed");
+      if (!open_) throw ComPortError("Unable to write to com port: the port is closed");
       line_.written << bytes;
       if (line_.on_write) line_.on_write(bytes);
     }
 
    private:
     friend class FakeComPort;
-    bool open = false;
+    bool open_ = false;
     FakeComPort& line_;
   };
 

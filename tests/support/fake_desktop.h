@@ -18,6 +18,7 @@ class FakeDesktop : public Desktop {
   QString file_filter;           // the filter ChooseFile was last given
   QString save_file;             // what ChooseSaveFile answers, as picked
   QString save_extension;        // the extension ChooseSaveFile was last asked to add
+  QString save_filter;           // the filter ChooseSaveFile was last given
   int save_questions = 0;        // ChooseSaveFile calls
   std::function<void()> on_box;  // runs inside every box, as a modal loop would let it
 
@@ -33,6 +34,7 @@ class FakeDesktop : public Desktop {
   QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& extension) override {
     ++save_questions;
     save_extension = extension;
+    save_filter = filter;
     return save_dialog ? save_dialog(parent, filter, extension) : save_file;
   }
   // When set, ChooseSaveFile answers through it instead: a real dialog.

@@ -52,7 +52,8 @@ class HangingListener {
   static int Connect(const sockaddr_in& address) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    // Non-blocking: Connected tells how it ended.
+    static_cast<void>(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address));
     return fd;
   }
   // A connect on the loopback address ends at once when it ends at all: a

@@ -111,7 +111,7 @@ TEST_P(StopAutoReadTest, EveryRequestButtonButOneStopsTheAutomaticReading) {
   TickAutoBox();
   ASSERT_TRUE(WaitForWritten(1));
   displayNumberBox->setText("5");
-  WhileModal([](QDialog&) {});  // "Zmiana adresu" opens its dialog
+  WhileModal([](QDialog&) {});  // "Zmiana adresu" and "Zmiana Firmware" open their dialogs
   Click(c.button(widgets()));
   EXPECT_EQ(autoReadBox->isChecked(), !c.stops);
   EXPECT_EQ(Written(), std::vector<std::string>{kAutoRead});
@@ -147,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"outputs_write", [](MainWindowWidgets& ui) -> QAbstractButton* { return ui.writeOutputsButton; },
                  "01 10 00 03 00 01 02 00 00 A6 63", true},
         StopCase{"address_change", [](MainWindowWidgets& ui) -> QAbstractButton* { return ui.changeAddressButton; }, "",
+                 true},
+        StopCase{"firmware_change", [](MainWindowWidgets& ui) -> QAbstractButton* { return ui.firmwareButton; }, "",
                  true},
         StopCase{"mode_read", [](MainWindowWidgets& ui) -> QAbstractButton* { return ui.readModeButton; },
                  "01 03 00 64 00 01 C5 D5", true},

@@ -112,7 +112,7 @@ class AnsweringUnit {
 
  private:
   QByteArray AnswerOf(const QByteArray& request) const {
-    const QByteArray answer = AnswerTo(request);
+    QByteArray answer = AnswerTo(request);
     if (static_cast<uint8_t>(request.at(1)) != kReadHoldingRegisters) return answer;
     const auto register_address =
         static_cast<uint16_t>(static_cast<uint8_t>(request.at(2)) << 8 | static_cast<uint8_t>(request.at(3)));
@@ -160,10 +160,10 @@ class WindowTextTest : public WindowTest, public testing::WithParamInterface<Lan
   void ExpectShown(QWidget& window, const std::string& when) {
     SCOPED_TRACE(window.objectName().toStdString() + ", " + when);
     if (English()) {
-      static const QRegularExpression polish_letter(QStringLiteral("[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]"));
+      static const QRegularExpression kPolishLetter(QStringLiteral("[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]"));
       for (const QString& text : VisibleTexts(window)) {
         EXPECT_FALSE(translations.english.contains(text)) << "left in Polish: " << text.toStdString();
-        EXPECT_FALSE(text.contains(polish_letter)) << "Polish letters: " << text.toStdString();
+        EXPECT_FALSE(text.contains(kPolishLetter)) << "Polish letters: " << text.toStdString();
       }
     }
     ExpectAllCaptionsFit(window);

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QTimer>
+#include <memory>
 #include <set>
 
 #include "tests/support/spin_until.h"
@@ -113,18 +114,22 @@ TEST_P(FindUnitOutcomeTest, OneAnsweringUnitIsTakenElseTheBoxSaysWhatAnswered) {
   EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Units, FindUnitOutcomeTest,
-    testing::Values(FoundCase{"one", {9}, "9", {"09 03 00 64 00 01 C4 9D", "09 03 00 01 00 04 14 81"}, {}},
-                    FoundCase{"two",
-                              {3, 250},
-                              "1",
-                              {},
-                              {"information: Odpowiedziały urządzenia:\n"
-                               "Adres 3: wersja 0.12, tryb Odkurzacz\n"
-                               "Adres 250: wersja 0.12, tryb Odkurzacz"}},
-                    FoundCase{"none", {}, "1", {}, {"information: Żadne urządzenie nie odpowiedziało"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Units, FindUnitOutcomeTest,
+                         testing::Values(FoundCase{"one",
+                                                   {9},
+                                                   "9",
+                                                   {"09 03 00 64 00 01 C4 9D", "09 03 00 01 00 04 14 81"},
+                                                   {"information: Znaleziono KVX pod adresem 9"}},
+                                         FoundCase{"two",
+                                                   {3, 250},
+                                                   "1",
+                                                   {},
+                                                   {"information: Odpowiedziały urządzenia:\n"
+                                                    "Adres 3: wersja 0.12, tryb Odkurzacz\n"
+                                                    "Adres 250: wersja 0.12, tryb Odkurzacz"}},
+                                         FoundCase{
+                                             "none", {}, "1", {}, {"information: Żadne urządzenie nie odpowiedziało"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FindUnitTest, CancelStopsAskingAndChangesNothing) {
   ConnectWithUnits();
@@ -148,12 +153,22 @@ TEST_F(FindUnitTest, CancelStopsAskingAndChangesNothing) {
   EXPECT_EQ(AddressOnTheWire(), 1);
 }
 
-TEST_F(FindUnitTest, TheMenuStillHasTheBoxsOwnEntries) {
+// The search comes first, a separator under it, then the box's own entries
+// (undo, cut, copy, paste...).
+TEST_F(FindUnitTest, TheSearchComesFirstAboveTheBoxsOwnEntries) {
   ConnectWithUnits();
   QMenu* menu = OpenAddressMenu();
   ASSERT_NE(menu, nullptr);
-  EXPECT_NE(FindEntry(menu), nullptr);
-  EXPECT_GT(menu->actions().size(), 2);
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_GT(actions.size(), 3);
+  EXPECT_EQ(actions[0], FindEntry(menu));
+  EXPECT_TRUE(actions[1]->isSeparator());
+  EXPECT_FALSE(actions[2]->isSeparator());
+  const std::unique_ptr<QMenu> standard(addressBox->createStandardContextMenu());
+  EXPECT_EQ(actions.size(), standard->actions().size() + 2);
+  for (qsizetype n = 0; n < standard->actions().size(); ++n) {
+    EXPECT_EQ(actions[n + 2]->text(), standard->actions()[n]->text()) << n;
+  }
   menu->close();
 }
 

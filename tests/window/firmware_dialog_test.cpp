@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "bootloader/boot_frame.h"
@@ -43,6 +44,9 @@ const char* const kVersionAnswer = "01 03 02 0C 01 7C 84";
 const QString kWarning = QStringLiteral("warning: NIE WYŁĄCZAJ Wyswietlacza KVX Z ZASILANIA");
 const QString kDone = QStringLiteral("information: Aktualizacja zakonczona");
 const QString kSilence = QStringLiteral("BRAK ODP.");
+// A way out of the dialog tried while the transfer runs.
+const QString kStillRunning =
+    QStringLiteral("information: Trwa aktualizacja firmware. Nie można zamknąć okna do jej zakończenia.");
 
 // The one data block of the five-byte file 6B 76 78 12 77.
 std::string FiveByteFileBlock() {
@@ -118,7 +122,7 @@ class FirmwareDialogTest : public WindowTest {
   }
 
   QString WriteFile(const QString& name, const Bytes& bytes) {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
@@ -348,10 +352,15 @@ TEST_P(RefusedFileTest, LeavesStartDisabledAndShowsOnlyItsBoxes) {
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFileTest,
     testing::Values(
-        RefusedFileCase{"EmptyFileRefusedBySize", {}, {"error: Nieprawidłowy rozmiar pliku"}},
-        RefusedFileCase{"FourBytesRefusedBySize", FromHex("6B 76 78 65"), {"error: Nieprawidłowy rozmiar pliku"}},
-        RefusedFileCase{
-            "SeventyThousandBytesRefusedBySize", FirmwareFileOfSize(70000), {"error: Nieprawidłowy rozmiar pliku"}},
+        RefusedFileCase{"EmptyFileRefusedBySize",
+                        {},
+                        {"error: Nieprawidłowy rozmiar pliku\nPlik ma 0 B; dozwolony rozmiar to od 5 do 65535 B."}},
+        RefusedFileCase{"FourBytesRefusedBySize",
+                        FromHex("6B 76 78 65"),
+                        {"error: Nieprawidłowy rozmiar pliku\nPlik ma 4 B; dozwolony rozmiar to od 5 do 65535 B."}},
+        RefusedFileCase{"SeventyThousandBytesRefusedBySize",
+                        FirmwareFileOfSize(70000),
+                        {"error: Nieprawidłowy rozmiar pliku\nPlik ma 70000 B; dozwolony rozmiar to od 5 do 65535 B."}},
         RefusedFileCase{
             "WrongCheckByteBeepsOnce", FromHex("6B 76 78 12 78"), {"beep", "error: Bląd CRC pliku konfiguracji"}}),
     [](const testing::TestParamInfo<RefusedFileCase>& info) { return std::string(info.param.name); });
@@ -400,8 +409,8 @@ TEST_F(FirmwareDialogTest, FileWhoseReadEndsPartWayIsReportedAsOneThatCannotBeOp
   EXPECT_EQ(FirstBlockOfStart(dialog), kFiveByteFileBlock);
 }
 
-// The update takes the line for itself: the automatic reading stops when
-// Start is clicked, not when the dialog opens.
+// The update takes the line for itself: a reading ticked again while the
+// dialog is open stops when Start is clicked.
 TEST_F(FirmwareDialogTest, StartStopsTheAutomaticReading) {
   FirmwareDialog& dialog = OpenWith(FromHex("6B 76 78 12 77"));
   autoReadBox->setChecked(true);
@@ -410,6 +419,33 @@ TEST_F(FirmwareDialogTest, StartStopsTheAutomaticReading) {
   EXPECT_FALSE(autoReadBox->isChecked());
   EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
   EXPECT_EQ(Written().front(), kResetRequest);
+}
+
+// "Zmiana Firmware" stops the reading as the dialog opens: while the file is
+// chosen the box is unticked and no read reaches the line.
+TEST_F(FirmwareDialogTest, OpeningTheDialogStopsTheAutomaticReading) {
+  Click(autoReadBox);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !port.written.isEmpty(); }, kWaitMs));
+  AnswerLast();
+  std::optional<bool> ticked_while_open;
+  qsizetype written_while_open = -1;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    FirmwareDialog* shown = ShownDialog<FirmwareDialog>(*main);
+    if (shown == nullptr) return;
+    poll.stop();
+    ticked_while_open = autoReadBox->isChecked();
+    port.written.clear();
+    // Several periods of the reading, and the time of one answer.
+    QTest::qWait(static_cast<int>((timings.auto_read_period * 4 + timings.answer_time).count()));
+    written_while_open = port.written.size();
+    shown->close();
+  });
+  poll.start(0);
+  Click(firmwareButton);
+  EXPECT_EQ(ticked_while_open, std::optional<bool>(false));
+  EXPECT_EQ(written_while_open, 0);
+  EXPECT_FALSE(autoReadBox->isChecked());
 }
 
 TEST_F(FirmwareDialogTest, FiveByteFileIsSentAsOneBlockThenTheEndFrameThenDisconnects) {
@@ -448,6 +484,24 @@ TEST_F(FirmwareDialogTest, ThreeBlocksWithALostAndALateAcknowledgement) {
                                         "Blok 2/3 · N B/s · m:ss · powt. 2", "Blok 3/3 · N B/s · m:ss · powt. 2"}));
   EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
   ExpectDisconnected();
+}
+
+// The traffic view keeps the line's order: each block's "!" is shown before
+// the block that it lets out.
+TEST_F(FirmwareDialogTest, TheTrafficViewShowsEachAcknowledgementBeforeTheNextBlock) {
+  Click(trafficViewBox);
+  const Bytes payload = PayloadOf(3 * 128 - 10);
+  FirmwareDialog& dialog = OpenWith(FirmwareFileOf(payload));
+
+  RunUpdate(dialog);
+
+  // Each line cut to its kind and first four bytes.
+  std::vector<std::string> shown;
+  for (const QString& line : trafficView->toPlainText().split(QLatin1Char('\n'))) {
+    shown.push_back(line.section(QLatin1Char(','), 0, 3).toStdString());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"TX: 01,10,00,64", "TX: 4D,65,81,00", "RX: 21,", "TX: 4D,65,81,01",
+                                             "RX: 21,", "TX: 4D,65,81,02", "RX: 21,", "TX: 4D,66,01,4B"}));
 }
 
 // One "!" lost on the line: the block goes out once more, its copy is
@@ -518,14 +572,17 @@ TEST_F(FirmwareDialogTest, ControlsAndClosingAreLockedDuringTheTransfer) {
     EXPECT_FALSE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
     EXPECT_FALSE(Find<QPushButton>(dialog, "fileButton")->isEnabled());
   };
-  // At each frame: every way out and every button is tried.
+  // At each frame: every way out and every button is tried; each way out
+  // says why it is refused.
   qsizetype tried_at = 0;
+  QStringList told;
   const Script script = [&](int frame) {
     if (port.written.size() > tried_at) {
       tried_at = port.written.size();
       dialog.close();
       QTest::keyClick(&dialog, Qt::Key_Escape);
       dialog.reject();
+      told << kStillRunning << kStillRunning << kStillRunning;
       Click(Find<QPushButton>(dialog, "startButton"));
       Click(Find<QPushButton>(dialog, "fileButton"));
       EXPECT_TRUE(dialog.isVisible());
@@ -541,7 +598,7 @@ TEST_F(FirmwareDialogTest, ControlsAndClosingAreLockedDuringTheTransfer) {
   EXPECT_EQ(Written(), (std::vector<std::string>{kResetRequest, BlockFrame(0, payload, 0), BlockFrame(0, payload, 0),
                                                  BlockFrame(1, payload, 128), kEndFrame}));
   EXPECT_TRUE(desktop.file_filter.isEmpty());
-  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
+  EXPECT_EQ(Events(), QStringList({"beep", kWarning}) << told << kDone);
   EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -597,7 +654,9 @@ TEST_F(FirmwareDialogTest, DialogStaysPaintedAndLockedDuringThePauses) {
   EXPECT_EQ(pauses_checked.size(), 3);
   // Nothing but the update's own frames, Modbus requests included.
   EXPECT_EQ(Written(), (std::vector<std::string>{kResetRequest, kFiveByteFileBlock, kEndFrame}));
-  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));
+  // Two ways out refused at each pause, the last one's after the done box.
+  EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kStillRunning, kStillRunning, kStillRunning, kStillRunning, kDone,
+                                   kStillRunning, kStillRunning}));
   ExpectDisconnected();
 }
 
@@ -797,7 +856,6 @@ TEST_F(FirmwareDialogTest, FileChosenOnALostLineLeavesStartDisabled) {
 }
 
 TEST_F(FirmwareDialogTest, EachOpeningIsAFreshDialogWhileTheFileStaysWithTheWindow) {
-  autoReadBox->setChecked(true);
   QList<QPointer<FirmwareDialog>> opened;
   QList<bool> start_enabled;
   // Acts on the dialog once its modal showing runs (its creation processes
@@ -818,8 +876,6 @@ TEST_F(FirmwareDialogTest, EachOpeningIsAFreshDialogWhileTheFileStaysWithTheWind
   };
 
   open_and_choose(WriteFile("one.kvx", FromHex("6B 76 78 12 77")));
-  // Only an update that starts stops the automatic reading.
-  EXPECT_TRUE(autoReadBox->isChecked());
   open_and_choose(QString());
 
   ASSERT_EQ(opened.size(), 2);

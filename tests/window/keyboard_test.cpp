@@ -1,7 +1,7 @@
 // The whole window by keyboard: Tab reaches every control, the LED and
-// output panels included, Space steps a focused panel as a click does,
-// Enter presses the focused button, and the traffic view's menu opens with
-// the menu key and Shift+F10.
+// output panels included, and the focus shows on each; Space steps a focused
+// panel as a click does, Enter presses the focused button, and the traffic
+// view's menu opens with the menu key and Shift+F10.
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
@@ -30,6 +30,29 @@ class KeyboardTest : public ConnectedWindowTest {
     return visited;
   }
 
+  // How many pixels of `widget`, as drawn, have `colour`.
+  static int PixelsOf(QWidget* widget, const QColor& colour) {
+    const QImage drawn = widget->grab().toImage();
+    int pixels = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+      for (int x = 0; x < drawn.width(); ++x) pixels += drawn.pixelColor(x, y) == colour ? 1 : 0;
+    }
+    return pixels;
+  }
+
+  // Whether the outer ring of `widget` as drawn, `depth` pixels deep, is all
+  // of `colour`.
+  static bool FrameIs(QWidget* widget, const QColor& colour, int depth) {
+    const QImage drawn = widget->grab().toImage();
+    for (int y = 0; y < drawn.height(); ++y) {
+      for (int x = 0; x < drawn.width(); ++x) {
+        const bool in_frame = x < depth || y < depth || x >= drawn.width() - depth || y >= drawn.height() - depth;
+        if (in_frame && drawn.pixelColor(x, y) != colour) return false;
+      }
+    }
+    return true;
+  }
+
   // The captions of the menu that opens on `widget` when `key` is pressed
   // there, read and closed as soon as it shows.
   QStringList MenuOnKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -48,7 +71,8 @@ class KeyboardTest : public ConnectedWindowTest {
   }
 };
 
-// With the traffic view shown, so that its controls are on the way too.
+// With the traffic view shown, so that its controls are on the way too. The
+// status box only shows the line: Tab passes it by.
 TEST_F(KeyboardTest, TabVisitsEveryControlGroupByGroupThePanelsAfterTheirZapis) {
   if (!trafficViewBox->isChecked()) Click(trafficViewBox);
   EXPECT_EQ(TabWalk(), (std::vector<std::string>{"digit1Box",
@@ -80,7 +104,6 @@ TEST_F(KeyboardTest, TabVisitsEveryControlGroupByGroupThePanelsAfterTheirZapis) 
                                                  "ledPanel8",
                                                  "portListButton",
                                                  "portBox",
-                                                 "statusBox",
                                                  "stopButton",
                                                  "writeOutputsButton",
                                                  "outputPk1Panel",
@@ -110,6 +133,42 @@ TEST_F(KeyboardTest, SpaceOnAFocusedPanelIsAClickAndTheFocusShows) {
   QTest::keyClick(outputPk2Panel, Qt::Key_Space);
   EXPECT_EQ(ColorOf(outputPk2Panel, ColorRole::kPanel), kOnColor);
   EXPECT_TRUE(port.written.isEmpty()) << "a step is written by Zapis only";
+}
+
+// The traffic view shows that it has the focus, by Tab or by a click: its
+// frame is drawn solid, in the colour of the text around it, and is as it
+// was once the focus moves on.
+TEST_F(KeyboardTest, TheTrafficViewWithTheFocusHasASolidFrame) {
+  if (!trafficViewBox->isChecked()) Click(trafficViewBox);
+  Reactivate(*main);
+  const QColor solid = trafficView->palette().color(QPalette::WindowText);
+  readModeButton->setFocus(Qt::TabFocusReason);
+  const QImage unfocused = trafficView->grab().toImage();
+  EXPECT_FALSE(FrameIs(trafficView, solid, 2));
+
+  QTest::keyClick(readModeButton, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), trafficView);
+  EXPECT_TRUE(FrameIs(trafficView, solid, 2));
+  QTest::keyClick(trafficView, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), clearTrafficButton);
+  EXPECT_EQ(trafficView->grab().toImage(), unfocused);
+
+  QTest::mouseClick(trafficView->viewport(), Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), trafficView);
+  EXPECT_TRUE(FrameIs(trafficView, solid, 2));
+}
+
+// A click still puts the caret in the status box (nothing reads what is
+// typed there); its colour stays, with no selection drawn over it.
+TEST_F(KeyboardTest, TheStatusBoxClickedKeepsItsColour) {
+  Reactivate(*main);
+  const QColor selection = statusBox->palette().color(QPalette::Highlight);
+  const int connected = PixelsOf(statusBox, kConnectedColor);
+  ASSERT_GT(connected, 0);
+  QTest::mouseClick(statusBox, Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), statusBox);
+  EXPECT_EQ(PixelsOf(statusBox, selection), 0);
+  EXPECT_GT(PixelsOf(statusBox, kConnectedColor), connected * 3 / 4) << "the focus frame takes only the edge";
 }
 
 // Tab reaches a panel; the mouse does not take the focus with it, so that a

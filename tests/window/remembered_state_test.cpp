@@ -17,8 +17,8 @@ class RememberedStateTest : public WindowTest {
   MainWindow& Restart() {
     if (main) main->close();
     main.reset();
-    settings.emplace(file, QSettings::IniFormat);
-    return Start(&*settings);
+    settings_.emplace(file, QSettings::IniFormat);
+    return Start(&*settings_);
   }
 
   void WriteFile(const QByteArray& text) {
@@ -39,7 +39,7 @@ class RememberedStateTest : public WindowTest {
   void ExpectStartOnTheDefaults() { ExpectStartOn("COM1", "1", false, QPoint(178, 125)); }
 
  private:
-  std::optional<QSettings> settings;
+  std::optional<QSettings> settings_;
 };
 
 TEST_F(RememberedStateTest, ARestartKeepsThePortTheAddressTheTrafficViewAndThePlace) {

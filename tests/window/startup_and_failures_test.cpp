@@ -122,6 +122,16 @@ TEST(PortOpenHintText, ARootOwnedUsbAdapterIsGivenToDialoutByItsIdentifiers) {
                            "\"sudo usermod -aG dialout $USER\", potem wyloguj się i zaloguj ponownie."));
 }
 
+// A pseudo-terminal that no group may open is its owner's: no udev rule.
+TEST(PortOpenHintText, APseudoTerminalOfAnotherUserNamesItsOwner) {
+  const PortOpenProblem pseudo_terminal{PortOpenCause::kPseudoTerminal, QStringLiteral("/dev/pts/3"), {}, {}, {},
+                                        QStringLiteral("root")};
+  EXPECT_EQ(PortOpenHintLine(pseudo_terminal),
+            QStringLiteral("Brak uprawnień do pseudoterminala /dev/pts/3: należy do użytkownika root, którego "
+                           "program go utworzył, a żadna grupa nie może go otworzyć. Uruchom kvx jako root albo "
+                           "uruchom program, który go tworzy (np. kvx-sim), jako bieżący użytkownik, bez sudo."));
+}
+
 TEST_F(WindowTest, StartOnAWorkingPortConnectsAndAsksForTheVersion) {
   Start();
   Click(startButton);

@@ -597,6 +597,49 @@ TEST_F(RecordTest, TheDialogAddsTxtToANameWithoutAnExtension) {
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
 }
 
+// The dialog offers text and the two captures for Wireshark, which the
+// name's extension chooses between.
+TEST_F(RecordTest, TheDialogOffersTextAndTheTwoCaptures) {
+  Record(QString());
+  EXPECT_EQ(desktop.save_filter,
+            "Tekst (*.txt);;Przechwycenie pcapng (*.pcapng);;Przechwycenie pcap (*.pcap);;Wszystkie pliki (*)");
+  EXPECT_EQ(desktop.save_extension, "txt");
+}
+
+struct RecordingChoiceCase {
+  const char* name;
+  const char* choice;  // the filter chosen in the real dialog
+  const char* written;
+  QByteArray starts_with;  // the file's first bytes, which tell its format
+};
+
+class RecordingChoiceTest : public RecordTest, public testing::WithParamInterface<RecordingChoiceCase> {};
+
+// A name typed without an extension gets the one of the filter chosen, and
+// the file is written in that format.
+TEST_P(RecordingChoiceTest, TheFilterChosenGivesANameItsExtension) {
+  TypeIntoRealSaveDialog(desktop, dir.path(), QStringLiteral("rec"), QString::fromUtf8(GetParam().choice));
+  EXPECT_TRUE(RightClickLog("Zapisuj do pliku...").contains("Zapisuj do pliku... [ ]"));
+  Click(readDisplayButton);
+  port.Receive(Wire("01 03 02 05 07 FA D6"));
+  EXPECT_TRUE(Record(QString()).contains("Zapisuj do pliku... [x]"));
+
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{GetParam().written});
+  EXPECT_TRUE(Contents(dir.filePath(GetParam().written)).startsWith(GetParam().starts_with))
+      << Contents(dir.filePath(GetParam().written)).left(8).toHex(' ').toStdString();
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, RecordingChoiceTest,
+                         testing::Values(RecordingChoiceCase{"text", "Tekst (*.txt)", "rec.txt", "# "},
+                                         RecordingChoiceCase{"pcapng", "Przechwycenie pcapng (*.pcapng)", "rec.pcapng",
+                                                             QByteArray::fromHex("0a0d0d0a")},
+                                         RecordingChoiceCase{"pcap", "Przechwycenie pcap (*.pcap)", "rec.pcap",
+                                                             QByteArray::fromHex("d4c3b2a1")},
+                                         RecordingChoiceCase{"all_files_keeps_text", "Wszystkie pliki (*)", "rec.txt",
+                                                             "# "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A name ending in ".pcapng" records a capture, which tshark decodes: a
 // read and its answer, a request and its refusal.
 TEST_F(RecordTest, ANameEndingInPcapngRecordsACapture) {

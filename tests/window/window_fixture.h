@@ -143,7 +143,7 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
   }
 
   // Spins the event loop until `frames` frames are on the record.
-  bool WaitForWritten(qsizetype frames) {
+  bool WaitForWritten(qsizetype frames) const {
     return QTest::qWaitFor([&] { return port.written.size() >= frames; }, kWaitMs);
   }
 
