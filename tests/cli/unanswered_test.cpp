@@ -24,7 +24,8 @@ class KvxctlCauseTest : public KvxctlTest, public testing::WithParamInterface<st
 // One line, the port and then why; the same message under --json, with the
 // cause's name and its counts. Whatever the cause, the exit code is 3.
 TEST_P(KvxctlCauseTest, TheFailureNamesTheCauseInTextAndJson) {
-  const auto& [played, polish] = GetParam();
+  const PlayedCause& played = std::get<0>(GetParam());
+  const bool polish = std::get<1>(GetParam());
   unit->WithModel([&played](sim::DeviceModel& model) {
     sim::Faults faults;
     played.play(faults, false);

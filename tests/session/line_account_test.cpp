@@ -131,8 +131,8 @@ TEST_P(AnswerTimesTest, KeepTheFiguresShownWithinABinsWidth) {
 std::vector<int64_t> Spread(int count, int64_t from, int64_t to, uint32_t seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int64_t> micros(from, to);
-  std::vector<int64_t> times;
-  for (int n = 0; n < count; ++n) times.push_back(micros(random));
+  std::vector<int64_t> times(static_cast<size_t>(count));
+  for (int64_t& time : times) time = micros(random);
   return times;
 }
 

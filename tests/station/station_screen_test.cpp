@@ -461,7 +461,8 @@ class StationCauseTest : public StationScreenTest,
                          public testing::WithParamInterface<std::tuple<PlayedCause, Language>> {};
 
 TEST_P(StationCauseTest, AFailedUnitsTileAndRecordNameTheCause) {
-  const auto& [played, language] = GetParam();
+  const PlayedCause& played = std::get<0>(GetParam());
+  const Language language = std::get<1>(GetParam());
   const bool english = language == Language::kEnglish;
   Speak(language);
   SetFaults(

@@ -43,7 +43,7 @@ inline const std::vector<PlayedCause>& PlayedCauses() {
       f.answer_faults_after_update = after_update;
     };
   };
-  static const std::vector<PlayedCause> causes{
+  static const std::vector<PlayedCause> kCauses{
       {"silent", silent, SilenceCause::kSilent, "silent", "nothing came back from address 1", "nothing came back",
        "nic nie wróciło z adresu 1", "nic nie wróciło", "silent", 3},
       {"garbled", answers([](sim::Faults& f) { f.bad_crc = true; }), SilenceCause::kGarbled, "garbled",
@@ -66,7 +66,7 @@ inline const std::vector<PlayedCause>& PlayedCauses() {
        "the unit answered, but not this request", "does not fit the request: 1",
        "urządzenie odpowiedziało, ale nie na to zapytanie", "nie pasuje do zapytania: 1", "mismatch", 3},
   };
-  return causes;
+  return kCauses;
 }
 
 }  // namespace kvx
