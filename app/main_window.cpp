@@ -128,7 +128,8 @@ void MainWindow::ShutDown() {
   closing_ = true;
   RememberState();
   setEnabled(false);
-  connection_bar_->ShowDisconnected(session_.timings().quit_close_bound);
+  session_.Close(session_.timings().quit_close_bound);
+  connection_bar_->ShowDisconnected();
 }
 
 void MainWindow::RestoreState() {

@@ -23,6 +23,7 @@
 #include "bench/bench_support.h"
 #include "link/function_codes.h"
 #include "registers/register_map.h"
+#include "registers/request_catalogue.h"
 #include "session/guarded.h"
 #include "session/port_maker.h"
 #include "session/session.h"
@@ -74,8 +75,7 @@ int main(int argc, char* argv[]) {
       for (int n = -1; n < turn; ++n) {
         answered = false;
         clock.start();
-        kvx::UnitReply* reply =
-            session.Send(kvx::UnitRequest::Read(kvx::BusAddress(1), kvx::kDisplayRegister, kvx::kOneRegister));
+        kvx::UnitReply* reply = session.Send(kvx::requests::ReadDisplay(kvx::BusAddress(1)));
         QObject::connect(reply, &kvx::UnitReply::Unanswered, &loop, [&] { loop.quit(); });
         QObject::connect(reply, &kvx::UnitReply::Answered, &loop, [&, n] {
           if (n >= 0) ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);

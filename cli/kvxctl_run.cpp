@@ -26,24 +26,19 @@ Exit codes:
   4    the port could not be opened, or was lost
   130  broken off by a second Ctrl+C or SIGTERM (flash, station))";
 
-[[noreturn]] void ParseFailure(const QCommandLineParser& parser) {
+[[noreturn]] void ParseFailure(const QCommandLineParser& parser, const QStringList& arguments,
+                               const QList<QCommandLineOption>& options) {
   const QStringList unknown = parser.unknownOptionNames();
   if (!unknown.isEmpty()) {
     throw CliFailure(
         kExitUsage, error_code::kUnknownOption,
         QCoreApplication::translate("kvxctl", "unknown option '%1'; see kvxctl --help").arg(Dashed(unknown.front())));
   }
-  // Otherwise a value missing after an option, or given to one that takes
-  // none; Qt names the option between quotes.
-  const QString text = parser.errorText();
-  const QString option = text.section(QLatin1Char('\''), 1, 1);
-  if (text.startsWith(QLatin1String("Missing value"))) {
-    BadUsage(QCoreApplication::translate("kvxctl", "option '%1' needs a value").arg(option));
+  if (const std::optional<ValueFault> fault = FindValueFault(arguments, options)) {
+    BadUsage(fault->missing ? QCoreApplication::translate("kvxctl", "option '%1' needs a value").arg(fault->option)
+                            : QCoreApplication::translate("kvxctl", "option '%1' takes no value").arg(fault->option));
   }
-  if (text.startsWith(QLatin1String("Unexpected value"))) {
-    BadUsage(QCoreApplication::translate("kvxctl", "option '%1' takes no value").arg(option));
-  }
-  BadUsage(text);
+  BadUsage(parser.errorText());
 }
 
 const Command& CommandGiven(const QStringList& positional) {
@@ -125,12 +120,13 @@ void KvxctlRun::StartCommand(const QStringList& arguments, const Timings& timing
       QStringLiteral("The KVX unit from the command line. Commands and the words they take are matched in any "
                      "case.\n\nCommands:\n") +
       CommandsUsage() + QString::fromLatin1(kExitCodes));
-  parser.addHelpOption();
-  parser.addVersionOption();
+  QList<QCommandLineOption> known{parser.addHelpOption(), parser.addVersionOption()};
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do; see the commands above."));
   const Options options(timings);
-  parser.addOptions(QList<QCommandLineOption>(options.all().begin(), options.all().end()));
-  if (!parser.parse(QStringList{QStringLiteral("kvxctl")} + arguments)) ParseFailure(parser);
+  const QList<QCommandLineOption> own(options.all().begin(), options.all().end());
+  parser.addOptions(own);
+  known.append(own);
+  if (!parser.parse(QStringList{QStringLiteral("kvxctl")} + arguments)) ParseFailure(parser, arguments, known);
   if (parser.isSet(QStringLiteral("help"))) {
     out_.Text(parser.helpText());
     run_.Succeed();

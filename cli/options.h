@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "session/timings.h"
@@ -11,7 +12,7 @@
 namespace kvx {
 
 // kvxctl's options, in the order --help lists them (after --help and
-// --version).
+// --version); each has its row in options.cpp's table, in the same order.
 enum class Option {
   kPort,
   kAddress,
@@ -33,6 +34,7 @@ enum class Option {
   kVerbose,
   kFrom,
   kTo,
+  kEnd,  // not an option: how many there are
 };
 
 // The options as the parser takes them, one per Option in its order; the
@@ -66,5 +68,18 @@ class GivenOptions {
 
 // The option as it is typed: -p, --port.
 QString Dashed(const QString& option_name);
+
+// An option typed without the value it takes (it ends the command line), or
+// with one it does not take (--json=yes).
+struct ValueFault {
+  QString option;  // dashed
+  bool missing;    // else a value given to a switch
+};
+
+// The first value fault in the arguments (the program's name left out),
+// found as QCommandLineParser finds it, compacted short options included.
+// Decided from the options themselves: the parser's own words change with
+// Qt's version and language.
+std::optional<ValueFault> FindValueFault(const QStringList& arguments, const QList<QCommandLineOption>& options);
 
 }  // namespace kvx

@@ -65,14 +65,14 @@ void ConnectionBar::Connect() {
   host_.model().Refresh();
 }
 
-void ConnectionBar::Disconnect() { ShowDisconnected(); }
-
 // Answers still on their way are received and applied while the port stays
 // open a second longer; a START meanwhile takes the port over.
-void ConnectionBar::ShowDisconnected(std::optional<std::chrono::milliseconds> at_most) {
-  host_.connection().Close(at_most);
-  ShowState(host_.connection().State());
+void ConnectionBar::Disconnect() {
+  host_.connection().Close(std::nullopt);
+  ShowDisconnected();
 }
+
+void ConnectionBar::ShowDisconnected() { ShowState(host_.connection().State()); }
 
 // The session keeps the state; the bar only draws it.
 void ConnectionBar::ShowState(ConnectionState state) {
@@ -81,8 +81,7 @@ void ConnectionBar::ShowState(ConnectionState state) {
   c_.statusBox->setText(connected ? tr("POŁĄCZONY") : tr("ROZŁĄCZONY"));
   c_.statusBox->setToolTip(QString());
   SetColor(c_.statusBox, ColorRole::kBox, connected ? kConnectedColor : kDisconnectedColor);
-  // Until a connect ends, STOP or another port is the way out.
-  c_.startButton->setEnabled(!connected && state != ConnectionState::kOpening);
+  ShowStart(StartOffer::kLineState, state);
   if (state != ConnectionState::kOpening && std::exchange(refresh_when_open_, false) && connected) {
     host_.model().Refresh();
   }
@@ -104,7 +103,32 @@ QString ConnectionBar::SilenceTip() const {
   return tr("BRAK ODPOWIEDZI") + QLatin1Char('\n') + UnansweredText(last->account, last->asked, tr("„Adres:”"));
 }
 
-void ConnectionBar::EnableStart() { c_.startButton->setEnabled(true); }
+void ConnectionBar::EnableStart() { ShowStart(StartOffer::kAfterFailure, host_.connection().State()); }
+
+// The one place START's enabling is decided. Drawn from the line's state it
+// is offered while disconnected, also during the close wait; until a
+// connect ends, STOP or another port is the way out. A failure offers it
+// again whatever the state, and so does a port chosen unless it is
+// connecting: START then reads the unit again. A port list without a port
+// to choose withholds it until the line is drawn again.
+void ConnectionBar::ShowStart(StartOffer offer, ConnectionState state) {
+  bool offered = false;
+  switch (offer) {
+    case StartOffer::kLineState:
+      offered = state == ConnectionState::kClosed || state == ConnectionState::kClosing;
+      break;
+    case StartOffer::kAfterFailure:
+      offered = true;
+      break;
+    case StartOffer::kPortChosen:
+      offered = state != ConnectionState::kOpening;
+      break;
+    case StartOffer::kNoPortListed:
+      offered = false;
+      break;
+  }
+  c_.startButton->setEnabled(offered);
+}
 
 void ConnectionBar::ListSerialPorts(QComboBox* target) {
   const std::optional<std::vector<PortEntry>> ports = port_source_.List();
@@ -129,13 +153,13 @@ void ConnectionBar::ListSerialPorts(QComboBox* target) {
 }
 
 void ConnectionBar::RefreshPorts() {
-  c_.startButton->setEnabled(false);
+  ShowStart(StartOffer::kNoPortListed, host_.connection().State());
   ListSerialPorts(c_.portBox);
   const QString first = c_.portBox->count() > 0 ? c_.portBox->itemText(0) : QString();
   if (first.isEmpty()) return;
   c_.portBox->setCurrentIndex(0);
   host_.connection().SwitchPort(first);
-  c_.startButton->setEnabled(host_.connection().State() != ConnectionState::kOpening);
+  ShowStart(StartOffer::kPortChosen, host_.connection().State());
 }
 
 void ConnectionBar::SelectPort(const QString& port_name) {
@@ -190,7 +214,7 @@ void ConnectionBar::ShowPortList() {
 void ConnectionBar::ChoosePort() {
   if (c_.portBox->currentIndex() < 0) return;
   // The port that is connecting, chosen again, goes on connecting.
-  c_.startButton->setEnabled(host_.connection().State() != ConnectionState::kOpening);
+  ShowStart(StartOffer::kPortChosen, host_.connection().State());
   host_.connection().SwitchPort(c_.portBox->currentText());
 }
 

@@ -2,9 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
-#include <chrono>
 #include <memory>
-#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -53,14 +51,15 @@ class ConnectionBar : public QObject {
   const QStringList& AddedPorts() const { return added_ports_; }
   void SetAddedPorts(const QStringList& port_names);
 
-  // The disconnected state: no automatic reading, and the port closed a
-  // second later, or once every request given has gone out and had its
-  // answer time; with at_most, no later than that. The status follows the
-  // session's state.
-  void ShowDisconnected(std::optional<std::chrono::milliseconds> at_most = std::nullopt);
-  // What STOP does.
+  // Draws the line as the session has it once a close has begun: the
+  // status, and START offered. It closes nothing: whoever decides to
+  // disconnect closes the line through the session.
+  void ShowDisconnected();
+  // What STOP does: the session stops the automatic reading and closes the
+  // port a second later, or once every request given has gone out and had
+  // its answer time.
   void Disconnect();
-  // After a failure: START is offered again.
+  // After a failure: START is offered again, connected or not.
   void EnableStart();
 
  signals:
@@ -68,7 +67,12 @@ class ConnectionBar : public QObject {
   void AddedPortsChanged(const QStringList& port_names);
 
  private:
+  // What START's offer follows: the line's state as it is drawn, or what
+  // came after, until the line is drawn again.
+  enum class StartOffer { kLineState, kAfterFailure, kPortChosen, kNoPortListed };
+
   void ShowState(ConnectionState state);
+  void ShowStart(StartOffer offer, ConnectionState state);
   void ShowSilence(bool silent);
   QString SilenceTip() const;
   void Connect();

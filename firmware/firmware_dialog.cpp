@@ -52,9 +52,7 @@ FirmwareDialog::FirmwareDialog(GroupHost& host, ChosenFirmware& chosen, QWidget*
           Guard<UpdateEnd>(host_, [this](UpdateEnd end) { ShowEnd(end); }));
   connect(updater_.get(), &FirmwareUpdater::Released, this, Guard(host_, [this] { Release(); }));
   // Start is not offered on a closed port.
-  connect(&host_.connection(), &Connection::StateChanged, this, [this](ConnectionState state) {
-    if (state != ConnectionState::kOpen) ui_->startButton->setEnabled(false);
-  });
+  connect(&host_.connection(), &Connection::StateChanged, this, [this] { ShowStart(); });
 }
 
 FirmwareDialog::~FirmwareDialog() {
@@ -95,8 +93,8 @@ void FirmwareDialog::ChooseFile() {
     if (problem == FirmwareProblem::kBadCheckByte) desktop.Beep();
     desktop.ErrorBox(this, ProblemText(problem, file.size));
   }
-  // A good file on a closed line is still nothing to start.
-  ui_->startButton->setEnabled(check.passed && host_.connection().IsOpen());
+  file_passed_ = check.passed;
+  ShowStart();
 }
 
 // A long path loses the middle of its folder, never the file's name; the
@@ -142,12 +140,15 @@ void FirmwareDialog::GiveBackFailures() {
 }
 
 void FirmwareDialog::LockControls(bool locked) {
-  if (locked) {
-    start_was_enabled_ = ui_->startButton->isEnabled();
-    file_was_enabled_ = ui_->fileButton->isEnabled();
-  }
-  ui_->startButton->setEnabled(!locked && start_was_enabled_ && host_.connection().IsOpen());
+  if (locked) file_was_enabled_ = ui_->fileButton->isEnabled();
+  locked_ = locked;
+  ShowStart();
   ui_->fileButton->setEnabled(!locked && file_was_enabled_);
+}
+
+// A good file on a closed line is still nothing to start.
+void FirmwareDialog::ShowStart() {
+  ui_->startButton->setEnabled(file_passed_ && !locked_ && host_.connection().IsOpen());
 }
 
 void FirmwareDialog::ShowProgress(const UpdateProgress& progress) {

@@ -55,6 +55,9 @@ class FirmwareDialog : public QDialog, private ExceptionSink {
   void ShowEnd(UpdateEnd end);
   void Release();
   void LockControls(bool locked);
+  // Start: a file that passed its check, on an open line, with no transfer
+  // running.
+  void ShowStart();
   QString ProblemText(FirmwareProblem problem, qint64 file_size) const;
   QString NoAnswerText() const;
   QString LineLostText() const;
@@ -64,8 +67,10 @@ class FirmwareDialog : public QDialog, private ExceptionSink {
   GroupHost& host_;
   ChosenFirmware& chosen_;
   std::unique_ptr<FirmwareUpdater> updater_;
-  // Start and Plik as they were before the transfer locked them.
-  bool start_was_enabled_ = false;
+  // The file Start sends passed its check.
+  bool file_passed_ = false;
+  bool locked_ = false;
+  // Plik as it was before the transfer locked it.
   bool file_was_enabled_ = false;
   // How the update ended.
   std::optional<UpdateEnd> end_;

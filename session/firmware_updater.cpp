@@ -6,7 +6,7 @@
 #include "bootloader/boot_frame.h"
 #include "bootloader/boot_transfer.h"
 #include "link/line_speed.h"
-#include "registers/register_map.h"
+#include "registers/request_catalogue.h"
 #include "registers/unit_answer.h"
 #include "registers/unit_request.h"
 #include "session/guarded.h"
@@ -44,7 +44,7 @@ void FirmwareUpdater::Begin(std::span<const uint8_t> file, uint8_t first_block_r
   resends_ = 0;
   bytes_per_second_.reset();
   release_pause_ = session_.timings().release_pause;
-  restart_ = UnitRequest::Write(session_.UnitAddress(), kDeviceRegister, ResetCommand());
+  restart_ = requests::Reset(session_.UnitAddress());
   restart_answer_.Reset();
   restart_answered_ = false;
   lease_ = session_.LeaseLine();

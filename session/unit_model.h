@@ -125,6 +125,10 @@ class UnitModel : public QObject {
   void GroupChanged(kvx::UnitGroup group, bool value_read);
   // The unit is talked to at another address.
   void AddressChanged(kvx::BusAddress address);
+  // An automatic reading was given: its reply. The model takes what its
+  // answer brings first, so that whoever follows the reply finds the groups
+  // as the window shows them.
+  void AutoReadSent(kvx::UnitReply* reply);
   // The automatic reading ended: by a command, STOP, a lost line or on
   // request.
   void AutoReadStopped();

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "registers/register_map.h"
-#include "registers/unit_request.h"
+#include "registers/request_catalogue.h"
 #include "session/guarded.h"
 #include "session/session.h"
 
@@ -52,7 +51,7 @@ void UnitPresence::Stop() {
 
 void UnitPresence::Ask() {
   since_question_.start();
-  UnitReply* reply = session_.Send(UnitRequest::Read(session_.UnitAddress(), kDeviceRegister, 1),
+  UnitReply* reply = session_.Send(requests::ReadDevice(session_.UnitAddress()),
                                    {RequestKind::kSideRead, std::nullopt, std::max(pace_.attempts, 1)});
   connect(reply, &UnitReply::Finished, this, [this, reply, round = round_](ReplyEnd end) {
     if (round == round_) Heard(end, reply->answer());

@@ -101,11 +101,27 @@ TEST_F(KvxctlTest, ResetWaitEndsOnceTheUnitAnswersAgain) {
   EXPECT_EQ(frames.back(), "01 03 00 64 00 01 C5 D5");
 }
 
+// A unit that answers at once, and one slower than the reading's period,
+// for which the model skips the turns that come while a reading is on the
+// line: a skipped turn is no reading and sends nothing.
+struct MonitorCase {
+  const char* name;
+  std::chrono::milliseconds answer_delay;
+};
+
+class KvxctlMonitorTest : public KvxctlTest, public testing::WithParamInterface<MonitorCase> {};
+
 // Three readings asked, three polls written and no fourth; at the end,
 // what the line did.
-TEST_F(KvxctlTest, MonitorPrintsALineOnlyWhenTheDisplayChanges) {
-  unit->WithModel([](sim::DeviceModel& model) { model.state().display = 0x0507; });
-  const Ran ran = Run({"monitor", "--readings", "3"});
+TEST_P(KvxctlMonitorTest, MonitorPrintsALineOnlyWhenTheDisplayChanges) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    model.state().display = 0x0507;
+    sim::Faults faults;
+    faults.answer_delay = GetParam().answer_delay;
+    model.SetFaults(faults);
+  });
+  // Far over the slow unit's answer, so that no reading goes unanswered.
+  const Ran ran = Run({"monitor", "--readings", "3", "--timeout", "2000"});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   const std::string statistics =
       "line: 3 sent, 3 answered, 0 unanswered, 0 late, 0 refused, 0 bad CRC, 0 cut short, 0 from another address, 0 "
@@ -114,6 +130,12 @@ TEST_F(KvxctlTest, MonitorPrintsALineOnlyWhenTheDisplayChanges) {
   EXPECT_NE(ran.out.find(" ms, median "), std::string::npos) << ran.out;
   EXPECT_EQ(FramesReceived(), std::vector<std::string>(3, "01 03 00 01 00 07 55 C8"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Units, KvxctlMonitorTest,
+                         testing::Values(MonitorCase{"answering_at_once", std::chrono::milliseconds(0)},
+                                         // Four turns of the quick timings' reading for each answer.
+                                         MonitorCase{"slower_than_the_reading", 4 * QuickTimings().auto_read_period}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A unit that takes most of the designed answer time is read at the first
 // request.

@@ -6,7 +6,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
+#include <QTranslator>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -86,6 +89,17 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"unknown_option", {"read", "display", "--bogus"}, 2, "kvxctl: unknown option '--bogus'"},
         MessageCase{"unknown_command_in_polish", {"bogus", "--lang", "pl"}, 2, "nieznane polecenie 'bogus'"},
         MessageCase{"unknown_option_in_polish", {"--lang=pl", "--bogus", "read"}, 2, "nieznana opcja '--bogus'"},
+        MessageCase{"value_missing", {"read", "display", "--port"}, 2, "kvxctl: option '--port' needs a value\n"},
+        MessageCase{"value_missing_in_polish", {"--lang", "pl", "read", "-a"}, 2, "opcja '-a' wymaga wartości"},
+        MessageCase{"value_on_a_switch", {"read", "--verbose=yes"}, 2, "kvxctl: option '--verbose' takes no value\n"},
+        MessageCase{"value_on_a_short_switch", {"read", "-v=1"}, 2, "kvxctl: option '-v' takes no value\n"},
+        MessageCase{"value_on_a_switch_in_polish",
+                    {"read", "--progress=1", "--lang", "pl"},
+                    2,
+                    "opcja '--progress' nie przyjmuje wartości"},
+        // The option's value is the next argument, whatever it looks like.
+        MessageCase{
+            "option_as_a_value", {"read", "display", "--lang", "--port"}, 2, "--lang takes en or pl, not '--port'"},
         MessageCase{"other_language",
                     {"read", "display", "--port", "UNIT", "--lang", "de"},
                     2,
@@ -185,6 +199,24 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "kvxctl: --readings nie dotyczy polecenia write: jest dla monitor\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Qt words a bad option in its own language and version; kvxctl tells the
+// same whatever they are. Here Qt speaks Polish and kvxctl English.
+TEST(KvxctlOptionFaultTest, DoesNotDependOnQtsWords) {
+  QTranslator polish_qt;
+  if (!polish_qt.load(QLocale(QLocale::Polish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    GTEST_SKIP() << "Qt's Polish translation (qtbase_pl) is not installed";
+  }
+  ASSERT_TRUE(QCoreApplication::installTranslator(&polish_qt));
+  const Ran missing = Kvxctl({"read", "display", "--port"});
+  const Ran given_to_a_switch = Kvxctl({"read", "display", "--verbose=yes"});
+  QCoreApplication::removeTranslator(&polish_qt);
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_EQ(missing.err, "kvxctl: option '--port' needs a value\n");
+  EXPECT_EQ(given_to_a_switch.exit_code, 2);
+  EXPECT_EQ(given_to_a_switch.err, "kvxctl: option '--verbose' takes no value\n");
+}
 
 struct JsonErrorCase {
   const char* name;

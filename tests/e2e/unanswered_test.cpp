@@ -111,7 +111,7 @@ TEST_F(WindowSlowUnitTest, EachLateAnswerReachesTheGroupItAnswers) {
         << round << ": " << firmwareVersionLabel->text().toStdString();
     EXPECT_EQ(displayNumberBox->text(), number) << "the version's answer reached the display";
   }
-  const LineStatistics& statistics = main->session().Statistics();
+  const LineStatistics& statistics = main->connection().Statistics();
   EXPECT_EQ(statistics.late(), static_cast<uint64_t>(2 * kRounds));
 }
 

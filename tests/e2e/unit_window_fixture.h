@@ -82,7 +82,7 @@ class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
     ASSERT_TRUE(QTest::qWaitFor([&] { return firmwareVersionLabel->text() == "0.12"; }, kWaitMs));
     // The LEDs, outputs and inputs are read next: the line is the test's
     // once that is answered.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs));
   }
 
   // A firmware file, written to a folder of the test's own.
@@ -111,7 +111,7 @@ class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
     return QTest::qWaitFor(
         [&] {
           return statusBox->text() == QStringLiteral("POŁĄCZONY") && firmwareVersionLabel->text() == version &&
-                 main->session().Idle();
+                 main->connection().Idle();
         },
         kWaitMs);
   }

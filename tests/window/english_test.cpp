@@ -173,7 +173,7 @@ class WindowTextTest : public WindowTest, public testing::WithParamInterface<Lan
   void Connect() {
     Click(startButton);
     ASSERT_EQ(statusBox->text(), Status("POŁĄCZONY"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs));
   }
 
   // The unit stops answering; a read finds it out.
@@ -187,7 +187,7 @@ class WindowTextTest : public WindowTest, public testing::WithParamInterface<Lan
   // unit's version.
   void ReadDevice() {
     Click(readModeButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs));
   }
 };
 
@@ -305,7 +305,7 @@ TEST_P(WindowTextTest, EveryWindowIsInItsLanguageAndEveryTextFits) {
   };
   for (const ButtonState& state : zapis_button_states) {
     state.bring();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs));
     ExpectShown(*main, state.name);
   }
 

@@ -144,6 +144,22 @@ TEST_F(PortListTest, RefreshWhileConnectedToAnotherPortMovesToTheFirst) {
   EXPECT_EQ(port.PortName(), "COM1");
   EXPECT_TRUE(port.Connected());
   EXPECT_EQ(statusBox->text(), QStringLiteral("POŁĄCZONY"));
+  // START reads the unit on the new port.
+  EXPECT_TRUE(startButton->isEnabled());
+}
+
+// A list without a port withholds START, also while connected, until the
+// line is shown again.
+TEST_F(PortListTest, RefreshWithoutAPortWhileConnectedWithholdsStartUntilStop) {
+  Start();
+  Connect();
+  ports.ports = std::vector<PortEntry>{};
+  Click(portListButton);
+  EXPECT_FALSE(startButton->isEnabled());
+  EXPECT_TRUE(port.Connected());
+
+  Click(stopButton);
+  EXPECT_TRUE(startButton->isEnabled());
 }
 
 TEST_F(PortListTest, PortSwitchThatFailsWhileConnectedEndsDisconnected) {

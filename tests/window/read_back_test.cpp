@@ -108,7 +108,7 @@ class ReadBackTest : public WindowTest {
   }
 
   bool Idle() {
-    return QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs);
+    return QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs);
   }
 };
 

@@ -15,7 +15,6 @@
 #include <QTime>
 #include <memory>
 
-#include "session/line_lease.h"
 #include "tests/support/tshark.h"
 #include "tests/window/panel_test_helpers.h"
 #include "tests/window/real_save_dialog.h"
@@ -26,6 +25,12 @@ namespace {
 class TrafficLogTest : public ConnectedWindowTest {
  protected:
   void SwitchLog() { Click(trafficViewBox); }
+
+  // A frame of the test's own on the line, as the firmware update writes its
+  // blocks: the view shows what the line reports.
+  void Sent(const Bytes& frame) {
+    emit main->connection().Traffic(TrafficEvent{TrafficKind::kSent, frame, 0, QTime::currentTime()});
+  }
 
   QStringList Lines() {
     const QString text = trafficView->toPlainText();
@@ -201,20 +206,18 @@ INSTANTIATE_TEST_SUITE_P(Boxes, HalfTypedBoxTest,
 // back through the log keeps his place.
 TEST_F(TrafficLogTest, FollowsNewLinesOnlyWhileTheViewIsAtTheEnd) {
   SwitchLog();
-  // Frames of its own, written as the firmware update writes its blocks.
-  const std::unique_ptr<LineLease> lease = main->session().LeaseLine();
   QScrollBar* scroll = trafficView->verticalScrollBar();
-  for (int n = 0; n < 100; ++n) lease->SendFrame(Bytes{static_cast<uint8_t>(n)});
+  for (int n = 0; n < 100; ++n) Sent(Bytes{static_cast<uint8_t>(n)});
   ASSERT_GT(scroll->maximum(), 10);
   EXPECT_EQ(scroll->value(), scroll->maximum());
 
   scroll->setValue(10);
-  lease->SendFrame(Bytes{0xAA});
+  Sent(Bytes{0xAA});
   EXPECT_EQ(scroll->value(), 10);
   EXPECT_EQ(Lines().back(), "TX: AA,");
 
   scroll->setValue(scroll->maximum());
-  lease->SendFrame(Bytes{0xBB});
+  Sent(Bytes{0xBB});
   EXPECT_EQ(scroll->value(), scroll->maximum());
   EXPECT_EQ(Lines().back(), "TX: BB,");
 }
@@ -232,13 +235,11 @@ bool ShowsTheLastLine(const QPlainTextEdit* view) {
 // the lines after it are followed.
 TEST_F(TrafficLogTest, FollowsAgainAfterTheLogIsClearedWhileReadingBack) {
   SwitchLog();
-  // Frames of its own, written as the firmware update writes its blocks.
-  const std::unique_ptr<LineLease> lease = main->session().LeaseLine();
   QScrollBar* scroll = trafficView->verticalScrollBar();
-  for (int n = 0; n < 100; ++n) lease->SendFrame(Bytes{static_cast<uint8_t>(n)});
+  for (int n = 0; n < 100; ++n) Sent(Bytes{static_cast<uint8_t>(n)});
   scroll->setValue(0);
   Click(clearTrafficButton);
-  for (int n = 0; n < 100; ++n) lease->SendFrame(Bytes{static_cast<uint8_t>(n)});
+  for (int n = 0; n < 100; ++n) Sent(Bytes{static_cast<uint8_t>(n)});
   ASSERT_GT(scroll->maximum(), 0);
   EXPECT_EQ(scroll->value(), scroll->maximum());
   EXPECT_TRUE(ShowsTheLastLine(trafficView));
@@ -246,8 +247,6 @@ TEST_F(TrafficLogTest, FollowsAgainAfterTheLogIsClearedWhileReadingBack) {
 
 TEST_F(TrafficLogTest, FollowsNewLinesAfterCzasIsTicked) {
   SwitchLog();
-  // Frames of its own, written as the firmware update writes its blocks.
-  const std::unique_ptr<LineLease> lease = main->session().LeaseLine();
   // A frame whose line just fits the view, and wraps once its time is shown.
   const QFontMetrics metrics(trafficView->font());
   const int width = trafficView->viewport()->width() - 2 * static_cast<int>(trafficView->document()->documentMargin());
@@ -257,11 +256,11 @@ TEST_F(TrafficLogTest, FollowsNewLinesAfterCzasIsTicked) {
   }
   ASSERT_GE(metrics.horizontalAdvance("00:00:00.000 TX: " + QString("00,").repeated(static_cast<int>(frame.size()))),
             width);
-  for (int n = 0; n < 300; ++n) lease->SendFrame(frame);
+  for (int n = 0; n < 300; ++n) Sent(frame);
   ASSERT_TRUE(ShowsTheLastLine(trafficView));
   RightClickLog("Czas");
   for (int n = 0; n < 50; ++n) {
-    lease->SendFrame(frame);
+    Sent(frame);
     QCoreApplication::processEvents();
   }
   EXPECT_TRUE(ShowsTheLastLine(trafficView));
@@ -270,10 +269,8 @@ TEST_F(TrafficLogTest, FollowsNewLinesAfterCzasIsTicked) {
 
 TEST_F(TrafficLogTest, OldestLinesGoBeyondFiveThousand) {
   SwitchLog();
-  // Frames of its own, written as the firmware update writes its blocks.
-  const std::unique_ptr<LineLease> lease = main->session().LeaseLine();
   for (int n = 0; n < 5002; ++n) {
-    lease->SendFrame(Bytes{static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+    Sent(Bytes{static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
   }
   const QStringList lines = Lines();
   ASSERT_EQ(lines.size(), 5000);

@@ -155,7 +155,7 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
   // Reads still on the line (those of a unit at a new address) are refused
   // first, so that the line is free.
   int AddressOnTheWire() {
-    for (int refused = 0; refused < 8 && !main->session().Idle(); ++refused) {
+    for (int refused = 0; refused < 8 && !main->connection().Idle(); ++refused) {
       port.Receive(RefusalOf(port.written.last()));
     }
     const qsizetype before = port.written.size();
