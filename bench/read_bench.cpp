@@ -3,7 +3,9 @@
 // window and kvxctl share (the request sent, the event loop run until the
 // session reports the answer), and READS by libmodbus on the same unit and
 // line, the two taking turns of 100. Prints the median and the 99th
-// percentile of each, and their ratio.
+// percentile of each, and their ratio. Each turn's session is a fresh
+// connection, which listens for its first quiet time before the first read:
+// that read is not timed.
 //
 //   read_bench [READS]   (default 1000)
 #include <modbus.h>
@@ -67,13 +69,16 @@ int main(int argc, char* argv[]) {
       QElapsedTimer clock;
       QEventLoop loop;
       bool answered = false;
-      for (int n = 0; n < turn; ++n) {
+      // A fresh connection listens for its first quiet time before the
+      // first request goes out: that read is no round trip, and is not
+      // timed.
+      for (int n = -1; n < turn; ++n) {
         answered = false;
         clock.start();
         kvx::UnitReply* reply = session.Send(kvx::requests::ReadDisplay(kvx::BusAddress(1)));
         QObject::connect(reply, &kvx::UnitReply::Unanswered, &loop, [&] { loop.quit(); });
-        QObject::connect(reply, &kvx::UnitReply::Answered, &loop, [&] {
-          ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
+        QObject::connect(reply, &kvx::UnitReply::Answered, &loop, [&, n] {
+          if (n >= 0) ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
           answered = true;
           loop.quit();
         });

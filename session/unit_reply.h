@@ -8,6 +8,7 @@
 #include "registers/unit_answer.h"
 #include "registers/unit_request.h"
 #include "session/answer_watch.h"
+#include "session/line_account.h"
 
 namespace kvx {
 
@@ -29,6 +30,8 @@ enum class ReplyError {
 // One request given to the session, and what became of it. It ends once,
 // with Finished after the signal that says how; an answer that comes after
 // the reply ended unanswered is the session's AnsweredLate, not this reply's.
+// While it waits it keeps what the line did (account()): why a request
+// ended unanswered is read from there.
 // The session owns the reply and deletes it later once nothing more can come
 // of it: connect to it, do not keep it.
 class UnitReply : public QObject {
@@ -48,6 +51,9 @@ class UnitReply : public QObject {
   const UnitAnswer& answer() const { return answer_; }
   ReplyError error() const { return error_; }
   QString ErrorString() const { return error_string_; }
+  // What the line did while the request waited, each attempt; complete
+  // once the reply has ended.
+  const LineAccount& account() const { return account_; }
 
  signals:
   // The request's frame went out (again for each attempt).
@@ -73,6 +79,7 @@ class UnitReply : public QObject {
   UnitAnswer answer_ = NotAnAnswer{};
   ReplyError error_ = ReplyError::kNone;
   QString error_string_;
+  LineAccount account_;
 };
 
 }  // namespace kvx

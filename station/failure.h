@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -39,7 +40,8 @@ inline constexpr char kPortFailed[] = "port_failed";
 
 // A failure that ends a command: its exit code, its stable code and the
 // message in the run's language. For a port that would not open, also the
-// port and what to do about it, a line each.
+// port and what to do about it, a line each. For a request left
+// unanswered, why: the cause's stable name and what the line did, counted.
 class CliFailure : public std::runtime_error {
  public:
   CliFailure(ExitCode code, const char* error, const QString& message)
@@ -54,6 +56,13 @@ class CliFailure : public std::runtime_error {
   const QString& message() const { return message_; }
   const QString& port() const { return port_; }
   const QStringList& hint() const { return hint_; }
+  // "silent", "garbled", ...; empty when the failure is no unanswered request.
+  const QString& cause() const { return cause_; }
+  const QJsonObject& counts() const { return counts_; }
+  void SetCause(const QString& cause, const QJsonObject& counts) {
+    cause_ = cause;
+    counts_ = counts;
+  }
 
  private:
   ExitCode code_;
@@ -61,6 +70,8 @@ class CliFailure : public std::runtime_error {
   QString message_;
   QString port_;
   QStringList hint_;
+  QString cause_;
+  QJsonObject counts_;
 };
 
 // Bad usage: exit 2.

@@ -83,6 +83,12 @@ QString UnitFlashEnd::error() const {
   return check_failure ? check_failure->error() : QString();
 }
 
+QString UnitFlashEnd::cause() const {
+  if (interrupted) return {};
+  if (failure) return failure->cause();
+  return check_failure ? check_failure->cause() : QString();
+}
+
 QString UnitFlashEnd::update() const {
   if (!update_begun) return {};
   if (update_done) return QStringLiteral("done");
@@ -184,11 +190,12 @@ void UnitFlash::Start(Approach approach) {
       return;
     }
     const Timings& timings = link_.session().timings();
-    End(CliFailure(
-        kExitNoAnswer, error_code::kNotBack,
-        link_.port_name() + ": " +
-            QCoreApplication::translate("kvxctl", "the unit did not come back after the update (no answer for %1 s)")
-                .arg(static_cast<double>(timings.comeback_limit.count()) / 1000.0)));
+    End(WithLastCause(CliFailure(kExitNoAnswer, error_code::kNotBack,
+                                 link_.port_name() + ": " +
+                                     QCoreApplication::translate(
+                                         "kvxctl", "the unit did not come back after the update (no answer for %1 s)")
+                                         .arg(static_cast<double>(timings.comeback_limit.count()) / 1000.0)),
+                      link_.session()));
   });
   if (approach == Approach::kLookInBootloader) {
     found_ = false;
@@ -306,8 +313,10 @@ void UnitFlash::Checked(const CheckEnd& end) {
     End(std::nullopt);
     return;
   }
-  End(CliFailure(end.result == CheckEnd::Result::kUnanswered ? kExitNoAnswer : kExitRefused, error_code::kCheckFailed,
-                 link_.port_name() + ": " + CheckFailureText(end, verify_.expected_inputs)));
+  const CliFailure failure(end.result == CheckEnd::Result::kUnanswered ? kExitNoAnswer : kExitRefused,
+                           error_code::kCheckFailed,
+                           link_.port_name() + ": " + CheckFailureText(end, verify_.expected_inputs));
+  End(end.result == CheckEnd::Result::kUnanswered ? WithLastCause(failure, link_.session()) : failure);
 }
 
 void UnitFlash::Confirm(bool seen_working) {

@@ -2,6 +2,77 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pl_PL" sourcelanguage="en">
 <context>
+    <name>LineAccount</name>
+    <message>
+        <source>check the line&apos;s speed (115200 8N1), its termination and noise on the wires</source>
+        <translation>sprawdź prędkość łącza (115200 8N1), jego terminację i zakłócenia na przewodach</translation>
+    </message>
+    <message>
+        <source>nothing came back from address %1 (attempts: %2): check the address, the port, the unit&apos;s power and the A and B wires</source>
+        <translation>nic nie wróciło z adresu %1 (prób: %2): sprawdź adres, port, zasilanie urządzenia i przewody A i B</translation>
+    </message>
+    <message>
+        <source>bytes came back but made no answer (bytes: %1, attempts: %2): %3</source>
+        <translation>wróciły bajty, ale nie złożyły się w odpowiedź (bajtów: %1, prób: %2): %3</translation>
+    </message>
+    <message>
+        <source>answers came back but failed their check (bad CRC: %1, attempts: %2, bytes: %3): %4</source>
+        <translation>odpowiedzi wróciły, ale nie przeszły kontroli (złe CRC: %1, prób: %2, bajtów: %3): %4</translation>
+    </message>
+    <message>
+        <source>the unit at address %1 answered (asked: %2): two units may share an address, or %3 is wrong</source>
+        <translation>odpowiedziało urządzenie o adresie %1 (pytano: %2): dwa urządzenia mogą mieć ten sam adres albo %3 jest błędny</translation>
+    </message>
+    <message>
+        <source>only the adapter&apos;s echo came back (attempts: %1): the unit does not answer; check the address, the unit&apos;s power and the A and B wires</source>
+        <translation>wróciło tylko echo adaptera (prób: %1): urządzenie nie odpowiada; sprawdź adres, zasilanie urządzenia i przewody A i B</translation>
+    </message>
+    <message>
+        <source>answers came back cut short (bytes of the last: %1, attempts: %2): check the A and B wires, the unit&apos;s power, and that the answer time is long enough for the line</source>
+        <translation>odpowiedzi wróciły urwane (bajtów ostatniej: %1, prób: %2): sprawdź przewody A i B, zasilanie urządzenia i czy czas odpowiedzi wystarcza dla łącza</translation>
+    </message>
+    <message>
+        <source>the unit answered, but not this request (frames: %1): another program may be asking on the same line, or the unit&apos;s firmware does not know the request</source>
+        <translation>urządzenie odpowiedziało, ale nie na to zapytanie (ramek: %1): na tym łączu może pytać inny program albo oprogramowanie urządzenia nie zna tego zapytania</translation>
+    </message>
+    <message>
+        <source>nothing came back</source>
+        <translation>nic nie wróciło</translation>
+    </message>
+    <message>
+        <source>bytes without an answer: %1</source>
+        <translation>bajty bez odpowiedzi: %1</translation>
+    </message>
+    <message>
+        <source>bad CRC: %1</source>
+        <translation>złe CRC: %1</translation>
+    </message>
+    <message>
+        <source>answer from address %1</source>
+        <translation>odpowiedź z adresu %1</translation>
+    </message>
+    <message>
+        <source>echo only</source>
+        <translation>tylko echo</translation>
+    </message>
+    <message>
+        <source>cut short, bytes: %1</source>
+        <translation>urwana, bajtów: %1</translation>
+    </message>
+    <message>
+        <source>does not fit the request: %1</source>
+        <translation>nie pasuje do zapytania: %1</translation>
+    </message>
+    <message>
+        <source>the unit at address %1 answered, but late: after %2 ms; a longer answer time would take its answers in time</source>
+        <translation>urządzenie o adresie %1 odpowiedziało, ale za późno: po %2 ms; dłuższy czas odpowiedzi przyjąłby jego odpowiedzi na czas</translation>
+    </message>
+    <message>
+        <source>late: %1 ms</source>
+        <translation>spóźniona: %1 ms</translation>
+    </message>
+</context>
+<context>
     <name>kvxctl</name>
     <message>
         <source>%1 must be a number from %2 to %3, not &apos;%4&apos;</source>
@@ -66,10 +137,6 @@
     <message>
         <source>monitor what: display or inputs, not &apos;%1&apos;</source>
         <translation>co obserwować: display lub inputs, a nie &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>no answer from the unit at address %1 on %2</source>
-        <translation>brak odpowiedzi urządzenia o adresie %1 na %2</translation>
     </message>
     <message>
         <source>no command given; see kvxctl --help</source>
@@ -396,10 +463,6 @@
         <translation>wyjątek %1: %2</translation>
     </message>
     <message>
-        <source>line: %1 sent, %2 answered, %3 unanswered, %4 refused%5, %6 bad CRC, %7 cut short, %8 echoes</source>
-        <translation>łącze: %1 wysłanych, %2 z odpowiedzią, %3 bez odpowiedzi, %4 odmów%5, %6 ze złym CRC, %7 urwanych, %8 ech</translation>
-    </message>
-    <message>
         <source>; answer time least %1 ms, median %2 ms, greatest %3 ms</source>
         <translation>; czas odpowiedzi najkrótszy %1 ms, mediana %2 ms, najdłuższy %3 ms</translation>
     </message>
@@ -468,6 +531,10 @@
         <translation>kontrola końcowa nieudana: operator widział, że coś nie działa</translation>
     </message>
     <message>
+        <source>SET ASIDE BEFORE THE FIRST REQUEST: </source>
+        <translation>POMINIĘTE PRZED PIERWSZYM ZAPYTANIEM: </translation>
+    </message>
+    <message>
         <source>%1/%2 blocks</source>
         <translation>%1/%2 bloków</translation>
     </message>
@@ -516,6 +583,18 @@
     <message>
         <source>the port was lost while the operator was asked to confirm the check</source>
         <translation>utracono połączenie z portem, gdy operator miał potwierdzić kontrolę</translation>
+    </message>
+    <message>
+        <source>line: %1 sent, %2 answered, %3 unanswered, %4 late, %5 refused%6, %7 bad CRC, %8 cut short, %9 from another address, %10 not fitting, %11 echoes</source>
+        <translation>łącze: %1 wysłanych, %2 z odpowiedzią, %3 bez odpowiedzi, %4 spóźnionych, %5 odmów%6, %7 ze złym CRC, %8 urwanych, %9 z innego adresu, %10 niepasujących, %11 ech</translation>
+    </message>
+    <message>
+        <source>; bytes set aside before the first request: %1</source>
+        <translation>; bajty pominięte przed pierwszym zapytaniem: %1</translation>
+    </message>
+    <message>
+        <source>; the last unanswered: %1</source>
+        <translation>; ostatnie bez odpowiedzi: %1</translation>
     </message>
     <message>
         <source>the pseudo-terminal belongs to user %1, whose program made it, and no group may open it: run kvxctl as %1, or start the program that makes it (such as kvx-sim) as yourself, without sudo</source>

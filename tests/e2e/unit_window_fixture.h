@@ -20,6 +20,7 @@
 #include "tests/support/fake_desktop.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/main_window_widgets.h"
+#include "tests/support/polish_shared_words.h"
 #include "tests/support/quick_timings.h"
 #include "tests/support/shown_dialog.h"
 #include "tests/support/update_through_window.h"
@@ -41,6 +42,7 @@ class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
   WatchedPorts port;
   SystemPortList ports;
   FakeDesktop desktop;
+  PolishSharedWords shared_words;
   std::unique_ptr<MainWindow> main;
   // The waits the window is built with: small ones, so that no test waits
   // the designed times; a test may set its own before Start.

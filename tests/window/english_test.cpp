@@ -147,6 +147,7 @@ class WindowTextTest : public WindowTest, public testing::WithParamInterface<Lan
 
   void SetUp() override {
     WindowTest::SetUp();
+    if (GetParam() == Language::kEnglish) shared_words.Remove();
     ASSERT_TRUE(InstallLanguage(translator, GetParam()));
   }
 
@@ -346,7 +347,12 @@ TEST_P(WindowTextTest, TextsShortenedOrCutAreWholeInTheirTooltips) {
   EXPECT_EQ(statusBox->toolTip(), "");
   FallSilent();
   EXPECT_EQ(statusBox->text(), Status("BRAK ODP."));
-  EXPECT_EQ(statusBox->toolTip(), English() ? "NO ANSWER" : "BRAK ODPOWIEDZI");
+  // The long form, and on its next line why, in the window's language.
+  EXPECT_EQ(statusBox->toolTip(),
+            English() ? "NO ANSWER\nnothing came back from address 1 (attempts: 1): check the address, the port, the "
+                        "unit's power and the A and B wires"
+                      : "BRAK ODPOWIEDZI\nnic nie wróciło z adresu 1 (prób: 1): sprawdź adres, port, zasilanie "
+                        "urządzenia i przewody A i B");
   ExpectCaptionFits(statusBox);
 
   unit.silent = false;

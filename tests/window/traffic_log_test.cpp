@@ -558,7 +558,7 @@ TEST_F(RecordTest, WritesEveryLineAsItComesAlsoWhileHiddenUntilChosenAgain) {
                          "RX: 01,83,02,C0,F1,", QStringLiteral("ODMOWA: 01,03,00,64,00,01,C5,D5, (wyjątek 2)"),
                          "TX: 01,03,00,01,00,01,D5,CA,"}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Recorded(path).size() == 7; }, kWaitMs));
-  EXPECT_EQ(Untimed(Recorded(path)).back(), "BRAK ODPOWIEDZI NA: 01,03,00,01,00,01,D5,CA,");
+  EXPECT_EQ(Untimed(Recorded(path)).back(), "BRAK ODPOWIEDZI NA: 01,03,00,01,00,01,D5,CA, — nic nie wróciło");
   for (const QString& line : recorded) {
     const QTime logged = QTime::fromString(line.left(12), QStringLiteral("hh:mm:ss.zzz"));
     // Not across midnight.
@@ -731,6 +731,41 @@ TEST_F(TrafficLogTest, StatystykaLaczaShowsTheLinesCountsSinceStart) {
   EXPECT_EQ(value("badCrcValue"), "0");
   EXPECT_NE(value("answerTimeValue").find("mediana"), std::string::npos) << value("answerTimeValue");
   shown[0]->close();
+}
+
+// "Statystyka łącza" says why the last request left unanswered went so,
+// and counts what came that could not be taken: an answer from another
+// address, one that failed its CRC, one that came late.
+TEST_F(TrafficLogTest, StatystykaLaczaShowsTheLastCauseAndWhatCouldNotBeTaken) {
+  SwitchLog();
+  Click(readModeButton);
+  port.Receive(Wire("02 03 02 01 0C FD D1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return statusBox->text() == "BRAK ODP."; }, kWaitMs));
+  // The next request waits for the line to go quiet; its answer fails its
+  // check, then the right one comes, late.
+  Click(readInputsButton);
+  ASSERT_TRUE(WaitForWritten(2));
+  port.Receive(Wire("01 03 02 00 00 00 00"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Lines().last().startsWith("BRAK ODPOWIEDZI NA: "); }, kWaitMs));
+  EXPECT_EQ(Lines().last(), "BRAK ODPOWIEDZI NA: 01,03,00,04,00,01,C5,CB, — złe CRC: 1");
+  RightClickLog("Statystyka łącza");
+  QWidget* shown = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible() && widget->windowTitle() == "Statystyka łącza") shown = widget;
+  }
+  ASSERT_NE(shown, nullptr);
+  const auto value = [&](const char* name) { return shown->findChild<QLabel*>(name)->text().toStdString(); };
+  EXPECT_EQ(value("otherAddressValue"), "1");
+  EXPECT_EQ(value("badCrcValue"), "1");
+  EXPECT_EQ(value("lastCauseValue"),
+            "odpowiedzi wróciły, ale nie przeszły kontroli (złe CRC: 1, prób: 1, bajtów: 7): sprawdź prędkość łącza "
+            "(115200 8N1), jego terminację i zakłócenia na przewodach");
+
+  port.Receive(AnswerTo(port.written.last()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return value("lateValue") == "1"; }, kWaitMs)) << value("lateValue");
+  EXPECT_EQ(value("lastCauseValue").rfind("urządzenie o adresie 1 odpowiedziało, ale za późno: po ", 0), 0u)
+      << value("lastCauseValue");
+  shown->close();
 }
 
 }  // namespace
