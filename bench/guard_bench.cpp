@@ -114,9 +114,10 @@ Tally OneConnection(const kvx::sim::VirtualUnit& unit, int reads) {
   clock.start();
   for (int n = 0; n < reads; ++n) {
     kvx::UnitReply* reply = session->Send(ReadOf(n));
-    QObject::connect(reply, &kvx::UnitReply::Answered, session.get(), [&tally, reply](const kvx::UnitAnswer& answer) {
+    QObject::connect(reply, &kvx::UnitReply::Finished, session.get(), [&tally, reply](kvx::ReplyEnd end) {
+      if (end != kvx::ReplyEnd::kAnswered) return;
       ++tally.in_time;
-      if (!Right(reply->request(), answer)) ++tally.wrong;
+      if (!Right(reply->request(), reply->answer())) ++tally.wrong;
     });
     Await(reply);
   }
@@ -138,8 +139,8 @@ Tally ConnectionEach(const kvx::sim::VirtualUnit& unit, int reads) {
     kvx::UnitReply* reply = session->Send(ReadOf(n));
     const kvx::UnitRequest request = reply->request();
     kvx::UnitAnswer answer = kvx::NotAnAnswer{};
-    QObject::connect(reply, &kvx::UnitReply::Answered, session.get(),
-                     [&answer](const kvx::UnitAnswer& given) { answer = given; });
+    QObject::connect(reply, &kvx::UnitReply::Finished, session.get(),
+                     [&answer, reply](kvx::ReplyEnd) { answer = reply->answer(); });
     if (Await(reply) != kvx::ReplyEnd::kAnswered) {
       ++tally.unanswered;
       continue;

@@ -102,10 +102,9 @@ std::optional<Figures> RoundTrips(const Route& route, int reads) {
     answered = false;
     clock.start();
     kvx::UnitReply* reply = session.Send(kvx::requests::ReadDisplay(kvx::BusAddress(1)));
-    QObject::connect(reply, &kvx::UnitReply::Unanswered, &loop, [&] { loop.quit(); });
-    QObject::connect(reply, &kvx::UnitReply::Answered, &loop, [&] {
-      us.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
-      answered = true;
+    QObject::connect(reply, &kvx::UnitReply::Finished, &loop, [&](kvx::ReplyEnd end) {
+      answered = end == kvx::ReplyEnd::kAnswered;
+      if (answered) us.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
       loop.quit();
     });
     loop.exec();

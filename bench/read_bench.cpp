@@ -76,10 +76,9 @@ int main(int argc, char* argv[]) {
         answered = false;
         clock.start();
         kvx::UnitReply* reply = session.Send(kvx::requests::ReadDisplay(kvx::BusAddress(1)));
-        QObject::connect(reply, &kvx::UnitReply::Unanswered, &loop, [&] { loop.quit(); });
-        QObject::connect(reply, &kvx::UnitReply::Answered, &loop, [&, n] {
-          if (n >= 0) ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
-          answered = true;
+        QObject::connect(reply, &kvx::UnitReply::Finished, &loop, [&, n](kvx::ReplyEnd end) {
+          answered = end == kvx::ReplyEnd::kAnswered;
+          if (answered && n >= 0) ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
           loop.quit();
         });
         loop.exec();

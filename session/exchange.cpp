@@ -234,11 +234,18 @@ void Exchange::WriteFrame(const Request& request) {
   if (!receiver_.RxBuffer().empty()) TakeAnswers();
 }
 
-void Exchange::SendFrame(std::span<const uint8_t> frame) {
+bool Exchange::SendFrame(std::span<const uint8_t> frame) {
   echo_filter_.Expect(frame);
-  line_.Write(frame);
+  try {
+    line_.Write(frame);
+  } catch (...) {
+    // Refused by a line lost while it ran: the loss is its report.
+    if (line_.State() == ConnectionState::kOpen) ReportTo(failures_, std::current_exception());
+    return false;
+  }
   Capture(capture_.Sent(frame, FrameProtocol::kBootloader));
   Report(TrafficKind::kSent, Bytes(frame.begin(), frame.end()));
+  return true;
 }
 
 void Exchange::Receive(const QByteArray& received) {

@@ -102,8 +102,9 @@ class Exchange : public QObject {
   friend class LineLease;
   void Lease() { leased_ = true; }
   void Release() { leased_ = false; }
-  // Written at once as it stands; throws ComPortError when the port refuses.
-  void SendFrame(std::span<const uint8_t> frame);
+  // Written at once as it stands; false when the port refuses it, reported
+  // once as a refused request's write is.
+  bool SendFrame(std::span<const uint8_t> frame);
 
   struct Request {
     UnitRequest request;

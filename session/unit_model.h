@@ -80,7 +80,8 @@ class UnitModel : public QObject {
   // request left without an answer leaves its groups stale, no longer
   // pending.
   // Each is a command that stops the automatic reading, unless it says
-  // otherwise. Each throws as Session::Send does.
+  // otherwise. None throws: as Session::Send, a request that never
+  // went out ends its reply kLineLost, error() says why.
   UnitReply* ReadDisplay();
   // The technician's click on the display's write: the automatic reading
   // stops and the boxes wait from the click on, even when what was typed

@@ -35,12 +35,7 @@ void UnitPresence::Await(Awaited awaited, const PresencePace& pace) {
   awaited_ = awaited;
   pace_ = pace;
   since_start_.start();
-  try {
-    Ask();
-  } catch (...) {
-    Stop();
-    throw;
-  }
+  Ask();
 }
 
 void UnitPresence::Stop() {

@@ -101,11 +101,10 @@ UnitReply* UnitModel::Send(const UnitRequest& request, const Judging& judging, b
 }
 
 void UnitModel::Follow(UnitReply* reply, const Purpose& purpose) {
-  const auto take = Guarded<const UnitAnswer&>(
-      failures_, [this, reply, purpose](const UnitAnswer& answer) { Take(reply->request(), answer, purpose); });
-  connect(reply, &UnitReply::Answered, this, take);
-  connect(reply, &UnitReply::Refused, this, Guarded<uint8_t>(failures_, [this, reply](uint8_t exception_code) {
-            TakeRefusal(reply->request(), exception_code);
+  // A refusal is an answer too: Take hands it to TakeRefusal, once.
+  connect(reply, &UnitReply::Finished, this, Guarded<ReplyEnd>(failures_, [this, reply, purpose](ReplyEnd end) {
+            if (end == ReplyEnd::kAnswered || end == ReplyEnd::kRefused)
+              Take(reply->request(), reply->answer(), purpose);
           }));
 }
 

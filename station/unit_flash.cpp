@@ -221,7 +221,7 @@ void UnitFlash::StartUpdate(Approach approach) {
   if (over_) return;
   updating_ = true;
   end_.stage = FlashStage::kUpdating;
-  updater_ = std::make_unique<FirmwareUpdater>(link_.session(), link_);
+  updater_ = std::make_unique<FirmwareUpdater>(link_.session());
   connect(updater_.get(), &FirmwareUpdater::Progressed, this, [this](const UpdateProgress& progress) {
     end_.block = progress.blocks_acknowledged;
     end_.resends = progress.resends;

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <map>
@@ -32,6 +33,12 @@
 
 namespace kvx {
 namespace {
+
+// How often the reply watched by finished (a spy on Finished) ended as end.
+long EndedAs(const QSignalSpy& finished, ReplyEnd end) {
+  return std::ranges::count_if(finished,
+                               [end](const QList<QVariant>& told) { return told.at(0).value<ReplyEnd>() == end; });
+}
 
 constexpr int kPatienceMs = 5000;
 
@@ -100,11 +107,9 @@ class SessionTest : public testing::Test {
   // Sends the request; what its reply says is kept in answered.
   UnitReply* Send(const UnitRequest& request, RequestKind kind = RequestKind::kCommand) {
     UnitReply* reply = session.Send(request, kind);
-    QObject::connect(reply, &UnitReply::Answered, [this, reply](const UnitAnswer& answer) {
-      answered.push_back({reply->request(), answer});
-    });
-    QObject::connect(reply, &UnitReply::Refused, [this, reply](uint8_t code) {
-      answered.push_back({reply->request(), Refused{code}});
+    QObject::connect(reply, &UnitReply::Finished, [this, reply](ReplyEnd end) {
+      if (end == ReplyEnd::kAnswered || end == ReplyEnd::kRefused)
+        answered.push_back({reply->request(), reply->answer()});
     });
     return reply;
   }
@@ -145,12 +150,12 @@ TEST_F(SessionTest, SecondRequestWaitsForTheFirstAnswer) {
 }
 
 TEST_F(SessionTest, SecondRequestGoesOutOnceTheFirstIsGivenUp) {
-  QSignalSpy first_ended(ReadDevice(), &UnitReply::Unanswered);
+  QSignalSpy first_ended(ReadDevice(), &UnitReply::Finished);
   ReadInputs();
   ASSERT_TRUE(WaitForFrames(2));
   EXPECT_EQ(Written(), (std::vector<std::string>{kReadDevice, kReadInputs}));
   EXPECT_EQ(Traffic(TrafficKind::kUnanswered), std::vector<std::string>{kReadDevice});
-  EXPECT_EQ(first_ended.size(), 1);  // the window sends once
+  EXPECT_EQ(EndedAs(first_ended, ReplyEnd::kUnanswered), 1);  // the window sends once
 }
 
 // Only an answer that fits the request on the line is taken; the rest is
@@ -309,7 +314,6 @@ TEST_F(ReplyEndTest, RefusedWithItsExceptionCodeAndTheObserversAreTold) {
 TEST_F(ReplyEndTest, UnansweredOnceAfterEveryAttemptThenALateAnswerIsTheSessions) {
   UnitReply* reply = Send(UnitRequest::Read(kUnit, kDeviceRegister, kOneRegister), RequestKind::kCommand);
   std::unique_ptr<QSignalSpy> finished(Watch(reply));
-  QSignalSpy answered_by_reply(reply, &UnitReply::Answered);
   ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
   EXPECT_EQ(EndOf(*finished), ReplyEnd::kUnanswered);
   port.Receive(WithCrc("01 03 02 01 0C"));
@@ -318,8 +322,7 @@ TEST_F(ReplyEndTest, UnansweredOnceAfterEveryAttemptThenALateAnswerIsTheSessions
   EXPECT_EQ(answered[0].request.RegisterAddress(), kDeviceRegister);
   EXPECT_EQ(answered[0].answer, kDeviceAnswer);
   QCoreApplication::processEvents();
-  EXPECT_EQ(finished->size(), 1);
-  EXPECT_EQ(answered_by_reply.size(), 0);
+  EXPECT_EQ(finished->size(), 1) << "the late answer is no end of the reply";
   EXPECT_EQ(reply->end(), ReplyEnd::kUnanswered);
 }
 
@@ -383,8 +386,9 @@ TEST_F(SessionTest, AnswerSplitAcrossReceiveEventsIsTaken) {
 
 TEST_F(SessionTest, RetriesSendTheSameFrameUntilGivenUp) {
   session.SetAttempts(3);
-  QSignalSpy given_up(ReadDevice(), &UnitReply::Unanswered);
+  QSignalSpy given_up(ReadDevice(), &UnitReply::Finished);
   ASSERT_TRUE(WaitFor([&] { return !given_up.isEmpty(); }));
+  EXPECT_EQ(EndedAs(given_up, ReplyEnd::kUnanswered), 1);
   EXPECT_EQ(Written(), std::vector<std::string>(3, kReadDevice));
   EXPECT_EQ(Traffic(TrafficKind::kUnanswered), std::vector<std::string>(3, kReadDevice));
   EXPECT_TRUE(session.Idle());
@@ -667,9 +671,10 @@ class EchoingPortTest : public SessionTest {
 };
 
 TEST_F(EchoingPortTest, EchoAloneIsNoAnswerAndTheUnitTurnsSilent) {
-  QSignalSpy given_up(ReadDevice(), &UnitReply::Unanswered);
+  QSignalSpy given_up(ReadDevice(), &UnitReply::Finished);
   ASSERT_TRUE(WaitFor([&] { return Unanswered() == 1; }));
   ASSERT_TRUE(WaitFor([&] { return given_up.size() == 1; }));
+  EXPECT_EQ(EndedAs(given_up, ReplyEnd::kUnanswered), 1);
   EXPECT_EQ(answered.size(), 0);
   EXPECT_EQ(Echoes(), 1);
   EXPECT_TRUE(Traffic(TrafficKind::kReceived).empty());
@@ -817,10 +822,10 @@ TEST_F(LineLeaseTest, OtherRequestsEndAtOnceNeverSentWhileTheHolderSends) {
   EXPECT_EQ(other->error(), ReplyError::kLineTaken);
   QSignalSpy other_ended(other, &UnitReply::Finished);
   UnitReply* own = lease->Send(UnitRequest::Read(kUnit, kDeviceRegister, kOneRegister));
-  QSignalSpy own_ended(own, &UnitReply::Answered);
+  QSignalSpy own_ended(own, &UnitReply::Finished);
   port.Receive(WithCrc("01 03 02 01 0C"));
   ASSERT_TRUE(WaitFor([&] { return !other_ended.isEmpty(); }));
-  EXPECT_EQ(own_ended.size(), 1);
+  EXPECT_EQ(EndedAs(own_ended, ReplyEnd::kAnswered), 1);
   EXPECT_EQ(Written(), std::vector<std::string>{kReadDevice});
   EXPECT_EQ(Traffic(TrafficKind::kNotSent), std::vector<std::string>{kReadInputs});
   EXPECT_TRUE(log.failures.empty()) << "a refusal of the lease is no failure of the port";
@@ -832,12 +837,12 @@ TEST_F(LineLeaseTest, OtherRequestsEndAtOnceNeverSentWhileTheHolderSends) {
 
 TEST_F(LineLeaseTest, RequestsGivenBeforeTheLeaseStillGoOutFirst) {
   ReadDevice();
-  QSignalSpy before_ended(ReadInputs(), &UnitReply::Answered);
+  QSignalSpy before_ended(ReadInputs(), &UnitReply::Finished);
   const std::unique_ptr<LineLease> lease = session.LeaseLine();
   lease->Send(UnitRequest::Write(kUnit, kDeviceRegister, ResetCommand()), RequestKind::kRestart);
   port.Receive(WithCrc("01 03 02 01 0C"));
   port.Receive(WithCrc("01 03 02 00 00"));
-  EXPECT_EQ(before_ended.size(), 1);
+  EXPECT_EQ(EndedAs(before_ended, ReplyEnd::kAnswered), 1);
   EXPECT_EQ(Written(), (std::vector<std::string>{kReadDevice, kReadInputs, "01 10 00 64 00 01 02 00 01 6F B4"}));
 }
 
@@ -1020,8 +1025,9 @@ class SlowUnitTest : public SessionTest {
     for (int n = 0; n < reads; ++n) {
       const uint16_t register_address = n % 2 == 0 ? kDisplayRegister : kDeviceRegister;
       UnitReply* reply = session.Send(UnitRequest::Read(kUnit, register_address, kOneRegister));
-      QObject::connect(reply, &UnitReply::Answered, &session,
-                       [&keep, reply](const UnitAnswer& answer) { keep(reply->request(), answer); });
+      QObject::connect(reply, &UnitReply::Finished, &session, [&keep, reply](ReplyEnd end) {
+        if (end == ReplyEnd::kAnswered) keep(reply->request(), reply->answer());
+      });
       const size_t before = taken.size();
       if (!WaitFor([&] { return taken.size() > before; })) break;
     }
@@ -1072,10 +1078,11 @@ TEST_F(SessionTest, AnAnswerToARequestSentTwiceKeepsTheLineGuardedForTheOtherCop
   session.SetAttempts(2);
   UnitReply* first = ReadDevice();
   ASSERT_TRUE(WaitForFrames(2));
-  QSignalSpy first_answered(first, &UnitReply::Answered);
+  QSignalSpy first_answered(first, &UnitReply::Finished);
   port.Receive(WithCrc("01 03 02 01 0C"));
-  ASSERT_EQ(first_answered.size(), 1);
-  QSignalSpy next_answered(Send(UnitRequest::Read(kUnit, kDisplayRegister, kOneRegister)), &UnitReply::Answered);
+  ASSERT_EQ(EndedAs(first_answered, ReplyEnd::kAnswered), 1);
+  UnitReply* next = Send(UnitRequest::Read(kUnit, kDisplayRegister, kOneRegister));
+  QSignalSpy next_answered(next, &UnitReply::Finished);
   EXPECT_EQ(Written().size(), 2u) << "the next request went out while the second copy's answer was owed";
   // The second copy's answer: the same shape as the next request's.
   port.Receive(WithCrc("01 03 02 01 0C"));
@@ -1083,7 +1090,8 @@ TEST_F(SessionTest, AnAnswerToARequestSentTwiceKeepsTheLineGuardedForTheOtherCop
   EXPECT_EQ(next_answered.size(), 0);
   port.Receive(WithCrc("01 03 02 00 2A"));
   ASSERT_EQ(next_answered.size(), 1);
-  EXPECT_EQ(std::get<ReadAnswer>(next_answered[0][0].value<UnitAnswer>()).display->number, 42);
+  EXPECT_EQ(next->end(), ReplyEnd::kAnswered);
+  EXPECT_EQ(std::get<ReadAnswer>(next->answer()).display->number, 42);
 }
 
 // The late answer cannot be taken by a request to another address: that
@@ -1134,14 +1142,15 @@ class FirstQuietTest : public testing::Test {
 TEST_F(FirstQuietTest, WhatComesBeforeTheFirstRequestIsSetAsideAndTheRequestAnsweredByItsOwn) {
   session.Open();
   UnitReply* reply = session.Send(UnitRequest::Read(kUnit, kDeviceRegister, kOneRegister));
-  QSignalSpy answered(reply, &UnitReply::Answered);
+  QSignalSpy answered(reply, &UnitReply::Finished);
   // Another program's late answer, of the same shape.
   port.Receive(WithCrc("01 03 02 00 2A"));
   EXPECT_TRUE(port.written.isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !port.written.isEmpty(); }, kPatienceMs));
   port.Receive(WithCrc("01 03 02 01 0C"));
   ASSERT_EQ(answered.size(), 1);
-  EXPECT_EQ(answered[0][0].value<UnitAnswer>(), kDeviceAnswer);
+  EXPECT_EQ(reply->end(), ReplyEnd::kAnswered);
+  EXPECT_EQ(reply->answer(), kDeviceAnswer);
   EXPECT_EQ(session.Statistics().set_aside(), 7u);
   ASSERT_FALSE(traffic.empty());
   EXPECT_EQ(traffic.front().kind, TrafficKind::kSetAside);

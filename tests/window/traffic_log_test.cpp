@@ -88,6 +88,8 @@ TEST_F(TrafficLogTest, ARefusedRequestGetsAnOrangeLineWithItsExceptionCode) {
   EXPECT_EQ(Lines(), (QStringList{"TX: 01,03,00,64,00,01,C5,D5,", "RX: 01,83,02,C0,F1,",
                                   QStringLiteral("ODMOWA: 01,03,00,64,00,01,C5,D5, (wyjątek 2)")}));
   EXPECT_EQ(LineColours(), "RBO");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Boxes().isEmpty()) << "a refusal is told once, by its line";
 }
 
 TEST_F(TrafficLogTest, SwitchingOnShowsAnEmptyLogAndWidensTheWindow) {
