@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "session/language.h"
+#include "locale/language.h"
 
 class QTranslator;
 

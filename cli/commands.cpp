@@ -16,11 +16,11 @@
 #include "cli/names.h"
 #include "cli/output.h"
 #include "cli/stop_request.h"
+#include "locale/unit_texts.h"
 #include "registers/unit_answer.h"
 #include "session/guarded.h"
 #include "session/port_list.h"
 #include "session/unit_presence.h"
-#include "session/unit_texts.h"
 #include "station/failure.h"
 #include "station/unit_link.h"
 

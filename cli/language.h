@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "session/language.h"
+#include "locale/language.h"
 
 namespace kvx {
 

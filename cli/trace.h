@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "session/trace_file.h"
+#include "records/trace_file.h"
 #include "session/traffic_line.h"
 
 namespace kvx {

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "locale/unit_texts.h"
 #include "session/unit_model.h"
-#include "session/unit_texts.h"
 #include "widgets/colors.h"
 #include "widgets/convert_error.h"
 #include "widgets/group_host.h"

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <array>
 
-#include "session/inputs_recorder.h"
+#include "records/inputs_recorder.h"
 #include "widgets/stale_look.h"
 
 class QGroupBox;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "session/inputs_recorder.h"
+#include "records/inputs_recorder.h"
 #include "widgets/colors.h"
 
 namespace kvx {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "session/local_time.h"
+#include "locale/local_time.h"
 
 namespace kvx {
 

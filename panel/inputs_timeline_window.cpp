@@ -8,9 +8,9 @@
 #include <QSaveFile>
 #include <chrono>
 
-#include "session/inputs_csv.h"
-#include "session/inputs_recorder.h"
-#include "session/local_time.h"
+#include "locale/local_time.h"
+#include "records/inputs_csv.h"
+#include "records/inputs_recorder.h"
 #include "ui_inputs_timeline_window.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"

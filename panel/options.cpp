@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "locale/unit_texts.h"
 #include "panel/address_dialog.h"
 #include "session/connection.h"
 #include "session/unit_model.h"
-#include "session/unit_texts.h"
 #include "widgets/convert_error.h"
 #include "widgets/desktop.h"
 #include "widgets/group_host.h"

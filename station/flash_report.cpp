@@ -8,8 +8,8 @@
 #include <QJsonObject>
 #include <cmath>
 
-#include "session/local_time.h"
-#include "session/unit_texts.h"
+#include "locale/local_time.h"
+#include "locale/unit_texts.h"
 #include "station/failure.h"
 #include "station/unit_flash.h"
 

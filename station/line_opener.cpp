@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <memory>
 
-#include "session/trace_file.h"
+#include "records/trace_file.h"
 
 namespace kvx {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QTranslator>
 
-#include "session/language.h"
+#include "locale/language.h"
 
 namespace kvx {
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "bootloader/boot_transfer.h"
+#include "locale/unit_texts.h"
 #include "session/session.h"
-#include "session/unit_texts.h"
 #include "station/failure_of.h"
 #include "station/unit_link.h"
 

@@ -10,9 +10,9 @@
 
 #include "link/bytes.h"
 #include "session/firmware_updater.h"
-#include "session/unit_check.h"
 #include "session/unit_presence.h"
 #include "station/failure.h"
+#include "station/unit_check.h"
 
 namespace kvx {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "session/session.h"
-#include "session/trace_file.h"
+#include "records/trace_file.h"
+#include "session/timings.h"
 #include "session/traffic_line.h"
 
 namespace kvx {

@@ -3,7 +3,7 @@
 #include <QStyle>
 #include <cmath>
 
-#include "session/unit_texts.h"
+#include "locale/unit_texts.h"
 #include "station/failure.h"
 #include "station/station_port.h"
 #include "ui_port_tile.h"

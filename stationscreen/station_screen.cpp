@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "locale/unit_texts.h"
 #include "session/port_labels.h"
-#include "session/unit_texts.h"
 #include "station/production_station.h"
 #include "stationscreen/port_tile.h"
 #include "ui_station_screen.h"

@@ -16,8 +16,8 @@
 #include <QTextDocument>
 #include <QTime>
 
+#include "records/trace_file.h"
 #include "session/connection.h"
-#include "session/trace_file.h"
 #include "session/traffic_line.h"
 #include "trafficlog/line_statistics_window.h"
 #include "trafficlog/line_time.h"

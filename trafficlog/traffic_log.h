@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "session/trace_file.h"
+#include "records/trace_file.h"
 #include "session/traffic_line.h"
 #include "trafficlog/screen_fit.h"
 

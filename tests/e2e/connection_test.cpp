@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QPixmap>
 
-#include "session/session.h"
+#include "session/timings.h"
 #include "tests/e2e/unit_window_fixture.h"
 
 namespace kvx {

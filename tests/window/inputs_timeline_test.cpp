@@ -14,7 +14,7 @@
 
 #include "panel/inputs_timeline.h"
 #include "panel/inputs_timeline_window.h"
-#include "session/inputs_recorder.h"
+#include "records/inputs_recorder.h"
 #include "tests/window/inputs_menu.h"
 #include "tests/window/panel_test_helpers.h"
 #include "tests/window/real_save_dialog.h"

@@ -1,4 +1,4 @@
-#include "session/unit_texts.h"
+#include "locale/unit_texts.h"
 
 namespace kvx {
 namespace {

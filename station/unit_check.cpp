@@ -1,4 +1,4 @@
-#include "session/unit_check.h"
+#include "station/unit_check.h"
 
 #include <variant>
 

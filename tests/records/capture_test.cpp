@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "records/trace_file.h"
 #include "registers/register_map.h"
 #include "session/port_maker.h"
 #include "session/session.h"
-#include "session/trace_file.h"
 #include "tests/support/failure_log.h"
 #include "tests/support/quick_timings.h"
 #include "tests/support/spin_until.h"

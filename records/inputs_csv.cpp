@@ -1,4 +1,4 @@
-#include "session/inputs_csv.h"
+#include "records/inputs_csv.h"
 
 #include <cstdio>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include <QObject>
 
-#include "session/inputs_record.h"
-#include "session/local_time.h"
+#include "locale/local_time.h"
+#include "records/inputs_record.h"
 #include "session/timings.h"
 
 namespace kvx {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "session/inputs_record.h"
+#include "records/inputs_record.h"
 
 namespace kvx {
 

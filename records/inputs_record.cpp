@@ -1,4 +1,4 @@
-#include "session/inputs_record.h"
+#include "records/inputs_record.h"
 
 namespace kvx {
 

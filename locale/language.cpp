@@ -1,4 +1,4 @@
-#include "session/language.h"
+#include "locale/language.h"
 
 namespace kvx {
 

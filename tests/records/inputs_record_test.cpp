@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "session/inputs_csv.h"
-#include "session/inputs_record.h"
-#include "session/local_time.h"
+#include "locale/local_time.h"
+#include "records/inputs_csv.h"
+#include "records/inputs_record.h"
 
 namespace kvx {
 namespace {

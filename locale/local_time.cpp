@@ -1,4 +1,4 @@
-#include "session/local_time.h"
+#include "locale/local_time.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "session/inputs_recorder.h"
+#include "records/inputs_recorder.h"
 
 #include <utility>
 

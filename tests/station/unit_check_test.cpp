@@ -1,6 +1,6 @@
 // The end-of-line check against the virtual unit: what the unit is shown,
 // in order, and how a check that fails says where.
-#include "session/unit_check.h"
+#include "station/unit_check.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <deque>
 #include <optional>
 
+#include "locale/local_time.h"
 #include "registers/unit_answer.h"
-#include "session/local_time.h"
 
 namespace kvx {
 

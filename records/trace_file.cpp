@@ -1,11 +1,11 @@
-#include "session/trace_file.h"
+#include "records/trace_file.h"
 
 #include <QFileInfo>
 
 #include "link/capture_format.h"
 
+#include "locale/local_time.h"
 #include "session/connection.h"
-#include "session/local_time.h"
 #include "session/qt_bytes.h"
 
 namespace kvx {
