@@ -5,12 +5,12 @@
 #include <initializer_list>
 #include <optional>
 
+#include "cli/cli_failure.h"
 #include "cli/cli_run.h"
 #include "cli/flash.h"
 #include "cli/names.h"
 #include "cli/station.h"
 #include "session/unit_scanner.h"
-#include "station/failure.h"
 
 namespace kvx {
 namespace {

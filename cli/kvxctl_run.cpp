@@ -3,13 +3,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include "cli/cli_failure.h"
 #include "cli/command_table.h"
 #include "cli/language.h"
 #include "cli/names.h"
 #include "cli/option_scope.h"
 #include "cli/options.h"
 #include "cli/trace.h"
-#include "station/failure_of.h"
 #include "station/station_arguments.h"
 #include "station/station_language.h"
 
@@ -109,7 +109,7 @@ KvxctlRun::KvxctlRun(const QStringList& arguments, const CliStreams& streams)
 KvxctlRun::~KvxctlRun() = default;
 
 void KvxctlRun::Start(const QStringList& arguments, const Timings& timings) {
-  if (const std::optional<CliFailure> failure = FailureFrom({}, [&] { StartCommand(arguments, timings); })) {
+  if (const std::optional<CliFailure> failure = CliFailureFrom({}, [&] { StartCommand(arguments, timings); })) {
     run_.Fail(*failure);
   }
 }
@@ -159,7 +159,7 @@ void KvxctlRun::StartCommand(const QStringList& arguments, const Timings& timing
                  .arg(QString::fromLatin1(command.name)));
   }
   const CommandCall call{run_, out_, args, given, unit, ports, verify};
-  if (const std::optional<CliFailure> failure = FailureFrom(unit.port, [&] { command.start(call); })) {
+  if (const std::optional<CliFailure> failure = CliFailureFrom(unit.port, [&] { command.start(call); })) {
     run_.Fail(*failure);
   }
 }

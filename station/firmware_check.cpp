@@ -33,11 +33,12 @@ Bytes ReadCheckedFirmware(const QString& path) {
   try {
     file = ReadFirmwareFile(path);
   } catch (const FirmwareFileError& e) {
-    throw CliFailure(kExitUsage, error_code::kBadFile, path + ": " + QString::fromUtf8(e.what()));
+    throw StationFailure(StationExit::kBadSetup, error_code::kBadFile, path + ": " + QString::fromUtf8(e.what()));
   }
   const FirmwareCheck check = CheckFirmwareFile(file.bytes);
   if (!check.problems.empty()) {
-    throw CliFailure(kExitUsage, error_code::kBadFile, path + ": " + ProblemText(check.problems.front(), file.size));
+    throw StationFailure(StationExit::kBadSetup, error_code::kBadFile,
+                         path + ": " + ProblemText(check.problems.front(), file.size));
   }
   return file.bytes;
 }

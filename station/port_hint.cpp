@@ -53,12 +53,13 @@ QStringList PortOpenHint(const PortOpenProblem& problem) {
   return {};
 }
 
-CliFailure PortOpenFailure(const QString& port_name, const PortOpenError& error) {
+StationFailure PortOpenFailure(const QString& port_name, const PortOpenError& error) {
   const std::optional<PortOpenProblem> problem = DiagnosePortOpen(port_name, error.error_number());
   // The error itself is the system's text, in every language, as the window
   // shows it.
-  return CliFailure(kExitPort, error_code::kPortNotOpened, port_name + ": " + QString::fromUtf8(error.what()),
-                    port_name, problem ? PortOpenHint(*problem) : QStringList{});
+  return StationFailure(StationExit::kPortFailed, error_code::kPortNotOpened,
+                        port_name + ": " + QString::fromUtf8(error.what()), port_name,
+                        problem ? PortOpenHint(*problem) : QStringList{});
 }
 
 }  // namespace kvx

@@ -16,7 +16,7 @@ namespace {
 
 // A failure's message without the port it begins with: the port has a
 // field of its own wherever the message goes with a unit's line.
-QString WithoutPort(const CliFailure& failure, const QString& port) {
+QString WithoutPort(const StationFailure& failure, const QString& port) {
   const QString prefix = port + QStringLiteral(": ");
   return failure.message().startsWith(prefix) ? failure.message().mid(prefix.size()) : failure.message();
 }
@@ -65,10 +65,10 @@ QString CheckFailureText(const CheckEnd& end, std::optional<uint16_t> expected_i
   return {};
 }
 
-ExitCode UnitFlashEnd::code() const {
-  if (interrupted) return kExitBrokenOff;
+StationExit UnitFlashEnd::exit() const {
+  if (interrupted) return StationExit::kBrokenOff;
   if (failure) return failure->code();
-  return check_failure ? check_failure->code() : kExitDone;
+  return check_failure ? check_failure->code() : StationExit::kDone;
 }
 
 QString UnitFlashEnd::result() const {
@@ -109,12 +109,12 @@ QString UnitFlashEnd::message(const QString& port) const {
         .arg(block)
         .arg(blocks);
   }
-  const std::optional<CliFailure>& told = failure ? failure : check_failure;
+  const std::optional<StationFailure>& told = failure ? failure : check_failure;
   return told ? WithoutPort(*told, port) : QString();
 }
 
 bool UnitFlashEnd::port_failed() const {
-  const std::optional<CliFailure>& told = failure ? failure : check_failure;
+  const std::optional<StationFailure>& told = failure ? failure : check_failure;
   return !interrupted && told && told->error() == QLatin1String(error_code::kPortFailed);
 }
 
@@ -150,14 +150,15 @@ std::optional<uint8_t> FirmwareVersionOf(const QString& text) {
 UnitFlash::UnitFlash(UnitLink& link, const Bytes& file, const VerifyOptions& verify)
     : link_(link), file_(file), verify_(verify) {
   end_.blocks = BootTransfer(file_).BlockCount();
-  connect(&link_, &UnitLink::Failed, this, [this](const CliFailure& failure) { End(failure); });
+  connect(&link_, &UnitLink::Failed, this, [this](const StationFailure& failure) { End(failure); });
 }
 
 UnitFlash::~UnitFlash() = default;
 
 template <typename Work>
 void UnitFlash::EndOnFailure(Work&& work) {
-  if (const std::optional<CliFailure> failure = FailureFrom(link_.port_name(), std::forward<Work>(work))) End(failure);
+  if (const std::optional<StationFailure> failure = FailureFrom(link_.port_name(), std::forward<Work>(work)))
+    End(failure);
 }
 
 void UnitFlash::Start(Approach approach) {
@@ -184,8 +185,8 @@ void UnitFlash::Start(Approach approach) {
       return;
     }
     const Timings& timings = link_.session().timings();
-    End(CliFailure(
-        kExitNoAnswer, error_code::kNotBack,
+    End(StationFailure(
+        StationExit::kNoAnswer, error_code::kNotBack,
         link_.port_name() + ": " +
             QCoreApplication::translate("kvxctl", "the unit did not come back after the update (no answer for %1 s)")
                 .arg(static_cast<double>(timings.comeback_limit.count()) / 1000.0)));
@@ -199,7 +200,7 @@ void UnitFlash::Start(Approach approach) {
     StartUpdate(approach);
     return;
   }
-  // One question, with kvxctl's retries, before the restart request.
+  // One question, with the link's retries, before the restart request.
   EndOnFailure([this] {
     presence_->AwaitAnswer(
         {link_.session().timings().comeback_period, std::chrono::milliseconds(0), link_.session().Attempts()});
@@ -264,14 +265,14 @@ void UnitFlash::UpdateFinished(UpdateEnd end) {
           : QCoreApplication::translate("kvxctl", "block %1 of %2 was not acknowledged; the update failed")
                 .arg(std::min(end_.block + 1, end_.blocks))
                 .arg(end_.blocks);
-  failed_update_ = CliFailure(kExitNoAnswer, error_code::kNoAnswer, link_.port_name() + ": " + told);
+  failed_update_ = StationFailure(StationExit::kNoAnswer, error_code::kNoAnswer, link_.port_name() + ": " + told);
 }
 
 void UnitFlash::CameBack(const DeviceInfo& device) {
   end_.firmware_after = device.firmware_version;
   if (verify_.expected_version && device.firmware_version != *verify_.expected_version) {
-    End(CliFailure(
-        kExitRefused, error_code::kWrongVersion,
+    End(StationFailure(
+        StationExit::kUnitFailed, error_code::kWrongVersion,
         link_.port_name() + ": " +
             QCoreApplication::translate("kvxctl", "the unit runs firmware %1 after the update, not %2")
                 .arg(FirmwareVersionText(device.firmware_version), FirmwareVersionText(*verify_.expected_version))));
@@ -306,8 +307,9 @@ void UnitFlash::Checked(const CheckEnd& end) {
     End(std::nullopt);
     return;
   }
-  End(CliFailure(end.result == CheckEnd::Result::kUnanswered ? kExitNoAnswer : kExitRefused, error_code::kCheckFailed,
-                 link_.port_name() + ": " + CheckFailureText(end, verify_.expected_inputs)));
+  End(StationFailure(end.result == CheckEnd::Result::kUnanswered ? StationExit::kNoAnswer : StationExit::kUnitFailed,
+                     error_code::kCheckFailed,
+                     link_.port_name() + ": " + CheckFailureText(end, verify_.expected_inputs)));
 }
 
 void UnitFlash::Confirm(bool seen_working) {
@@ -317,8 +319,8 @@ void UnitFlash::Confirm(bool seen_working) {
     End(std::nullopt);
     return;
   }
-  End(CliFailure(
-      kExitRefused, error_code::kCheckFailed,
+  End(StationFailure(
+      StationExit::kUnitFailed, error_code::kCheckFailed,
       link_.port_name() + ": " +
           QCoreApplication::translate("kvxctl", "the end-of-line check failed: the operator saw something not work")));
 }
@@ -336,7 +338,7 @@ void UnitFlash::BreakOff() {
   End(std::nullopt);
 }
 
-void UnitFlash::End(const std::optional<CliFailure>& failure) {
+void UnitFlash::End(const std::optional<StationFailure>& failure) {
   if (over_) return;
   over_ = true;
   if (presence_) presence_->Stop();

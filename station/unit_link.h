@@ -16,10 +16,11 @@
 
 namespace kvx {
 
-// One unit on one port for the command line: the session with the run's
-// timings, kvxctl's answer time and its retries. Whatever ends the
-// conversation badly (no answer after the retries, a refusal, a lost line, a
-// failed write) is reported once, by Failed, with its exit code.
+// One unit on one port, for kvxctl's commands and the station's ports: the
+// session with the run's timings, the answer time given and the link's
+// retries. Whatever ends the conversation badly (no answer after the
+// retries, a refusal, a lost line, a failed write) is reported once, by
+// Failed, with how it ends.
 class UnitLink : public QObject, public ExceptionSink {
   Q_OBJECT
 
@@ -44,10 +45,10 @@ class UnitLink : public QObject, public ExceptionSink {
   void HandleException(std::exception_ptr failure) override;
 
  signals:
-  void Failed(const kvx::CliFailure& failure);
+  void Failed(const kvx::StationFailure& failure);
 
  private:
-  void Fail(const CliFailure& failure);
+  void Fail(const StationFailure& failure);
 
   QString port_name_;
   LineOpener opener_;

@@ -53,7 +53,7 @@ class StationScreen : public QWidget {
   void ShowFile();
   void ShowStatus();
   void ShowTotals();
-  void Trouble(const StationPort& port, const CliFailure& failure);
+  void Trouble(const StationPort& port, const StationFailure& failure);
   void Finished();
   // The operator's answer for the unit asked now, if any.
   void Answer(bool seen_working);
@@ -66,7 +66,7 @@ class StationScreen : public QWidget {
   Desktop& desktop_;
   std::vector<PortTile*> tiles_;
   // Per port, why it was last closed.
-  std::vector<std::optional<CliFailure>> troubles_;
+  std::vector<std::optional<StationFailure>> troubles_;
   // The ports whose units wait for the operator, in the order they began
   // to: the first is asked.
   std::vector<size_t> in_line_;

@@ -28,7 +28,7 @@ struct StationArguments {
 };
 
 // The station those arguments ask for, checked by kvxctl station's rules,
-// its file read and its report opened: CliFailure (bad usage, in kvxctl's
+// its file read and its report opened: StationFailure (bad usage, in kvxctl's
 // words) when something is wrong with them.
 std::unique_ptr<ProductionStation> StationFrom(const StationArguments& arguments, const Timings& timings);
 
