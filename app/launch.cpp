@@ -51,7 +51,7 @@ int RunWindow(int argc, char* argv[], const std::function<void(MainWindow&)>& sh
                stderr);
   }
   if (options.station) {
-    // The station's failures are kvxctl's texts, Polish from its translation.
+    // The station's failures are its own texts, Polish from its translation.
     QTranslator station_translator;
     UseLanguage(chosen, station_translator);
     QtDesktop station_desktop(StationName());

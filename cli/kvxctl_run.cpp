@@ -11,7 +11,6 @@
 #include "cli/options.h"
 #include "cli/trace.h"
 #include "station/station_arguments.h"
-#include "station/station_language.h"
 
 namespace kvx {
 namespace {
@@ -103,7 +102,7 @@ KvxctlRun::KvxctlRun(const QStringList& arguments, const CliStreams& streams)
   // Looked for before the arguments are parsed: a complaint about them is
   // already in the language, and under --json, asked for.
   UseLanguage(LanguageNamed(LanguageArgument(QStringList{"kvxctl"} + arguments)).value_or(Language::kEnglish),
-              translator_);
+              translators_);
 }
 
 KvxctlRun::~KvxctlRun() = default;

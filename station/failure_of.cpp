@@ -26,18 +26,18 @@ StationFailure FailureOf(std::exception_ptr thrown, const QString& port_name) {
   } catch (const std::exception& e) {
     return PortFailure(port_name, QString::fromUtf8(e.what()));
   } catch (...) {
-    return PortFailure(port_name, QCoreApplication::translate("kvxctl", "unknown failure"));
+    return PortFailure(port_name, QCoreApplication::translate("station", "unknown failure"));
   }
 }
 
 StationFailure FailureOf(const UnitReply& reply, const QString& port_name) {
   if (const auto* refused = std::get_if<Refused>(&reply.answer())) {
     return StationFailure(StationExit::kUnitFailed, error_code::kRefused,
-                          QCoreApplication::translate("kvxctl", "the unit refused the request: exception code %1")
+                          QCoreApplication::translate("station", "the unit refused the request: exception code %1")
                               .arg(refused->exception_code));
   }
   return StationFailure(StationExit::kNoAnswer, error_code::kNoAnswer,
-                        QCoreApplication::translate("kvxctl", "no answer from the unit at address %1 on %2")
+                        QCoreApplication::translate("station", "no answer from the unit at address %1 on %2")
                             .arg(reply.request().address().value())
                             .arg(port_name));
 }

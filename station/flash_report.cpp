@@ -29,7 +29,7 @@ FlashReport::FlashReport(const QString& path, const QString& firmware_path, cons
   if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
     throw StationFailure(
         StationExit::kBadSetup, error_code::kReportFile,
-        QCoreApplication::translate("kvxctl", "the report %1 cannot be opened: %2").arg(path, file_.errorString()));
+        QCoreApplication::translate("station", "the report %1 cannot be opened: %2").arg(path, file_.errorString()));
   }
 }
 

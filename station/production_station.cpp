@@ -62,7 +62,7 @@ void ProductionStation::UnitOver(const StationPort& port, const UnitFlashEnd& en
   if (report_ && !report_->Append(record)) {
     report_failed_ = true;
     emit ReportNotWritten(StationFailure(StationExit::kBadSetup, error_code::kReportFile,
-                                         QCoreApplication::translate("kvxctl", "the report %1 cannot be written: %2")
+                                         QCoreApplication::translate("station", "the report %1 cannot be written: %2")
                                              .arg(report_->path(), report_->ErrorText())));
   }
   // The last unit's removal is not waited for.

@@ -24,18 +24,18 @@ QString WithoutPort(const StationFailure& failure, const QString& port) {
 QString StepText(const CheckStep& step) {
   switch (step.kind) {
     case CheckStep::Kind::kDisplay:
-      return QCoreApplication::translate("kvxctl", "888 on the display");
+      return QCoreApplication::translate("station", "888 on the display");
     case CheckStep::Kind::kLed:
-      return step.state == 1 ? QCoreApplication::translate("kvxctl", "LED %1 green").arg(step.index)
-                             : QCoreApplication::translate("kvxctl", "LED %1 red").arg(step.index);
+      return step.state == 1 ? QCoreApplication::translate("station", "LED %1 green").arg(step.index)
+                             : QCoreApplication::translate("station", "LED %1 red").arg(step.index);
     case CheckStep::Kind::kOutputs: {
       static const char* const kNames[] = {"PK1", "PK2", "12V"};
-      return QCoreApplication::translate("kvxctl", "output %1 on").arg(QLatin1String(kNames[step.index - 1]));
+      return QCoreApplication::translate("station", "output %1 on").arg(QLatin1String(kNames[step.index - 1]));
     }
     case CheckStep::Kind::kOff:
-      return QCoreApplication::translate("kvxctl", "the LEDs and outputs off");
+      return QCoreApplication::translate("station", "the LEDs and outputs off");
     case CheckStep::Kind::kInputs:
-      return QCoreApplication::translate("kvxctl", "the inputs");
+      return QCoreApplication::translate("station", "the inputs");
   }
   return {};
 }
@@ -50,15 +50,15 @@ QString CheckFailureText(const CheckEnd& end, std::optional<uint16_t> expected_i
     case CheckEnd::Result::kPassed:
       return {};
     case CheckEnd::Result::kUnanswered:
-      return QCoreApplication::translate("kvxctl", "the end-of-line check failed: no answer to %1").arg(step);
+      return QCoreApplication::translate("station", "the end-of-line check failed: no answer to %1").arg(step);
     case CheckEnd::Result::kRefused:
-      return QCoreApplication::translate("kvxctl", "the end-of-line check failed: %1 refused (exception %2)")
+      return QCoreApplication::translate("station", "the end-of-line check failed: %1 refused (exception %2)")
           .arg(step)
           .arg(end.exception_code.value_or(0));
     case CheckEnd::Result::kLineLost:
-      return QCoreApplication::translate("kvxctl", "the end-of-line check failed: the line was lost at %1").arg(step);
+      return QCoreApplication::translate("station", "the end-of-line check failed: the line was lost at %1").arg(step);
     case CheckEnd::Result::kWrongInputs:
-      return QCoreApplication::translate("kvxctl", "the end-of-line check failed: the inputs read %1, expected %2")
+      return QCoreApplication::translate("station", "the end-of-line check failed: the inputs read %1, expected %2")
           .arg(end.inputs ? InputsText(*end.inputs) : QStringLiteral("?"),
                expected_inputs ? InputsText(*expected_inputs) : QStringLiteral("?"));
   }
@@ -92,20 +92,20 @@ QString UnitFlashEnd::update() const {
 
 QString UnitFlashEnd::message(const QString& port) const {
   if (interrupted) {
-    if (!update_begun) return QCoreApplication::translate("kvxctl", "broken off before the update began");
+    if (!update_begun) return QCoreApplication::translate("station", "broken off before the update began");
     switch (stage) {
       case FlashStage::kAsking:
       case FlashStage::kUpdating:
         break;
       case FlashStage::kComingBack:
-        return QCoreApplication::translate("kvxctl", "broken off while the unit was asked to come back");
+        return QCoreApplication::translate("station", "broken off while the unit was asked to come back");
       case FlashStage::kChecking:
-        return QCoreApplication::translate("kvxctl", "broken off during the end-of-line check");
+        return QCoreApplication::translate("station", "broken off during the end-of-line check");
       case FlashStage::kConfirming:
-        return QCoreApplication::translate("kvxctl",
+        return QCoreApplication::translate("station",
                                            "broken off while the operator was asked to confirm the end-of-line check");
     }
-    return QCoreApplication::translate("kvxctl", "broken off after block %1 of %2; the unit waits in its bootloader")
+    return QCoreApplication::translate("station", "broken off after block %1 of %2; the unit waits in its bootloader")
         .arg(block)
         .arg(blocks);
   }
@@ -122,17 +122,17 @@ QString UnitFlashEnd::reason(const QString& port) const {
   if (!port_failed()) return message(port);
   switch (stage) {
     case FlashStage::kAsking:
-      return QCoreApplication::translate("kvxctl", "the port was lost before the update began");
+      return QCoreApplication::translate("station", "the port was lost before the update began");
     case FlashStage::kUpdating:
-      return QCoreApplication::translate("kvxctl", "the port was lost during the update, after block %1 of %2")
+      return QCoreApplication::translate("station", "the port was lost during the update, after block %1 of %2")
           .arg(block)
           .arg(blocks);
     case FlashStage::kComingBack:
-      return QCoreApplication::translate("kvxctl", "the port was lost while the unit was asked to come back");
+      return QCoreApplication::translate("station", "the port was lost while the unit was asked to come back");
     case FlashStage::kChecking:
-      return QCoreApplication::translate("kvxctl", "the port was lost during the end-of-line check");
+      return QCoreApplication::translate("station", "the port was lost during the end-of-line check");
     case FlashStage::kConfirming:
-      return QCoreApplication::translate("kvxctl",
+      return QCoreApplication::translate("station",
                                          "the port was lost while the operator was asked to confirm the check");
   }
   return message(port);
@@ -188,7 +188,7 @@ void UnitFlash::Start(Approach approach) {
     End(StationFailure(
         StationExit::kNoAnswer, error_code::kNotBack,
         link_.port_name() + ": " +
-            QCoreApplication::translate("kvxctl", "the unit did not come back after the update (no answer for %1 s)")
+            QCoreApplication::translate("station", "the unit did not come back after the update (no answer for %1 s)")
                 .arg(static_cast<double>(timings.comeback_limit.count()) / 1000.0)));
   });
   if (approach == Approach::kLookInBootloader) {
@@ -260,9 +260,9 @@ void UnitFlash::UpdateFinished(UpdateEnd end) {
   // nobody is at the address asked.
   const QString told =
       end_.block == 0 && !updater_->RestartAnswered()
-          ? QCoreApplication::translate("kvxctl", "no answer to the restart request at address %1; the update failed")
+          ? QCoreApplication::translate("station", "no answer to the restart request at address %1; the update failed")
                 .arg(link_.address().value())
-          : QCoreApplication::translate("kvxctl", "block %1 of %2 was not acknowledged; the update failed")
+          : QCoreApplication::translate("station", "block %1 of %2 was not acknowledged; the update failed")
                 .arg(std::min(end_.block + 1, end_.blocks))
                 .arg(end_.blocks);
   failed_update_ = StationFailure(StationExit::kNoAnswer, error_code::kNoAnswer, link_.port_name() + ": " + told);
@@ -274,7 +274,7 @@ void UnitFlash::CameBack(const DeviceInfo& device) {
     End(StationFailure(
         StationExit::kUnitFailed, error_code::kWrongVersion,
         link_.port_name() + ": " +
-            QCoreApplication::translate("kvxctl", "the unit runs firmware %1 after the update, not %2")
+            QCoreApplication::translate("station", "the unit runs firmware %1 after the update, not %2")
                 .arg(FirmwareVersionText(device.firmware_version), FirmwareVersionText(*verify_.expected_version))));
     return;
   }
@@ -322,7 +322,7 @@ void UnitFlash::Confirm(bool seen_working) {
   End(StationFailure(
       StationExit::kUnitFailed, error_code::kCheckFailed,
       link_.port_name() + ": " +
-          QCoreApplication::translate("kvxctl", "the end-of-line check failed: the operator saw something not work")));
+          QCoreApplication::translate("station", "the end-of-line check failed: the operator saw something not work")));
 }
 
 void UnitFlash::BreakOff() {
