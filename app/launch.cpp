@@ -23,7 +23,9 @@ int RunWindow(int argc, char* argv[], const std::function<void(MainWindow&)>& sh
   CommandLine options;
   {
     const QCoreApplication text_only(argc, argv);
-    options = ReadCommandLine(text_only);
+    QCoreApplication::setApplicationName(QStringLiteral("kvx"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KVX_VERSION));
+    options = ReadCommandLine(QCoreApplication::arguments());
   }
   QApplication app(argc, argv);
   // Closing the main window ends the program, also while "Porty COM" is open.

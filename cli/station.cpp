@@ -235,10 +235,10 @@ class StationRun {
 
 }  // namespace
 
-void Station(CliRun& run, const UnitOptions& unit, const QStringList& ports, const QString& path,
-             const StationOptions& options, Output& out) {
-  auto station = std::make_shared<StationRun>(run, out, std::make_unique<ProductionStation>(unit, ports, path, options),
-                                              unit.timings);
+void Station(CliRun& run, const StationSetup& setup, Output& out) {
+  auto station = std::make_shared<StationRun>(
+      run, out, std::make_unique<ProductionStation>(setup.unit, setup.ports, setup.file, setup.options),
+      setup.unit.timings);
   run.Keep(station);
   station->Begin();
 }
