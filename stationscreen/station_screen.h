@@ -24,13 +24,13 @@ class StationPort;
 
 // The station for the operator: a header with the file (its name, size, the
 // start of its SHA-256 and the version expected), the totals and the yield,
-// and the report's path; below it a tile per port. The station is kvxctl's,
-// with the same report lines. Units waiting for the operator's PASS or FAIL
-// are asked one at a time, the first to get there first; the keys (Space or
-// Enter for PASS, F for FAIL) answer only the unit asked. Closing the screen
-// while units are updated asks, as kvxctl's Ctrl+C does: stop once the
-// updates running are over, or break them off (each unit told as
-// interrupted).
+// and the report's path; below it a tile per port. The station is kvxctl
+// station's, with the same report lines. Units waiting for the operator's
+// PASS or FAIL are asked one at a time, the first to get there first; the
+// keys (Space or Enter for PASS, F for FAIL) answer only the unit asked.
+// Closing the screen while units are updated asks, as kvxctl's Ctrl+C does:
+// stop once the updates running are over, or break them off (each unit told
+// as interrupted).
 class StationScreen : public QWidget {
   Q_OBJECT
 
