@@ -52,10 +52,11 @@ int RunWindow(int argc, char* argv[], const std::function<void(MainWindow&)>& sh
                    : "kvx: Qt's Polish translation (qtbase_pl) could not be loaded; its dialogs stay English\n",
                stderr);
   }
+  // Why the unit does not answer, and the station's failures, are the
+  // station's texts, Polish from its translation.
+  QTranslator shared_translator;
+  UseLanguage(chosen, shared_translator);
   if (options.station) {
-    // The station's failures are its own texts, Polish from its translation.
-    QTranslator station_translator;
-    UseLanguage(chosen, station_translator);
     QtDesktop station_desktop(StationName());
     StationLauncher launcher(station_desktop, port_source, Timings{});
     QObject::connect(&launcher, &StationLauncher::Ended, &app, &QCoreApplication::exit);

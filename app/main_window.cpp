@@ -168,7 +168,7 @@ void MainWindow::Disconnect() { connection_bar_->Disconnect(); }
 std::unique_ptr<UnitScanner> MainWindow::MakeScanner() { return std::make_unique<UnitScanner>(session_); }
 
 std::unique_ptr<FirmwareUpdater> MainWindow::MakeFirmwareUpdater() {
-  return std::make_unique<FirmwareUpdater>(session_, *this);
+  return std::make_unique<FirmwareUpdater>(session_);
 }
 
 std::unique_ptr<UnitPresence> MainWindow::MakePresence() { return std::make_unique<UnitPresence>(session_, *this); }

@@ -54,10 +54,6 @@ class MainWindow : public QWidget, public GroupHost, public ExceptionSink {
 
   void HandleException(std::exception_ptr failure) override;
 
-  // The session the window owns, for tests and benchmarks that watch the
-  // line; the groups see only the connection and the model.
-  Session& session() { return session_; }
-
  signals:
   // The window has closed: the program ends.
   void Closed();

@@ -46,9 +46,7 @@
 #include "bootloader/boot_frame.h"
 #include "bootloader/boot_transfer.h"
 #include "firmware/firmware_dialog.h"
-#include "link/function_codes.h"
-#include "link/request_frame.h"
-#include "registers/register_map.h"
+#include "registers/request_catalogue.h"
 #include "session/firmware_updater.h"
 #include "session/port_list.h"
 #include "session/port_maker.h"
@@ -120,8 +118,7 @@ std::unique_ptr<VirtualUnit> PacedUnit(unsigned lose_every_nth_ack = 0) {
 
 // Reads the unit's trace; released: when the tool let the line go.
 Update Measure(VirtualUnit& unit, std::optional<Clock::time_point> released) {
-  const kvx::Bytes restart = kvx::BuildRequestFrame(1, kvx::kWriteMultipleRegisters, kvx::kDeviceRegister,
-                                                    kvx::WritePayload(kvx::ResetCommand()));
+  const kvx::Bytes restart = kvx::requests::Reset(kvx::BusAddress(1)).Frame();
   const kvx::Bytes ack{kvx::kBootAck};
   struct BlockIn {
     Clock::time_point at;
@@ -218,8 +215,7 @@ Update FlashByBlockingLoop(const kvx::Bytes& file) {
       if (byte == kvx::kBootAck) return true;
     }
   };
-  bool ok = send(kvx::BuildRequestFrame(1, kvx::kWriteMultipleRegisters, kvx::kDeviceRegister,
-                                        kvx::WritePayload(kvx::ResetCommand())));
+  bool ok = send(kvx::requests::Reset(kvx::BusAddress(1)).Frame());
   std::this_thread::sleep_for(kvx::Timings{}.restart_pause);
   // The unit's answer to the restart request.
   tcflush(fd, TCIFLUSH);
@@ -251,7 +247,7 @@ Update FlashByWindow(const QString& file) {
   kvx::MainWindow window(kvx::MakePort, ports, desktop);
   window.show();
   Find<QPushButton>(window, "startButton")->click();
-  if (!window.session().IsOpen()) return Failed("the window did not connect");
+  if (!window.connection().IsOpen()) return Failed("the window did not connect");
 
   std::optional<Clock::time_point> disconnected;
   QObject::connect(Find<QLineEdit>(window, "statusBox"), &QLineEdit::textChanged, &window, [&](const QString& text) {

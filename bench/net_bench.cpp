@@ -26,9 +26,7 @@
 
 #include "bench/bench_support.h"
 #include "bootloader/boot_frame.h"
-#include "link/function_codes.h"
-#include "link/request_frame.h"
-#include "registers/register_map.h"
+#include "registers/request_catalogue.h"
 #include "session/firmware_updater.h"
 #include "session/guarded.h"
 #include "session/port_maker.h"
@@ -103,12 +101,10 @@ std::optional<Figures> RoundTrips(const Route& route, int reads) {
   for (int n = 0; n < reads; ++n) {
     answered = false;
     clock.start();
-    kvx::UnitReply* reply =
-        session.Send(kvx::UnitRequest::Read(kvx::BusAddress(1), kvx::kDisplayRegister, kvx::kOneRegister));
-    QObject::connect(reply, &kvx::UnitReply::Unanswered, &loop, [&] { loop.quit(); });
-    QObject::connect(reply, &kvx::UnitReply::Answered, &loop, [&] {
-      us.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
-      answered = true;
+    kvx::UnitReply* reply = session.Send(kvx::requests::ReadDisplay(kvx::BusAddress(1)));
+    QObject::connect(reply, &kvx::UnitReply::Finished, &loop, [&](kvx::ReplyEnd end) {
+      answered = end == kvx::ReplyEnd::kAnswered;
+      if (answered) us.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
       loop.quit();
     });
     loop.exec();
@@ -131,8 +127,7 @@ std::optional<double> Update(const Route& route, const QString& file) {
     std::fprintf(stderr, "%s: kvxctl failed: %s\n", route.label, kvxctl.readAll().trimmed().constData());
     return std::nullopt;
   }
-  const kvx::Bytes restart = kvx::BuildRequestFrame(1, kvx::kWriteMultipleRegisters, kvx::kDeviceRegister,
-                                                    kvx::WritePayload(kvx::ResetCommand()));
+  const kvx::Bytes restart = kvx::requests::Reset(kvx::BusAddress(1)).Frame();
   std::optional<Clock::time_point> restart_in;
   std::optional<Clock::time_point> end_in;
   for (const auto& line : served.unit->WithModel([](kvx::sim::DeviceModel& m) { return m.TakeTrace(); })) {

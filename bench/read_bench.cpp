@@ -3,7 +3,9 @@
 // window and kvxctl share (the request sent, the event loop run until the
 // session reports the answer), and READS by libmodbus on the same unit and
 // line, the two taking turns of 100. Prints the median and the 99th
-// percentile of each, and their ratio.
+// percentile of each, and their ratio. Each turn's session is a fresh
+// connection, which listens for its first quiet time before the first read:
+// that read is not timed.
 //
 //   read_bench [READS]   (default 1000)
 #include <modbus.h>
@@ -21,6 +23,7 @@
 #include "bench/bench_support.h"
 #include "link/function_codes.h"
 #include "registers/register_map.h"
+#include "registers/request_catalogue.h"
 #include "session/guarded.h"
 #include "session/port_maker.h"
 #include "session/session.h"
@@ -66,15 +69,16 @@ int main(int argc, char* argv[]) {
       QElapsedTimer clock;
       QEventLoop loop;
       bool answered = false;
-      for (int n = 0; n < turn; ++n) {
+      // A fresh connection listens for its first quiet time before the
+      // first request goes out: that read is no round trip, and is not
+      // timed.
+      for (int n = -1; n < turn; ++n) {
         answered = false;
         clock.start();
-        kvx::UnitReply* reply =
-            session.Send(kvx::UnitRequest::Read(kvx::BusAddress(1), kvx::kDisplayRegister, kvx::kOneRegister));
-        QObject::connect(reply, &kvx::UnitReply::Unanswered, &loop, [&] { loop.quit(); });
-        QObject::connect(reply, &kvx::UnitReply::Answered, &loop, [&] {
-          ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
-          answered = true;
+        kvx::UnitReply* reply = session.Send(kvx::requests::ReadDisplay(kvx::BusAddress(1)));
+        QObject::connect(reply, &kvx::UnitReply::Finished, &loop, [&, n](kvx::ReplyEnd end) {
+          answered = end == kvx::ReplyEnd::kAnswered;
+          if (answered && n >= 0) ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
           loop.quit();
         });
         loop.exec();

@@ -17,7 +17,7 @@
 
 #include "app/launch.h"
 #include "app/main_window.h"
-#include "session/session.h"
+#include "session/connection.h"
 #include "session/unit_model.h"
 
 namespace {
@@ -47,11 +47,12 @@ class Walk {
                        if (value_read) Settled();
                      });
     // The window sends each request once: unanswered is given up.
-    QObject::connect(&window_.session(), &kvx::Session::Traffic, &window_, [this](const kvx::TrafficEvent& event) {
-      if (event.kind != kvx::TrafficKind::kUnanswered) return;
-      std::fputs("kvx-screenshot: the unit did not answer a read; the picture shows that\n", stderr);
-      Settled();
-    });
+    QObject::connect(&window_.connection(), &kvx::Connection::Traffic, &window_,
+                     [this](const kvx::TrafficEvent& event) {
+                       if (event.kind != kvx::TrafficKind::kUnanswered) return;
+                       std::fputs("kvx-screenshot: the unit did not answer a read; the picture shows that\n", stderr);
+                       Settled();
+                     });
   }
 
   void Begin() {
@@ -68,7 +69,7 @@ class Walk {
     }
     // START reads the unit's version: the next step waits for its answer.
     Click([this] { ui_.startButton->click(); });
-    if (!window_.session().IsOpen()) {
+    if (!window_.connection().IsOpen()) {
       waiting_ = false;
       std::fputs("kvx-screenshot: the port did not open\n", stderr);
       Save();

@@ -22,10 +22,10 @@
 #include "app/main_window.h"
 #include "bench/bench_support.h"
 #include "bench/quiet_desktop.h"
+#include "session/connection.h"
 #include "session/port_list.h"
 #include "session/port_maker.h"
-#include "session/session.h"
-#include "session/unit_reply.h"
+#include "session/unit_model.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/virtual_unit.h"
 
@@ -65,7 +65,7 @@ std::string Describe(const sim::Faults& faults) {
 // What one stretch of faults brought.
 struct Tally {
   long sent = 0;        // whole answers the unit sent
-  long applied = 0;     // answers the session handed to the window
+  long applied = 0;     // answers the window took the display from
   long unanswered = 0;  // requests whose answer time ran out
   void Add(const Tally& other) {
     sent += other.sent;
@@ -99,15 +99,13 @@ int SoakWindow(int seconds) {
 
   Tally stretch;
   Tally total;
-  // The automatic reading's answers, and those that came late; START's two
-  // reads are not among them.
-  QObject::connect(&window.session(), &Session::AutoReadSent, [&](UnitReply* reply) {
-    QObject::connect(reply, &UnitReply::Finished, [&](ReplyEnd end) {
-      if (end == ReplyEnd::kAnswered || end == ReplyEnd::kRefused) ++stretch.applied;
-    });
+  // The display as the unit gave it, taken by the model: from each answer of
+  // the automatic reading, those that came late included, and from START's
+  // read of it (not from its read of the version).
+  QObject::connect(&window.model(), &UnitModel::GroupChanged, [&](UnitGroup group, bool value_read) {
+    if (group == UnitGroup::kDisplay && value_read) ++stretch.applied;
   });
-  QObject::connect(&window.session(), &Session::AnsweredLate, [&] { ++stretch.applied; });
-  QObject::connect(&window.session(), &Session::Traffic, [&](const TrafficEvent& event) {
+  QObject::connect(&window.connection(), &Connection::Traffic, [&](const TrafficEvent& event) {
     if (event.kind == TrafficKind::kUnanswered) ++stretch.unanswered;
   });
   const auto count_sent = [&] {
@@ -126,13 +124,14 @@ int SoakWindow(int seconds) {
   QElapsedTimer clock;
   bool ending = false;
   // Whatever ends the reading early is news: the soak is meant to read on.
-  QObject::connect(&window.session(), &Session::AutoReadStopped, [&] {
+  QObject::connect(&window.model(), &UnitModel::AutoReadStopped, [&] {
     if (ending) return;
     std::printf("  the automatic reading stopped at %.1f s\n", static_cast<double>(clock.elapsed()) / 1000.0);
   });
-  QObject::connect(&window.session(), &Session::LineLost, [&](const QString& message) {
-    std::printf("  the line was lost at %.1f s: %s\n", static_cast<double>(clock.elapsed()) / 1000.0,
-                qPrintable(message));
+  // A lost line is told in its box as well.
+  QObject::connect(&window.connection(), &Connection::StateChanged, [&](ConnectionState state) {
+    if (ending || state != ConnectionState::kClosed) return;
+    std::printf("  the line closed at %.1f s\n", static_cast<double>(clock.elapsed()) / 1000.0);
   });
 
   Find<QPushButton>(window, "startButton")->click();

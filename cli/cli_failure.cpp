@@ -21,7 +21,9 @@ ExitCode ExitCodeOf(StationExit exit) {
 }
 
 CliFailure CliFailureOf(const StationFailure& failure) {
-  return CliFailure(ExitCodeOf(failure.code()), failure.error(), failure.message(), failure.port(), failure.hint());
+  CliFailure told(ExitCodeOf(failure.code()), failure.error(), failure.message(), failure.port(), failure.hint());
+  told.SetCause(failure.cause(), failure.counts());
+  return told;
 }
 
 CliFailure CliFailureOf(std::exception_ptr thrown, const QString& port_name) {

@@ -323,16 +323,17 @@ void Monitor(CliRun& run, const UnitOptions& unit, Output& out, Watched watched,
   auto stop = std::make_shared<StopRequest>(unit.timings.stop_look);
   QObject::connect(stop.get(), &StopRequest::Requested, &link, end);
   run.Keep(stop);
-  // The session's automatic reading: seven registers from the display on,
-  // the inputs among them.
+  // The model's automatic reading: seven registers from the display on, the
+  // inputs among them. Each answered reading counts; what is shown is what
+  // the model took of it, as the window shows it.
   auto shown = std::make_shared<std::optional<Shown>>();
   auto taken = std::make_shared<long>(0);
-  QObject::connect(&link.session(), &Session::AutoReadSent, &link,
-                   [&run, &link, &out, shown, taken, watched, readings, end](UnitReply* reply) {
-                     Follow(run, link, reply, [&out, shown, taken, watched, readings, end](const UnitAnswer& answer) {
-                       const ReadAnswer& read = ReadOf(answer);
-                       const Shown now = watched == Watched::kDisplay ? DisplayShown(Present(read.display))
-                                                                      : InputsShown(Present(read.inputs));
+  UnitModel& model = link.model();
+  QObject::connect(&model, &UnitModel::AutoReadSent, &link,
+                   [&run, &link, &model, &out, shown, taken, watched, readings, end](UnitReply* reply) {
+                     Follow(run, link, reply, [&model, &out, shown, taken, watched, readings, end](const UnitAnswer&) {
+                       const Shown now = watched == Watched::kDisplay ? DisplayShown(Present(model.display()))
+                                                                      : InputsShown(Present(model.inputs()));
                        if (!*shown || (*shown)->object != now.object) out.Result(now.text, now.object);
                        *shown = now;
                        if (readings <= 0 || ++*taken < readings) return;

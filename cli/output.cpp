@@ -109,6 +109,10 @@ void Output::Failure(const CliFailure& failure) {
     QJsonObject object{{"error", failure.error()}, {"message", failure.message()}, {"exit_code", failure.code()}};
     if (!failure.port().isEmpty()) object.insert("port", failure.port());
     if (!failure.hint().isEmpty()) object.insert("hint", QJsonArray::fromStringList(failure.hint()));
+    if (!failure.cause().isEmpty()) {
+      object.insert("cause", failure.cause());
+      object.insert("counts", failure.counts());
+    }
     WriteLine(streams_.err, Compact(object));
     return;
   }

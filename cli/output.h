@@ -57,7 +57,8 @@ class Output {
   // Ends a replaced line, leaving it shown.
   void EndProgress();
   // The failure's message, its hint lines (each naming its port), or one
-  // JSON object {"error", "message", "exit_code", "port", "hint"}.
+  // JSON object {"error", "message", "exit_code", "port", "hint"}, and for
+  // a request left unanswered "cause" and "counts".
   void Failure(const CliFailure& failure);
 
  private:

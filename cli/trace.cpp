@@ -53,10 +53,12 @@ std::shared_ptr<TraceFile> OpenTrace(CliRun& run, const QString& path, const QSt
 }
 
 TrafficWords TraceWords() {
-  return TrafficWords{
-      QCoreApplication::translate("kvxctl", "ECHO: "), QCoreApplication::translate("kvxctl", "NO ANSWER TO: "),
-      QCoreApplication::translate("kvxctl", "NOT SENT: "), QCoreApplication::translate("kvxctl", "REFUSED: "),
-      QCoreApplication::translate("kvxctl", " (exception %1)")};
+  return TrafficWords{QCoreApplication::translate("kvxctl", "ECHO: "),
+                      QCoreApplication::translate("kvxctl", "NO ANSWER TO: "),
+                      QCoreApplication::translate("kvxctl", "NOT SENT: "),
+                      QCoreApplication::translate("kvxctl", "REFUSED: "),
+                      QCoreApplication::translate("kvxctl", " (exception %1)"),
+                      QCoreApplication::translate("kvxctl", "SET ASIDE BEFORE THE FIRST REQUEST: ")};
 }
 
 }  // namespace kvx

@@ -10,6 +10,7 @@
 #include "connection/port_box_text.h"
 #include "connection/port_list_dialog.h"
 #include "session/connection.h"
+#include "session/line_account_text.h"
 #include "session/network_com_port.h"
 #include "session/port_list.h"
 #include "session/unit_model.h"
@@ -37,6 +38,12 @@ ConnectionBar::ConnectionBar(GroupHost& host, const PortListSource& port_source,
           Guard<ConnectionState>(host_, [this](ConnectionState state) { ShowState(state); }));
   connect(&host_.connection(), &Connection::SilenceChanged, this,
           Guard<bool>(host_, [this](bool silent) { ShowSilence(silent); }));
+  // While the unit is silent, the tooltip says what the last request left
+  // unanswered showed.
+  connect(&host_.connection(), &Connection::Traffic, this,
+          Guard<const TrafficEvent&>(host_, [this](const TrafficEvent& event) {
+            if (event.kind == TrafficKind::kUnanswered && silent_) c_.statusBox->setToolTip(SilenceTip());
+          }));
   // The box's own context menu: the bar keeps its controls where they are.
   auto* add_network_port = new QAction(tr("Dodaj port sieciowy..."), c_.portBox);
   c_.portBox->addAction(add_network_port);
@@ -70,6 +77,7 @@ void ConnectionBar::ShowDisconnected() { ShowState(host_.connection().State()); 
 // The session keeps the state; the bar only draws it.
 void ConnectionBar::ShowState(ConnectionState state) {
   const bool connected = state == ConnectionState::kOpen;
+  silent_ = false;
   c_.statusBox->setText(connected ? tr("POŁĄCZONY") : tr("ROZŁĄCZONY"));
   c_.statusBox->setToolTip(QString());
   SetColor(c_.statusBox, ColorRole::kBox, connected ? kConnectedColor : kDisconnectedColor);
@@ -80,11 +88,19 @@ void ConnectionBar::ShowState(ConnectionState state) {
 }
 
 void ConnectionBar::ShowSilence(bool silent) {
+  silent_ = silent;
   if (!host_.connection().IsOpen()) return;
   // The whole text does not fit the box: it is the short one's tooltip.
   c_.statusBox->setText(silent ? tr("BRAK ODP.") : tr("POŁĄCZONY"));
-  c_.statusBox->setToolTip(silent ? tr("BRAK ODPOWIEDZI") : QString());
+  c_.statusBox->setToolTip(silent ? SilenceTip() : QString());
   SetColor(c_.statusBox, ColorRole::kBox, silent ? kSilentColor : kConnectedColor);
+}
+
+// "BRAK ODPOWIEDZI", and on the next line why.
+QString ConnectionBar::SilenceTip() const {
+  const std::optional<LineStatistics::Unanswered>& last = host_.connection().Statistics().last_unanswered();
+  if (!last) return tr("BRAK ODPOWIEDZI");
+  return tr("BRAK ODPOWIEDZI") + QLatin1Char('\n') + UnansweredText(last->account, last->asked, tr("„Adres:”"));
 }
 
 void ConnectionBar::EnableStart() { ShowStart(StartOffer::kAfterFailure, host_.connection().State()); }

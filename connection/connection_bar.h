@@ -18,8 +18,9 @@ class PortListDialog;
 // The top bar: "COM?" lists the serial ports (also in "Porty COM"), the box
 // beside it picks one, START connects, STOP disconnects, and the status shows
 // "POŁĄCZONY" on lime or "ROZŁĄCZONY" on red, and "BRAK ODP." on orange
-// (the whole "BRAK ODPOWIEDZI" in its tooltip) while connected to a unit that
-// does not answer. The port box's tooltip names the chosen port whole.
+// (the whole "BRAK ODPOWIEDZI" in its tooltip, and why) while connected to a
+// unit that does not answer. The port box's tooltip names the chosen port
+// whole.
 class ConnectionBar : public QObject {
   Q_OBJECT
 
@@ -73,6 +74,7 @@ class ConnectionBar : public QObject {
   void ShowState(ConnectionState state);
   void ShowStart(StartOffer offer, ConnectionState state);
   void ShowSilence(bool silent);
+  QString SilenceTip() const;
   void Connect();
   void ShowPortList();
   void ChoosePort();
@@ -87,6 +89,7 @@ class ConnectionBar : public QObject {
   QStringList device_names_;
   QStringList added_ports_;
   bool refresh_when_open_ = false;  // START while the port connects
+  bool silent_ = false;             // "BRAK ODP." shown
 };
 
 }  // namespace kvx

@@ -177,8 +177,8 @@ void FirmwareDialog::ShowEnd(UpdateEnd end) {
       break;
     case UpdateEnd::kLineLost:
       // The loss itself (or the write the port refused) comes to this
-      // dialog's failures just after: the box that tells it all comes once
-      // the dialog has closed.
+      // dialog's failures with the end: the box that tells it all comes
+      // once the dialog has closed.
       ui_->progressLabel->setText(tr("Nieudana: utracono połączenie"));
       break;
   }

@@ -1,7 +1,6 @@
 #include "session/auto_reader.h"
 
-#include "registers/register_map.h"
-#include "registers/unit_request.h"
+#include "registers/request_catalogue.h"
 #include "session/exchange.h"
 #include "session/session_line.h"
 
@@ -26,8 +25,7 @@ void AutoReader::Stop() {
 
 void AutoReader::Tick() {
   if (line_.State() != ConnectionState::kOpen || !exchange_.Idle() || exchange_.Leased()) return;
-  emit Sent(exchange_.Send(UnitRequest::Read(exchange_.UnitAddress(), kDisplayRegister, kAutoReadQuantity),
-                           {RequestKind::kPolling}));
+  emit Sent(exchange_.Send(requests::AutoRead(exchange_.UnitAddress()), {RequestKind::kPolling}));
 }
 
 }  // namespace kvx

@@ -12,8 +12,8 @@
 namespace kvx {
 
 // The line to the unit as the window's groups see it: which port, whether
-// it is open, START and STOP, and its traffic. What is asked of the unit
-// goes through the unit model, never through here. The session is one.
+// it is open or busy, START and STOP, and its traffic. What is asked of the
+// unit goes through the unit model, never through here. The session is one.
 class Connection : public QObject {
   Q_OBJECT
 
@@ -31,6 +31,8 @@ class Connection : public QObject {
   virtual ConnectionState State() const = 0;
   // Open, and no close waiting.
   bool IsOpen() const { return State() == ConnectionState::kOpen; }
+  // No request on the line and none waiting for it.
+  virtual bool Idle() const = 0;
   // What the line did since the connection began.
   virtual const LineStatistics& Statistics() const = 0;
 

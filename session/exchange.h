@@ -43,8 +43,11 @@ struct Judging {
 // The requests on the line, one at a time: the queue, each request's answer
 // time and attempts, the answers matched to the request they answer (the
 // adapter's echo set aside, answers put together from their pieces),
-// whether the unit answers, and each request's reply. It writes through the
-// line and is fed what the line receives.
+// whether the unit answers, and each request's reply with the account of
+// what the line did while it waited. After an attempt goes unanswered the
+// line is guarded: whatever could take its late answer waits until the
+// line has been quiet, so that every answer is taken for its own request.
+// It writes through the line and is fed what the line receives.
 class Exchange : public QObject {
   Q_OBJECT
 
@@ -60,9 +63,10 @@ class Exchange : public QObject {
 
   // As Session::Send; by_holder: given by the holder of the line's lease.
   UnitReply* Send(const UnitRequest& request, const Judging& judging, bool by_holder = false);
-  bool Idle() const { return queue_.empty() && !answer_timer_.isActive(); }
-  // A request is on the line with its answer time running.
-  bool AnswerDue() const { return answer_timer_.isActive(); }
+  bool Idle() const { return queue_.empty() && !answer_timer_.isActive() && !retry_due_; }
+  // A request is on the line with its answer time running, or waits for the
+  // line to go quiet before it goes out.
+  bool AnswerDue() const { return answer_timer_.isActive() || (guard_ != Guard::kNone && !Idle()); }
 
   // The line is leased: only the holder's requests go out.
   bool Leased() const { return leased_; }
@@ -73,8 +77,11 @@ class Exchange : public QObject {
   void SendWaiting();
   // Every reply still open ends: nothing can answer it any more.
   void Drop();
-  // A new connection: nothing held belongs to it.
+  // A new connection: nothing held belongs to it. Once the port is open,
+  // the first request waits for the line to go quiet.
   void ForgetHeld();
+  // A network port has connected: as ForgetHeld's first quiet time.
+  void ListenFirst();
   // A new connection or STOP: the unit counts as answering.
   void ResetSilence() { answer_watch_.Reset(); }
   // Since the connection began.
@@ -95,8 +102,9 @@ class Exchange : public QObject {
   friend class LineLease;
   void Lease() { leased_ = true; }
   void Release() { leased_ = false; }
-  // Written at once as it stands; throws ComPortError when the port refuses.
-  void SendFrame(std::span<const uint8_t> frame);
+  // Written at once as it stands; false when the port refuses it, reported
+  // once as a refused request's write is.
+  bool SendFrame(std::span<const uint8_t> frame);
 
   struct Request {
     UnitRequest request;
@@ -105,6 +113,14 @@ class Exchange : public QObject {
     std::chrono::milliseconds answer_time;
     int attempts;
     UnitReply* reply;
+    int written = 0;  // attempts that went out
+  };
+
+  // Why the line is held before the next request goes out.
+  enum class Guard {
+    kNone,
+    kLateAnswer,  // an attempt went unanswered, or an answer may have been an earlier copy's
+    kFirstQuiet,  // a fresh connection listens before its first request
   };
 
   void Report(TrafficKind kind, const Bytes& bytes, uint8_t exception_code = 0);
@@ -116,11 +132,26 @@ class Exchange : public QObject {
   void Fail(UnitReply* reply, ReplyError error, const QString& message);
   void Take(const Bytes& chunk);
   void TakeAnswers();
+  void TakeAnswer(const UnitAnswer& answer);
   void AnswerTimeUp();
   void Watch(const AnswerWatch::Finding& finding);
+  // One part of what the line did: on the account of the request answers
+  // are matched to, of the attempt, and in the statistics.
+  void Record(const LineAccount& part);
+  // The frames from other units among the bytes heard since the last time;
+  // how many of those bytes go up to the last whole frame among them.
+  size_t RecordHeard();
+  std::chrono::milliseconds GuardQuiet(const Request& request) const;
+  void StartGuard(Guard guard, std::chrono::milliseconds quiet, BusAddress address);
+  // Something came: the quiet time starts again, within the guard's bound.
+  void StillNotQuiet();
+  void StopGuard();
+  void GuardOver();
+  bool HeldByGuard(const Request& next) const;
 
   SessionLine& line_;
   ExceptionSink& failures_;
+  const Timings timings_;
   ResponseReceiver receiver_;
   CaptureCutter capture_;
   // When the last bytes came in: the time of a packet of what came in.
@@ -140,12 +171,23 @@ class Exchange : public QObject {
   // last one written while nothing newer went out, so that a late answer is
   // still taken. None after a broadcast or a restart.
   std::optional<Request> answerable_;
-  bool answerable_given_up_ = false;
+  // Its attempt just unanswered goes out again once the line is quiet.
+  bool retry_due_ = false;
+  bool writing_ = false;  // a request's frame is being written
+  // What the line did since the last attempt was written, and the bytes it
+  // brought (at most kHeardBytes of the latest), for frames of other units.
+  LineAccount attempt_;
+  Bytes heard_;
   // The reply Send is about to return: what it says is said once its caller
   // has connected to it.
   UnitReply* sending_ = nullptr;
-  int attempts_left_ = 0;
   QTimer answer_timer_;  // running while a request has the line
+  Guard guard_ = Guard::kNone;
+  BusAddress guarded_address_{1};  // whose late answer the guard waits out
+  std::chrono::milliseconds guard_quiet_{0};
+  std::chrono::milliseconds guard_bound_{0};
+  QElapsedTimer guard_clock_;  // since the guard began
+  QTimer guard_timer_;         // until the line has been quiet long enough
 };
 
 }  // namespace kvx

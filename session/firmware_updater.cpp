@@ -6,16 +6,15 @@
 #include "bootloader/boot_frame.h"
 #include "bootloader/boot_transfer.h"
 #include "link/line_speed.h"
-#include "registers/register_map.h"
+#include "registers/request_catalogue.h"
 #include "registers/unit_answer.h"
 #include "registers/unit_request.h"
-#include "session/guarded.h"
 #include "session/line_lease.h"
 #include "session/session.h"
 
 namespace kvx {
 
-FirmwareUpdater::FirmwareUpdater(Session& session, ExceptionSink& failures) : session_(session), failures_(failures) {
+FirmwareUpdater::FirmwareUpdater(Session& session) : session_(session) {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { TimerRanOut(); });
@@ -44,7 +43,7 @@ void FirmwareUpdater::Begin(std::span<const uint8_t> file, uint8_t first_block_r
   resends_ = 0;
   bytes_per_second_.reset();
   release_pause_ = session_.timings().release_pause;
-  restart_ = UnitRequest::Write(session_.UnitAddress(), kDeviceRegister, ResetCommand());
+  restart_ = requests::Reset(session_.UnitAddress());
   restart_answer_.Reset();
   restart_answered_ = false;
   lease_ = session_.LeaseLine();
@@ -62,8 +61,8 @@ void FirmwareUpdater::Begin(std::span<const uint8_t> file, uint8_t first_block_r
     return;
   }
   // Refused once its turn came: the update fails as on a lost line.
-  connect(restart, &UnitReply::LineLost, this, [this] {
-    if (phase_ == Phase::kRestarting) Finish(UpdateEnd::kLineLost);
+  connect(restart, &UnitReply::Finished, this, [this](ReplyEnd end) {
+    if (end == ReplyEnd::kLineLost && phase_ == Phase::kRestarting) Finish(UpdateEnd::kLineLost);
   });
   const size_t frame_size = restart->request().Frame().size();
   // The unit restarts once the request is out, whatever waited before it.
@@ -105,95 +104,90 @@ void FirmwareUpdater::LineGone() {
   if (BeforeEndFrame()) Finish(UpdateEnd::kLineLost);
 }
 
-// False when the line is gone, before the write or during it: the update
-// has ended then, and nothing is written to a closed port.
+// False when the line is gone, before the write or during it, or the port
+// refused the frame: the update has ended then, and nothing is written to a
+// closed port.
 bool FirmwareUpdater::WriteFrame(const Bytes& frame) {
   if (!session_.IsOpen()) {
     LineGone();
     return false;
   }
   const Phase writing = phase_;
-  lease_->SendFrame(frame);
+  if (!lease_->SendFrame(frame)) {
+    LineGone();
+    return false;
+  }
   return phase_ == writing;
 }
 
 void FirmwareUpdater::TimerRanOut() {
-  try {
-    switch (phase_) {
-      case Phase::kRestartPause: {
-        phase_ = Phase::kBlocks;
-        clock_.start();
-        const std::optional<Bytes> first = transfer_->NextBlock();
-        if (first && !SendBlock(*first)) break;
-        ReportProgress(transfer_->Progress());
-        break;
-      }
-      case Phase::kBlocks:
-        Step(true, false);
-        break;
-      case Phase::kEndPause: {
-        const Bytes end = BuildBootFrame(kBootEnd, EndFramePayload());
-        if (!session_.IsOpen()) {
-          LineGone();
-          break;
-        }
-        // Out with the end frame the update is done: a line lost while it
-        // is written is reported after it, and changes nothing here.
-        phase_ = Phase::kReleasePause;
-        try {
-          lease_->SendFrame(end);
-        } catch (...) {
-          // Refused by the port: it never went out.
-          phase_ = Phase::kEndPause;
-          throw;
-        }
-        release_pause_ = session_.timings().release_pause + WireTime(end.size());
-        Finish(UpdateEnd::kDone);
-        break;
-      }
-      case Phase::kReleasePause:
-        phase_ = Phase::kIdle;
-        countdown_.stop();
-        // Let go first: whoever hears Released may use the line at once.
-        lease_.reset();
-        emit Released();
-        break;
-      case Phase::kIdle:
-      case Phase::kRestarting:
-        break;
+  switch (phase_) {
+    case Phase::kRestartPause: {
+      phase_ = Phase::kBlocks;
+      clock_.start();
+      const std::optional<Bytes> first = transfer_->NextBlock();
+      if (first && !SendBlock(*first)) break;
+      ReportProgress(transfer_->Progress());
+      break;
     }
-  } catch (...) {
-    Fail(std::current_exception());
+    case Phase::kBlocks:
+      Step(true, false);
+      break;
+    case Phase::kEndPause: {
+      const Bytes end = BuildBootFrame(kBootEnd, EndFramePayload());
+      if (!session_.IsOpen()) {
+        LineGone();
+        break;
+      }
+      // Out with the end frame the update is done: a line lost while it
+      // is written is reported after it, and changes nothing here.
+      phase_ = Phase::kReleasePause;
+      if (!lease_->SendFrame(end)) {
+        // Refused by the port: it never went out.
+        phase_ = Phase::kEndPause;
+        LineGone();
+        break;
+      }
+      release_pause_ = session_.timings().release_pause + WireTime(end.size());
+      Finish(UpdateEnd::kDone);
+      break;
+    }
+    case Phase::kReleasePause:
+      phase_ = Phase::kIdle;
+      countdown_.stop();
+      // Let go first: whoever hears Released may use the line at once.
+      lease_.reset();
+      emit Released();
+      break;
+    case Phase::kIdle:
+    case Phase::kRestarting:
+      break;
   }
 }
 
 void FirmwareUpdater::Step(bool time_up, bool ack_seen) {
-  try {
-    const BootTransfer::Pass pass = transfer_->WaitPass(time_up, ack_seen);
-    if (pass.resend) {
-      ++resends_;
-      if (!SendBlock(transfer_->BlockPayload())) return;
-      ReportProgress(transfer_->Progress());
-    }
-    if (pass.give_up) {
-      Finish(UpdateEnd::kNoAnswer);
-      return;
-    }
-    if (pass.wait_owed) timer_.start(session_.timings().owed_answer_time);
-    if (!pass.leave_wait) return;
-    // The next block goes out before anything is shown.
-    if (const std::optional<Bytes> block = transfer_->NextBlock()) {
-      if (SendBlock(*block)) ReportProgress(transfer_->Progress());
-      return;
-    }
+  const BootTransfer::Pass pass = transfer_->WaitPass(time_up, ack_seen);
+  if (pass.resend) {
+    ++resends_;
+    if (!SendBlock(transfer_->BlockPayload())) return;
     ReportProgress(transfer_->Progress());
-    ReportProgress(100);
-    phase_ = Phase::kEndPause;
-    StartPause(session_.timings().end_pause);
-    countdown_.start(session_.timings().time_left_step);
-  } catch (...) {
-    Fail(std::current_exception());
   }
+  if (pass.give_up) {
+    Finish(UpdateEnd::kNoAnswer);
+    return;
+  }
+  if (pass.wait_owed) timer_.start(session_.timings().owed_answer_time);
+  if (!pass.leave_wait) return;
+  // The next block goes out before anything is shown.
+  if (const std::optional<Bytes> block = transfer_->NextBlock()) {
+    if (SendBlock(*block)) ReportProgress(transfer_->Progress());
+    return;
+  }
+  ReportProgress(transfer_->Progress());
+  ReportProgress(100);
+  phase_ = Phase::kEndPause;
+  StartPause(session_.timings().end_pause);
+  countdown_.start(session_.timings().time_left_step);
 }
 
 bool FirmwareUpdater::SendBlock(std::span<const uint8_t> payload) {
@@ -259,14 +253,6 @@ void FirmwareUpdater::Finish(UpdateEnd end) {
   if (phase_ != Phase::kReleasePause) return;
   StartPause(release_pause_);
   if (end == UpdateEnd::kDone) countdown_.start(session_.timings().time_left_step);
-}
-
-void FirmwareUpdater::Fail(std::exception_ptr failure) {
-  // A write refused by a line lost while it ran: the loss is its report.
-  const bool lost_already = !session_.IsOpen();
-  // Ended first, so that the report's box lets no timer of it run.
-  if (BeforeEndFrame()) Finish(UpdateEnd::kLineLost);
-  if (!lost_already) ReportTo(failures_, failure);
 }
 
 }  // namespace kvx

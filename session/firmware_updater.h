@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <chrono>
 #include <cstddef>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,7 +16,6 @@
 namespace kvx {
 
 class BootTransfer;
-class ExceptionSink;
 class LineLease;
 class Session;
 
@@ -53,10 +51,11 @@ class FirmwareUpdater : public QObject {
   Q_OBJECT
 
  public:
-  // A write that fails goes to failures, and the update ends as kLineLost;
-  // so it does when the session's line is lost, before the end frame, and
-  // nothing more is written then.
-  FirmwareUpdater(Session& session, ExceptionSink& failures);
+  // A frame the port refuses ends the update as kLineLost, the refusal
+  // reported by the session as any refused write is; so it ends when the
+  // session's line is lost, before the end frame, and nothing more is
+  // written then. Finished is the one end, whatever went wrong.
+  explicit FirmwareUpdater(Session& session);
   ~FirmwareUpdater() override;
 
   // file: the whole firmware file, 5 to 65,535 bytes (std::invalid_argument
@@ -103,10 +102,8 @@ class FirmwareUpdater : public QObject {
   void ReportProgress(int gauge);
   std::chrono::milliseconds PausesToCome() const;
   void Finish(UpdateEnd end);
-  void Fail(std::exception_ptr failure);
 
   Session& session_;
-  ExceptionSink& failures_;
   std::unique_ptr<LineLease> lease_;  // from Start to Released
   std::unique_ptr<BootTransfer> transfer_;
   std::optional<UnitRequest> restart_;

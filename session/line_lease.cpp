@@ -13,6 +13,6 @@ UnitReply* LineLease::Send(const UnitRequest& request, const Judging& judging) {
   return exchange_.Send(request, judging, true);
 }
 
-void LineLease::SendFrame(std::span<const uint8_t> frame) { exchange_.SendFrame(frame); }
+bool LineLease::SendFrame(std::span<const uint8_t> frame) { return exchange_.SendFrame(frame); }
 
 }  // namespace kvx

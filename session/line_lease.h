@@ -25,8 +25,10 @@ class LineLease : public QObject {
   // As Session::Send, for the holder.
   UnitReply* Send(const UnitRequest& request, const Judging& judging = {});
   // A frame of another protocol (the bootloader's), written at once as it
-  // stands. Throws ComPortError when the port refuses it.
-  void SendFrame(std::span<const uint8_t> frame);
+  // stands. False when the port refuses it: as a request's refused write,
+  // that goes to the session's failures (unless the line was lost while it
+  // ran: the loss is its report).
+  bool SendFrame(std::span<const uint8_t> frame);
 
  signals:
   // Each receive event's bytes as they came (the bootloader's "!"), the

@@ -26,7 +26,8 @@ Session::Session(PortMaker make_port, ExceptionSink& failures, const Timings& ti
   });
   connect(&line_, &SessionLine::Connected, this, Guarded(failures_, [this] {
     exchange_.ResetSilence();
-    // What was asked while connecting goes out now.
+    // What was asked while connecting goes out once the line is quiet.
+    exchange_.ListenFirst();
     exchange_.SendWaiting();
   }));
   connect(&line_, &SessionLine::Lost, this, [this](const QString& message) {

@@ -82,8 +82,7 @@ class Session : public Connection {
   // failures, and so does nothing else. While the line is leased, a request
   // ends at once kLineLost with ReplyError::kLineTaken.
   UnitReply* Send(const UnitRequest& request, const Judging& judging = {});
-  // No request on the line and none waiting for it.
-  bool Idle() const { return exchange_.Idle(); }
+  bool Idle() const override { return exchange_.Idle(); }
   // The line for the firmware update alone until the lease goes: the
   // automatic reading stops. Throws std::logic_error while leased already.
   std::unique_ptr<LineLease> LeaseLine();

@@ -14,6 +14,18 @@ struct Timings {
 
   // How long a request waits for its answer, in the window and in kvxctl.
   Ms answer_time{300};
+  // A unit that answers after the answer time must not have its answer
+  // taken for the next request's, which it looks like. So after a request
+  // goes unanswered, whatever could take its answer next (its own retry, the
+  // next request to the unit) waits until the line has been quiet this long,
+  // the answer time again (a request's own answer time where that is
+  // longer); what comes meanwhile is the late answer. A line that never goes
+  // quiet holds it at most three times as long.
+  Ms late_answer_guard{300};
+  // A fresh connection listens until the line has been quiet this long
+  // before its first request: what it hears (the late answer to a program
+  // before, noise) is set aside. Held at most three late answer guards.
+  Ms first_quiet{100};
   // After STOP the port stays open this long, so that answers on their way
   // are still taken.
   Ms close_wait{1000};

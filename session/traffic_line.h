@@ -4,16 +4,19 @@
 #include <QString>
 #include <QTime>
 #include <cstdint>
+#include <optional>
 
 #include "link/bytes.h"
 #include "link/capture_cutter.h"
+#include "session/line_account.h"
 
 namespace kvx {
 
 // What a line of the traffic view says: a frame sent (TX), a receive
 // buffer (RX), the adapter's echo, a request left unanswered, one that never
-// went out, or one the unit refused.
-enum class TrafficKind { kSent, kReceived, kEcho, kUnanswered, kNotSent, kRefused };
+// went out, one the unit refused, or bytes a fresh connection heard before
+// its first request and set aside.
+enum class TrafficKind { kSent, kReceived, kEcho, kUnanswered, kNotSent, kRefused, kSetAside };
 
 // One event of the line, as the session reports it (Session::Traffic), and
 // when it came.
@@ -22,6 +25,8 @@ struct TrafficEvent {
   Bytes bytes;
   uint8_t exception_code = 0;  // of a refusal
   QTime time;
+  // Of an unanswered attempt: what the line did while it waited.
+  std::optional<LineAccount> account = std::nullopt;
 };
 
 // One packet of a capture of the line (Connection::Frame), and when it went
@@ -40,10 +45,13 @@ struct TrafficWords {
   QString not_sent;
   QString refused;
   QString refusal_code;
+  QString set_aside;
 };
 
 // The one way a traffic line is written, in the view and in a trace file:
-// "TX: 01,03,00,01,00,01,D5,CA,", "ODMOWA: 01,03,... (wyjątek 2)".
+// "TX: 01,03,00,01,00,01,D5,CA,", "ODMOWA: 01,03,... (wyjątek 2)"; an
+// unanswered attempt ends with what the line did meanwhile
+// ("— złe CRC: 1", UnansweredNote).
 QString TrafficLineText(const TrafficEvent& event, const TrafficWords& words);
 
 // The time in front of a line: "12:34:56.789 ". Every time text is as long

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "registers/register_map.h"
 #include "session/guarded.h"
 #include "session/session.h"
 
@@ -20,10 +19,21 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 void SetFromWord(std::optional<LedStates>& leds, uint16_t value) { leds = LedStatesOf(value); }
 void SetFromWord(std::optional<OutputStates>& outputs, uint16_t value) { outputs = OutputStatesOf(value); }
 
+// The group whose register a write's echo names; none for a register that no
+// group holds.
+std::optional<UnitGroup> GroupWritten(const WriteAcknowledged& written) {
+  const std::vector<UnitGroup> groups = GroupsOf(RegisterWrite{written.register_address, written.value});
+  if (groups.empty()) return std::nullopt;
+  return groups.front();
+}
+
 }  // namespace
 
 UnitModel::UnitModel(Session& session, ExceptionSink& failures) : session_(session), failures_(failures) {
-  connect(&session_, &Session::AutoReadSent, this, [this](UnitReply* reply) { Follow(reply, PurposeNow(false)); });
+  connect(&session_, &Session::AutoReadSent, this, [this](UnitReply* reply) {
+    Follow(reply, PurposeNow(false));
+    emit AutoReadSent(reply);
+  });
   connect(&session_, &Session::AutoReadStopped, this, &UnitModel::AutoReadStopped);
   connect(&session_, &Session::StateChanged, this, [this](ConnectionState state) { FollowConnection(state); });
   connect(&session_, &Session::SilenceChanged, this, [this](bool silent) {
@@ -100,7 +110,7 @@ void UnitModel::Take(const UnitRequest& request, const UnitAnswer& answer, const
                  [&](const WriteAcknowledged& written) { TakeWrite(written, purpose); },
                  [&](const AddressMoved& moved) {
                    // Still a write's echo; then the unit is followed.
-                   TakeWrite({kDeviceRegister, request.write()->value}, purpose);
+                   TakeWrite({request.write()->register_address, request.write()->value}, purpose);
                    UseAddress(moved.new_address);
                  },
              },
@@ -162,29 +172,32 @@ void UnitModel::TakeStateWritten(UnitGroup group, std::optional<States>& shown, 
 void UnitModel::TakeWrite(const WriteAcknowledged& written, const Purpose& purpose) {
   // The unit confirmed a write: the display's request, whichever it was, is
   // taken as done.
-  if (written.register_address != kDisplayRegister && state(UnitGroup::kDisplay).pending) {
+  const std::optional<UnitGroup> group = GroupWritten(written);
+  if (group != UnitGroup::kDisplay && state(UnitGroup::kDisplay).pending) {
     Mutable(UnitGroup::kDisplay).pending = false;
     Report(UnitGroup::kDisplay);
   }
-  switch (written.register_address) {
-    case kDisplayRegister:
+  if (!group) return;
+  switch (*group) {
+    case UnitGroup::kDisplay:
       // The boxes show what was written already.
       display_ = DisplayValueOf(written.value);
       Answered(UnitGroup::kDisplay, false);
       break;
-    case kLedRegister:
+    case UnitGroup::kLeds:
       TakeStateWritten(UnitGroup::kLeds, leds_, written.value, purpose);
       break;
-    case kOutputRegister:
+    case UnitGroup::kOutputs:
       TakeStateWritten(UnitGroup::kOutputs, outputs_, written.value, purpose);
       break;
-    case kDeviceRegister:
+    case UnitGroup::kDevice:
       // A command, not a value: the mode and version shown stay as they are.
       Mutable(UnitGroup::kDevice).pending = false;
       Mutable(UnitGroup::kDevice).refusal.reset();
       Report(UnitGroup::kDevice);
       break;
-    default:
+    case UnitGroup::kInputs:
+      // Only read: no request of the tool writes them.
       break;
   }
 }

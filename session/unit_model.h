@@ -80,7 +80,8 @@ class UnitModel : public QObject {
   // request left without an answer leaves its groups stale, no longer
   // pending.
   // Each is a command that stops the automatic reading, unless it says
-  // otherwise. Each throws as Session::Send does.
+  // otherwise. None throws: as Session::Send, a request that never
+  // went out ends its reply kLineLost, error() says why.
   UnitReply* ReadDisplay();
   // The technician's click on the display's write: the automatic reading
   // stops and the boxes wait from the click on, even when what was typed
@@ -125,6 +126,10 @@ class UnitModel : public QObject {
   void GroupChanged(kvx::UnitGroup group, bool value_read);
   // The unit is talked to at another address.
   void AddressChanged(kvx::BusAddress address);
+  // An automatic reading was given: its reply. The model takes what its
+  // answer brings first, so that whoever follows the reply finds the groups
+  // as the window shows them.
+  void AutoReadSent(kvx::UnitReply* reply);
   // The automatic reading ended: by a command, STOP, a lost line or on
   // request.
   void AutoReadStopped();

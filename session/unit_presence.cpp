@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "registers/register_map.h"
-#include "registers/unit_request.h"
+#include "registers/request_catalogue.h"
 #include "session/guarded.h"
 #include "session/session.h"
 
@@ -36,12 +35,7 @@ void UnitPresence::Await(Awaited awaited, const PresencePace& pace) {
   awaited_ = awaited;
   pace_ = pace;
   since_start_.start();
-  try {
-    Ask();
-  } catch (...) {
-    Stop();
-    throw;
-  }
+  Ask();
 }
 
 void UnitPresence::Stop() {
@@ -52,7 +46,7 @@ void UnitPresence::Stop() {
 
 void UnitPresence::Ask() {
   since_question_.start();
-  UnitReply* reply = session_.Send(UnitRequest::Read(session_.UnitAddress(), kDeviceRegister, 1),
+  UnitReply* reply = session_.Send(requests::ReadDevice(session_.UnitAddress()),
                                    {RequestKind::kSideRead, std::nullopt, std::max(pace_.attempts, 1)});
   connect(reply, &UnitReply::Finished, this, [this, reply, round = round_](ReplyEnd end) {
     if (round == round_) Heard(end, reply->answer());

@@ -18,20 +18,6 @@ bool UnitReply::Fail(ReplyError error, const QString& message) {
 
 void UnitReply::Tell() {
   if (!end_) return;
-  switch (*end_) {
-    case ReplyEnd::kAnswered:
-      emit Answered(answer_);
-      break;
-    case ReplyEnd::kRefused:
-      emit Refused(std::get<kvx::Refused>(answer_).exception_code);
-      break;
-    case ReplyEnd::kUnanswered:
-      emit Unanswered();
-      break;
-    case ReplyEnd::kLineLost:
-      emit LineLost();
-      break;
-  }
   emit Finished(*end_);
 }
 

@@ -4,8 +4,7 @@
 #include <stdexcept>
 #include <variant>
 
-#include "registers/register_map.h"
-#include "registers/unit_request.h"
+#include "registers/request_catalogue.h"
 #include "session/session.h"
 
 namespace kvx {
@@ -48,9 +47,8 @@ void UnitScanner::AskNext() {
   }
   const int address = next_++;
   emit Progressed(address - from_ + 1, to_ - from_ + 1, address);
-  UnitReply* probe =
-      session_.Send(UnitRequest::Read(BusAddress(static_cast<uint8_t>(address)), kDeviceRegister, kOneRegister),
-                    {RequestKind::kProbe, session_.timings().scan_answer_time, 1});
+  UnitReply* probe = session_.Send(requests::ReadDevice(BusAddress(static_cast<uint8_t>(address))),
+                                   {RequestKind::kProbe, session_.timings().scan_answer_time, 1});
   probe_ = probe;
   connect(probe, &UnitReply::Finished, this, [this, probe] {
     if (probe == probe_) TakeReply(*probe);

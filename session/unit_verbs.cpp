@@ -1,8 +1,9 @@
-// What can be asked of the unit: each verb builds its request and sends it
-// through the model, which takes the reply.
+// What can be asked of the unit: each verb takes its request from the
+// catalogue (registers/request_catalogue.h) and sends it through the model,
+// which takes the reply.
 #include <vector>
 
-#include "registers/register_map.h"
+#include "registers/request_catalogue.h"
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_model.h"
@@ -12,7 +13,7 @@ namespace kvx {
 UnitReply* UnitModel::ReadDisplay() {
   // Silver from the click on, as the display's write is.
   MarkPending(UnitGroup::kDisplay);
-  return Send(UnitRequest::Read(address(), kDisplayRegister, kOneRegister));
+  return Send(requests::ReadDisplay(address()));
 }
 
 void UnitModel::BeginDisplayWrite() {
@@ -22,41 +23,31 @@ void UnitModel::BeginDisplayWrite() {
 
 UnitReply* UnitModel::WriteDisplay(int number, const DigitCodes& codes) {
   BeginDisplayWrite();
-  return Send(UnitRequest::Write(address(), kDisplayRegister, DisplayWord(number, codes)));
+  return Send(requests::WriteDisplay(address(), number, codes));
 }
 
-UnitReply* UnitModel::ReadLeds() {
-  return Send(UnitRequest::Read(address(), kLedRegister, kOneRegister), Judging{}, true);
-}
+UnitReply* UnitModel::ReadLeds() { return Send(requests::ReadLeds(address()), Judging{}, true); }
 
-UnitReply* UnitModel::ReadOutputs() {
-  return Send(UnitRequest::Read(address(), kOutputRegister, kOneRegister), Judging{}, true);
-}
+UnitReply* UnitModel::ReadOutputs() { return Send(requests::ReadOutputs(address()), Judging{}, true); }
 
-UnitReply* UnitModel::ReadInputs() { return Send(UnitRequest::Read(address(), kInputRegister, kOneRegister)); }
+UnitReply* UnitModel::ReadInputs() { return Send(requests::ReadInputs(address())); }
 
-UnitReply* UnitModel::ReadDevice() { return Send(UnitRequest::Read(address(), kDeviceRegister, kOneRegister)); }
+UnitReply* UnitModel::ReadDevice() { return Send(requests::ReadDevice(address())); }
 
-UnitReply* UnitModel::SetMode(std::optional<UnitMode> mode) {
-  return Send(UnitRequest::Write(address(), kDeviceRegister, ModeCommand(mode)));
-}
+UnitReply* UnitModel::SetMode(std::optional<UnitMode> mode) { return Send(requests::SetMode(address(), mode)); }
 
 UnitReply* UnitModel::MoveToAddress(BusAddress new_address) {
-  return Send(UnitRequest::Write(address(), kDeviceRegister, AddressChangeCommand(new_address.value())));
+  return Send(requests::MoveToAddress(address(), new_address));
 }
 
-UnitReply* UnitModel::Reset() { return Send(UnitRequest::Write(address(), kDeviceRegister, ResetCommand())); }
+UnitReply* UnitModel::Reset() { return Send(requests::Reset(address())); }
 
-UnitReply* UnitModel::ReadVacuum() {
-  return Send(UnitRequest::Read(address(), kDisplayRegister, kVacuumReadQuantity), {RequestKind::kSideRead});
-}
+UnitReply* UnitModel::ReadVacuum() { return Send(requests::ReadVacuum(address()), {RequestKind::kSideRead}); }
 
-UnitReply* UnitModel::WriteLeds() {
-  return Send(UnitRequest::Write(address(), kLedRegister, WordOf(leds_.value_or(LedStates{}))));
-}
+UnitReply* UnitModel::WriteLeds() { return Send(requests::WriteLeds(address(), leds_.value_or(LedStates{}))); }
 
 UnitReply* UnitModel::WriteOutputs() {
-  return Send(UnitRequest::Write(address(), kOutputRegister, WordOf(outputs_.value_or(OutputStates{}))));
+  return Send(requests::WriteOutputs(address(), outputs_.value_or(OutputStates{})));
 }
 
 std::vector<UnitReply*> UnitModel::Refresh() { return ReadAsStart(true); }
@@ -67,8 +58,7 @@ std::vector<UnitReply*> UnitModel::ReadAsStart(bool replaces_changes) {
   // unit.
   const Judging beside{RequestKind::kSideRead};
   std::vector<UnitReply*> replies;
-  for (const UnitRequest& request : {UnitRequest::Read(address(), kDeviceRegister, kOneRegister),
-                                     UnitRequest::Read(address(), kDisplayRegister, kStartReadQuantity)}) {
+  for (const UnitRequest& request : {requests::ReadDevice(address()), requests::ReadDisplayToInputs(address())}) {
     UnitReply* reply = Send(request, beside, replaces_changes);
     // No unit answers a broadcast: nothing waits for one.
     if (!reply->end() && reply->kind() == RequestKind::kSideRead) Await(reply);
@@ -111,11 +101,10 @@ UnitReply* UnitModel::Send(const UnitRequest& request, const Judging& judging, b
 }
 
 void UnitModel::Follow(UnitReply* reply, const Purpose& purpose) {
-  const auto take = Guarded<const UnitAnswer&>(
-      failures_, [this, reply, purpose](const UnitAnswer& answer) { Take(reply->request(), answer, purpose); });
-  connect(reply, &UnitReply::Answered, this, take);
-  connect(reply, &UnitReply::Refused, this, Guarded<uint8_t>(failures_, [this, reply](uint8_t exception_code) {
-            TakeRefusal(reply->request(), exception_code);
+  // A refusal is an answer too: Take hands it to TakeRefusal, once.
+  connect(reply, &UnitReply::Finished, this, Guarded<ReplyEnd>(failures_, [this, reply, purpose](ReplyEnd end) {
+            if (end == ReplyEnd::kAnswered || end == ReplyEnd::kRefused)
+              Take(reply->request(), reply->answer(), purpose);
           }));
 }
 

@@ -1,6 +1,7 @@
 #include "sim/device_model.h"
 
 #include "link/crc16.h"
+#include "link/function_codes.h"
 #include "sim/frame_head.h"
 
 namespace kvx::sim {
@@ -126,12 +127,30 @@ void DeviceModel::HandleRequest(std::span<const uint8_t> frame, Clock::time_poin
   if (inputs_pattern_) state_.inputs = inputs_pattern_->InputsAt(at);
   const RequestOutcome outcome = ServeRequest(state_, frame.subspan(1, frame.size() - 3));
   // A broadcast is obeyed and never answered.
-  if (address != kBroadcast) {
-    Bytes answer{faults_.answer_from_address.value_or(state_.address)};
-    answer.insert(answer.end(), outcome.answer.begin(), outcome.answer.end());
-    Answer(WithCrc(std::move(answer)), at);
-  }
+  if (address != kBroadcast) Answer(Damaged(outcome.answer), at);
   if (outcome.device_command) CarryOut(*outcome.device_command, at);
+}
+
+Bytes DeviceModel::Damaged(const Bytes& answer) const {
+  const bool faulty = !faults_.answer_faults_after_update || updates_completed_ > 0;
+  Bytes frame{faulty ? faults_.answer_from_address.value_or(state_.address) : state_.address};
+  frame.insert(frame.end(), answer.begin(), answer.end());
+  if (!faulty) return WithCrc(std::move(frame));
+  if (faults_.mismatch && frame.size() > 2) {
+    if (frame[1] == kReadHoldingRegisters) {
+      // The byte count and the data of one register more.
+      frame[2] = static_cast<uint8_t>(frame[2] + 2);
+      frame.insert(frame.end(), {0x00, 0x00});
+    } else if (frame[1] == kWriteMultipleRegisters && frame.size() >= 4) {
+      const uint16_t next = static_cast<uint16_t>(((frame[2] << 8) | frame[3]) + 1);
+      frame[2] = static_cast<uint8_t>(next >> 8);
+      frame[3] = static_cast<uint8_t>(next & 0xFF);
+    }
+  }
+  frame = WithCrc(std::move(frame));
+  if (faults_.bad_crc) frame.back() ^= 0xFF;
+  if (faults_.cut_short_after && *faults_.cut_short_after < frame.size()) frame.resize(*faults_.cut_short_after);
+  return frame;
 }
 
 void DeviceModel::CarryOut(uint16_t command, Clock::time_point at) {

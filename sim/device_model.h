@@ -79,6 +79,9 @@ class DeviceModel {
   void CarryOut(uint16_t command, Clock::time_point at);
   // False when the frame closed the line instead.
   bool CountFrame(std::span<const uint8_t> frame, Clock::time_point at);
+  // A Modbus answer's frame, from the function code on, as the answer
+  // faults leave it.
+  Bytes Damaged(const Bytes& answer) const;
   void Answer(std::span<const uint8_t> answer, Clock::time_point at);
   void Discard(size_t count, Clock::time_point at);
   void EnterModbus();

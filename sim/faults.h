@@ -35,6 +35,16 @@ struct Faults {
   bool echo = false;
   // Modbus answers carry this address instead of the unit's own.
   std::optional<uint8_t> answer_from_address;
+  // Every Modbus answer reaches the line with its CRC damaged.
+  bool bad_crc = false;
+  // Every Modbus answer is cut off after this many bytes, never sent whole.
+  std::optional<size_t> cut_short_after;
+  // Every Modbus answer, its CRC right, does not fit its request: a read's
+  // carries one register more, a write's echoes the register after it.
+  bool mismatch = false;
+  // The faults of the answer above (its address, CRC, length and fit) start
+  // once an update is complete: the unit is found and updated first.
+  bool answer_faults_after_update = false;
   // Bytes come in and go out no faster than kCharTime each.
   bool line_speed = false;
   // Frames are counted from 1 over the unit's life (frames_received()).

@@ -136,6 +136,17 @@ SimOptions ParseSimOptions(std::span<const std::string_view> args) {
       faults.echo = true;
     } else if (option == "--answer-from") {
       faults.answer_from_address = static_cast<uint8_t>(NumberIn(option, take_value(), 0, 255));
+    } else if (option == "--bad-crc") {
+      no_value();
+      faults.bad_crc = true;
+    } else if (option == "--cut-short") {
+      faults.cut_short_after = NumberIn(option, take_value(), 1, 254);
+    } else if (option == "--mismatch") {
+      no_value();
+      faults.mismatch = true;
+    } else if (option == "--faults-after-update") {
+      no_value();
+      faults.answer_faults_after_update = true;
     } else {
       Refuse(option, "unknown option");
     }
@@ -181,6 +192,13 @@ Faults (all off by default):
   --noise-after HEX      send these bytes right after every answer, the
                          "!" included
   --answer-from N        give Modbus answers the address N, not the unit's
+  --bad-crc              damage the CRC of every Modbus answer
+  --cut-short N          send only the first N bytes of every Modbus answer
+  --mismatch             answer every request with a frame that does not fit
+                         it: a read with one register more, a write with the
+                         next register's echo
+  --faults-after-update  start --answer-from, --bad-crc, --cut-short and
+                         --mismatch once an update is complete
   --echo                 give back every byte the tool writes before the
                          answer, as an RS-485 adapter that hears itself does
   --line-speed           take and send bytes no faster than 115200 baud

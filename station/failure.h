@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -40,7 +41,9 @@ inline constexpr char kPortFailed[] = "port_failed";
 // A failure that ends a piece of work: how it ends (Exit: the station's
 // StationExit, or the exit codes of the program that tells it), its stable
 // code and the message in the run's language. For a port that would not
-// open, also the port and what to do about it, a line each.
+// open, also the port and what to do about it, a line each. For a request
+// left unanswered, why: the cause's stable name and what the line did,
+// counted.
 template <typename Exit>
 class Failure : public std::runtime_error {
  public:
@@ -58,6 +61,13 @@ class Failure : public std::runtime_error {
   const QString& message() const { return message_; }
   const QString& port() const { return port_; }
   const QStringList& hint() const { return hint_; }
+  // "silent", "garbled", ...; empty when the failure is no unanswered request.
+  const QString& cause() const { return cause_; }
+  const QJsonObject& counts() const { return counts_; }
+  void SetCause(const QString& cause, const QJsonObject& counts) {
+    cause_ = cause;
+    counts_ = counts;
+  }
 
  private:
   Exit code_;
@@ -65,6 +75,8 @@ class Failure : public std::runtime_error {
   QString message_;
   QString port_;
   QStringList hint_;
+  QString cause_;
+  QJsonObject counts_;
 };
 
 // A failure of the station's work.

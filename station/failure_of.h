@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <exception>
 #include <optional>
 
+#include "registers/bus_address.h"
+#include "session/line_account.h"
 #include "station/failure.h"
 
 namespace kvx {
 
+class Session;
 class UnitReply;
 
 // Whatever ends the station's work badly, told as a StationFailure: how it
@@ -24,9 +28,24 @@ StationFailure PortFailure(const QString& port_name, const QString& what);
 StationFailure FailureOf(std::exception_ptr thrown, const QString& port_name);
 
 // A request that ended without its answer: refused (kUnitFailed), or
-// unanswered after its attempts (kNoAnswer). A lost line is told by the session, with the
-// system's words.
+// unanswered after its attempts (kNoAnswer), with why. A lost line is told
+// by the session, with the system's words.
 StationFailure FailureOf(const UnitReply& reply, const QString& port_name);
+
+// A request to the unit at asked left unanswered (kNoAnswer): why, from what
+// the line did while it waited, and the counts. Whatever the cause the code
+// is the same: in each the unit's answer never came, and a script tells the
+// causes apart by "cause".
+StationFailure UnansweredFailure(const LineAccount& account, BusAddress asked, const QString& port_name);
+
+// What the line did, as a report line and kvxctl's JSON give it beside the
+// cause.
+QJsonObject AccountCounts(const LineAccount& account);
+
+// A failure told in other words ("did not come back") with why the unit
+// did not answer: the cause the last request the session left unanswered
+// showed, after the message. As it is when every request was answered.
+StationFailure WithLastCause(const StationFailure& failure, const Session& session);
 
 // Runs work; what it threw, none when it returned.
 template <typename Work>

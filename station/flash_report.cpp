@@ -39,6 +39,7 @@ FlashRecord FlashRecordOf(const QString& port, int address, const UnitFlashEnd& 
   record.address = address;
   record.result = end.result();
   record.error = end.error();
+  record.cause = end.cause();
   record.update = end.update();
   record.exit_code = static_cast<int>(end.exit());
   record.message = end.message(port);
@@ -64,6 +65,7 @@ QJsonObject FlashRecordFields(const FlashRecord& record) {
                    {"seconds", std::round(record.seconds * 1000) / 1000},
                    {"resends", static_cast<int>(record.resends)}};
   if (!record.error.isEmpty()) line.insert("error", record.error);
+  if (!record.cause.isEmpty()) line.insert("cause", record.cause);
   if (!record.update.isEmpty()) line.insert("update", record.update);
   if (!record.message.isEmpty()) line.insert("message", record.message);
   if (record.block) {

@@ -19,6 +19,7 @@ struct FlashRecord {
   int address = 0;
   QString result;  // done, already, failed or interrupted
   QString error;   // failed: the failure's stable code
+  QString cause;   // ... and for a unit that did not answer, why ("garbled")
   QString update;  // the update's own end; empty when none began
   int exit_code = 0;
   QString message;  // empty when done

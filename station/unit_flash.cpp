@@ -83,6 +83,12 @@ QString UnitFlashEnd::error() const {
   return check_failure ? check_failure->error() : QString();
 }
 
+QString UnitFlashEnd::cause() const {
+  if (interrupted) return {};
+  if (failure) return failure->cause();
+  return check_failure ? check_failure->cause() : QString();
+}
+
 QString UnitFlashEnd::update() const {
   if (!update_begun) return {};
   if (update_done) return QStringLiteral("done");
@@ -185,11 +191,13 @@ void UnitFlash::Start(Approach approach) {
       return;
     }
     const Timings& timings = link_.session().timings();
-    End(StationFailure(
-        StationExit::kNoAnswer, error_code::kNotBack,
-        link_.port_name() + ": " +
-            QCoreApplication::translate("station", "the unit did not come back after the update (no answer for %1 s)")
-                .arg(static_cast<double>(timings.comeback_limit.count()) / 1000.0)));
+    End(WithLastCause(
+        StationFailure(StationExit::kNoAnswer, error_code::kNotBack,
+                       link_.port_name() + ": " +
+                           QCoreApplication::translate(
+                               "station", "the unit did not come back after the update (no answer for %1 s)")
+                               .arg(static_cast<double>(timings.comeback_limit.count()) / 1000.0)),
+        link_.session()));
   });
   if (approach == Approach::kLookInBootloader) {
     found_ = false;
@@ -215,7 +223,7 @@ void UnitFlash::StartUpdate(Approach approach) {
   if (over_) return;
   updating_ = true;
   end_.stage = FlashStage::kUpdating;
-  updater_ = std::make_unique<FirmwareUpdater>(link_.session(), link_);
+  updater_ = std::make_unique<FirmwareUpdater>(link_.session());
   connect(updater_.get(), &FirmwareUpdater::Progressed, this, [this](const UpdateProgress& progress) {
     end_.block = progress.blocks_acknowledged;
     end_.resends = progress.resends;
@@ -307,9 +315,10 @@ void UnitFlash::Checked(const CheckEnd& end) {
     End(std::nullopt);
     return;
   }
-  End(StationFailure(end.result == CheckEnd::Result::kUnanswered ? StationExit::kNoAnswer : StationExit::kUnitFailed,
-                     error_code::kCheckFailed,
-                     link_.port_name() + ": " + CheckFailureText(end, verify_.expected_inputs)));
+  const StationFailure failure(
+      end.result == CheckEnd::Result::kUnanswered ? StationExit::kNoAnswer : StationExit::kUnitFailed,
+      error_code::kCheckFailed, link_.port_name() + ": " + CheckFailureText(end, verify_.expected_inputs));
+  End(end.result == CheckEnd::Result::kUnanswered ? WithLastCause(failure, link_.session()) : failure);
 }
 
 void UnitFlash::Confirm(bool seen_working) {

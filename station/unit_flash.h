@@ -73,6 +73,9 @@ struct UnitFlashEnd {
   QString result() const;
   // A failed unit's stable code; empty otherwise.
   QString error() const;
+  // Why a failed unit did not answer ("silent", "garbled", ...); empty for
+  // any other failure.
+  QString cause() const;
   // The update's own end: done, its failure's code, or interrupted; empty
   // when none began.
   QString update() const;

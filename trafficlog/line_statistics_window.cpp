@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "session/connection.h"
+#include "session/line_account_text.h"
 #include "session/line_statistics.h"
 #include "ui_line_statistics_window.h"
 
@@ -47,6 +48,7 @@ void LineStatisticsWindow::ShowCounts() {
   ui_->sentValue->setText(Count(statistics.sent()));
   ui_->answeredValue->setText(Count(statistics.answered()));
   ui_->unansweredValue->setText(Count(statistics.unanswered()));
+  ui_->lateValue->setText(Count(statistics.late()));
   QStringList by_code;
   for (const auto& [code, count] : statistics.refused()) {
     by_code << tr("wyjątek %1: %2").arg(code).arg(count);
@@ -56,12 +58,17 @@ void LineStatisticsWindow::ShowCounts() {
                                                      by_code.join(QStringLiteral(", ")) + QLatin1Char(')'));
   ui_->badCrcValue->setText(Count(statistics.bad_crc()));
   ui_->cutShortValue->setText(Count(statistics.cut_short()));
+  ui_->otherAddressValue->setText(Count(statistics.other_address()));
+  ui_->mismatchedValue->setText(Count(statistics.mismatched()));
   ui_->echoesValue->setText(Count(statistics.echoes()));
+  ui_->setAsideValue->setText(tr("%1 B").arg(statistics.set_aside()));
   const std::optional<LineStatistics::AnswerTimes> times = statistics.answer_times();
   ui_->answerTimeValue->setText(
       times ? tr("najkrótszy %1 ms, mediana %2 ms, najdłuższy %3 ms")
                   .arg(Milliseconds(times->least), Milliseconds(times->median), Milliseconds(times->greatest))
             : QStringLiteral("—"));
+  const std::optional<LineStatistics::Unanswered>& last = statistics.last_unanswered();
+  ui_->lastCauseValue->setText(last ? UnansweredText(last->account, last->asked, tr("„Adres:”")) : QStringLiteral("—"));
 }
 
 }  // namespace kvx

@@ -13,7 +13,8 @@ namespace kvx {
 class Connection;
 
 // "Statystyka łącza": what the line did since the connection began, as the
-// session counts it, brought up to date twice a second while shown.
+// session counts it, and why the last request left unanswered went so,
+// brought up to date twice a second while shown.
 class LineStatisticsWindow : public QWidget {
   Q_OBJECT
 

@@ -38,6 +38,7 @@ QColor ColourOf(TrafficKind kind) {
     case TrafficKind::kReceived:
       return kReceivedColor;
     case TrafficKind::kEcho:
+    case TrafficKind::kSetAside:
       return kEchoColor;
     case TrafficKind::kUnanswered:
     case TrafficKind::kNotSent:
@@ -88,9 +89,10 @@ TrafficLog::TrafficLog(GroupHost& host, const Controls& controls)
 TrafficWords TrafficLog::Words() {
   // An adapter that hears itself: the frame written, back from the line.
   // A click that never reached the line, as the port went first. The unit
-  // refused: the request, and the exception code it gave.
-  return TrafficWords{tr("ECHO: "), tr("BRAK ODPOWIEDZI NA: "), tr("NIE WYSŁANO: "), tr("ODMOWA: "),
-                      tr(" (wyjątek %1)")};
+  // refused: the request, and the exception code it gave. What a fresh
+  // connection heard before its first request, which answers nothing asked.
+  return TrafficWords{tr("ECHO: "),   tr("BRAK ODPOWIEDZI NA: "), tr("NIE WYSŁANO: "),
+                      tr("ODMOWA: "), tr(" (wyjątek %1)"),        tr("POMINIĘTE PRZED PIERWSZYM ZAPYTANIEM: ")};
 }
 
 void TrafficLog::ShowTraffic(const TrafficEvent& event) {

@@ -96,6 +96,26 @@
         <source>Czas odpowiedzi:</source>
         <translation>Answer time:</translation>
     </message>
+    <message>
+        <source>Spóźnione odpowiedzi:</source>
+        <translation>Late answers:</translation>
+    </message>
+    <message>
+        <source>Z innego adresu:</source>
+        <translation>From another address:</translation>
+    </message>
+    <message>
+        <source>Niepasujące do zapytania:</source>
+        <translation>Not fitting the request:</translation>
+    </message>
+    <message>
+        <source>Pominięte przed pierwszym zapytaniem:</source>
+        <translation>Set aside before the first request:</translation>
+    </message>
+    <message>
+        <source>Ostatnia przyczyna:</source>
+        <translation>Last cause:</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -412,6 +432,10 @@
         <source>BRAK ODP.</source>
         <translation>NO ANSWER</translation>
     </message>
+    <message>
+        <source>„Adres:”</source>
+        <translation>“Addr:”</translation>
+    </message>
 </context>
 <context>
     <name>kvx::FirmwareDialog</name>
@@ -518,6 +542,14 @@
     <message>
         <source>najkrótszy %1 ms, mediana %2 ms, najdłuższy %3 ms</source>
         <translation>least %1 ms, median %2 ms, greatest %3 ms</translation>
+    </message>
+    <message>
+        <source>%1 B</source>
+        <translation>%1 B</translation>
+    </message>
+    <message>
+        <source>„Adres:”</source>
+        <translation>“Addr:”</translation>
     </message>
 </context>
 <context>
@@ -800,6 +832,10 @@
     <message>
         <source>Statystyka łącza</source>
         <translation>Line statistics</translation>
+    </message>
+    <message>
+        <source>POMINIĘTE PRZED PIERWSZYM ZAPYTANIEM: </source>
+        <translation>SET ASIDE BEFORE THE FIRST REQUEST: </translation>
     </message>
     <message>
         <source>Tekst (*.txt);;Przechwycenie pcapng (*.pcapng);;Przechwycenie pcap (*.pcap);;Wszystkie pliki (*)</source>

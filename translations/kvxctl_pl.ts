@@ -272,10 +272,6 @@
         <translation>wyjątek %1: %2</translation>
     </message>
     <message>
-        <source>line: %1 sent, %2 answered, %3 unanswered, %4 refused%5, %6 bad CRC, %7 cut short, %8 echoes</source>
-        <translation>łącze: %1 wysłanych, %2 z odpowiedzią, %3 bez odpowiedzi, %4 odmów%5, %6 ze złym CRC, %7 urwanych, %8 ech</translation>
-    </message>
-    <message>
         <source>; answer time least %1 ms, median %2 ms, greatest %3 ms</source>
         <translation>; czas odpowiedzi najkrótszy %1 ms, mediana %2 ms, najdłuższy %3 ms</translation>
     </message>
@@ -290,6 +286,10 @@
     <message>
         <source>waiting for the operator&apos;s PASS or FAIL</source>
         <translation>czeka na PASS lub FAIL operatora</translation>
+    </message>
+    <message>
+        <source>SET ASIDE BEFORE THE FIRST REQUEST: </source>
+        <translation>POMINIĘTE PRZED PIERWSZYM ZAPYTANIEM: </translation>
     </message>
     <message>
         <source>%1/%2 blocks</source>
@@ -312,6 +312,18 @@
     <message>
         <source>%1 B/s</source>
         <translation>%1 B/s</translation>
+    </message>
+    <message>
+        <source>line: %1 sent, %2 answered, %3 unanswered, %4 late, %5 refused%6, %7 bad CRC, %8 cut short, %9 from another address, %10 not fitting, %11 echoes</source>
+        <translation>łącze: %1 wysłanych, %2 z odpowiedzią, %3 bez odpowiedzi, %4 spóźnionych, %5 odmów%6, %7 ze złym CRC, %8 urwanych, %9 z innego adresu, %10 niepasujących, %11 ech</translation>
+    </message>
+    <message>
+        <source>; bytes set aside before the first request: %1</source>
+        <translation>; bajty pominięte przed pierwszym zapytaniem: %1</translation>
+    </message>
+    <message>
+        <source>; the last unanswered: %1</source>
+        <translation>; ostatnie bez odpowiedzi: %1</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,77 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pl_PL" sourcelanguage="en">
 <context>
+    <name>LineAccount</name>
+    <message>
+        <source>check the line&apos;s speed (115200 8N1), its termination and noise on the wires</source>
+        <translation>sprawdź prędkość łącza (115200 8N1), jego terminację i zakłócenia na przewodach</translation>
+    </message>
+    <message>
+        <source>nothing came back from address %1 (attempts: %2): check the address, the port, the unit&apos;s power and the A and B wires</source>
+        <translation>nic nie wróciło z adresu %1 (prób: %2): sprawdź adres, port, zasilanie urządzenia i przewody A i B</translation>
+    </message>
+    <message>
+        <source>bytes came back but made no answer (bytes: %1, attempts: %2): %3</source>
+        <translation>wróciły bajty, ale nie złożyły się w odpowiedź (bajtów: %1, prób: %2): %3</translation>
+    </message>
+    <message>
+        <source>answers came back but failed their check (bad CRC: %1, attempts: %2, bytes: %3): %4</source>
+        <translation>odpowiedzi wróciły, ale nie przeszły kontroli (złe CRC: %1, prób: %2, bajtów: %3): %4</translation>
+    </message>
+    <message>
+        <source>the unit at address %1 answered (asked: %2): two units may share an address, or %3 is wrong</source>
+        <translation>odpowiedziało urządzenie o adresie %1 (pytano: %2): dwa urządzenia mogą mieć ten sam adres albo %3 jest błędny</translation>
+    </message>
+    <message>
+        <source>only the adapter&apos;s echo came back (attempts: %1): the unit does not answer; check the address, the unit&apos;s power and the A and B wires</source>
+        <translation>wróciło tylko echo adaptera (prób: %1): urządzenie nie odpowiada; sprawdź adres, zasilanie urządzenia i przewody A i B</translation>
+    </message>
+    <message>
+        <source>answers came back cut short (bytes of the last: %1, attempts: %2): check the A and B wires, the unit&apos;s power, and that the answer time is long enough for the line</source>
+        <translation>odpowiedzi wróciły urwane (bajtów ostatniej: %1, prób: %2): sprawdź przewody A i B, zasilanie urządzenia i czy czas odpowiedzi wystarcza dla łącza</translation>
+    </message>
+    <message>
+        <source>the unit answered, but not this request (frames: %1): another program may be asking on the same line, or the unit&apos;s firmware does not know the request</source>
+        <translation>urządzenie odpowiedziało, ale nie na to zapytanie (ramek: %1): na tym łączu może pytać inny program albo oprogramowanie urządzenia nie zna tego zapytania</translation>
+    </message>
+    <message>
+        <source>the unit at address %1 answered, but late: after %2 ms; a longer answer time would take its answers in time</source>
+        <translation>urządzenie o adresie %1 odpowiedziało, ale za późno: po %2 ms; dłuższy czas odpowiedzi przyjąłby jego odpowiedzi na czas</translation>
+    </message>
+    <message>
+        <source>nothing came back</source>
+        <translation>nic nie wróciło</translation>
+    </message>
+    <message>
+        <source>bytes without an answer: %1</source>
+        <translation>bajty bez odpowiedzi: %1</translation>
+    </message>
+    <message>
+        <source>bad CRC: %1</source>
+        <translation>złe CRC: %1</translation>
+    </message>
+    <message>
+        <source>answer from address %1</source>
+        <translation>odpowiedź z adresu %1</translation>
+    </message>
+    <message>
+        <source>echo only</source>
+        <translation>tylko echo</translation>
+    </message>
+    <message>
+        <source>cut short, bytes: %1</source>
+        <translation>urwana, bajtów: %1</translation>
+    </message>
+    <message>
+        <source>does not fit the request: %1</source>
+        <translation>nie pasuje do zapytania: %1</translation>
+    </message>
+    <message>
+        <source>late: %1 ms</source>
+        <translation>spóźniona: %1 ms</translation>
+    </message>
+</context>
+<context>
     <name>station</name>
     <message>
         <source>unknown failure</source>
@@ -10,10 +81,6 @@
     <message>
         <source>the unit refused the request: exception code %1</source>
         <translation>urządzenie odrzuciło żądanie: kod wyjątku %1</translation>
-    </message>
-    <message>
-        <source>no answer from the unit at address %1 on %2</source>
-        <translation>brak odpowiedzi urządzenia o adresie %1 na %2</translation>
     </message>
     <message>
         <source>the file&apos;s size is wrong: %1 B, where %2 to %3 B are allowed</source>

@@ -100,18 +100,41 @@ TEST_F(KvxctlTest, ResetWaitEndsOnceTheUnitAnswersAgain) {
   EXPECT_EQ(frames.back(), "01 03 00 64 00 01 C5 D5");
 }
 
+// A unit that answers at once, and one slower than the reading's period,
+// for which the model skips the turns that come while a reading is on the
+// line: a skipped turn is no reading and sends nothing.
+struct MonitorCase {
+  const char* name;
+  std::chrono::milliseconds answer_delay;
+};
+
+class KvxctlMonitorTest : public KvxctlTest, public testing::WithParamInterface<MonitorCase> {};
+
 // Three readings asked, three polls written and no fourth; at the end,
 // what the line did.
-TEST_F(KvxctlTest, MonitorPrintsALineOnlyWhenTheDisplayChanges) {
-  unit->WithModel([](sim::DeviceModel& model) { model.state().display = 0x0507; });
-  const Ran ran = Run({"monitor", "--readings", "3"});
+TEST_P(KvxctlMonitorTest, MonitorPrintsALineOnlyWhenTheDisplayChanges) {
+  unit->WithModel([](sim::DeviceModel& model) {
+    model.state().display = 0x0507;
+    sim::Faults faults;
+    faults.answer_delay = GetParam().answer_delay;
+    model.SetFaults(faults);
+  });
+  // Far over the slow unit's answer, so that no reading goes unanswered.
+  const Ran ran = Run({"monitor", "--readings", "3", "--timeout", "2000"});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   const std::string statistics =
-      "line: 3 sent, 3 answered, 0 unanswered, 0 refused, 0 bad CRC, 0 cut short, 0 echoes; answer time least ";
+      "line: 3 sent, 3 answered, 0 unanswered, 0 late, 0 refused, 0 bad CRC, 0 cut short, 0 from another address, 0 "
+      "not fitting, 0 echoes; answer time least ";
   ASSERT_EQ(ran.out.find("display 263 codes 1,0,0\n" + statistics), 0u) << ran.out;
   EXPECT_NE(ran.out.find(" ms, median "), std::string::npos) << ran.out;
   EXPECT_EQ(FramesReceived(), std::vector<std::string>(3, "01 03 00 01 00 07 55 C8"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Units, KvxctlMonitorTest,
+                         testing::Values(MonitorCase{"answering_at_once", std::chrono::milliseconds(0)},
+                                         // Four turns of the quick timings' reading for each answer.
+                                         MonitorCase{"slower_than_the_reading", 4 * QuickTimings().auto_read_period}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A unit that takes most of the designed answer time is read at the first
 // request.
@@ -183,13 +206,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"read", "device", "--port", "UNIT", "--timeout", "100"},
                     [](sim::Faults& f) { f.silent_from_frame = 1; },
                     3,
-                    "no answer from the unit at address 1",
+                    "nothing came back from address 1 (attempts: 3)",
                     3},
         FailureCase{"answers_from_another_address",
                     {"read", "device", "--port", "UNIT", "--timeout", "100"},
                     [](sim::Faults& f) { f.answer_from_address = 9; },
                     3,
-                    "no answer",
+                    "the unit at address 9 answered (asked: 1)",
                     3},
         // Well after the three attempts' answer times: an answer that came
         // within them would still be taken for a copy of the request.
@@ -197,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"read", "device", "--port", "UNIT"},
                     [](sim::Faults& f) { f.answer_delay = std::chrono::milliseconds(2000); },
                     3,
-                    "no answer from the unit at address 1",
+                    "nothing came back from address 1 (attempts: 3)",
                     3},
         FailureCase{"port_lost",
                     {"read", "device", "--port", "UNIT"},

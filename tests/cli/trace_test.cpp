@@ -112,11 +112,12 @@ TEST_F(KvxctlTraceTest, AddsEveryLineWithItsTimeInTheRunsLanguage) {
                                                       trace + " --port " + Port()}));
   ASSERT_EQ(began.size(), 2U);
   EXPECT_TRUE(before <= began[0] && began[0] <= began[1] && began[1] <= after);
-  EXPECT_EQ(WholeAnswers(Untimed(WithoutHeadings(lines.mid(1)))),
-            (QStringList{"TX: 01,03,00,01,00,01,D5,CA,", "RX: 01,03,02,00,00,B8,44,", "TX: 09,03,00,01,00,01,D4,82,",
-                         "BRAK ODPOWIEDZI NA: 09,03,00,01,00,01,D4,82,", "TX: 09,03,00,01,00,01,D4,82,",
-                         "BRAK ODPOWIEDZI NA: 09,03,00,01,00,01,D4,82,", "TX: 09,03,00,01,00,01,D4,82,",
-                         "BRAK ODPOWIEDZI NA: 09,03,00,01,00,01,D4,82,"}));
+  EXPECT_EQ(
+      WholeAnswers(Untimed(WithoutHeadings(lines.mid(1)))),
+      (QStringList{"TX: 01,03,00,01,00,01,D5,CA,", "RX: 01,03,02,00,00,B8,44,", "TX: 09,03,00,01,00,01,D4,82,",
+                   "BRAK ODPOWIEDZI NA: 09,03,00,01,00,01,D4,82, — nic nie wróciło", "TX: 09,03,00,01,00,01,D4,82,",
+                   "BRAK ODPOWIEDZI NA: 09,03,00,01,00,01,D4,82, — nic nie wróciło", "TX: 09,03,00,01,00,01,D4,82,",
+                   "BRAK ODPOWIEDZI NA: 09,03,00,01,00,01,D4,82, — nic nie wróciło"}));
 }
 
 // One trace for the units of a flash: each line tells its port after the

@@ -109,7 +109,7 @@ TEST_F(EchoLineTest, AutomaticReadingFollowsTheUnitAndNeverTurnsSilent) {
   EXPECT_TRUE(desktop.Boxes().isEmpty()) << desktop.Boxes().join(" | ").toStdString();
   QTest::mouseClick(autoReadBox, Qt::LeftButton);
   // The last read's echo and answer are in.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs));
   ExpectEveryFrameEchoed();
 }
 

@@ -130,7 +130,7 @@ TEST_P(InputsThroughAnUpdateTest, NoReadingHoldsBeyondTwoPeriods) {
   ASSERT_TRUE(WaitForMoreFrames(10));
   if (unticked) {
     QTest::mouseClick(autoReadBox, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs));
   }
 
   const qint64 update_began = QDateTime::currentMSecsSinceEpoch();

@@ -20,6 +20,7 @@
 #include "tests/support/fake_desktop.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/main_window_widgets.h"
+#include "tests/support/polish_shared_words.h"
 #include "tests/support/quick_timings.h"
 #include "tests/support/shown_dialog.h"
 #include "tests/support/update_through_window.h"
@@ -41,6 +42,7 @@ class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
   WatchedPorts port;
   SystemPortList ports;
   FakeDesktop desktop;
+  PolishSharedWords shared_words;
   std::unique_ptr<MainWindow> main;
   // The waits the window is built with: small ones, so that no test waits
   // the designed times; a test may set its own before Start.
@@ -80,7 +82,7 @@ class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
     ASSERT_TRUE(QTest::qWaitFor([&] { return firmwareVersionLabel->text() == "0.12"; }, kWaitMs));
     // The LEDs, outputs and inputs are read next: the line is the test's
     // once that is answered.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs));
   }
 
   // A firmware file, written to a folder of the test's own.
@@ -109,7 +111,7 @@ class UnitWindowTest : public testing::Test, protected MainWindowWidgets {
     return QTest::qWaitFor(
         [&] {
           return statusBox->text() == QStringLiteral("POŁĄCZONY") && firmwareVersionLabel->text() == version &&
-                 main->session().Idle();
+                 main->connection().Idle();
         },
         kWaitMs);
   }

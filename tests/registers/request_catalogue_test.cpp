@@ -2,61 +2,52 @@
 
 #include <array>
 
-#include "link/request_frame.h"
 #include "registers/register_map.h"
+#include "registers/request_catalogue.h"
 #include "tests/support/hex.h"
 
 namespace kvx {
 namespace {
 
-constexpr uint8_t kUnit = 1;
-constexpr std::array<uint8_t, 8> kLeds1On2Red8Red = {1, 2, 0, 0, 0, 0, 0, 2};
+constexpr BusAddress kUnit{1};
+constexpr LedStates kLeds1On2Red8Red{{1, 2, 0, 0, 0, 0, 0, 2}};
 
-// Every request the tool sends, framed for unit 1 as it goes on the wire.
+// Every request the tool sends, from the catalogue, for unit 1 as it goes on
+// the wire.
 struct RequestCase {
   const char* name;
-  uint8_t function;
-  uint16_t reg;
-  Bytes payload;
+  UnitRequest request;
   const char* wire;
 };
 
 class RequestCatalogueTest : public testing::TestWithParam<RequestCase> {};
 
-TEST_P(RequestCatalogueTest, FrameOnTheWire) {
-  const RequestCase& c = GetParam();
-  EXPECT_EQ(ToHex(BuildRequestFrame(kUnit, c.function, c.reg, c.payload)), c.wire);
-}
+TEST_P(RequestCatalogueTest, FrameOnTheWire) { EXPECT_EQ(ToHex(GetParam().request.Frame()), GetParam().wire); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RequestCatalogueTest,
-    testing::Values(RequestCase{"read_device", kReadHoldingRegisters, kDeviceRegister, ReadPayload(kOneRegister),
-                                "01 03 00 64 00 01 C5 D5"},
-                    RequestCase{"read_display", kReadHoldingRegisters, kDisplayRegister, ReadPayload(kOneRegister),
-                                "01 03 00 01 00 01 D5 CA"},
-                    RequestCase{"automatic_read", kReadHoldingRegisters, kDisplayRegister,
-                                ReadPayload(kAutoReadQuantity), "01 03 00 01 00 07 55 C8"},
-                    RequestCase{"vacuum_group_read", kReadHoldingRegisters, kDisplayRegister,
-                                ReadPayload(kVacuumReadQuantity), "01 03 00 01 00 05 D4 09"},
-                    RequestCase{"read_inputs", kReadHoldingRegisters, kInputRegister, ReadPayload(kOneRegister),
-                                "01 03 00 04 00 01 C5 CB"},
-                    RequestCase{
-                        "write_display_263_digit1_code1", kWriteMultipleRegisters, kDisplayRegister,
-                        WritePayload(DisplayWord(263, {DigitCode::kDashes, DigitCode::kDigit, DigitCode::kDigit})),
-                        "01 10 00 01 00 01 02 05 07 E5 13"},
-                    RequestCase{"write_display_zero", kWriteMultipleRegisters, kDisplayRegister,
-                                WritePayload(DisplayWord(0, {DigitCode::kDigit, DigitCode::kDigit, DigitCode::kDigit})),
-                                "01 10 00 01 00 01 02 00 00 A7 81"},
-                    RequestCase{"write_leds", kWriteMultipleRegisters, kLedRegister,
-                                WritePayload(LedWord(kLeds1On2Red8Red)), "01 10 00 02 00 01 02 80 09 06 74"},
-                    RequestCase{"write_outputs_pk1_and_12v", kWriteMultipleRegisters, kOutputRegister,
-                                WritePayload(OutputWord(true, false, true)), "01 10 00 03 00 01 02 00 05 66 60"},
-                    RequestCase{"set_mode_vacuum", kWriteMultipleRegisters, kDeviceRegister,
-                                WritePayload(ModeCommand(UnitMode::kVacuum)), "01 10 00 64 00 01 02 00 04 AF B7"},
-                    RequestCase{"reset", kWriteMultipleRegisters, kDeviceRegister, WritePayload(ResetCommand()),
-                                "01 10 00 64 00 01 02 00 01 6F B4"},
-                    RequestCase{"change_address_to_5", kWriteMultipleRegisters, kDeviceRegister,
-                                WritePayload(AddressChangeCommand(5)), "01 10 00 64 00 01 02 05 02 2C E5"}),
+    testing::Values(
+        RequestCase{"read_device", requests::ReadDevice(kUnit), "01 03 00 64 00 01 C5 D5"},
+        RequestCase{"read_display", requests::ReadDisplay(kUnit), "01 03 00 01 00 01 D5 CA"},
+        RequestCase{"automatic_read", requests::AutoRead(kUnit), "01 03 00 01 00 07 55 C8"},
+        RequestCase{"start_read", requests::ReadDisplayToInputs(kUnit), "01 03 00 01 00 04 15 C9"},
+        RequestCase{"vacuum_group_read", requests::ReadVacuum(kUnit), "01 03 00 01 00 05 D4 09"},
+        RequestCase{"read_leds", requests::ReadLeds(kUnit), "01 03 00 02 00 01 25 CA"},
+        RequestCase{"read_outputs", requests::ReadOutputs(kUnit), "01 03 00 03 00 01 74 0A"},
+        RequestCase{"read_inputs", requests::ReadInputs(kUnit), "01 03 00 04 00 01 C5 CB"},
+        RequestCase{"write_display_263_digit1_code1",
+                    requests::WriteDisplay(kUnit, 263, {DigitCode::kDashes, DigitCode::kDigit, DigitCode::kDigit}),
+                    "01 10 00 01 00 01 02 05 07 E5 13"},
+        RequestCase{"write_display_zero",
+                    requests::WriteDisplay(kUnit, 0, {DigitCode::kDigit, DigitCode::kDigit, DigitCode::kDigit}),
+                    "01 10 00 01 00 01 02 00 00 A7 81"},
+        RequestCase{"write_leds", requests::WriteLeds(kUnit, kLeds1On2Red8Red), "01 10 00 02 00 01 02 80 09 06 74"},
+        RequestCase{"write_outputs_pk1_and_12v", requests::WriteOutputs(kUnit, {true, false, true}),
+                    "01 10 00 03 00 01 02 00 05 66 60"},
+        RequestCase{"set_mode_vacuum", requests::SetMode(kUnit, UnitMode::kVacuum), "01 10 00 64 00 01 02 00 04 AF B7"},
+        RequestCase{"reset", requests::Reset(kUnit), "01 10 00 64 00 01 02 00 01 6F B4"},
+        RequestCase{"change_address_to_5", requests::MoveToAddress(kUnit, BusAddress(5)),
+                    "01 10 00 64 00 01 02 05 02 2C E5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Register values, high byte first as they are sent.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bootloader/boot_frame.h"
+#include "session/com_port.h"
 #include "session/session.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/support/failure_log.h"
@@ -37,7 +38,7 @@ class FirmwareUpdaterTest : public testing::Test {
   void Open(const Timings& timings) {
     session = std::make_unique<Session>(port.Maker(), failures, timings);
     session->Open();
-    updater = std::make_unique<FirmwareUpdater>(*session, failures);
+    updater = std::make_unique<FirmwareUpdater>(*session);
     QObject::connect(updater.get(), &FirmwareUpdater::Progressed,
                      [this](const UpdateProgress& p) { seen.push_back(p); });
   }
@@ -125,6 +126,27 @@ TEST_F(FirmwareUpdaterTest, ALookSendsTheFirstBlockOnlyOnce) {
   EXPECT_EQ(finished.front().front().value<UpdateEnd>(), UpdateEnd::kNoAnswer);
   EXPECT_EQ(std::count_if(port.written.begin(), port.written.end(), IsDataBlock), 1);
   EXPECT_EQ(port.written.size(), 2);
+}
+
+// A block the open port refuses: the update ends once, as on a lost line,
+// and the port's message is told once, as any refused write is; nothing
+// more goes out.
+TEST_F(FirmwareUpdaterTest, ABlockThePortRefusesEndsTheUpdateOnceAndIsToldOnce) {
+  Open(QuickTimings());
+  port.on_write = [](const QByteArray& frame) {
+    if (IsDataBlock(frame)) throw ComPortError("Unable to write to com port: device busy");
+  };
+  QSignalSpy finished(updater.get(), &FirmwareUpdater::Finished);
+  QSignalSpy released(updater.get(), &FirmwareUpdater::Released);
+
+  updater->Start(FirmwareFileOf(PayloadOf(2 * 128)));
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !released.isEmpty(); }, 20000));
+  ASSERT_EQ(finished.size(), 1);
+  EXPECT_EQ(finished.front().front().value<UpdateEnd>(), UpdateEnd::kLineLost);
+  EXPECT_EQ(failures.failures, std::vector<std::string>{"Unable to write to com port: device busy"});
+  EXPECT_EQ(std::count_if(port.written.begin(), port.written.end(), IsDataBlock), 1);
+  EXPECT_FALSE(updater->Running());
 }
 
 }  // namespace

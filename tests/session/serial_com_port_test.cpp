@@ -254,7 +254,7 @@ TEST_F(SerialComPortTest, ASessionSwitchesPortsWhileOpen) {
   session.SwitchPort(PathOf(other));
   EXPECT_TRUE(session.IsOpen());
   EXPECT_EQ(session.PortName(), PathOf(other));
-  session.LeaseLine()->SendFrame(FromHex("2A"));
+  EXPECT_TRUE(session.LeaseLine()->SendFrame(FromHex("2A")));
   Bytes got;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -286,7 +286,7 @@ TEST_F(SerialComPortTest, ASessionSwitchThatFailsLeavesItClosedWithTheExceptionA
   }
   EXPECT_FALSE(session.IsOpen());
   EXPECT_EQ(session.PortName(), "/dev/kvx-no-such-port");
-  EXPECT_THROW(session.LeaseLine()->SendFrame(FromHex("2A")), ComPortError);
+  EXPECT_FALSE(session.LeaseLine()->SendFrame(FromHex("2A"))) << "nothing is written to the closed port";
   QCoreApplication::processEvents();
   EXPECT_TRUE(lost.isEmpty()) << "the exception is the one report";
   // The old port was let go.

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <map>
@@ -19,6 +20,7 @@
 #include "registers/register_map.h"
 #include "registers/unit_answer.h"
 #include "session/guarded.h"
+#include "session/line_account.h"
 #include "session/line_lease.h"
 #include "session/line_statistics.h"
 #include "session/session.h"
@@ -31,6 +33,12 @@
 
 namespace kvx {
 namespace {
+
+// How often the reply watched by finished (a spy on Finished) ended as end.
+long EndedAs(const QSignalSpy& finished, ReplyEnd end) {
+  return std::ranges::count_if(finished,
+                               [end](const QList<QVariant>& told) { return told.at(0).value<ReplyEnd>() == end; });
+}
 
 constexpr int kPatienceMs = 5000;
 
@@ -99,11 +107,9 @@ class SessionTest : public testing::Test {
   // Sends the request; what its reply says is kept in answered.
   UnitReply* Send(const UnitRequest& request, RequestKind kind = RequestKind::kCommand) {
     UnitReply* reply = session.Send(request, kind);
-    QObject::connect(reply, &UnitReply::Answered, [this, reply](const UnitAnswer& answer) {
-      answered.push_back({reply->request(), answer});
-    });
-    QObject::connect(reply, &UnitReply::Refused, [this, reply](uint8_t code) {
-      answered.push_back({reply->request(), Refused{code}});
+    QObject::connect(reply, &UnitReply::Finished, [this, reply](ReplyEnd end) {
+      if (end == ReplyEnd::kAnswered || end == ReplyEnd::kRefused)
+        answered.push_back({reply->request(), reply->answer()});
     });
     return reply;
   }
@@ -116,7 +122,10 @@ class SessionTest : public testing::Test {
   // An exchange on an adapter that hears itself: from then on the session
   // knows the line echoes. What it reports of it is not kept.
   void LetTheLineEcho() {
+    const qsizetype written = port.written.size();
     ReadDevice();
+    // After a request unanswered it waits for the line to go quiet.
+    ASSERT_TRUE(WaitForFrames(written + 1));
     port.Receive(port.written.last() + WithCrc("01 03 02 01 0C"));
     answered.clear();
     traffic.clear();
@@ -141,12 +150,12 @@ TEST_F(SessionTest, SecondRequestWaitsForTheFirstAnswer) {
 }
 
 TEST_F(SessionTest, SecondRequestGoesOutOnceTheFirstIsGivenUp) {
-  QSignalSpy first_ended(ReadDevice(), &UnitReply::Unanswered);
+  QSignalSpy first_ended(ReadDevice(), &UnitReply::Finished);
   ReadInputs();
   ASSERT_TRUE(WaitForFrames(2));
   EXPECT_EQ(Written(), (std::vector<std::string>{kReadDevice, kReadInputs}));
   EXPECT_EQ(Traffic(TrafficKind::kUnanswered), std::vector<std::string>{kReadDevice});
-  EXPECT_EQ(first_ended.size(), 1);  // the window sends once
+  EXPECT_EQ(EndedAs(first_ended, ReplyEnd::kUnanswered), 1);  // the window sends once
 }
 
 // Only an answer that fits the request on the line is taken; the rest is
@@ -230,9 +239,11 @@ TEST_F(LineStatisticsTest, EachEndOfARequestIsCountedOnceAndANewConnectionStarts
     port.Receive(Wire("01 03 02 02 0C 00 00"));
     return reply;
   }()));
-  // the start of an answer, then nothing: unanswered and cut short
+  // the start of an answer, then nothing: unanswered and cut short; it goes
+  // out once the line has been quiet after the one before
   ASSERT_TRUE(Ended([&] {
     UnitReply* reply = ReadDevice();
+    EXPECT_TRUE(WaitForFrames(4));
     port.Receive(Wire("01 03 02"));
     return reply;
   }()));
@@ -303,7 +314,6 @@ TEST_F(ReplyEndTest, RefusedWithItsExceptionCodeAndTheObserversAreTold) {
 TEST_F(ReplyEndTest, UnansweredOnceAfterEveryAttemptThenALateAnswerIsTheSessions) {
   UnitReply* reply = Send(UnitRequest::Read(kUnit, kDeviceRegister, kOneRegister), RequestKind::kCommand);
   std::unique_ptr<QSignalSpy> finished(Watch(reply));
-  QSignalSpy answered_by_reply(reply, &UnitReply::Answered);
   ASSERT_TRUE(WaitFor([&] { return !finished->isEmpty(); }));
   EXPECT_EQ(EndOf(*finished), ReplyEnd::kUnanswered);
   port.Receive(WithCrc("01 03 02 01 0C"));
@@ -312,8 +322,7 @@ TEST_F(ReplyEndTest, UnansweredOnceAfterEveryAttemptThenALateAnswerIsTheSessions
   EXPECT_EQ(answered[0].request.RegisterAddress(), kDeviceRegister);
   EXPECT_EQ(answered[0].answer, kDeviceAnswer);
   QCoreApplication::processEvents();
-  EXPECT_EQ(finished->size(), 1);
-  EXPECT_EQ(answered_by_reply.size(), 0);
+  EXPECT_EQ(finished->size(), 1) << "the late answer is no end of the reply";
   EXPECT_EQ(reply->end(), ReplyEnd::kUnanswered);
 }
 
@@ -377,8 +386,9 @@ TEST_F(SessionTest, AnswerSplitAcrossReceiveEventsIsTaken) {
 
 TEST_F(SessionTest, RetriesSendTheSameFrameUntilGivenUp) {
   session.SetAttempts(3);
-  QSignalSpy given_up(ReadDevice(), &UnitReply::Unanswered);
+  QSignalSpy given_up(ReadDevice(), &UnitReply::Finished);
   ASSERT_TRUE(WaitFor([&] { return !given_up.isEmpty(); }));
+  EXPECT_EQ(EndedAs(given_up, ReplyEnd::kUnanswered), 1);
   EXPECT_EQ(Written(), std::vector<std::string>(3, kReadDevice));
   EXPECT_EQ(Traffic(TrafficKind::kUnanswered), std::vector<std::string>(3, kReadDevice));
   EXPECT_TRUE(session.Idle());
@@ -661,9 +671,10 @@ class EchoingPortTest : public SessionTest {
 };
 
 TEST_F(EchoingPortTest, EchoAloneIsNoAnswerAndTheUnitTurnsSilent) {
-  QSignalSpy given_up(ReadDevice(), &UnitReply::Unanswered);
+  QSignalSpy given_up(ReadDevice(), &UnitReply::Finished);
   ASSERT_TRUE(WaitFor([&] { return Unanswered() == 1; }));
   ASSERT_TRUE(WaitFor([&] { return given_up.size() == 1; }));
+  EXPECT_EQ(EndedAs(given_up, ReplyEnd::kUnanswered), 1);
   EXPECT_EQ(answered.size(), 0);
   EXPECT_EQ(Echoes(), 1);
   EXPECT_TRUE(Traffic(TrafficKind::kReceived).empty());
@@ -811,10 +822,10 @@ TEST_F(LineLeaseTest, OtherRequestsEndAtOnceNeverSentWhileTheHolderSends) {
   EXPECT_EQ(other->error(), ReplyError::kLineTaken);
   QSignalSpy other_ended(other, &UnitReply::Finished);
   UnitReply* own = lease->Send(UnitRequest::Read(kUnit, kDeviceRegister, kOneRegister));
-  QSignalSpy own_ended(own, &UnitReply::Answered);
+  QSignalSpy own_ended(own, &UnitReply::Finished);
   port.Receive(WithCrc("01 03 02 01 0C"));
   ASSERT_TRUE(WaitFor([&] { return !other_ended.isEmpty(); }));
-  EXPECT_EQ(own_ended.size(), 1);
+  EXPECT_EQ(EndedAs(own_ended, ReplyEnd::kAnswered), 1);
   EXPECT_EQ(Written(), std::vector<std::string>{kReadDevice});
   EXPECT_EQ(Traffic(TrafficKind::kNotSent), std::vector<std::string>{kReadInputs});
   EXPECT_TRUE(log.failures.empty()) << "a refusal of the lease is no failure of the port";
@@ -826,12 +837,12 @@ TEST_F(LineLeaseTest, OtherRequestsEndAtOnceNeverSentWhileTheHolderSends) {
 
 TEST_F(LineLeaseTest, RequestsGivenBeforeTheLeaseStillGoOutFirst) {
   ReadDevice();
-  QSignalSpy before_ended(ReadInputs(), &UnitReply::Answered);
+  QSignalSpy before_ended(ReadInputs(), &UnitReply::Finished);
   const std::unique_ptr<LineLease> lease = session.LeaseLine();
   lease->Send(UnitRequest::Write(kUnit, kDeviceRegister, ResetCommand()), RequestKind::kRestart);
   port.Receive(WithCrc("01 03 02 01 0C"));
   port.Receive(WithCrc("01 03 02 00 00"));
-  EXPECT_EQ(before_ended.size(), 1);
+  EXPECT_EQ(EndedAs(before_ended, ReplyEnd::kAnswered), 1);
   EXPECT_EQ(Written(), (std::vector<std::string>{kReadDevice, kReadInputs, "01 10 00 64 00 01 02 00 01 6F B4"}));
 }
 
@@ -860,6 +871,290 @@ TEST_F(LineLeaseTest, StopsTheAutomaticReadingWhichSkipsItsTurnsUntilLetGo) {
 TEST_F(LineLeaseTest, IsHeldByOneAtATime) {
   const std::unique_ptr<LineLease> lease = session.LeaseLine();
   EXPECT_THROW(session.LeaseLine(), std::logic_error);
+}
+
+// What the line did while a request waited, kept on its reply attempt by
+// attempt, and counted the same in the statistics. The unit of the test
+// gives back the same after each of two attempts.
+struct AccountCase {
+  const char* name;
+  // After each write: "echo" (the frame written comes back), hex bytes, or
+  // nothing.
+  const char* gives_back;
+  SilenceCause cause;
+  // The counts of both attempts, those not named 0 ("written", "timed out",
+  // "silent", "echo only", "cut short", "held", "echoes", "bytes", "bad CRC",
+  // "other address", "answered from", "other function", "mismatch").
+  std::map<std::string, uint64_t> counts;
+};
+
+std::map<std::string, uint64_t> CountsOf(const LineAccount& a) {
+  const std::map<std::string, uint64_t> all{{"written", a.written},
+                                            {"timed out", a.timed_out},
+                                            {"silent", a.silent},
+                                            {"echo only", a.echo_only},
+                                            {"cut short", a.cut_short},
+                                            {"held", a.held},
+                                            {"echoes", a.echoes},
+                                            {"bytes", a.bytes},
+                                            {"bad CRC", a.bad_crc},
+                                            {"other address", a.other_address},
+                                            {"answered from", a.other_address_seen},
+                                            {"other function", a.other_function},
+                                            {"mismatch", a.mismatch}};
+  std::map<std::string, uint64_t> named;
+  for (const auto& [name, count] : all) {
+    if (count != 0) named[name] = count;
+  }
+  return named;
+}
+
+class LineAccountTest : public SessionTest, public testing::WithParamInterface<AccountCase> {};
+
+TEST_P(LineAccountTest, TheReplyKeepsWhatTheLineDidAndTheStatisticsCountIt) {
+  session.SetAttempts(2);
+  const std::string gives_back = GetParam().gives_back;
+  port.on_write = [this, gives_back](const QByteArray& frame) {
+    if (gives_back == "echo") {
+      port.Receive(frame);
+    } else if (!gives_back.empty()) {
+      QTimer::singleShot(0, &session, [this, gives_back] { port.Receive(Wire(gives_back.c_str())); });
+    }
+  };
+  UnitReply* reply = ReadDevice();
+  std::optional<LineAccount> account;
+  QObject::connect(reply, &UnitReply::Finished, [&] { account = reply->account(); });
+  ASSERT_TRUE(WaitFor([&] { return account.has_value(); }));
+
+  EXPECT_EQ(reply->end(), ReplyEnd::kUnanswered);
+  EXPECT_EQ(CauseOf(*account), GetParam().cause);
+  EXPECT_EQ(CountsOf(*account), GetParam().counts);
+  // Each line left unanswered carries its own attempt's part.
+  std::vector<SilenceCause> told;
+  for (const TrafficEvent& event : traffic) {
+    if (event.kind != TrafficKind::kUnanswered) continue;
+    ASSERT_TRUE(event.account.has_value());
+    told.push_back(CauseOf(*event.account));
+    EXPECT_EQ(event.account->written, 1u);
+  }
+  EXPECT_EQ(told, std::vector<SilenceCause>(2, GetParam().cause));
+  const LineStatistics& counted = session.Statistics();
+  EXPECT_EQ(counted.sent(), account->written);
+  EXPECT_EQ(counted.unanswered(), account->timed_out);
+  EXPECT_EQ(counted.bad_crc(), account->bad_crc);
+  EXPECT_EQ(counted.cut_short(), account->cut_short);
+  EXPECT_EQ(counted.echoes(), account->echoes);
+  EXPECT_EQ(counted.other_address(), account->other_address);
+  EXPECT_EQ(counted.mismatched(), account->mismatch + account->other_function);
+  ASSERT_TRUE(counted.last_unanswered().has_value());
+  EXPECT_EQ(counted.last_unanswered()->asked, kUnit);
+  EXPECT_EQ(CauseOf(counted.last_unanswered()->account), GetParam().cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, LineAccountTest,
+    testing::Values(
+        AccountCase{"nothing_at_all", "", SilenceCause::kSilent, {{"written", 2}, {"timed out", 2}, {"silent", 2}}},
+        AccountCase{"the_echo_alone",
+                    "echo",
+                    SilenceCause::kEchoOnly,
+                    {{"written", 2}, {"timed out", 2}, {"echo only", 2}, {"echoes", 2}}},
+        AccountCase{"an_answer_with_a_bad_crc",
+                    "01 03 02 00 2A 00 00",
+                    SilenceCause::kGarbled,
+                    {{"written", 2}, {"timed out", 2}, {"bytes", 14}, {"bad CRC", 2}}},
+        // Its data byte looks like the address: the start there waits for
+        // more, inside the damaged frame.
+        AccountCase{"an_answer_with_a_bad_crc_and_the_address_inside",
+                    "01 03 02 00 01 00 00",
+                    SilenceCause::kGarbled,
+                    {{"written", 2}, {"timed out", 2}, {"bytes", 14}, {"bad CRC", 2}}},
+        AccountCase{"noise_then_the_start_of_an_answer",
+                    "FF 01 03 02",
+                    SilenceCause::kCutShort,
+                    {{"written", 2}, {"timed out", 2}, {"cut short", 2}, {"held", 3}, {"bytes", 8}}},
+        AccountCase{"noise_that_makes_no_frame",
+                    "FF 7E FF",
+                    SilenceCause::kGarbled,
+                    {{"written", 2}, {"timed out", 2}, {"bytes", 6}}},
+        AccountCase{"the_answer_of_another_address",
+                    "02 03 02 01 0C FD D1",
+                    SilenceCause::kOtherAddress,
+                    {{"written", 2}, {"timed out", 2}, {"bytes", 14}, {"other address", 2}, {"answered from", 2}}},
+        AccountCase{"the_start_of_an_answer",
+                    "01 03 02",
+                    SilenceCause::kCutShort,
+                    {{"written", 2}, {"timed out", 2}, {"cut short", 2}, {"held", 3}, {"bytes", 6}}},
+        AccountCase{"a_byte_count_of_a_longer_read",
+                    "01 03 04 00 00 00 00 FA 33",
+                    SilenceCause::kMismatch,
+                    {{"written", 2}, {"timed out", 2}, {"bytes", 18}, {"mismatch", 2}}},
+        AccountCase{"a_write_echo_to_a_read",
+                    "01 10 00 64 00 01 40 16",
+                    SilenceCause::kMismatch,
+                    {{"written", 2}, {"timed out", 2}, {"bytes", 16}, {"other function", 2}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A slow unit: each answer comes after its answer time has run out. The
+// requests of the same shape take turns; every answer is taken for its own
+// request, late, and never for the next one's.
+class SlowUnitTest : public SessionTest {
+ protected:
+  // What the unit holds: the display 042, version 0.13 in the mode 0.
+  static QByteArray AnswerTo(const QByteArray& frame) {
+    const bool device = static_cast<uint8_t>(frame.at(3)) == kDeviceRegister;
+    return WithCrc(device ? "01 03 02 0D 00" : "01 03 02 00 2A");
+  }
+
+  void SetUp() override {
+    SessionTest::SetUp();
+    // Between the answer time and the end of the guard after it.
+    port.on_write = [this](const QByteArray& frame) {
+      QTimer::singleShot(timings.answer_time * 3 / 2, &session, [this, frame] { port.Receive(AnswerTo(frame)); });
+    };
+  }
+
+  // Two reads of one register each, the display's and the device's, in
+  // turns; what each answer said, by the register it was taken for.
+  std::vector<std::pair<uint16_t, UnitAnswer>> ReadInTurns(int reads) {
+    std::vector<std::pair<uint16_t, UnitAnswer>> taken;
+    const auto keep = [&taken](const UnitRequest& request, const UnitAnswer& answer) {
+      taken.emplace_back(request.RegisterAddress(), answer);
+    };
+    QObject::connect(&session, &Session::AnsweredLate, &session, keep);
+    for (int n = 0; n < reads; ++n) {
+      const uint16_t register_address = n % 2 == 0 ? kDisplayRegister : kDeviceRegister;
+      UnitReply* reply = session.Send(UnitRequest::Read(kUnit, register_address, kOneRegister));
+      QObject::connect(reply, &UnitReply::Finished, &session, [&keep, reply](ReplyEnd end) {
+        if (end == ReplyEnd::kAnswered) keep(reply->request(), reply->answer());
+      });
+      const size_t before = taken.size();
+      if (!WaitFor([&] { return taken.size() > before; })) break;
+    }
+    return taken;
+  }
+
+  static bool Right(uint16_t register_address, const UnitAnswer& answer) {
+    const auto* read = std::get_if<ReadAnswer>(&answer);
+    if (read == nullptr) return false;
+    if (register_address == kDeviceRegister) return read->device && read->device->firmware_version == 13;
+    return read->display && read->display->number == 42;
+  }
+};
+
+TEST_F(SlowUnitTest, SentOnceEachAnswerIsTheLateAnswerOfItsOwnRequest) {
+  constexpr int kReads = 6;
+  const auto taken = ReadInTurns(kReads);
+  ASSERT_EQ(taken.size(), static_cast<size_t>(kReads));
+  for (size_t n = 0; n < taken.size(); ++n) {
+    EXPECT_EQ(taken[n].first, n % 2 == 0 ? kDisplayRegister : kDeviceRegister) << n;
+    EXPECT_TRUE(Right(taken[n].first, taken[n].second)) << n;
+  }
+  EXPECT_EQ(Written().size(), static_cast<size_t>(kReads));
+  EXPECT_EQ(session.Statistics().late(), static_cast<uint64_t>(kReads));
+  EXPECT_EQ(session.Statistics().unanswered(), static_cast<uint64_t>(kReads));
+  EXPECT_EQ(session.Statistics().answered(), 0u);
+  // Counted with the time they really took.
+  ASSERT_TRUE(session.Statistics().answer_times().has_value());
+  EXPECT_GT(session.Statistics().answer_times()->least, timings.answer_time);
+}
+
+// With retries the answer that comes while the retry waits for the line to
+// go quiet answers the reply itself, and no copy is sent for nothing.
+TEST_F(SlowUnitTest, WithRetriesTheReplyIsAnsweredAndNoCopyGoesOut) {
+  session.SetAttempts(3);
+  constexpr int kReads = 4;
+  const auto taken = ReadInTurns(kReads);
+  ASSERT_EQ(taken.size(), static_cast<size_t>(kReads));
+  for (size_t n = 0; n < taken.size(); ++n) EXPECT_TRUE(Right(taken[n].first, taken[n].second)) << n;
+  EXPECT_EQ(Written().size(), static_cast<size_t>(kReads));
+  EXPECT_EQ(late.size(), 0) << "each reply took its own answer";
+  EXPECT_EQ(session.Statistics().late(), static_cast<uint64_t>(kReads));
+}
+
+// An answer to a request sent twice may be the first copy's: the second's
+// may still come, and the next request does not take it.
+TEST_F(SessionTest, AnAnswerToARequestSentTwiceKeepsTheLineGuardedForTheOtherCopy) {
+  session.SetAttempts(2);
+  UnitReply* first = ReadDevice();
+  ASSERT_TRUE(WaitForFrames(2));
+  QSignalSpy first_answered(first, &UnitReply::Finished);
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  ASSERT_EQ(EndedAs(first_answered, ReplyEnd::kAnswered), 1);
+  UnitReply* next = Send(UnitRequest::Read(kUnit, kDisplayRegister, kOneRegister));
+  QSignalSpy next_answered(next, &UnitReply::Finished);
+  EXPECT_EQ(Written().size(), 2u) << "the next request went out while the second copy's answer was owed";
+  // The second copy's answer: the same shape as the next request's.
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  ASSERT_TRUE(WaitForFrames(3));
+  EXPECT_EQ(next_answered.size(), 0);
+  port.Receive(WithCrc("01 03 02 00 2A"));
+  ASSERT_EQ(next_answered.size(), 1);
+  EXPECT_EQ(next->end(), ReplyEnd::kAnswered);
+  EXPECT_EQ(std::get<ReadAnswer>(next->answer()).display->number, 42);
+}
+
+// The late answer cannot be taken by a request to another address: that
+// one goes out at once, while the next to the silent one waits.
+TEST_F(SessionTest, AfterAnUnansweredRequestOnlyTheSameAddressWaitsForQuiet) {
+  QSignalSpy first_ended(ReadDevice(), &UnitReply::Finished);
+  Send(UnitRequest::Read(BusAddress(9), kDeviceRegister, kOneRegister), RequestKind::kProbe);
+  ReadInputs();
+  ASSERT_TRUE(WaitFor([&] { return !first_ended.isEmpty(); }));
+  EXPECT_EQ(Written(), (std::vector<std::string>{kReadDevice, "09 03 00 64 00 01 C4 9D"}));
+  port.Receive(WithCrc("09 03 02 01 0C"));
+  EXPECT_EQ(Written().size(), 2u) << "the request to the silent unit went out before the line was quiet";
+  ASSERT_TRUE(WaitForFrames(3));
+  EXPECT_EQ(Written().back(), kReadInputs);
+}
+
+// A line that never goes quiet holds the next request no longer than a few
+// answer times.
+TEST_F(SessionTest, NoiseThatNeverStopsHoldsTheNextRequestOnlySoLong) {
+  ReadDevice();
+  ReadInputs();
+  QTimer noise;
+  QObject::connect(&noise, &QTimer::timeout, [this] { port.Receive(Wire("FF")); });
+  noise.start(timings.late_answer_guard / 4);
+  ASSERT_TRUE(WaitForFrames(2));
+  EXPECT_EQ(Written().back(), kReadInputs);
+}
+
+// A fresh connection listens before its first request: what it hears then
+// answers nothing asked, and is set aside as what it is.
+class FirstQuietTest : public testing::Test {
+ protected:
+  FakeComPort port;
+  FailureLog log;
+  const Timings timings = [] {
+    Timings quiet = QuickTimings();
+    quiet.first_quiet = std::chrono::milliseconds(50);
+    return quiet;
+  }();
+  Session session{port.Maker(), log, timings};
+  std::vector<TrafficEvent> traffic;
+
+  void SetUp() override {
+    QObject::connect(&session, &Session::Traffic, [this](const TrafficEvent& event) { traffic.push_back(event); });
+  }
+};
+
+TEST_F(FirstQuietTest, WhatComesBeforeTheFirstRequestIsSetAsideAndTheRequestAnsweredByItsOwn) {
+  session.Open();
+  UnitReply* reply = session.Send(UnitRequest::Read(kUnit, kDeviceRegister, kOneRegister));
+  QSignalSpy answered(reply, &UnitReply::Finished);
+  // Another program's late answer, of the same shape.
+  port.Receive(WithCrc("01 03 02 00 2A"));
+  EXPECT_TRUE(port.written.isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !port.written.isEmpty(); }, kPatienceMs));
+  port.Receive(WithCrc("01 03 02 01 0C"));
+  ASSERT_EQ(answered.size(), 1);
+  EXPECT_EQ(reply->end(), ReplyEnd::kAnswered);
+  EXPECT_EQ(reply->answer(), kDeviceAnswer);
+  EXPECT_EQ(session.Statistics().set_aside(), 7u);
+  ASSERT_FALSE(traffic.empty());
+  EXPECT_EQ(traffic.front().kind, TrafficKind::kSetAside);
+  EXPECT_EQ(ToHex(traffic.front().bytes), "01 03 02 00 2A 39 9B");
 }
 
 }  // namespace

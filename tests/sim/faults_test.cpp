@@ -51,71 +51,97 @@ constexpr nanoseconds kGap = milliseconds(2);
 
 INSTANTIATE_TEST_SUITE_P(
     Unit, AnswerFaults,
-    testing::Values(FaultCase{"no_fault", {}, {{nanoseconds(0), kDeviceAnswer}}},
-                    FaultCase{"answer_50_ms_late",
-                              With([](Faults& f) { f.answer_delay = milliseconds(50); }),
-                              {{milliseconds(50), kDeviceAnswer}}},
-                    FaultCase{"one_byte_at_a_time",
-                              With([](Faults& f) {
-                                f.split = SplitMode::kOneByte;
-                                f.chunk_gap = milliseconds(2);
-                              }),
-                              {{0 * kGap, "01"},
-                               {1 * kGap, "03"},
-                               {2 * kGap, "02"},
-                               {3 * kGap, "0C"},
-                               {4 * kGap, "00"},
-                               {5 * kGap, "BD"},
-                               {6 * kGap, "44"}}},
-                    FaultCase{"cut_after_bytes_3_and_5",
-                              With([](Faults& f) {
-                                f.split = SplitMode::kCutPoints;
-                                f.cut_after = {5, 3, 9};
-                                f.chunk_gap = milliseconds(2);
-                              }),
-                              {{0 * kGap, "01 03 02"}, {1 * kGap, "0C 00"}, {2 * kGap, "BD 44"}}},
-                    FaultCase{"delay_and_cut_after_byte_4",
-                              With([](Faults& f) {
-                                f.answer_delay = milliseconds(10);
-                                f.split = SplitMode::kCutPoints;
-                                f.cut_after = {4};
-                                f.chunk_gap = milliseconds(2);
-                              }),
-                              {{milliseconds(10), "01 03 02 0C"}, {milliseconds(12), "00 BD 44"}}},
-                    FaultCase{"noise_before_the_answer",
-                              With([](Faults& f) {
-                                f.noise_before_answer = {0xFF, 0x00};
-                              }),
-                              {{nanoseconds(0), "FF 00 01 03 02 0C 00 BD 44"}}},
-                    FaultCase{"stray_byte_after_the_answer",
-                              With([](Faults& f) { f.noise_after_answer = {0x00}; }),
-                              {{nanoseconds(0), "01 03 02 0C 00 BD 44 00"}}},
-                    FaultCase{"answer_from_another_address",
-                              With([](Faults& f) { f.answer_from_address = 7; }),
-                              {{nanoseconds(0), "07 03 02 0C 00 35 44"}}},
-                    // 8 bytes in, then 7 bytes out, each taking one character time.
-                    FaultCase{"line_at_115200_baud",
-                              With([](Faults& f) { f.line_speed = true; }),
-                              {{kCharTime * 15, kDeviceAnswer}}},
-                    FaultCase{"echo_before_the_answer",
-                              With([](Faults& f) { f.echo = true; }),
-                              {{nanoseconds(0), kReadDevice}, {nanoseconds(0), kDeviceAnswer}}},
-                    // The echo is heard as the request's last byte goes out.
-                    FaultCase{"echo_on_a_line_at_115200_baud",
-                              With([](Faults& f) {
-                                f.echo = true;
-                                f.line_speed = true;
-                              }),
-                              {{kCharTime * 8, kReadDevice}, {kCharTime * 15, kDeviceAnswer}}},
-                    FaultCase{"echo_of_a_silent_unit",
-                              With([](Faults& f) {
-                                f.echo = true;
-                                f.silent_from_frame = 1;
-                              }),
-                              {{nanoseconds(0), kReadDevice}}},
-                    FaultCase{"silent_from_the_first_frame", With([](Faults& f) { f.silent_from_frame = 1; }), {}},
-                    FaultCase{"hang_up_at_the_first_frame", With([](Faults& f) { f.hang_up_at_frame = 1; }), {}}),
+    testing::Values(
+        FaultCase{"no_fault", {}, {{nanoseconds(0), kDeviceAnswer}}},
+        FaultCase{"answer_50_ms_late",
+                  With([](Faults& f) { f.answer_delay = milliseconds(50); }),
+                  {{milliseconds(50), kDeviceAnswer}}},
+        FaultCase{"one_byte_at_a_time",
+                  With([](Faults& f) {
+                    f.split = SplitMode::kOneByte;
+                    f.chunk_gap = milliseconds(2);
+                  }),
+                  {{0 * kGap, "01"},
+                   {1 * kGap, "03"},
+                   {2 * kGap, "02"},
+                   {3 * kGap, "0C"},
+                   {4 * kGap, "00"},
+                   {5 * kGap, "BD"},
+                   {6 * kGap, "44"}}},
+        FaultCase{"cut_after_bytes_3_and_5",
+                  With([](Faults& f) {
+                    f.split = SplitMode::kCutPoints;
+                    f.cut_after = {5, 3, 9};
+                    f.chunk_gap = milliseconds(2);
+                  }),
+                  {{0 * kGap, "01 03 02"}, {1 * kGap, "0C 00"}, {2 * kGap, "BD 44"}}},
+        FaultCase{"delay_and_cut_after_byte_4",
+                  With([](Faults& f) {
+                    f.answer_delay = milliseconds(10);
+                    f.split = SplitMode::kCutPoints;
+                    f.cut_after = {4};
+                    f.chunk_gap = milliseconds(2);
+                  }),
+                  {{milliseconds(10), "01 03 02 0C"}, {milliseconds(12), "00 BD 44"}}},
+        FaultCase{"noise_before_the_answer",
+                  With([](Faults& f) {
+                    f.noise_before_answer = {0xFF, 0x00};
+                  }),
+                  {{nanoseconds(0), "FF 00 01 03 02 0C 00 BD 44"}}},
+        FaultCase{"stray_byte_after_the_answer",
+                  With([](Faults& f) { f.noise_after_answer = {0x00}; }),
+                  {{nanoseconds(0), "01 03 02 0C 00 BD 44 00"}}},
+        FaultCase{"answer_from_another_address",
+                  With([](Faults& f) { f.answer_from_address = 7; }),
+                  {{nanoseconds(0), "07 03 02 0C 00 35 44"}}},
+        // 8 bytes in, then 7 bytes out, each taking one character time.
+        FaultCase{
+            "line_at_115200_baud", With([](Faults& f) { f.line_speed = true; }), {{kCharTime * 15, kDeviceAnswer}}},
+        FaultCase{"echo_before_the_answer",
+                  With([](Faults& f) { f.echo = true; }),
+                  {{nanoseconds(0), kReadDevice}, {nanoseconds(0), kDeviceAnswer}}},
+        // The echo is heard as the request's last byte goes out.
+        FaultCase{"echo_on_a_line_at_115200_baud",
+                  With([](Faults& f) {
+                    f.echo = true;
+                    f.line_speed = true;
+                  }),
+                  {{kCharTime * 8, kReadDevice}, {kCharTime * 15, kDeviceAnswer}}},
+        FaultCase{"echo_of_a_silent_unit",
+                  With([](Faults& f) {
+                    f.echo = true;
+                    f.silent_from_frame = 1;
+                  }),
+                  {{nanoseconds(0), kReadDevice}}},
+        FaultCase{"crc_damaged", With([](Faults& f) { f.bad_crc = true; }), {{nanoseconds(0), "01 03 02 0C 00 BD BB"}}},
+        FaultCase{"cut_short_after_byte_4",
+                  With([](Faults& f) { f.cut_short_after = 4; }),
+                  {{nanoseconds(0), "01 03 02 0C"}}},
+        FaultCase{"one_register_more_than_asked",
+                  With([](Faults& f) { f.mismatch = true; }),
+                  {{nanoseconds(0), "01 03 04 0C 00 00 00 F9 63"}}},
+        FaultCase{"answer_faults_waiting_for_an_update",
+                  With([](Faults& f) {
+                    f.bad_crc = true;
+                    f.answer_from_address = 7;
+                    f.answer_faults_after_update = true;
+                  }),
+                  {{nanoseconds(0), kDeviceAnswer}}},
+        FaultCase{"silent_from_the_first_frame", With([](Faults& f) { f.silent_from_frame = 1; }), {}},
+        FaultCase{"hang_up_at_the_first_frame", With([](Faults& f) { f.hang_up_at_frame = 1; }), {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A write's answer that does not fit: the echo of the register after the
+// one written, its CRC right; the write itself is carried out.
+TEST(AnswerFaults, MismatchEchoesTheNextRegisterOfAWrite) {
+  DeviceModel model;
+  model.SetFaults(With([](Faults& f) { f.mismatch = true; }));
+  model.Feed(FromHex("01 10 00 02 00 01 02 80 09 06 74"), kStart);
+  const std::vector<Chunk> sent = model.TakeOutput(Clock::time_point::max());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(ToHex(sent[0].bytes), "01 10 00 03 00 01 F1 C9");
+  EXPECT_EQ(model.state().leds, 0x8009);
+}
 
 TEST(AnswerFaults, NothingIsWrittenBeforeItIsDue) {
   DeviceModel model;

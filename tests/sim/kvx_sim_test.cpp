@@ -80,6 +80,10 @@ TEST(KvxSimCommandLine, HelpListsEveryOption) {
                              "--bad-sum-block",
                              "--noise-after",
                              "--answer-from",
+                             "--bad-crc",
+                             "--cut-short",
+                             "--mismatch",
+                             "--faults-after-update",
                              "--echo",
                              "--silent-after-update",
                              "--version-after-update",
@@ -118,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadOptionCase{"odd_noise", "--noise F", "--noise: give whole bytes"},
                     BadOptionCase{"value_on_a_switch", "--verbose=yes", "takes no value"},
                     BadOptionCase{"value_on_echo", "--echo=yes", "--echo: takes no value"},
+                    BadOptionCase{"value_on_bad_crc", "--bad-crc=yes", "--bad-crc: takes no value"},
+                    BadOptionCase{"cut_short_to_nothing", "--cut-short 0", "--cut-short: must be from 1"},
                     BadOptionCase{"no_such_pattern", "--inputs-pattern zigzag",
                                   "--inputs-pattern: 'zigzag' is no pattern"},
                     BadOptionCase{"a_step_of_no_time", "--inputs-every 0", "--inputs-every: must be from 1"}),
@@ -271,6 +277,17 @@ TEST_F(KvxSimServing, FaultOptionsShapeTheAnswers) {
       << "kvx-sim did not end after hanging up";
   pid_ = -1;
   EXPECT_NE(Output().find("line hung up"), std::string::npos) << Output();
+}
+
+// The answers of a unit that does not give its answer, as a test of the
+// tool's words for it plays them: its CRC damaged, then cut short.
+TEST_F(KvxSimServing, DamagedAndCutShortAnswers) {
+  const fs::path link = dir_ / "kvx";
+  Start({"--link", link.string(), "--bad-crc", "--cut-short", "6"});
+  OpenPort(link);
+  Send(FromHex("01 03 00 64 00 01 C5 D5"));
+  EXPECT_EQ(ToHex(ReadBytes(port_, 6)), "01 03 02 0C 00 BD");
+  EXPECT_EQ(StopAndWait(), 0);
 }
 
 TEST_F(KvxSimServing, EchoGivesBackTheRequestBeforeTheAnswer) {

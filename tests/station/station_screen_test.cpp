@@ -42,6 +42,7 @@
 #include "tests/cli/run_kvxctl.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/fake_port_list.h"
+#include "tests/support/played_causes.h"
 #include "tests/support/quick_timings.h"
 #include "tests/support/spin_until.h"
 #include "tests/support/virtual_unit.h"
@@ -452,6 +453,45 @@ INSTANTIATE_TEST_SUITE_P(Languages, StationPulledAdapterTest,
                                                     "the port was lost during the update, after block ",
                                                     "done 0 · failed 1 · already 0 · interrupted 0", "DONE — unplug"}),
                          [](const testing::TestParamInfo<PulledCase>& info) { return std::string(info.param.name); });
+
+// A unit updated that then does not give its answer: its tile and its
+// report line name why, against the virtual unit playing each cause once
+// the update is complete, in the station's language.
+class StationCauseTest : public StationScreenTest,
+                         public testing::WithParamInterface<std::tuple<PlayedCause, Language>> {};
+
+TEST_P(StationCauseTest, AFailedUnitsTileAndRecordNameTheCause) {
+  const PlayedCause& played = std::get<0>(GetParam());
+  const Language language = std::get<1>(GetParam());
+  const bool english = language == Language::kEnglish;
+  Speak(language);
+  SetFaults(
+      *unit, [&played](sim::Faults& f) { played.play(f, true); }, 11);
+  StationArguments arguments = On({Port()});
+  arguments.report = dir.filePath("line.jsonl");
+  Start(arguments);
+
+  ASSERT_TRUE(SpinUntilState(0, english ? "FAILED — unplug" : "NIEUDANE — odłącz")) << Tile(0).state.toStdString();
+  const QString not_back = english ? "the unit did not come back after the update" : "KVX nie wrócił po aktualizacji";
+  const QString cause = QString::fromUtf8(english ? played.english : played.polish);
+  const TileView tile = Tile(0);
+  EXPECT_TRUE(tile.detail.startsWith(not_back)) << tile.detail.toStdString();
+  EXPECT_TRUE(tile.detail.contains(": " + cause)) << tile.detail.toStdString();
+  const std::vector<QJsonObject> lines = JsonLinesOf(arguments.report);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].value("error").toString(), "not_back");
+  EXPECT_EQ(lines[0].value("cause").toString(), played.code);
+  EXPECT_TRUE(lines[0].value("message").toString().contains(": " + cause))
+      << lines[0].value("message").toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, StationCauseTest,
+                         testing::Combine(testing::ValuesIn(PlayedCauses()),
+                                          testing::Values(Language::kPolish, Language::kEnglish)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == Language::kEnglish ? "_in_english" : "_in_polish");
+                         });
 
 // The header: the file's name, size and the start of its SHA-256, the
 // version expected, the report; the totals and the yield over both ports.

@@ -17,6 +17,10 @@ inline Timings QuickTimings() {
   using std::chrono::milliseconds;
   Timings quick;
   quick.answer_time = milliseconds(100);
+  quick.late_answer_guard = milliseconds(100);
+  // A test answers the first request as soon as it sees it: the tests of a
+  // fresh connection's first quiet time give their own.
+  quick.first_quiet = milliseconds(0);
   quick.close_wait = milliseconds(250);
   quick.auto_read_period = milliseconds(40);
   quick.scan_answer_time = milliseconds(10);

@@ -201,7 +201,7 @@ TEST_P(PendingAnswerTest, OnlyADisplayReadingOrAWriteConfirmationEndsTheGrey) {
   ExpectDigitColours("pending");
   const std::string answer = GetParam().answer;
   if (answer.empty()) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs));
   } else {
     port.Receive(Wire(answer.c_str()));
   }

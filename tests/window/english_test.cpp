@@ -147,6 +147,7 @@ class WindowTextTest : public WindowTest, public testing::WithParamInterface<Lan
 
   void SetUp() override {
     WindowTest::SetUp();
+    if (GetParam() == Language::kEnglish) shared_words.Remove();
     ASSERT_TRUE(InstallLanguage(translator, GetParam()));
   }
 
@@ -172,7 +173,7 @@ class WindowTextTest : public WindowTest, public testing::WithParamInterface<Lan
   void Connect() {
     Click(startButton);
     ASSERT_EQ(statusBox->text(), Status("POŁĄCZONY"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs));
   }
 
   // The unit stops answering; a read finds it out.
@@ -186,7 +187,7 @@ class WindowTextTest : public WindowTest, public testing::WithParamInterface<Lan
   // unit's version.
   void ReadDevice() {
     Click(readModeButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs));
   }
 };
 
@@ -304,7 +305,7 @@ TEST_P(WindowTextTest, EveryWindowIsInItsLanguageAndEveryTextFits) {
   };
   for (const ButtonState& state : zapis_button_states) {
     state.bring();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs));
     ExpectShown(*main, state.name);
   }
 
@@ -346,7 +347,12 @@ TEST_P(WindowTextTest, TextsShortenedOrCutAreWholeInTheirTooltips) {
   EXPECT_EQ(statusBox->toolTip(), "");
   FallSilent();
   EXPECT_EQ(statusBox->text(), Status("BRAK ODP."));
-  EXPECT_EQ(statusBox->toolTip(), English() ? "NO ANSWER" : "BRAK ODPOWIEDZI");
+  // The long form, and on its next line why, in the window's language.
+  EXPECT_EQ(statusBox->toolTip(),
+            English() ? "NO ANSWER\nnothing came back from address 1 (attempts: 1): check the address, the port, the "
+                        "unit's power and the A and B wires"
+                      : "BRAK ODPOWIEDZI\nnic nie wróciło z adresu 1 (prób: 1): sprawdź adres, port, zasilanie "
+                        "urządzenia i przewody A i B");
   ExpectCaptionFits(statusBox);
 
   unit.silent = false;

@@ -93,7 +93,7 @@ TEST_P(FindUnitOutcomeTest, OneAnsweringUnitIsTakenElseTheBoxSaysWhatAnswered) {
   ASSERT_NE(Progress(), nullptr);
   EXPECT_TRUE(Progress()->isVisible());
   ASSERT_TRUE(WaitForTheScanToEnd());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs));
   // Every address once, in order; a unit taken is then read as START reads
   // it, at its address.
   ASSERT_GE(port.written.size(), 255);

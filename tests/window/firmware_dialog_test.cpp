@@ -414,7 +414,7 @@ TEST_F(FirmwareDialogTest, FileWhoseReadEndsPartWayIsReportedAsOneThatCannotBeOp
 TEST_F(FirmwareDialogTest, StartStopsTheAutomaticReading) {
   FirmwareDialog& dialog = OpenWith(FromHex("6B 76 78 12 77"));
   autoReadBox->setChecked(true);
-  ASSERT_TRUE(main->session().AutoReading());
+  ASSERT_TRUE(main->model().AutoReading());
   RunUpdate(dialog);
   EXPECT_FALSE(autoReadBox->isChecked());
   EXPECT_EQ(Events(), (QStringList{"beep", kWarning, kDone}));

@@ -298,10 +298,17 @@ TEST_F(NumericBoxTest, AddressIsTakenOnEveryWayOfLeavingTheBox) {
        }},
   };
   for (const auto& [name, leave] : ways) {
+    // 256, made by Return the text editingFinished last saw, and kept when
+    // the unit is talked to at the broadcast address, which its low byte
+    // names (nothing reads there): unchanged, yet the exit caps it to 255
+    // and applies that.
     addressBox->setFocus();
-    main->session().SetUnitAddress(BusAddress(9));  // unchanged text, yet the exit applies it
+    addressBox->setText("256");
+    QTest::keyClick(addressBox, Qt::Key_Return);
+    main->model().UseAddress(BusAddress::Broadcast());
+    ASSERT_EQ(addressBox->text(), "256") << name;
     leave();
-    EXPECT_EQ(AddressOnTheWire(), 1) << name;
+    EXPECT_EQ(AddressOnTheWire(), 255) << name;
     EXPECT_FALSE(addressBox->hasFocus()) << name;
   }
 }

@@ -108,7 +108,7 @@ class ReadBackTest : public WindowTest {
   }
 
   bool Idle() {
-    return QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs);
+    return QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs);
   }
 };
 
@@ -135,7 +135,7 @@ TEST_F(ReadBackTest, ADoneUpdateEndsWithTheUnitReadBackOnceItAnswers) {
   // The traffic view shows the reads, and each question left unanswered.
   const QStringList after_update = TrafficAfterTheUpdate();
   EXPECT_EQ(after_update.count("TX: 01,03,00,64,00,01,C5,D5,"), 4) << after_update.join(" | ").toStdString();
-  EXPECT_EQ(after_update.count("BRAK ODPOWIEDZI NA: 01,03,00,64,00,01,C5,D5,"), 2)
+  EXPECT_EQ(after_update.count("BRAK ODPOWIEDZI NA: 01,03,00,64,00,01,C5,D5, — nic nie wróciło"), 2)
       << after_update.join(" | ").toStdString();
   EXPECT_TRUE(after_update.contains("TX: 01,03,00,01,00,04,15,C9,")) << after_update.join(" | ").toStdString();
 }
@@ -162,7 +162,8 @@ TEST_F(ReadBackTest, AUnitThatDoesNotComeBackGetsOneBoxThatSaysWhatToTry) {
   const QStringList after_update = TrafficAfterTheUpdate();
   EXPECT_EQ(after_update.count("TX: 01,03,00,64,00,01,C5,D5,"), static_cast<qsizetype>(asked.size()))
       << after_update.join(" | ").toStdString();
-  EXPECT_EQ(after_update.count("BRAK ODPOWIEDZI NA: 01,03,00,64,00,01,C5,D5,"), static_cast<qsizetype>(asked.size()))
+  EXPECT_EQ(after_update.count("BRAK ODPOWIEDZI NA: 01,03,00,64,00,01,C5,D5, — nic nie wróciło"),
+            static_cast<qsizetype>(asked.size()))
       << after_update.join(" | ").toStdString();
 }
 
@@ -205,6 +206,7 @@ class ReadBackInEnglishTest : public ReadBackTest {
   void SetUp() override {
     ASSERT_TRUE(InstallLanguage(translator, Language::kEnglish));
     ReadBackTest::SetUp();
+    shared_words.Remove();
   }
 };
 

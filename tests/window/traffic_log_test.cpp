@@ -15,7 +15,6 @@
 #include <QTime>
 #include <memory>
 
-#include "session/line_lease.h"
 #include "tests/support/tshark.h"
 #include "tests/window/panel_test_helpers.h"
 #include "tests/window/real_save_dialog.h"
@@ -26,6 +25,12 @@ namespace {
 class TrafficLogTest : public ConnectedWindowTest {
  protected:
   void SwitchLog() { Click(trafficViewBox); }
+
+  // A frame of the test's own on the line, as the firmware update writes its
+  // blocks: the view shows what the line reports.
+  void Sent(const Bytes& frame) {
+    emit main->connection().Traffic(TrafficEvent{TrafficKind::kSent, frame, 0, QTime::currentTime()});
+  }
 
   QStringList Lines() {
     const QString text = trafficView->toPlainText();
@@ -83,6 +88,8 @@ TEST_F(TrafficLogTest, ARefusedRequestGetsAnOrangeLineWithItsExceptionCode) {
   EXPECT_EQ(Lines(), (QStringList{"TX: 01,03,00,64,00,01,C5,D5,", "RX: 01,83,02,C0,F1,",
                                   QStringLiteral("ODMOWA: 01,03,00,64,00,01,C5,D5, (wyjątek 2)")}));
   EXPECT_EQ(LineColours(), "RBO");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Boxes().isEmpty()) << "a refusal is told once, by its line";
 }
 
 TEST_F(TrafficLogTest, SwitchingOnShowsAnEmptyLogAndWidensTheWindow) {
@@ -201,20 +208,18 @@ INSTANTIATE_TEST_SUITE_P(Boxes, HalfTypedBoxTest,
 // back through the log keeps his place.
 TEST_F(TrafficLogTest, FollowsNewLinesOnlyWhileTheViewIsAtTheEnd) {
   SwitchLog();
-  // Frames of its own, written as the firmware update writes its blocks.
-  const std::unique_ptr<LineLease> lease = main->session().LeaseLine();
   QScrollBar* scroll = trafficView->verticalScrollBar();
-  for (int n = 0; n < 100; ++n) lease->SendFrame(Bytes{static_cast<uint8_t>(n)});
+  for (int n = 0; n < 100; ++n) Sent(Bytes{static_cast<uint8_t>(n)});
   ASSERT_GT(scroll->maximum(), 10);
   EXPECT_EQ(scroll->value(), scroll->maximum());
 
   scroll->setValue(10);
-  lease->SendFrame(Bytes{0xAA});
+  Sent(Bytes{0xAA});
   EXPECT_EQ(scroll->value(), 10);
   EXPECT_EQ(Lines().back(), "TX: AA,");
 
   scroll->setValue(scroll->maximum());
-  lease->SendFrame(Bytes{0xBB});
+  Sent(Bytes{0xBB});
   EXPECT_EQ(scroll->value(), scroll->maximum());
   EXPECT_EQ(Lines().back(), "TX: BB,");
 }
@@ -232,13 +237,11 @@ bool ShowsTheLastLine(const QPlainTextEdit* view) {
 // the lines after it are followed.
 TEST_F(TrafficLogTest, FollowsAgainAfterTheLogIsClearedWhileReadingBack) {
   SwitchLog();
-  // Frames of its own, written as the firmware update writes its blocks.
-  const std::unique_ptr<LineLease> lease = main->session().LeaseLine();
   QScrollBar* scroll = trafficView->verticalScrollBar();
-  for (int n = 0; n < 100; ++n) lease->SendFrame(Bytes{static_cast<uint8_t>(n)});
+  for (int n = 0; n < 100; ++n) Sent(Bytes{static_cast<uint8_t>(n)});
   scroll->setValue(0);
   Click(clearTrafficButton);
-  for (int n = 0; n < 100; ++n) lease->SendFrame(Bytes{static_cast<uint8_t>(n)});
+  for (int n = 0; n < 100; ++n) Sent(Bytes{static_cast<uint8_t>(n)});
   ASSERT_GT(scroll->maximum(), 0);
   EXPECT_EQ(scroll->value(), scroll->maximum());
   EXPECT_TRUE(ShowsTheLastLine(trafficView));
@@ -246,8 +249,6 @@ TEST_F(TrafficLogTest, FollowsAgainAfterTheLogIsClearedWhileReadingBack) {
 
 TEST_F(TrafficLogTest, FollowsNewLinesAfterCzasIsTicked) {
   SwitchLog();
-  // Frames of its own, written as the firmware update writes its blocks.
-  const std::unique_ptr<LineLease> lease = main->session().LeaseLine();
   // A frame whose line just fits the view, and wraps once its time is shown.
   const QFontMetrics metrics(trafficView->font());
   const int width = trafficView->viewport()->width() - 2 * static_cast<int>(trafficView->document()->documentMargin());
@@ -257,11 +258,11 @@ TEST_F(TrafficLogTest, FollowsNewLinesAfterCzasIsTicked) {
   }
   ASSERT_GE(metrics.horizontalAdvance("00:00:00.000 TX: " + QString("00,").repeated(static_cast<int>(frame.size()))),
             width);
-  for (int n = 0; n < 300; ++n) lease->SendFrame(frame);
+  for (int n = 0; n < 300; ++n) Sent(frame);
   ASSERT_TRUE(ShowsTheLastLine(trafficView));
   RightClickLog("Czas");
   for (int n = 0; n < 50; ++n) {
-    lease->SendFrame(frame);
+    Sent(frame);
     QCoreApplication::processEvents();
   }
   EXPECT_TRUE(ShowsTheLastLine(trafficView));
@@ -270,10 +271,8 @@ TEST_F(TrafficLogTest, FollowsNewLinesAfterCzasIsTicked) {
 
 TEST_F(TrafficLogTest, OldestLinesGoBeyondFiveThousand) {
   SwitchLog();
-  // Frames of its own, written as the firmware update writes its blocks.
-  const std::unique_ptr<LineLease> lease = main->session().LeaseLine();
   for (int n = 0; n < 5002; ++n) {
-    lease->SendFrame(Bytes{static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+    Sent(Bytes{static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
   }
   const QStringList lines = Lines();
   ASSERT_EQ(lines.size(), 5000);
@@ -561,7 +560,7 @@ TEST_F(RecordTest, WritesEveryLineAsItComesAlsoWhileHiddenUntilChosenAgain) {
                          "RX: 01,83,02,C0,F1,", QStringLiteral("ODMOWA: 01,03,00,64,00,01,C5,D5, (wyjątek 2)"),
                          "TX: 01,03,00,01,00,01,D5,CA,"}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Recorded(path).size() == 7; }, kWaitMs));
-  EXPECT_EQ(Untimed(Recorded(path)).back(), "BRAK ODPOWIEDZI NA: 01,03,00,01,00,01,D5,CA,");
+  EXPECT_EQ(Untimed(Recorded(path)).back(), "BRAK ODPOWIEDZI NA: 01,03,00,01,00,01,D5,CA, — nic nie wróciło");
   for (const QString& line : recorded) {
     const QTime logged = QTime::fromString(line.left(12), QStringLiteral("hh:mm:ss.zzz"));
     // Not across midnight.
@@ -734,6 +733,41 @@ TEST_F(TrafficLogTest, StatystykaLaczaShowsTheLinesCountsSinceStart) {
   EXPECT_EQ(value("badCrcValue"), "0");
   EXPECT_NE(value("answerTimeValue").find("mediana"), std::string::npos) << value("answerTimeValue");
   shown[0]->close();
+}
+
+// "Statystyka łącza" says why the last request left unanswered went so,
+// and counts what came that could not be taken: an answer from another
+// address, one that failed its CRC, one that came late.
+TEST_F(TrafficLogTest, StatystykaLaczaShowsTheLastCauseAndWhatCouldNotBeTaken) {
+  SwitchLog();
+  Click(readModeButton);
+  port.Receive(Wire("02 03 02 01 0C FD D1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return statusBox->text() == "BRAK ODP."; }, kWaitMs));
+  // The next request waits for the line to go quiet; its answer fails its
+  // check, then the right one comes, late.
+  Click(readInputsButton);
+  ASSERT_TRUE(WaitForWritten(2));
+  port.Receive(Wire("01 03 02 00 00 00 00"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Lines().last().startsWith("BRAK ODPOWIEDZI NA: "); }, kWaitMs));
+  EXPECT_EQ(Lines().last(), "BRAK ODPOWIEDZI NA: 01,03,00,04,00,01,C5,CB, — złe CRC: 1");
+  RightClickLog("Statystyka łącza");
+  QWidget* shown = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible() && widget->windowTitle() == "Statystyka łącza") shown = widget;
+  }
+  ASSERT_NE(shown, nullptr);
+  const auto value = [&](const char* name) { return shown->findChild<QLabel*>(name)->text().toStdString(); };
+  EXPECT_EQ(value("otherAddressValue"), "1");
+  EXPECT_EQ(value("badCrcValue"), "1");
+  EXPECT_EQ(value("lastCauseValue"),
+            "odpowiedzi wróciły, ale nie przeszły kontroli (złe CRC: 1, prób: 1, bajtów: 7): sprawdź prędkość łącza "
+            "(115200 8N1), jego terminację i zakłócenia na przewodach");
+
+  port.Receive(AnswerTo(port.written.last()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return value("lateValue") == "1"; }, kWaitMs)) << value("lateValue");
+  EXPECT_EQ(value("lastCauseValue").rfind("urządzenie o adresie 1 odpowiedziało, ale za późno: po ", 0), 0u)
+      << value("lastCauseValue");
+  shown->close();
 }
 
 }  // namespace

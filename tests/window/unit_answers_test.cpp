@@ -45,9 +45,9 @@ TEST_F(UnitAnswersTest, TheLogShowsOneLinePerUnansweredRequest) {
   QTRY_COMPARE(trafficView->document()->blockCount(), 4);
   EXPECT_EQ(trafficView->toPlainText(),
             "TX: 01,03,00,64,00,01,C5,D5,\n"
-            "BRAK ODPOWIEDZI NA: 01,03,00,64,00,01,C5,D5,\n"
+            "BRAK ODPOWIEDZI NA: 01,03,00,64,00,01,C5,D5, — nic nie wróciło\n"
             "TX: 01,03,00,64,00,01,C5,D5,\n"
-            "BRAK ODPOWIEDZI NA: 01,03,00,64,00,01,C5,D5,");
+            "BRAK ODPOWIEDZI NA: 01,03,00,64,00,01,C5,D5, — nic nie wróciło");
 }
 
 // A read of the automatic reading goes out only once the one before it is

@@ -304,7 +304,7 @@ class ClickBeforeNewAddressTest : public UnitStateTest, public testing::WithPara
   }
 
   bool LineIdle() {
-    return QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs);
+    return QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs);
   }
 };
 
@@ -388,7 +388,7 @@ TEST_P(AddressChangeTest, TheNewAddressIsReadAsStartReadsIt) {
   GetParam().change(widgets());
   ASSERT_TRUE(QTest::qWaitFor([&] { return port.written.size() == static_cast<qsizetype>(GetParam().frames.size()); },
                               kWaitMs));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return main->session().Idle(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->connection().Idle(); }, kWaitMs));
 
   EXPECT_EQ(Written(), GetParam().frames);
   EXPECT_EQ(addressBox->text(), "7");

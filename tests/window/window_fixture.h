@@ -24,6 +24,7 @@
 #include "tests/support/find_widget.h"
 #include "tests/support/hex.h"
 #include "tests/support/main_window_widgets.h"
+#include "tests/support/polish_shared_words.h"
 #include "tests/support/qt_bytes.h"
 #include "tests/support/quick_timings.h"
 #include "widgets/colors.h"
@@ -93,6 +94,7 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
   FakeComPort port;
   FakePortList ports;
   FakeDesktop desktop;
+  PolishSharedWords shared_words;
   std::unique_ptr<MainWindow> main;
   // The waits the window is built with: small ones, so that no test waits
   // the designed times; a test may set its own before Start.
@@ -153,7 +155,7 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
   // Reads still on the line (those of a unit at a new address) are refused
   // first, so that the line is free.
   int AddressOnTheWire() {
-    for (int refused = 0; refused < 8 && !main->session().Idle(); ++refused) {
+    for (int refused = 0; refused < 8 && !main->connection().Idle(); ++refused) {
       port.Receive(RefusalOf(port.written.last()));
     }
     const qsizetype before = port.written.size();
@@ -182,10 +184,12 @@ class WindowTest : public testing::Test, protected MainWindowWidgets {
     EXPECT_FALSE(startButton->isEnabled());
   }
 
-  // Connected, to a unit that does not answer.
+  // Connected, to a unit that does not answer: the tooltip says so whole,
+  // and on its next line why.
   void ExpectSilent() {
     EXPECT_EQ(statusBox->text(), QStringLiteral("BRAK ODP."));
-    EXPECT_EQ(statusBox->toolTip(), QStringLiteral("BRAK ODPOWIEDZI"));
+    EXPECT_EQ(statusBox->toolTip().section(QLatin1Char('\n'), 0, 0), QStringLiteral("BRAK ODPOWIEDZI"));
+    EXPECT_FALSE(statusBox->toolTip().section(QLatin1Char('\n'), 1).isEmpty()) << statusBox->toolTip().toStdString();
     EXPECT_EQ(ColorOf(statusBox, ColorRole::kBox), kSilentColor);
     for (QGroupBox* group : DeviceGroups()) EXPECT_TRUE(group->isEnabled()) << group->objectName().toStdString();
     EXPECT_FALSE(startButton->isEnabled());
