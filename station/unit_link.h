@@ -39,7 +39,8 @@ class UnitLink : public QObject, public ExceptionSink {
   BusAddress address() const { return session_.UnitAddress(); }
 
   // The reply's answer goes to answered; a refusal, no answer after the
-  // retries, or a lost line fail the command.
+  // retries, or a lost line fail the link. So does what answered throws, as
+  // FailureOf tells it: a front end's own failure is its to catch.
   void Follow(UnitReply* reply, std::function<void(const UnitAnswer&)> answered);
 
   void HandleException(std::exception_ptr failure) override;
