@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
+
+#include "station/station_command_line.h"
 
 namespace kvx {
 namespace {
@@ -23,70 +26,45 @@ void AddQtOptions(QCommandLineParser& parser) {
   }
 }
 
-// The station screen's options, kvxctl station's own: its rules are checked
-// once the screen starts.
-struct StationOptionNames {
-  QCommandLineOption station{QStringLiteral("station"),
-                             QStringLiteral("Open the station screen for the operator: kvxctl station with a tile per "
-                                            "port, updating FILE on each --port."),
-                             QStringLiteral("FILE")};
-  QCommandLineOption form{QStringLiteral("station-form"),
-                          QStringLiteral("Open the station screen's start form (file, ports, options).")};
-  QCommandLineOption port{{QStringLiteral("p"), QStringLiteral("port")},
-                          QStringLiteral("--station: a port to take units on; repeat it for more."),
-                          QStringLiteral("PORT")};
-  QCommandLineOption address{{QStringLiteral("a"), QStringLiteral("address")},
-                             QStringLiteral("--station: the units' bus address (default 1)."),
-                             QStringLiteral("N")};
-  QCommandLineOption timeout{{QStringLiteral("t"), QStringLiteral("timeout")},
-                             QStringLiteral("--station: how long to wait for each answer, in ms."),
-                             QStringLiteral("MS")};
-  QCommandLineOption count{QStringLiteral("count"), QStringLiteral("--station: stop after this many units in all."),
-                           QStringLiteral("N")};
-  QCommandLineOption report{QStringLiteral("report"),
-                            QStringLiteral("--station: append a JSON line per unit to this file."),
-                            QStringLiteral("FILE")};
-  QCommandLineOption expect{QStringLiteral("expect-version"),
-                            QStringLiteral("--station: the version the unit must run after the update, as 0.12; a "
-                                           "unit that runs it already is not updated again."),
-                            QStringLiteral("X.YY")};
-  QCommandLineOption force{QStringLiteral("force"),
-                           QStringLiteral("--station: with --expect-version, update a unit that runs it already.")};
-  QCommandLineOption check{QStringLiteral("check"),
-                           QStringLiteral("--station: the end-of-line check after the read-back, which the operator "
-                                          "confirms with PASS or FAIL.")};
-  QCommandLineOption inputs{QStringLiteral("inputs-expect"),
-                            QStringLiteral("--station --check: the inputs the unit must read, as 0x0181."),
-                            QStringLiteral("WORD")};
-
-  void AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({station, form, port, address, timeout, count, report, expect, force, check, inputs});
+// kvx's help for each of the station's options: they mean what they mean
+// to kvxctl station, and are read and checked as it reads them once the
+// screen starts.
+QString StationHelp(StationOption option) {
+  switch (option) {
+    case StationOption::kPort:
+      return QStringLiteral("--station: a port to take units on; repeat it for more.");
+    case StationOption::kAddress:
+      return QStringLiteral("--station: the units' bus address (default 1).");
+    case StationOption::kTimeout:
+      return QStringLiteral("--station: how long to wait for each answer, in ms.");
+    case StationOption::kCount:
+      return QStringLiteral("--station: stop after this many units in all.");
+    case StationOption::kReport:
+      return QStringLiteral("--station: append a JSON line per unit to this file.");
+    case StationOption::kExpectVersion:
+      return QStringLiteral(
+          "--station: the version the unit must run after the update, as 0.12; a unit that runs it already is not "
+          "updated again.");
+    case StationOption::kForce:
+      return QStringLiteral("--station: with --expect-version, update a unit that runs it already.");
+    case StationOption::kCheck:
+      return QStringLiteral(
+          "--station: the end-of-line check after the read-back, which the operator confirms with PASS or FAIL.");
+    case StationOption::kInputsExpect:
+      return QStringLiteral("--station --check: the inputs the unit must read, as 0x0181.");
   }
+  return {};
+}
 
-  StationArguments From(const QCommandLineParser& parser) const {
-    StationArguments arguments;
-    arguments.file = parser.value(station);
-    arguments.ports = parser.values(port);
-    arguments.address = parser.value(address);
-    arguments.timeout = parser.value(timeout);
-    arguments.count = parser.value(count);
-    arguments.report = parser.value(report);
-    arguments.expected_version = parser.value(expect);
-    arguments.force = parser.isSet(force);
-    arguments.check = parser.isSet(check);
-    arguments.expected_inputs = parser.value(inputs);
-    return arguments;
+// Given without --station or --station-form, a station's option would be
+// ignored: its name, or none.
+QString StrayStationOption(const QCommandLineParser& parser) {
+  for (const StationOption option : kStationOptions) {
+    QString name = QString::fromLatin1(NameOf(option).name);
+    if (parser.isSet(name)) return name;
   }
-
-  // Given without --station or --station-form, an option would be ignored.
-  QString Stray(const QCommandLineParser& parser) const {
-    for (const QCommandLineOption* option :
-         {&port, &address, &timeout, &count, &report, &expect, &force, &check, &inputs}) {
-      if (parser.isSet(*option)) return option->names().constLast();
-    }
-    return {};
-  }
-};
+  return {};
+}
 
 [[noreturn]] void RefuseCommandLine(const QString& why) {
   // Worded and ended as the parser ends on a bad option.
@@ -96,9 +74,7 @@ struct StationOptionNames {
 
 }  // namespace
 
-CommandLine ReadCommandLine(const QCoreApplication& app) {
-  QCoreApplication::setApplicationName(QStringLiteral("kvx"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(KVX_VERSION));
+CommandLine ReadCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("The KVX service tool: read and set the unit's display, LEDs and outputs, read its inputs,\n"
@@ -111,12 +87,20 @@ CommandLine ReadCommandLine(const QCoreApplication& app) {
       QStringLiteral("The window's language: pl (Polish, the default) or en (English). Kept for later starts."),
       QStringLiteral("language"));
   parser.addOption(lang);
-  const StationOptionNames station;
-  station.AddTo(parser);
+  const QCommandLineOption station(QStringLiteral("station"),
+                                   QStringLiteral("Open the station screen for the operator: kvxctl station with a "
+                                                  "tile per port, updating FILE on each --port."),
+                                   QStringLiteral("FILE"));
+  const QCommandLineOption station_form(QStringLiteral("station-form"),
+                                        QStringLiteral("Open the station screen's start form (file, ports, options)."));
+  parser.addOptions({station, station_form});
+  for (const StationOption option : kStationOptions) {
+    parser.addOption(CommandLineOption(NameOf(option), StationHelp(option)));
+  }
   // Qt's options are written with one dash: -platform, not -p -l -a ...
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   AddQtOptions(parser);
-  parser.process(app);
+  parser.process(arguments);
 
   CommandLine options;
   if (parser.isSet(lang)) {
@@ -125,10 +109,11 @@ CommandLine ReadCommandLine(const QCoreApplication& app) {
       RefuseCommandLine(QStringLiteral("Unknown language '%1': use pl or en.").arg(parser.value(lang)));
     }
   }
-  options.station_form = parser.isSet(station.form);
-  if (parser.isSet(station.station) || options.station_form) {
-    options.station = station.From(parser);
-  } else if (const QString stray = station.Stray(parser); !stray.isEmpty()) {
+  options.station_form = parser.isSet(station_form);
+  if (parser.isSet(station) || options.station_form) {
+    options.station = StationArgumentsGiven(parser);
+    options.station->file = parser.value(station);
+  } else if (const QString stray = StrayStationOption(parser); !stray.isEmpty()) {
     RefuseCommandLine(QStringLiteral("--%1 is for --station.").arg(stray));
   }
   return options;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCoreApplication>
+#include <QStringList>
 #include <optional>
 
 #include "app/language.h"
@@ -17,10 +17,11 @@ struct CommandLine {
   bool station_form = false;
 };
 
-// Names the program, reads its options and answers --help and --version,
-// which print and end the program, as a bad option does with its error.
-// Needs no window system; Qt's own options (-platform, -style ...) are let
-// through for QApplication.
-CommandLine ReadCommandLine(const QCoreApplication& app);
+// Reads the program's arguments (its name first) and answers --help and
+// --version, which print and end the program, as a bad option does with its
+// error. Needs no window system; Qt's own options (-platform, -style ...)
+// are let through for QApplication. The program is named first (its help
+// and version tell the name).
+CommandLine ReadCommandLine(const QStringList& arguments);
 
 }  // namespace kvx

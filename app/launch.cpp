@@ -23,7 +23,9 @@ int RunWindow(int argc, char* argv[], const std::function<void(MainWindow&)>& sh
   CommandLine options;
   {
     const QCoreApplication text_only(argc, argv);
-    options = ReadCommandLine(text_only);
+    QCoreApplication::setApplicationName(QStringLiteral("kvx"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KVX_VERSION));
+    options = ReadCommandLine(QCoreApplication::arguments());
   }
   QApplication app(argc, argv);
   // Closing the main window ends the program, also while "Porty COM" is open.
@@ -50,8 +52,8 @@ int RunWindow(int argc, char* argv[], const std::function<void(MainWindow&)>& sh
                    : "kvx: Qt's Polish translation (qtbase_pl) could not be loaded; its dialogs stay English\n",
                stderr);
   }
-  // Why the unit does not answer, and the station's failures, are kvxctl's
-  // texts, Polish from its translation.
+  // Why the unit does not answer, and the station's failures, are the
+  // station's texts, Polish from its translation.
   QTranslator shared_translator;
   UseLanguage(chosen, shared_translator);
   if (options.station) {

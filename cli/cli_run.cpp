@@ -28,7 +28,8 @@ void CliRun::FailLater(const CliFailure& failure) {
 UnitLink& CliRun::Link(const UnitOptions& unit) {
   links_.push_back(std::make_unique<UnitLink>(unit));
   UnitLink& link = *links_.back();
-  QObject::connect(&link, &UnitLink::Failed, &link, [this](const CliFailure& failure) { Fail(failure); });
+  QObject::connect(&link, &UnitLink::Failed, &link,
+                   [this](const StationFailure& failure) { Fail(CliFailureOf(failure)); });
   return link;
 }
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "station/failure.h"
+#include "cli/cli_failure.h"
 
 namespace kvx {
 

@@ -5,12 +5,12 @@
 #include <initializer_list>
 #include <optional>
 
+#include "cli/cli_failure.h"
 #include "cli/cli_run.h"
 #include "cli/flash.h"
 #include "cli/names.h"
 #include "cli/station.h"
 #include "session/unit_scanner.h"
-#include "station/failure.h"
 
 namespace kvx {
 namespace {
@@ -44,12 +44,12 @@ void StartWrite(const CommandCall& call) {
   WriteDisplay(call.run, call.unit, call.args[1], call.options.Value(Option::kCodes), call.out);
 }
 
+// The station's options as the station reads and checks them, as kvx
+// --station's are; the unit brings kvxctl's own (--verbose, --trace).
 void StartStation(const CommandCall& call) {
-  StationOptions options;
-  options.report_path = call.options.Value(Option::kReport);
-  options.count = CountGiven(call.options, Option::kCount, "--count");
-  options.verify = call.verify;
-  Station(call.run, call.unit, call.ports, call.args[0], options, call.out);
+  StationArguments arguments = StationArgumentsGiven(call.options.parser());
+  arguments.file = call.args[0];
+  Station(call.run, StationSetupFrom(arguments, call.unit), call.out);
 }
 
 void StartScan(const CommandCall& call) {

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/cli_failure.h"
 #include "cli/cli_run.h"
 #include "cli/line_statistics_result.h"
 #include "cli/names.h"
@@ -21,7 +22,7 @@
 #include "session/guarded.h"
 #include "session/port_list.h"
 #include "session/unit_presence.h"
-#include "station/failure.h"
+#include "locale/unit_texts.h"
 #include "station/unit_link.h"
 
 namespace kvx {
@@ -55,10 +56,23 @@ const ReadAnswer& ReadOf(const UnitAnswer& answer) {
 // What a command asks of the unit: one of the model's verbs.
 using Verb = std::function<UnitReply*(UnitModel&)>;
 
+// The reply's answer goes to answered, as the link follows it; a CliFailure
+// that answered throws (an answer that holds no reading) ends the run, as
+// the link's own failures do.
+void Follow(CliRun& run, UnitLink& link, UnitReply* reply, std::function<void(const UnitAnswer&)> answered) {
+  link.Follow(reply, [&run, answered = std::move(answered)](const UnitAnswer& answer) {
+    try {
+      answered(answer);
+    } catch (const CliFailure& failure) {
+      run.Fail(failure);
+    }
+  });
+}
+
 // Asks the unit; "ok" once it has echoed the write.
 void Write(CliRun& run, const UnitOptions& unit, const Verb& verb, Output& out) {
   UnitLink& link = run.Link(unit);
-  link.Follow(verb(link.model()), [&run, &out](const UnitAnswer&) {
+  Follow(run, link, verb(link.model()), [&run, &out](const UnitAnswer&) {
     out.Result(QStringLiteral("ok"), {{"result", "done"}});
     run.Succeed();
   });
@@ -120,7 +134,7 @@ Shown Joined(const std::vector<Shown>& parts) {
 
 // Reads one part of the unit and prints what it shows.
 void ReadOne(CliRun& run, UnitLink& link, const Verb& read, Output& out, std::function<Shown(const ReadAnswer&)> show) {
-  link.Follow(read(link.model()), [&run, &out, show = std::move(show)](const UnitAnswer& answer) {
+  Follow(run, link, read(link.model()), [&run, &out, show = std::move(show)](const UnitAnswer& answer) {
     const Shown shown = show(ReadOf(answer));
     out.Result(shown.text, shown.object);
     run.Succeed();
@@ -133,8 +147,8 @@ void ReadAll(CliRun& run, UnitLink& link, Output& out) {
   UnitModel& model = link.model();
   const std::vector<UnitReply*> replies = model.Refresh();
   // One request on the line at a time: the last one answered ends the reads.
-  for (size_t n = 0; n + 1 < replies.size(); ++n) link.Follow(replies[n], [](const UnitAnswer&) {});
-  link.Follow(replies.back(), [&run, &model, &out](const UnitAnswer&) {
+  for (size_t n = 0; n + 1 < replies.size(); ++n) Follow(run, link, replies[n], [](const UnitAnswer&) {});
+  Follow(run, link, replies.back(), [&run, &model, &out](const UnitAnswer&) {
     const Shown all = Joined({DisplayShown(Present(model.display())), LedsShown(Present(model.leds())),
                               OutputsShown(Present(model.outputs())), InputsShown(Present(model.inputs())),
                               DeviceShown(Present(model.device()))});
@@ -278,7 +292,7 @@ void ResetUnit(CliRun& run, const UnitOptions& unit, bool wait, Output& out) {
             QCoreApplication::translate("kvxctl", "the unit did not come back after the reset (no answer for %1 s)")
                 .arg(static_cast<double>(link.session().timings().comeback_limit.count()) / 1000.0)));
   });
-  link.Follow(link.model().Reset(), [&link, presence](const UnitAnswer&) {
+  Follow(run, link, link.model().Reset(), [&link, presence](const UnitAnswer&) {
     // The unit answers the request before it restarts: asked at
     // once, it could still answer as the unit before the reset.
     // The first question comes a period later, the last within
@@ -317,8 +331,8 @@ void Monitor(CliRun& run, const UnitOptions& unit, Output& out, Watched watched,
   auto taken = std::make_shared<long>(0);
   UnitModel& model = link.model();
   QObject::connect(&model, &UnitModel::AutoReadSent, &link,
-                   [&link, &model, &out, shown, taken, watched, readings, end](UnitReply* reply) {
-                     link.Follow(reply, [&model, &out, shown, taken, watched, readings, end](const UnitAnswer&) {
+                   [&run, &link, &model, &out, shown, taken, watched, readings, end](UnitReply* reply) {
+                     Follow(run, link, reply, [&model, &out, shown, taken, watched, readings, end](const UnitAnswer&) {
                        const Shown now = watched == Watched::kDisplay ? DisplayShown(Present(model.display()))
                                                                       : InputsShown(Present(model.inputs()));
                        if (!*shown || (*shown)->object != now.object) out.Result(now.text, now.object);

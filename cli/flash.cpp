@@ -9,12 +9,13 @@
 #include <optional>
 #include <vector>
 
+#include "cli/cli_failure.h"
 #include "cli/cli_run.h"
 #include "cli/output.h"
 #include "cli/stop_request.h"
 #include "locale/unit_texts.h"
 #include "session/firmware_updater.h"
-#include "station/failure.h"
+#include "locale/unit_texts.h"
 #include "station/failure_of.h"
 #include "station/flash_report.h"
 #include "station/unit_flash.h"
@@ -104,7 +105,7 @@ class FlashRun {
 
  private:
   void Start(UnitUpdate& u, const UnitOptions& unit, const Bytes& file) {
-    if (const std::optional<CliFailure> failure =
+    if (const std::optional<StationFailure> failure =
             FailureFrom(u.port, [&] { u.link = std::make_unique<UnitLink>(unit); })) {
       End(u, failure);
       return;
@@ -140,7 +141,7 @@ class FlashRun {
   }
 
   // A unit whose port would not open has no update of its own.
-  void End(UnitUpdate& u, const std::optional<CliFailure>& failure) {
+  void End(UnitUpdate& u, const std::optional<StationFailure>& failure) {
     if (u.over) return;
     u.over = true;
     if (u.flash) u.end = u.flash->end();
@@ -171,9 +172,9 @@ class FlashRun {
     out_.EndProgress();
     ExitCode worst = report_failed_ ? kExitUsage : kExitDone;
     for (const auto& u : updates_) {
-      worst = std::max(worst, u->end.code());
-      if (u->end.failure) out_.Failure(*u->end.failure);
-      if (u->end.check_failure) out_.Failure(*u->end.check_failure);
+      worst = std::max(worst, ExitCodeOf(u->end.exit()));
+      if (u->end.failure) out_.Failure(CliFailureOf(*u->end.failure));
+      if (u->end.check_failure) out_.Failure(CliFailureOf(*u->end.check_failure));
       TellFlashResult(out_, FlashRecordOf(u->port, address_, u->end, verify_.verify));
     }
     run_.EndWith(worst);

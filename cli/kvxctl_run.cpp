@@ -3,15 +3,14 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include "cli/cli_failure.h"
 #include "cli/command_table.h"
 #include "cli/language.h"
 #include "cli/names.h"
 #include "cli/option_scope.h"
 #include "cli/options.h"
 #include "cli/trace.h"
-#include "station/failure_of.h"
 #include "station/station_arguments.h"
-#include "station/station_language.h"
 
 namespace kvx {
 namespace {
@@ -103,13 +102,13 @@ KvxctlRun::KvxctlRun(const QStringList& arguments, const CliStreams& streams)
   // Looked for before the arguments are parsed: a complaint about them is
   // already in the language, and under --json, asked for.
   UseLanguage(LanguageNamed(LanguageArgument(QStringList{"kvxctl"} + arguments)).value_or(Language::kEnglish),
-              translator_);
+              translators_);
 }
 
 KvxctlRun::~KvxctlRun() = default;
 
 void KvxctlRun::Start(const QStringList& arguments, const Timings& timings) {
-  if (const std::optional<CliFailure> failure = FailureFrom({}, [&] { StartCommand(arguments, timings); })) {
+  if (const std::optional<CliFailure> failure = CliFailureFrom({}, [&] { StartCommand(arguments, timings); })) {
     run_.Fail(*failure);
   }
 }
@@ -159,7 +158,7 @@ void KvxctlRun::StartCommand(const QStringList& arguments, const Timings& timing
                  .arg(QString::fromLatin1(command.name)));
   }
   const CommandCall call{run_, out_, args, given, unit, ports, verify};
-  if (const std::optional<CliFailure> failure = FailureFrom(unit.port, [&] { command.start(call); })) {
+  if (const std::optional<CliFailure> failure = CliFailureFrom(unit.port, [&] { command.start(call); })) {
     run_.Fail(*failure);
   }
 }

@@ -2,10 +2,10 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QTranslator>
 #include <memory>
 
 #include "cli/cli_run.h"
+#include "cli/language.h"
 #include "cli/output.h"
 #include "session/timings.h"
 
@@ -37,7 +37,7 @@ class KvxctlRun : public QObject {
  private:
   void StartCommand(const QStringList& arguments, const Timings& timings);
 
-  QTranslator translator_;
+  KvxctlTranslators translators_;
   Output out_;
   // Last: what it keeps may still speak through out_ as it goes.
   CliRun run_;

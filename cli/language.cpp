@@ -2,7 +2,17 @@
 
 #include <QCoreApplication>
 
+#include "station/station_language.h"
+
 namespace kvx {
+
+void UseLanguage(Language language, KvxctlTranslators& translators) {
+  UseLanguage(language, translators.station);
+  if (language != Language::kPolish) return;
+  if (translators.kvxctl.load(QStringLiteral(":/i18n/kvxctl_pl.qm"))) {
+    QCoreApplication::installTranslator(&translators.kvxctl);
+  }
+}
 
 QString LanguageArgument(const QStringList& arguments) {
   QString value;

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "station/failure.h"
+#include "cli/cli_failure.h"
 
 namespace kvx {
 namespace {

@@ -2,15 +2,16 @@
 
 #include <array>
 
+#include "station/station_command_line.h"
+
 namespace kvx {
 namespace {
 
 struct OptionRow {
   Option option;
-  const char* short_name;  // none: nullptr
-  const char* name;
+  // The station's options are named as the station declares them.
+  OptionName name;
   const char* help;
-  const char* value_name;     // a switch: nullptr
   const char* default_value;  // none: nullptr
   // --timeout: its default, and the %1 of its help, is the timings' answer
   // time.
@@ -18,57 +19,65 @@ struct OptionRow {
 };
 
 constexpr std::array kOptionRows{
-    OptionRow{Option::kPort, "p", "port",
+    OptionRow{Option::kPort, NameOf(StationOption::kPort),
               "The serial port, or tcp://HOST:PORT or rfc2217://HOST:PORT for one served over the network (repeat it "
               "for flash).",
-              "PORT", nullptr},
-    OptionRow{Option::kAddress, "a", "address", "The unit's bus address, 1 to 255 (default 1); not for scan.", "N",
-              "1"},
-    OptionRow{Option::kTimeout, "t", "timeout", "How long to wait for each answer (default %1); not for scan.", "MS",
-              nullptr, true},
-    OptionRow{Option::kJson, nullptr, "json",
+              nullptr},
+    OptionRow{Option::kAddress, NameOf(StationOption::kAddress),
+              "The unit's bus address, 1 to 255 (default 1); not for scan.", "1"},
+    OptionRow{Option::kTimeout, NameOf(StationOption::kTimeout),
+              "How long to wait for each answer (default %1); not for scan.", nullptr, true},
+    OptionRow{Option::kJson,
+              {nullptr, "json", nullptr},
               "One JSON object per result line, stable English codes; a failure is one JSON object on standard error.",
-              nullptr, nullptr},
-    OptionRow{Option::kLang, nullptr, "lang", "The language of messages: en (default) or pl.", "LANG", "en"},
-    OptionRow{Option::kProgress, nullptr, "progress",
-              "flash, scan, station: tell progress on standard error even when it is not a terminal.", nullptr,
               nullptr},
-    OptionRow{Option::kCodes, nullptr, "codes", "write display: the three digit codes, 0 to 3 each.", "C1,C2,C3",
+    OptionRow{Option::kLang, {nullptr, "lang", "LANG"}, "The language of messages: en (default) or pl.", "en"},
+    OptionRow{Option::kProgress,
+              {nullptr, "progress", nullptr},
+              "flash, scan, station: tell progress on standard error even when it is not a terminal.",
               nullptr},
-    OptionRow{Option::kReadings, nullptr, "readings",
-              "monitor: stop after this many readings (at least 1; without it, at Ctrl+C).", "N", "0"},
-    OptionRow{Option::kReport, nullptr, "report", "flash, station: append a JSON line per unit to this file.", "FILE",
-              nullptr},
-    OptionRow{Option::kVerify, nullptr, "verify",
+    OptionRow{
+        Option::kCodes, {nullptr, "codes", "C1,C2,C3"}, "write display: the three digit codes, 0 to 3 each.", nullptr},
+    OptionRow{Option::kReadings,
+              {nullptr, "readings", "N"},
+              "monitor: stop after this many readings (at least 1; without it, at Ctrl+C).",
+              "0"},
+    OptionRow{Option::kReport, NameOf(StationOption::kReport),
+              "flash, station: append a JSON line per unit to this file.", nullptr},
+    OptionRow{Option::kVerify,
+              {nullptr, "verify", nullptr},
               "flash: read the unit's version before the update and again once it has restarted (once a second, for "
               "up to 10 s).",
-              nullptr, nullptr},
-    OptionRow{Option::kExpectVersion, nullptr, "expect-version",
+              nullptr},
+    OptionRow{Option::kExpectVersion, NameOf(StationOption::kExpectVersion),
               "flash --verify, station: the version the unit must run after the update, as 0.12; a unit that runs it "
               "already is not updated again.",
-              "X.YY", nullptr},
-    OptionRow{Option::kForce, nullptr, "force",
-              "flash, station: with --expect-version, update a unit that already runs that version.", nullptr, nullptr},
-    OptionRow{Option::kCheck, nullptr, "check",
+              nullptr},
+    OptionRow{Option::kForce, NameOf(StationOption::kForce),
+              "flash, station: with --expect-version, update a unit that already runs that version.", nullptr},
+    OptionRow{Option::kCheck, NameOf(StationOption::kCheck),
               "station: after the read-back, the end-of-line check: 888 on the display, each LED green and red, each "
               "output on, then off, and the inputs read.",
-              nullptr, nullptr},
-    OptionRow{Option::kInputsExpect, nullptr, "inputs-expect",
+              nullptr},
+    OptionRow{Option::kInputsExpect, NameOf(StationOption::kInputsExpect),
               "station --check: the inputs the unit must read, as register 4 gives them (FAB 0x0100, input n bit "
               "n-1), e.g. 0x0181.",
-              "WORD", nullptr},
-    OptionRow{Option::kWait, nullptr, "wait", "reset: wait until the unit answers again (at most 10 s).", nullptr,
               nullptr},
-    OptionRow{Option::kCount, nullptr, "count", "station: end after this many units in all (at least 1).", "N",
+    OptionRow{
+        Option::kWait, {nullptr, "wait", nullptr}, "reset: wait until the unit answers again (at most 10 s).", nullptr},
+    OptionRow{Option::kCount, NameOf(StationOption::kCount), "station: end after this many units in all (at least 1).",
               nullptr},
-    OptionRow{Option::kTrace, nullptr, "trace",
+    OptionRow{Option::kTrace,
+              {nullptr, "trace", "FILE"},
               "Add every line of traffic, with its time, to this file (flash with several ports: the port after the "
               "time); not for ports.",
-              "FILE", nullptr},
-    OptionRow{Option::kVerbose, nullptr, "verbose", "Tell on standard error whether each port was granted low latency.",
-              nullptr, nullptr},
-    OptionRow{Option::kFrom, nullptr, "from", "scan: the first address (default 1).", "N", "1"},
-    OptionRow{Option::kTo, nullptr, "to", "scan: the last address (default 255).", "N", "255"},
+              nullptr},
+    OptionRow{Option::kVerbose,
+              {nullptr, "verbose", nullptr},
+              "Tell on standard error whether each port was granted low latency.",
+              nullptr},
+    OptionRow{Option::kFrom, {nullptr, "from", "N"}, "scan: the first address (default 1).", "1"},
+    OptionRow{Option::kTo, {nullptr, "to", "N"}, "scan: the last address (default 255).", "255"},
 };
 
 // Options[option] is the option's row: one row for every Option, in its
@@ -87,15 +96,13 @@ static_assert(EachOptionHasItsRow(), "kOptionRows holds one row per Option, in t
 Options::Options(const Timings& timings) {
   const QString answer_time = QString::number(timings.answer_time.count());
   for (const OptionRow& row : kOptionRows) {
-    QStringList names{QString::fromLatin1(row.name)};
-    if (row.short_name != nullptr) names.prepend(QString::fromLatin1(row.short_name));
     QString help = QString::fromLatin1(row.help);
     QString default_value = QString::fromLatin1(row.default_value);
     if (row.defaults_to_answer_time) {
       help = help.arg(answer_time);
       default_value = answer_time;
     }
-    all_.emplace_back(names, help, QString::fromLatin1(row.value_name), default_value);
+    all_.push_back(CommandLineOption(row.name, help, default_value));
   }
 }
 

@@ -60,6 +60,7 @@ class GivenOptions {
   QString Value(Option option) const { return parser_.value(options_[option]); }
   QStringList Values(Option option) const { return parser_.values(options_[option]); }
   const Options& options() const { return options_; }
+  const QCommandLineParser& parser() const { return parser_; }
 
  private:
   const QCommandLineParser& parser_;

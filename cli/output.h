@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "station/failure.h"
+#include "cli/cli_failure.h"
 
 namespace kvx {
 

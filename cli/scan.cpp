@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "cli/cli_failure.h"
 #include "cli/cli_run.h"
 #include "cli/commands.h"
 #include "cli/names.h"
@@ -14,7 +15,7 @@
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_scanner.h"
-#include "station/failure.h"
+#include "locale/unit_texts.h"
 #include "station/failure_of.h"
 #include "station/line_opener.h"
 
@@ -69,14 +70,15 @@ class ScanJob : public QObject, public ExceptionSink {
 
   void StartScanner() { scanner_.Start(static_cast<uint8_t>(from_), static_cast<uint8_t>(to_)); }
 
-  void HandleException(std::exception_ptr failure) override { run_.Fail(FailureOf(failure, port_name_)); }
+  void HandleException(std::exception_ptr failure) override { run_.Fail(CliFailureOf(failure, port_name_)); }
 
  private:
   void End(ScanEnd end) {
     out_.EndProgress();
     if (end == ScanEnd::kLineLost) {
-      run_.Fail(lost_.isEmpty() ? PortFailure(port_name_, QCoreApplication::translate("kvxctl", "the line was lost"))
-                                : PortFailure(port_name_, lost_));
+      run_.Fail(CliFailureOf(lost_.isEmpty()
+                                 ? PortFailure(port_name_, QCoreApplication::translate("kvxctl", "the line was lost"))
+                                 : PortFailure(port_name_, lost_)));
     } else if (scanner_.found().empty()) {
       run_.Fail(CliFailure(kExitNoAnswer, error_code::kNoAnswer,
                            QCoreApplication::translate("kvxctl", "no unit answered at addresses %1 to %2 on %3")

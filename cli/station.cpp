@@ -133,16 +133,16 @@ class StationRun {
                        // A port lost under its unit was told as the port's
                        // trouble, once: the unit's row says where it stood.
                        if (!end.port_failed()) {
-                         if (end.failure) out_.Failure(*end.failure);
-                         if (end.check_failure) out_.Failure(*end.check_failure);
+                         if (end.failure) out_.Failure(CliFailureOf(*end.failure));
+                         if (end.check_failure) out_.Failure(CliFailureOf(*end.check_failure));
                        }
                        TellFlashResult(out_, record, end.reason(port.port()));
                      });
     QObject::connect(station_signals, &ProductionStation::ReportNotWritten, &stop_,
-                     [this](const CliFailure& failure) { out_.Failure(failure); });
+                     [this](const StationFailure& failure) { out_.Failure(CliFailureOf(failure)); });
     QObject::connect(station_signals, &ProductionStation::StatusChanged, &stop_, [this] { Show(); });
     QObject::connect(station_signals, &ProductionStation::PortInTrouble, &stop_,
-                     [this](const StationPort& port, const CliFailure& failure) { TellTrouble(port, failure); });
+                     [this](const StationPort& port, const StationFailure& failure) { TellTrouble(port, failure); });
     QObject::connect(station_signals, &ProductionStation::Finished, &stop_, [this] {
       // The last status stays on its own line, above the tally.
       Show();
@@ -159,12 +159,11 @@ class StationRun {
     return names;
   }
 
-  void TellTrouble(const StationPort& port, const CliFailure& failure) {
+  void TellTrouble(const StationPort& port, const StationFailure& failure) {
     QStringList hint = failure.hint();
     hint << QCoreApplication::translate("kvxctl", "the station tries it again every %1 s")
                 .arg(static_cast<double>(timings_.station_reopen_wait.count()) / 1000.0);
-    const QByteArray error = failure.error().toLatin1();
-    out_.Failure(CliFailure(failure.code(), error.constData(), failure.message(), port.port(), hint));
+    out_.Failure(CliFailure(ExitCodeOf(failure.code()), failure.error(), failure.message(), port.port(), hint));
   }
 
   void Show() {
@@ -222,10 +221,7 @@ class StationRun {
     if (!out_.json()) {
       for (const auto& port : station_->ports()) out_.Result(port->port() + ": " + CountsText(CountsOf(*port)), {});
     }
-    ExitCode code = all.failed > 0 ? kExitRefused : kExitDone;
-    if (station_->report_failed()) code = kExitUsage;
-    if (station_->broken_off()) code = kExitBrokenOff;
-    run_.EndWith(code);
+    run_.EndWith(ExitCodeOf(station_->exit()));
   }
 
   CliRun& run_;
@@ -239,10 +235,10 @@ class StationRun {
 
 }  // namespace
 
-void Station(CliRun& run, const UnitOptions& unit, const QStringList& ports, const QString& path,
-             const StationOptions& options, Output& out) {
-  auto station = std::make_shared<StationRun>(run, out, std::make_unique<ProductionStation>(unit, ports, path, options),
-                                              unit.timings);
+void Station(CliRun& run, const StationSetup& setup, Output& out) {
+  auto station = std::make_shared<StationRun>(
+      run, out, std::make_unique<ProductionStation>(setup.unit, setup.ports, setup.file, setup.options),
+      setup.unit.timings);
   run.Keep(station);
   station->Begin();
 }

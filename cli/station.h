@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "cli/commands.h"
-#include "station/production_station.h"
+#include "station/station_command_line.h"
 
 namespace kvx {
 
@@ -18,8 +18,8 @@ class Output;
 // Ends after options.count units, or at Ctrl+C or SIGTERM once the updates
 // running then are over; a second one breaks them off, each told as
 // interrupted. Then a tally by port. Exit 0 when every unit taken was done
-// and verified (or already), 1 when one failed, 130 when broken off.
-void Station(CliRun& run, const UnitOptions& unit, const QStringList& ports, const QString& path,
-             const StationOptions& options, Output& out);
+// and verified (or already), 1 when one failed, 2 when a unit's line could
+// not be written to the report, 130 when broken off.
+void Station(CliRun& run, const StationSetup& setup, Output& out);
 
 }  // namespace kvx

@@ -4,8 +4,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include "cli/cli_failure.h"
 #include "cli/cli_run.h"
-#include "station/failure.h"
 
 namespace kvx {
 

@@ -11,15 +11,15 @@
 
 namespace kvx {
 
-CliFailure PortFailure(const QString& port_name, const QString& what) {
-  if (port_name.isEmpty()) return CliFailure(kExitPort, error_code::kPortFailed, what);
-  return CliFailure(kExitPort, error_code::kPortFailed, port_name + ": " + what, port_name, {});
+StationFailure PortFailure(const QString& port_name, const QString& what) {
+  if (port_name.isEmpty()) return StationFailure(StationExit::kPortFailed, error_code::kPortFailed, what);
+  return StationFailure(StationExit::kPortFailed, error_code::kPortFailed, port_name + ": " + what, port_name, {});
 }
 
-CliFailure FailureOf(std::exception_ptr thrown, const QString& port_name) {
+StationFailure FailureOf(std::exception_ptr thrown, const QString& port_name) {
   try {
     std::rethrow_exception(thrown);
-  } catch (const CliFailure& e) {
+  } catch (const StationFailure& e) {
     return e;
   } catch (const PortOpenError& e) {
     // A network port that would not connect is told as a port that would
@@ -28,15 +28,15 @@ CliFailure FailureOf(std::exception_ptr thrown, const QString& port_name) {
   } catch (const std::exception& e) {
     return PortFailure(port_name, QString::fromUtf8(e.what()));
   } catch (...) {
-    return PortFailure(port_name, QCoreApplication::translate("kvxctl", "unknown failure"));
+    return PortFailure(port_name, QCoreApplication::translate("station", "unknown failure"));
   }
 }
 
-CliFailure FailureOf(const UnitReply& reply, const QString& port_name) {
+StationFailure FailureOf(const UnitReply& reply, const QString& port_name) {
   if (const auto* refused = std::get_if<Refused>(&reply.answer())) {
-    return CliFailure(kExitRefused, error_code::kRefused,
-                      QCoreApplication::translate("kvxctl", "the unit refused the request: exception code %1")
-                          .arg(refused->exception_code));
+    return StationFailure(StationExit::kUnitFailed, error_code::kRefused,
+                          QCoreApplication::translate("station", "the unit refused the request: exception code %1")
+                              .arg(refused->exception_code));
   }
   return UnansweredFailure(reply.account(), reply.request().address(), port_name);
 }
@@ -48,9 +48,9 @@ const QString kAddressOption = QStringLiteral("--address");
 
 }  // namespace
 
-CliFailure UnansweredFailure(const LineAccount& account, BusAddress asked, const QString& port_name) {
-  CliFailure failure(kExitNoAnswer, error_code::kNoAnswer,
-                     port_name + QStringLiteral(": ") + UnansweredText(account, asked, kAddressOption));
+StationFailure UnansweredFailure(const LineAccount& account, BusAddress asked, const QString& port_name) {
+  StationFailure failure(StationExit::kNoAnswer, error_code::kNoAnswer,
+                         port_name + QStringLiteral(": ") + UnansweredText(account, asked, kAddressOption));
   failure.SetCause(QString::fromLatin1(CauseCode(CauseOf(account))), AccountCounts(account));
   return failure;
 }
@@ -73,13 +73,13 @@ QJsonObject AccountCounts(const LineAccount& account) {
   return counts;
 }
 
-CliFailure WithLastCause(const CliFailure& failure, const Session& session) {
+StationFailure WithLastCause(const StationFailure& failure, const Session& session) {
   const std::optional<LineStatistics::Unanswered>& last = session.Statistics().last_unanswered();
   if (!last) return failure;
-  const QByteArray error = failure.error().toLatin1();
-  CliFailure told(failure.code(), error.constData(),
-                  failure.message() + QStringLiteral(": ") + UnansweredText(last->account, last->asked, kAddressOption),
-                  failure.port(), failure.hint());
+  StationFailure told(
+      failure.code(), failure.error(),
+      failure.message() + QStringLiteral(": ") + UnansweredText(last->account, last->asked, kAddressOption),
+      failure.port(), failure.hint());
   told.SetCause(QString::fromLatin1(CauseCode(CauseOf(last->account))), AccountCounts(last->account));
   return told;
 }

@@ -12,18 +12,18 @@ namespace {
 QString ProblemText(FirmwareProblem problem, qint64 file_size) {
   switch (problem) {
     case FirmwareProblem::kBadSize:
-      return QCoreApplication::translate("kvxctl", "the file's size is wrong: %1 B, where %2 to %3 B are allowed")
+      return QCoreApplication::translate("station", "the file's size is wrong: %1 B, where %2 to %3 B are allowed")
           .arg(file_size)
           .arg(kFirmwareMinSize)
           .arg(kFirmwareMaxSize);
     case FirmwareProblem::kBadFormat:
-      return QCoreApplication::translate("kvxctl", "the file's format is wrong");
+      return QCoreApplication::translate("station", "the file's format is wrong");
     case FirmwareProblem::kBadCheckByte:
-      return QCoreApplication::translate("kvxctl", "the file's CRC is wrong");
+      return QCoreApplication::translate("station", "the file's CRC is wrong");
     case FirmwareProblem::kNone:
       break;
   }
-  return QCoreApplication::translate("kvxctl", "not a firmware file");
+  return QCoreApplication::translate("station", "not a firmware file");
 }
 
 }  // namespace
@@ -33,11 +33,12 @@ Bytes ReadCheckedFirmware(const QString& path) {
   try {
     file = ReadFirmwareFile(path);
   } catch (const FirmwareFileError& e) {
-    throw CliFailure(kExitUsage, error_code::kBadFile, path + ": " + QString::fromUtf8(e.what()));
+    throw StationFailure(StationExit::kBadSetup, error_code::kBadFile, path + ": " + QString::fromUtf8(e.what()));
   }
   const FirmwareCheck check = CheckFirmwareFile(file.bytes);
   if (!check.problems.empty()) {
-    throw CliFailure(kExitUsage, error_code::kBadFile, path + ": " + ProblemText(check.problems.front(), file.size));
+    throw StationFailure(StationExit::kBadSetup, error_code::kBadFile,
+                         path + ": " + ProblemText(check.problems.front(), file.size));
   }
   return file.bytes;
 }

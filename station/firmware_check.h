@@ -7,7 +7,7 @@
 namespace kvx {
 
 // The firmware file, read and checked as the window checks it: the bytes,
-// or CliFailure(kExitUsage) saying what is wrong with it.
+// or StationFailure (kBadSetup) saying what is wrong with it.
 Bytes ReadCheckedFirmware(const QString& path);
 
 }  // namespace kvx

@@ -27,9 +27,9 @@ FlashReport::FlashReport(const QString& path, const QString& firmware_path, cons
   // Unbuffered and appending: each line is one write at the end of the
   // file, whoever else appends to it.
   if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-    throw CliFailure(
-        kExitUsage, error_code::kReportFile,
-        QCoreApplication::translate("kvxctl", "the report %1 cannot be opened: %2").arg(path, file_.errorString()));
+    throw StationFailure(
+        StationExit::kBadSetup, error_code::kReportFile,
+        QCoreApplication::translate("station", "the report %1 cannot be opened: %2").arg(path, file_.errorString()));
   }
 }
 
@@ -41,7 +41,7 @@ FlashRecord FlashRecordOf(const QString& port, int address, const UnitFlashEnd& 
   record.error = end.error();
   record.cause = end.cause();
   record.update = end.update();
-  record.exit_code = end.code();
+  record.exit_code = static_cast<int>(end.exit());
   record.message = end.message(port);
   record.seconds = end.seconds;
   record.resends = end.resends;

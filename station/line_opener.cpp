@@ -11,9 +11,9 @@ namespace {
 // For --verbose: whether the port's driver hands on received bytes at once.
 void TellLowLatency(const std::function<void(const QString&)>& remark, const QString& port_name,
                     std::optional<bool> granted) {
-  const QString said = !granted   ? QCoreApplication::translate("kvxctl", "%1: low latency not asked for")
-                       : *granted ? QCoreApplication::translate("kvxctl", "%1: low latency granted")
-                                  : QCoreApplication::translate("kvxctl", "%1: low latency not granted");
+  const QString said = !granted   ? QCoreApplication::translate("station", "%1: low latency not asked for")
+                       : *granted ? QCoreApplication::translate("station", "%1: low latency granted")
+                                  : QCoreApplication::translate("station", "%1: low latency not granted");
   remark(said.arg(port_name));
 }
 

@@ -15,6 +15,6 @@ QStringList PortOpenHint(const PortOpenProblem& problem);
 
 // The failure for a port that will not open: the system's error, and the
 // hint when there is one.
-CliFailure PortOpenFailure(const QString& port_name, const PortOpenError& error);
+StationFailure PortOpenFailure(const QString& port_name, const PortOpenError& error);
 
 }  // namespace kvx

@@ -44,6 +44,12 @@ StationCounts ProductionStation::Counts() const {
   return all;
 }
 
+StationExit ProductionStation::exit() const {
+  if (broken_off_) return StationExit::kBrokenOff;
+  if (report_failed_) return StationExit::kBadSetup;
+  return Counts().failed > 0 ? StationExit::kUnitFailed : StationExit::kDone;
+}
+
 bool ProductionStation::AnyUpdating() const {
   return std::any_of(ports_.begin(), ports_.end(), [](const auto& port) { return port->Updating(); });
 }
@@ -55,9 +61,9 @@ void ProductionStation::UnitOver(const StationPort& port, const UnitFlashEnd& en
   emit UnitEnded(port, end, record);
   if (report_ && !report_->Append(record)) {
     report_failed_ = true;
-    emit ReportNotWritten(CliFailure(kExitUsage, error_code::kReportFile,
-                                     QCoreApplication::translate("kvxctl", "the report %1 cannot be written: %2")
-                                         .arg(report_->path(), report_->ErrorText())));
+    emit ReportNotWritten(StationFailure(StationExit::kBadSetup, error_code::kReportFile,
+                                         QCoreApplication::translate("station", "the report %1 cannot be written: %2")
+                                             .arg(report_->path(), report_->ErrorText())));
   }
   // The last unit's removal is not waited for.
   if (stopping_ || (options_.count > 0 && taken_ >= options_.count)) {
@@ -75,7 +81,7 @@ void ProductionStation::Changed() {
   if (stopping_) FinishWhenIdle();
 }
 
-void ProductionStation::PortTrouble(const StationPort& port, const CliFailure& failure) {
+void ProductionStation::PortTrouble(const StationPort& port, const StationFailure& failure) {
   emit PortInTrouble(port, failure);
 }
 

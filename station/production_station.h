@@ -41,7 +41,7 @@ class ProductionStation : public QObject, private StationHost {
   Q_OBJECT
 
  public:
-  // Reads and checks the file, and opens the report: CliFailure (bad
+  // Reads and checks the file, and opens the report: StationFailure (bad
   // usage) when either cannot be.
   ProductionStation(const UnitOptions& unit, const QStringList& ports, const QString& file_path,
                     const StationOptions& options);
@@ -68,15 +68,19 @@ class ProductionStation : public QObject, private StationHost {
   bool report_failed() const { return report_failed_; }
   // Units taken so far, counted as each is taken.
   int taken() const { return taken_; }
+  // How the run ended, final once Finished is told: broken off; else a
+  // unit's line not written to the report (kBadSetup); else a unit failed;
+  // else done.
+  StationExit exit() const;
 
  signals:
   // A unit's end, before its line goes to the report.
   void UnitEnded(const kvx::StationPort& port, const kvx::UnitFlashEnd& end, const kvx::FlashRecord& record);
-  void ReportNotWritten(const kvx::CliFailure& failure);
+  void ReportNotWritten(const kvx::StationFailure& failure);
   // A port's state or its update's progress changed.
   void StatusChanged();
   // The port would not open, or was lost: told once until it opens again.
-  void PortInTrouble(const kvx::StationPort& port, const kvx::CliFailure& failure);
+  void PortInTrouble(const kvx::StationPort& port, const kvx::StationFailure& failure);
   void Finished();
 
  private:
@@ -84,7 +88,7 @@ class ProductionStation : public QObject, private StationHost {
   void Taken() override { ++taken_; }
   void UnitOver(const StationPort& port, const UnitFlashEnd& end) override;
   void Changed() override;
-  void PortTrouble(const StationPort& port, const CliFailure& failure) override;
+  void PortTrouble(const StationPort& port, const StationFailure& failure) override;
   void FinishWhenIdle();
 
   Bytes file_;

@@ -34,27 +34,27 @@ std::optional<QString> PortNamedTwice(const QStringList& ports) {
 int NumberArgument(const QString& text, int min, int max, const QString& what) {
   const std::optional<int> value = NumberIn(text, min, max);
   if (!value) {
-    BadUsage(QCoreApplication::translate("kvxctl", "%1 must be a number from %2 to %3, not '%4'")
-                 .arg(what)
-                 .arg(min)
-                 .arg(max)
-                 .arg(text));
+    BadArgument(QCoreApplication::translate("station", "%1 must be a number from %2 to %3, not '%4'")
+                    .arg(what)
+                    .arg(min)
+                    .arg(max)
+                    .arg(text));
   }
   return *value;
 }
 
 QStringList CheckedPorts(const QStringList& ports) {
   if (ports.isEmpty()) {
-    BadUsage(QCoreApplication::translate("kvxctl", "no port given: --port PORT (kvxctl ports lists them)"));
+    BadArgument(QCoreApplication::translate("station", "no port given: --port PORT (kvxctl ports lists them)"));
   }
   // A mistyped network address is the command line's fault, not the port's.
   if (const std::optional<QString> name = MistypedNetworkPort(ports)) {
-    BadUsage(
-        QCoreApplication::translate("kvxctl", "%1 is no network port: write tcp://HOST:PORT or rfc2217://HOST:PORT")
+    BadArgument(
+        QCoreApplication::translate("station", "%1 is no network port: write tcp://HOST:PORT or rfc2217://HOST:PORT")
             .arg(*name));
   }
   if (const std::optional<QString> name = PortNamedTwice(ports)) {
-    BadUsage(QCoreApplication::translate("kvxctl", "the port %1 is given twice").arg(*name));
+    BadArgument(QCoreApplication::translate("station", "the port %1 is given twice").arg(*name));
   }
   return ports;
 }
@@ -62,19 +62,20 @@ QStringList CheckedPorts(const QStringList& ports) {
 uint8_t ExpectedVersionArgument(const QString& text) {
   const std::optional<uint8_t> version = FirmwareVersionOf(text);
   if (!version) {
-    BadUsage(QCoreApplication::translate("kvxctl", "--expect-version takes a version as 0.12, not '%1'").arg(text));
+    BadArgument(QCoreApplication::translate("station", "--expect-version takes a version as 0.12, not '%1'").arg(text));
   }
   return *version;
 }
 
 void CheckForce(bool force, bool expected_version_given) {
   if (force && !expected_version_given) {
-    BadUsage(QCoreApplication::translate("kvxctl", "--force needs --expect-version"));
+    BadArgument(QCoreApplication::translate("station", "--force needs --expect-version"));
   }
 }
 
 void CheckInputsExpect(bool inputs_given, bool check_given) {
-  if (inputs_given && !check_given) BadUsage(QCoreApplication::translate("kvxctl", "--inputs-expect needs --check"));
+  if (inputs_given && !check_given)
+    BadArgument(QCoreApplication::translate("station", "--inputs-expect needs --check"));
 }
 
 uint16_t InputsArgument(const QString& text) {
@@ -82,8 +83,8 @@ uint16_t InputsArgument(const QString& text) {
   const uint value = text.toUInt(&number, 0);
   // FAB in the high byte, the eight inputs in the low one.
   if (!number || value > 0x01FF) {
-    BadUsage(
-        QCoreApplication::translate("kvxctl", "--inputs-expect takes the inputs as 0x0181 (at most 0x01FF), not '%1'")
+    BadArgument(
+        QCoreApplication::translate("station", "--inputs-expect takes the inputs as 0x0181 (at most 0x01FF), not '%1'")
             .arg(text));
   }
   return static_cast<uint16_t>(value);

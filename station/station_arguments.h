@@ -8,10 +8,11 @@
 
 namespace kvx {
 
-// The rules for the arguments a station takes, kvxctl's and the station
-// screen's alike. Each check throws bad usage (CliFailure, exit 2) in
-// kvxctl's words when the argument breaks it; the rules alone are for the
-// station's form, which tells them in its own.
+// The rules for the arguments a station takes, on kvxctl's command line and
+// the station screen's alike. Each check throws a bad argument
+// (StationFailure, kBadSetup) in the station's words, a command line's,
+// when the argument breaks it; the rules alone are for the station's form,
+// which tells them in its own.
 
 // The most units a station may be given to take (--count).
 inline constexpr int kMostUnits = 1 << 30;

@@ -6,7 +6,7 @@ namespace kvx {
 
 void UseLanguage(Language language, QTranslator& translator) {
   if (language != Language::kPolish) return;
-  if (translator.load(QStringLiteral(":/i18n/kvxctl_pl.qm"))) QCoreApplication::installTranslator(&translator);
+  if (translator.load(QStringLiteral(":/i18n/station_pl.qm"))) QCoreApplication::installTranslator(&translator);
 }
 
 }  // namespace kvx

@@ -6,10 +6,11 @@
 
 namespace kvx {
 
-// Installs the Polish texts of kvxctl and of the station (its failures'
-// messages, which the station screen shows too) and the session's words for
-// why a unit does not answer (which the window shows too), built into this
-// library; English, the texts in the sources, needs none.
+// Installs the station's Polish texts (its failures' messages and why a
+// unit failed, which kvxctl and the station screen both show) and the
+// session's words for why a unit does not answer (which the window and
+// kvxctl show too), built into this library; English, the texts in the
+// sources, needs none.
 void UseLanguage(Language language, QTranslator& translator);
 
 }  // namespace kvx

@@ -74,7 +74,7 @@ void StationPort::Begin() { Open(); }
 
 template <typename Work>
 void StationPort::LoseOnFailure(Work&& work) {
-  if (const std::optional<CliFailure> failure = FailureFrom(unit_.port, std::forward<Work>(work))) Lost(*failure);
+  if (const std::optional<StationFailure> failure = FailureFrom(unit_.port, std::forward<Work>(work))) Lost(*failure);
 }
 
 void StationPort::Stop() {
@@ -98,7 +98,7 @@ void StationPort::Confirm(bool seen_working) {
 
 void StationPort::Open() {
   if (stopping_) return;
-  if (const std::optional<CliFailure> trouble =
+  if (const std::optional<StationFailure> trouble =
           FailureFrom(unit_.port, [this] { link_ = std::make_unique<UnitLink>(unit_); })) {
     TellTrouble(*trouble);
     SetPhase(Phase::kClosed);
@@ -112,7 +112,7 @@ void StationPort::Open() {
   // waiting in its bootloader is looked for again. Its failure stays told
   // until the next unit is taken.
   failed_unit_ = false;
-  connect(link_.get(), &UnitLink::Failed, this, [this](const CliFailure& failure) { Lost(failure); });
+  connect(link_.get(), &UnitLink::Failed, this, [this](const StationFailure& failure) { Lost(failure); });
   presence_ = std::make_unique<UnitPresence>(link_->session(), *link_);
   connect(presence_.get(), &UnitPresence::Answered, this, [this] { Take(); });
   connect(presence_.get(), &UnitPresence::Gone, this, [this] { Wait(); });
@@ -217,13 +217,13 @@ void StationPort::Count(const UnitFlashEnd& end) {
 
 void StationPort::AwaitRemoval() {
   SetPhase(Phase::kRemoval);
-  // A miss after kvxctl's retries: the unit is gone.
+  // A miss after the link's retries: the unit is gone.
   LoseOnFailure([this] {
     presence_->AwaitSilence({unit_.timings.station_period, std::nullopt, link_->session().Attempts()});
   });
 }
 
-void StationPort::Lost(const CliFailure& failure) {
+void StationPort::Lost(const StationFailure& failure) {
   link_lost_ = true;
   TellTrouble(failure);
   // The update ends by itself, and Over closes the port then.
@@ -233,7 +233,7 @@ void StationPort::Lost(const CliFailure& failure) {
 
 // Once until the port opens again: a port that stays away is not told of
 // at every try.
-void StationPort::TellTrouble(const CliFailure& failure) {
+void StationPort::TellTrouble(const StationFailure& failure) {
   if (!trouble_told_) host_.PortTrouble(*this, failure);
   trouble_told_ = true;
 }

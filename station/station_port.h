@@ -31,7 +31,7 @@ class StationHost {
   // The port's state or its update's progress changed.
   virtual void Changed() = 0;
   // The port would not open, or was lost: told once until it opens again.
-  virtual void PortTrouble(const StationPort& port, const CliFailure& failure) = 0;
+  virtual void PortTrouble(const StationPort& port, const StationFailure& failure) = 0;
 };
 
 // Where a station's port stands, as its status tells it.
@@ -114,11 +114,11 @@ class StationPort : public QObject {
   void Over();
   void Count(const UnitFlashEnd& end);
   void AwaitRemoval();
-  void Lost(const CliFailure& failure);
+  void Lost(const StationFailure& failure);
   // Runs work; what it throws is the port's loss.
   template <typename Work>
   void LoseOnFailure(Work&& work);
-  void TellTrouble(const CliFailure& failure);
+  void TellTrouble(const StationFailure& failure);
   void CloseAndRetry();
   void SetPhase(Phase phase);
 

@@ -16,7 +16,7 @@ namespace {
 
 // A failure's message without the port it begins with: the port has a
 // field of its own wherever the message goes with a unit's line.
-QString WithoutPort(const CliFailure& failure, const QString& port) {
+QString WithoutPort(const StationFailure& failure, const QString& port) {
   const QString prefix = port + QStringLiteral(": ");
   return failure.message().startsWith(prefix) ? failure.message().mid(prefix.size()) : failure.message();
 }
@@ -24,18 +24,18 @@ QString WithoutPort(const CliFailure& failure, const QString& port) {
 QString StepText(const CheckStep& step) {
   switch (step.kind) {
     case CheckStep::Kind::kDisplay:
-      return QCoreApplication::translate("kvxctl", "888 on the display");
+      return QCoreApplication::translate("station", "888 on the display");
     case CheckStep::Kind::kLed:
-      return step.state == 1 ? QCoreApplication::translate("kvxctl", "LED %1 green").arg(step.index)
-                             : QCoreApplication::translate("kvxctl", "LED %1 red").arg(step.index);
+      return step.state == 1 ? QCoreApplication::translate("station", "LED %1 green").arg(step.index)
+                             : QCoreApplication::translate("station", "LED %1 red").arg(step.index);
     case CheckStep::Kind::kOutputs: {
       static const char* const kNames[] = {"PK1", "PK2", "12V"};
-      return QCoreApplication::translate("kvxctl", "output %1 on").arg(QLatin1String(kNames[step.index - 1]));
+      return QCoreApplication::translate("station", "output %1 on").arg(QLatin1String(kNames[step.index - 1]));
     }
     case CheckStep::Kind::kOff:
-      return QCoreApplication::translate("kvxctl", "the LEDs and outputs off");
+      return QCoreApplication::translate("station", "the LEDs and outputs off");
     case CheckStep::Kind::kInputs:
-      return QCoreApplication::translate("kvxctl", "the inputs");
+      return QCoreApplication::translate("station", "the inputs");
   }
   return {};
 }
@@ -50,25 +50,25 @@ QString CheckFailureText(const CheckEnd& end, std::optional<uint16_t> expected_i
     case CheckEnd::Result::kPassed:
       return {};
     case CheckEnd::Result::kUnanswered:
-      return QCoreApplication::translate("kvxctl", "the end-of-line check failed: no answer to %1").arg(step);
+      return QCoreApplication::translate("station", "the end-of-line check failed: no answer to %1").arg(step);
     case CheckEnd::Result::kRefused:
-      return QCoreApplication::translate("kvxctl", "the end-of-line check failed: %1 refused (exception %2)")
+      return QCoreApplication::translate("station", "the end-of-line check failed: %1 refused (exception %2)")
           .arg(step)
           .arg(end.exception_code.value_or(0));
     case CheckEnd::Result::kLineLost:
-      return QCoreApplication::translate("kvxctl", "the end-of-line check failed: the line was lost at %1").arg(step);
+      return QCoreApplication::translate("station", "the end-of-line check failed: the line was lost at %1").arg(step);
     case CheckEnd::Result::kWrongInputs:
-      return QCoreApplication::translate("kvxctl", "the end-of-line check failed: the inputs read %1, expected %2")
+      return QCoreApplication::translate("station", "the end-of-line check failed: the inputs read %1, expected %2")
           .arg(end.inputs ? InputsText(*end.inputs) : QStringLiteral("?"),
                expected_inputs ? InputsText(*expected_inputs) : QStringLiteral("?"));
   }
   return {};
 }
 
-ExitCode UnitFlashEnd::code() const {
-  if (interrupted) return kExitBrokenOff;
+StationExit UnitFlashEnd::exit() const {
+  if (interrupted) return StationExit::kBrokenOff;
   if (failure) return failure->code();
-  return check_failure ? check_failure->code() : kExitDone;
+  return check_failure ? check_failure->code() : StationExit::kDone;
 }
 
 QString UnitFlashEnd::result() const {
@@ -98,29 +98,29 @@ QString UnitFlashEnd::update() const {
 
 QString UnitFlashEnd::message(const QString& port) const {
   if (interrupted) {
-    if (!update_begun) return QCoreApplication::translate("kvxctl", "broken off before the update began");
+    if (!update_begun) return QCoreApplication::translate("station", "broken off before the update began");
     switch (stage) {
       case FlashStage::kAsking:
       case FlashStage::kUpdating:
         break;
       case FlashStage::kComingBack:
-        return QCoreApplication::translate("kvxctl", "broken off while the unit was asked to come back");
+        return QCoreApplication::translate("station", "broken off while the unit was asked to come back");
       case FlashStage::kChecking:
-        return QCoreApplication::translate("kvxctl", "broken off during the end-of-line check");
+        return QCoreApplication::translate("station", "broken off during the end-of-line check");
       case FlashStage::kConfirming:
-        return QCoreApplication::translate("kvxctl",
+        return QCoreApplication::translate("station",
                                            "broken off while the operator was asked to confirm the end-of-line check");
     }
-    return QCoreApplication::translate("kvxctl", "broken off after block %1 of %2; the unit waits in its bootloader")
+    return QCoreApplication::translate("station", "broken off after block %1 of %2; the unit waits in its bootloader")
         .arg(block)
         .arg(blocks);
   }
-  const std::optional<CliFailure>& told = failure ? failure : check_failure;
+  const std::optional<StationFailure>& told = failure ? failure : check_failure;
   return told ? WithoutPort(*told, port) : QString();
 }
 
 bool UnitFlashEnd::port_failed() const {
-  const std::optional<CliFailure>& told = failure ? failure : check_failure;
+  const std::optional<StationFailure>& told = failure ? failure : check_failure;
   return !interrupted && told && told->error() == QLatin1String(error_code::kPortFailed);
 }
 
@@ -128,17 +128,17 @@ QString UnitFlashEnd::reason(const QString& port) const {
   if (!port_failed()) return message(port);
   switch (stage) {
     case FlashStage::kAsking:
-      return QCoreApplication::translate("kvxctl", "the port was lost before the update began");
+      return QCoreApplication::translate("station", "the port was lost before the update began");
     case FlashStage::kUpdating:
-      return QCoreApplication::translate("kvxctl", "the port was lost during the update, after block %1 of %2")
+      return QCoreApplication::translate("station", "the port was lost during the update, after block %1 of %2")
           .arg(block)
           .arg(blocks);
     case FlashStage::kComingBack:
-      return QCoreApplication::translate("kvxctl", "the port was lost while the unit was asked to come back");
+      return QCoreApplication::translate("station", "the port was lost while the unit was asked to come back");
     case FlashStage::kChecking:
-      return QCoreApplication::translate("kvxctl", "the port was lost during the end-of-line check");
+      return QCoreApplication::translate("station", "the port was lost during the end-of-line check");
     case FlashStage::kConfirming:
-      return QCoreApplication::translate("kvxctl",
+      return QCoreApplication::translate("station",
                                          "the port was lost while the operator was asked to confirm the check");
   }
   return message(port);
@@ -156,14 +156,15 @@ std::optional<uint8_t> FirmwareVersionOf(const QString& text) {
 UnitFlash::UnitFlash(UnitLink& link, const Bytes& file, const VerifyOptions& verify)
     : link_(link), file_(file), verify_(verify) {
   end_.blocks = BootTransfer(file_).BlockCount();
-  connect(&link_, &UnitLink::Failed, this, [this](const CliFailure& failure) { End(failure); });
+  connect(&link_, &UnitLink::Failed, this, [this](const StationFailure& failure) { End(failure); });
 }
 
 UnitFlash::~UnitFlash() = default;
 
 template <typename Work>
 void UnitFlash::EndOnFailure(Work&& work) {
-  if (const std::optional<CliFailure> failure = FailureFrom(link_.port_name(), std::forward<Work>(work))) End(failure);
+  if (const std::optional<StationFailure> failure = FailureFrom(link_.port_name(), std::forward<Work>(work)))
+    End(failure);
 }
 
 void UnitFlash::Start(Approach approach) {
@@ -190,12 +191,13 @@ void UnitFlash::Start(Approach approach) {
       return;
     }
     const Timings& timings = link_.session().timings();
-    End(WithLastCause(CliFailure(kExitNoAnswer, error_code::kNotBack,
-                                 link_.port_name() + ": " +
-                                     QCoreApplication::translate(
-                                         "kvxctl", "the unit did not come back after the update (no answer for %1 s)")
-                                         .arg(static_cast<double>(timings.comeback_limit.count()) / 1000.0)),
-                      link_.session()));
+    End(WithLastCause(
+        StationFailure(StationExit::kNoAnswer, error_code::kNotBack,
+                       link_.port_name() + ": " +
+                           QCoreApplication::translate(
+                               "station", "the unit did not come back after the update (no answer for %1 s)")
+                               .arg(static_cast<double>(timings.comeback_limit.count()) / 1000.0)),
+        link_.session()));
   });
   if (approach == Approach::kLookInBootloader) {
     found_ = false;
@@ -206,7 +208,7 @@ void UnitFlash::Start(Approach approach) {
     StartUpdate(approach);
     return;
   }
-  // One question, with kvxctl's retries, before the restart request.
+  // One question, with the link's retries, before the restart request.
   EndOnFailure([this] {
     presence_->AwaitAnswer(
         {link_.session().timings().comeback_period, std::chrono::milliseconds(0), link_.session().Attempts()});
@@ -266,21 +268,21 @@ void UnitFlash::UpdateFinished(UpdateEnd end) {
   // nobody is at the address asked.
   const QString told =
       end_.block == 0 && !updater_->RestartAnswered()
-          ? QCoreApplication::translate("kvxctl", "no answer to the restart request at address %1; the update failed")
+          ? QCoreApplication::translate("station", "no answer to the restart request at address %1; the update failed")
                 .arg(link_.address().value())
-          : QCoreApplication::translate("kvxctl", "block %1 of %2 was not acknowledged; the update failed")
+          : QCoreApplication::translate("station", "block %1 of %2 was not acknowledged; the update failed")
                 .arg(std::min(end_.block + 1, end_.blocks))
                 .arg(end_.blocks);
-  failed_update_ = CliFailure(kExitNoAnswer, error_code::kNoAnswer, link_.port_name() + ": " + told);
+  failed_update_ = StationFailure(StationExit::kNoAnswer, error_code::kNoAnswer, link_.port_name() + ": " + told);
 }
 
 void UnitFlash::CameBack(const DeviceInfo& device) {
   end_.firmware_after = device.firmware_version;
   if (verify_.expected_version && device.firmware_version != *verify_.expected_version) {
-    End(CliFailure(
-        kExitRefused, error_code::kWrongVersion,
+    End(StationFailure(
+        StationExit::kUnitFailed, error_code::kWrongVersion,
         link_.port_name() + ": " +
-            QCoreApplication::translate("kvxctl", "the unit runs firmware %1 after the update, not %2")
+            QCoreApplication::translate("station", "the unit runs firmware %1 after the update, not %2")
                 .arg(FirmwareVersionText(device.firmware_version), FirmwareVersionText(*verify_.expected_version))));
     return;
   }
@@ -313,9 +315,9 @@ void UnitFlash::Checked(const CheckEnd& end) {
     End(std::nullopt);
     return;
   }
-  const CliFailure failure(end.result == CheckEnd::Result::kUnanswered ? kExitNoAnswer : kExitRefused,
-                           error_code::kCheckFailed,
-                           link_.port_name() + ": " + CheckFailureText(end, verify_.expected_inputs));
+  const StationFailure failure(
+      end.result == CheckEnd::Result::kUnanswered ? StationExit::kNoAnswer : StationExit::kUnitFailed,
+      error_code::kCheckFailed, link_.port_name() + ": " + CheckFailureText(end, verify_.expected_inputs));
   End(end.result == CheckEnd::Result::kUnanswered ? WithLastCause(failure, link_.session()) : failure);
 }
 
@@ -326,10 +328,10 @@ void UnitFlash::Confirm(bool seen_working) {
     End(std::nullopt);
     return;
   }
-  End(CliFailure(
-      kExitRefused, error_code::kCheckFailed,
+  End(StationFailure(
+      StationExit::kUnitFailed, error_code::kCheckFailed,
       link_.port_name() + ": " +
-          QCoreApplication::translate("kvxctl", "the end-of-line check failed: the operator saw something not work")));
+          QCoreApplication::translate("station", "the end-of-line check failed: the operator saw something not work")));
 }
 
 void UnitFlash::BreakOff() {
@@ -345,7 +347,7 @@ void UnitFlash::BreakOff() {
   End(std::nullopt);
 }
 
-void UnitFlash::End(const std::optional<CliFailure>& failure) {
+void UnitFlash::End(const std::optional<StationFailure>& failure) {
   if (over_) return;
   over_ = true;
   if (presence_) presence_->Stop();

@@ -45,10 +45,10 @@ enum class FlashStage {
 
 // How one unit's update ended.
 struct UnitFlashEnd {
-  std::optional<CliFailure> failure;  // the update failed, or never began
+  std::optional<StationFailure> failure;  // the update failed, or never began
   // The update was done, and then the unit did not come back, or came back
   // with another version than expected.
-  std::optional<CliFailure> check_failure;
+  std::optional<StationFailure> check_failure;
   bool already = false;       // it ran the expected version: not updated
   bool interrupted = false;   // broken off by a second Ctrl+C or SIGTERM
   bool update_begun = false;  // the restart request went out
@@ -66,7 +66,8 @@ struct UnitFlashEnd {
   double seconds = 0;
   FlashStage stage = FlashStage::kAsking;
 
-  ExitCode code() const;
+  // kDone, the failure's end, or kBrokenOff.
+  StationExit exit() const;
   // Whether the unit is good: done (updated and, when asked, read back
   // right), already, failed or interrupted.
   QString result() const;
@@ -139,7 +140,7 @@ class UnitFlash : public QObject {
   void Check();
   void Checked(const CheckEnd& end);
   bool RunsTheExpectedVersion(const DeviceInfo& device) const;
-  void End(const std::optional<CliFailure>& failure);
+  void End(const std::optional<StationFailure>& failure);
   // Runs work; what it throws ends the update with its failure.
   template <typename Work>
   void EndOnFailure(Work&& work);
@@ -152,7 +153,7 @@ class UnitFlash : public QObject {
   std::unique_ptr<UnitCheck> check_;
   UnitFlashEnd end_;
   // The update's own failure, told once the updater lets go of the line.
-  std::optional<CliFailure> failed_update_;
+  std::optional<StationFailure> failed_update_;
   QElapsedTimer clock_;
   bool updating_ = false;
   bool found_ = true;
@@ -162,7 +163,7 @@ class UnitFlash : public QObject {
 
 // "0x0181": the inputs as --inputs-expect takes them, FAB in the high byte.
 QString InputsText(uint16_t inputs);
-// Why an end-of-line check failed, in kvxctl's language.
+// Why an end-of-line check failed, in the station's language.
 QString CheckFailureText(const CheckEnd& end, std::optional<uint16_t> expected_inputs);
 
 // "0.12" as the unit's version byte 12; none when the text is no version

@@ -39,7 +39,7 @@ void UnitLink::Follow(UnitReply* reply, std::function<void(const UnitAnswer&)> a
 
 void UnitLink::HandleException(std::exception_ptr failure) { Fail(FailureOf(failure, port_name_)); }
 
-void UnitLink::Fail(const CliFailure& failure) {
+void UnitLink::Fail(const StationFailure& failure) {
   // The first failure is the one to tell; what follows from it is not.
   if (failed_) return;
   failed_ = true;

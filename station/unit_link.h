@@ -16,10 +16,11 @@
 
 namespace kvx {
 
-// One unit on one port for the command line: the session with the run's
-// timings, kvxctl's answer time and its retries. Whatever ends the
-// conversation badly (no answer after the retries, a refusal, a lost line, a
-// failed write) is reported once, by Failed, with its exit code.
+// One unit on one port, for kvxctl's commands and the station's ports: the
+// session with the run's timings, the answer time given and the link's
+// retries. Whatever ends the conversation badly (no answer after the
+// retries, a refusal, a lost line, a failed write) is reported once, by
+// Failed, with how it ends.
 class UnitLink : public QObject, public ExceptionSink {
   Q_OBJECT
 
@@ -38,16 +39,17 @@ class UnitLink : public QObject, public ExceptionSink {
   BusAddress address() const { return session_.UnitAddress(); }
 
   // The reply's answer goes to answered; a refusal, no answer after the
-  // retries, or a lost line fail the command.
+  // retries, or a lost line fail the link. So does what answered throws, as
+  // FailureOf tells it: a front end's own failure is its to catch.
   void Follow(UnitReply* reply, std::function<void(const UnitAnswer&)> answered);
 
   void HandleException(std::exception_ptr failure) override;
 
  signals:
-  void Failed(const kvx::CliFailure& failure);
+  void Failed(const kvx::StationFailure& failure);
 
  private:
-  void Fail(const CliFailure& failure);
+  void Fail(const StationFailure& failure);
 
   QString port_name_;
   LineOpener opener_;

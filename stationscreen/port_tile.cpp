@@ -18,7 +18,7 @@ constexpr int kAskedFrameHalf = 6;  // a shaded box draws two lines of this widt
 
 // Why the port is closed: in the screen's words, and the system's own on a
 // line of their own.
-QString TroubleText(const CliFailure& failure) {
+QString TroubleText(const StationFailure& failure) {
   const QString why = failure.error() == QLatin1String(error_code::kPortNotOpened)
                           ? PortTile::tr("nie można otworzyć portu")
                           : PortTile::tr("utracono połączenie z portem");
@@ -69,7 +69,7 @@ void PortTile::ShowAsked(bool asked) {
   }
 }
 
-void PortTile::Show(const StationPort& port, const std::optional<CliFailure>& trouble, int place) {
+void PortTile::Show(const StationPort& port, const std::optional<StationFailure>& trouble, int place) {
   const bool updating = port.state() == StationState::kUpdating;
   ShowAsked(port.state() == StationState::kConfirming && place == 1);
   ui_->progressBar->setVisible(updating);

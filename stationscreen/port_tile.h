@@ -6,13 +6,14 @@
 #include <memory>
 #include <optional>
 
+#include "station/failure.h"
+
 namespace Ui {
 class PortTile;
 }
 
 namespace kvx {
 
-class CliFailure;
 class StationPort;
 
 // The frame of the one tile whose unit the operator is asked about, in a
@@ -36,7 +37,7 @@ class PortTile : public QFrame {
   // Draws the port as it stands. trouble is why it was last closed; place
   // is its unit's place among those waiting for the operator (1: the one
   // asked now), 0 when it waits for him not at all.
-  void Show(const StationPort& port, const std::optional<CliFailure>& trouble, int place);
+  void Show(const StationPort& port, const std::optional<StationFailure>& trouble, int place);
 
  signals:
   // The operator's PASS (true) or FAIL after the end-of-line check.

@@ -96,6 +96,11 @@ StationArguments StationForm::Filled() const {
   filled.check = ui_->checkBox->isChecked();
   filled.count = ui_->countEdit->text().trimmed();
   filled.report = ui_->reportEdit->text().trimmed();
+  // A field the form shows holds what it gives: left empty, not given.
+  std::erase_if(filled.given_empty, [](StationOption option) {
+    return option == StationOption::kExpectVersion || option == StationOption::kCount ||
+           option == StationOption::kReport;
+  });
   return filled;
 }
 

@@ -28,8 +28,9 @@ void StationLauncher::Launch(const StationArguments& arguments, bool form) {
     return;
   }
   if (!Start(arguments, nullptr)) {
-    // Told from the event loop, as a window would end.
-    QTimer::singleShot(0, this, [this] { emit Ended(kExitUsage); });
+    // Told from the event loop, as a window would end; with the code
+    // kvxctl station ends with for the same arguments.
+    QTimer::singleShot(0, this, [this] { emit Ended(static_cast<int>(StationExit::kBadSetup)); });
   }
 }
 
@@ -39,20 +40,21 @@ void StationLauncher::ShowForm(const StationArguments& arguments) {
     if (!Start(filled, form_.get())) return;
     form_.release()->deleteLater();
   });
-  connect(form_.get(), &StationForm::Cancelled, this, [this] { emit Ended(kExitDone); });
+  connect(form_.get(), &StationForm::Cancelled, this, [this] { emit Ended(static_cast<int>(StationExit::kDone)); });
   form_->show();
 }
 
 bool StationLauncher::Start(const StationArguments& arguments, QWidget* parent) {
   std::unique_ptr<ProductionStation> station;
-  if (const std::optional<CliFailure> failure = FailureFrom({}, [&] { station = StationFrom(arguments, timings_); })) {
+  if (const std::optional<StationFailure> failure =
+          FailureFrom({}, [&] { station = StationFrom(arguments, timings_); })) {
     if (parent == nullptr) std::fprintf(stderr, "kvx: %s\n", qPrintable(failure->message()));
     desktop_.ErrorBox(parent, failure->message());
     return false;
   }
   if (form_) form_->hide();
   screen_ = std::make_unique<StationScreen>(std::move(station), desktop_);
-  connect(screen_.get(), &StationScreen::Closed, this, [this] { emit Ended(kExitDone); });
+  connect(screen_.get(), &StationScreen::Closed, this, [this] { emit Ended(static_cast<int>(StationExit::kDone)); });
   screen_->show();
   screen_->Begin();
   return true;

@@ -62,8 +62,8 @@ StationScreen::StationScreen(std::unique_ptr<ProductionStation> station, Desktop
   connect(told, &ProductionStation::StatusChanged, this, [this] { ShowStatus(); });
   connect(told, &ProductionStation::UnitEnded, this, [this] { ShowStatus(); });
   connect(told, &ProductionStation::PortInTrouble, this,
-          [this](const StationPort& port, const CliFailure& failure) { Trouble(port, failure); });
-  connect(told, &ProductionStation::ReportNotWritten, this, [this](const CliFailure& failure) {
+          [this](const StationPort& port, const StationFailure& failure) { Trouble(port, failure); });
+  connect(told, &ProductionStation::ReportNotWritten, this, [this](const StationFailure& failure) {
     report_trouble_ = failure.message();
     ShowTotals();
   });
@@ -131,7 +131,7 @@ void StationScreen::ShowTotals() {
   ui_->stationStateLabel->setVisible(!state.isEmpty());
 }
 
-void StationScreen::Trouble(const StationPort& port, const CliFailure& failure) {
+void StationScreen::Trouble(const StationPort& port, const StationFailure& failure) {
   const auto& ports = station_->ports();
   for (size_t n = 0; n < ports.size(); ++n) {
     if (ports[n].get() == &port) troubles_[n] = failure;

@@ -24,13 +24,13 @@ class StationPort;
 
 // The station for the operator: a header with the file (its name, size, the
 // start of its SHA-256 and the version expected), the totals and the yield,
-// and the report's path; below it a tile per port. The station is kvxctl's,
-// with the same report lines. Units waiting for the operator's PASS or FAIL
-// are asked one at a time, the first to get there first; the keys (Space or
-// Enter for PASS, F for FAIL) answer only the unit asked. Closing the screen
-// while units are updated asks, as kvxctl's Ctrl+C does: stop once the
-// updates running are over, or break them off (each unit told as
-// interrupted).
+// and the report's path; below it a tile per port. The station is kvxctl
+// station's, with the same report lines. Units waiting for the operator's
+// PASS or FAIL are asked one at a time, the first to get there first; the
+// keys (Space or Enter for PASS, F for FAIL) answer only the unit asked.
+// Closing the screen while units are updated asks, as kvxctl's Ctrl+C does:
+// stop once the updates running are over, or break them off (each unit told
+// as interrupted).
 class StationScreen : public QWidget {
   Q_OBJECT
 
@@ -53,7 +53,7 @@ class StationScreen : public QWidget {
   void ShowFile();
   void ShowStatus();
   void ShowTotals();
-  void Trouble(const StationPort& port, const CliFailure& failure);
+  void Trouble(const StationPort& port, const StationFailure& failure);
   void Finished();
   // The operator's answer for the unit asked now, if any.
   void Answer(bool seen_working);
@@ -66,7 +66,7 @@ class StationScreen : public QWidget {
   Desktop& desktop_;
   std::vector<PortTile*> tiles_;
   // Per port, why it was last closed.
-  std::vector<std::optional<CliFailure>> troubles_;
+  std::vector<std::optional<StationFailure>> troubles_;
   // The ports whose units wait for the operator, in the order they began
   // to: the first is asked.
   std::vector<size_t> in_line_;

@@ -7,15 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QProcess>
-#include <QTranslator>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <sstream>
 
 #include "cli/flash.h"
+#include "cli/language.h"
 #include "sim/device_model.h"
-#include "station/station_language.h"
 #include "tests/bootloader/firmware_maker.h"
 #include "tests/cli/kvxctl_fixture.h"
 #include "tests/cli/run_kvxctl.h"
@@ -391,8 +390,8 @@ struct BarCase {
 class FlashBarTest : public testing::TestWithParam<BarCase> {};
 
 TEST_P(FlashBarTest, FitsEightyColumnsWithEveryWordWhole) {
-  QTranslator translator;
-  UseLanguage(GetParam().language, translator);
+  KvxctlTranslators translators;
+  UseLanguage(GetParam().language, translators);
   UpdateProgress start;
   start.blocks = 513;
   EXPECT_EQ(FlashBar(start), GetParam().at_start);

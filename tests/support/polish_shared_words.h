@@ -8,7 +8,8 @@
 namespace kvx {
 
 // The window as it is launched in Polish: the words it shares with kvxctl
-// (why the unit does not answer) come from kvxctl's Polish translation.
+// (why the unit does not answer) come from the station's Polish
+// translation.
 class PolishSharedWords {
  public:
   PolishSharedWords() { UseLanguage(Language::kPolish, translator_); }
