@@ -22,7 +22,6 @@
 #include "session/guarded.h"
 #include "session/port_list.h"
 #include "session/unit_presence.h"
-#include "locale/unit_texts.h"
 #include "station/unit_link.h"
 
 namespace kvx {

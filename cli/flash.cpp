@@ -15,7 +15,6 @@
 #include "cli/stop_request.h"
 #include "locale/unit_texts.h"
 #include "session/firmware_updater.h"
-#include "locale/unit_texts.h"
 #include "station/failure_of.h"
 #include "station/flash_report.h"
 #include "station/unit_flash.h"

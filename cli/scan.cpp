@@ -15,7 +15,6 @@
 #include "session/guarded.h"
 #include "session/session.h"
 #include "session/unit_scanner.h"
-#include "locale/unit_texts.h"
 #include "station/failure_of.h"
 #include "station/line_opener.h"
 
