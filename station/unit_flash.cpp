@@ -115,13 +115,11 @@ QString UnitFlashEnd::message(const QString& port) const {
         .arg(block)
         .arg(blocks);
   }
-  const std::optional<StationFailure>& told = failure ? failure : check_failure;
-  return told ? WithoutPort(*told, port) : QString();
+  return told() ? WithoutPort(*told(), port) : QString();
 }
 
 bool UnitFlashEnd::port_failed() const {
-  const std::optional<StationFailure>& told = failure ? failure : check_failure;
-  return !interrupted && told && told->error() == QLatin1String(error_code::kPortFailed);
+  return !interrupted && told() && told()->error() == QLatin1String(error_code::kPortFailed);
 }
 
 QString UnitFlashEnd::reason(const QString& port) const {

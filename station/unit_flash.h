@@ -89,6 +89,10 @@ struct UnitFlashEnd {
   // The unit ended with its port's failure: the port lost (an adapter
   // pulled out), or a write to it refused.
   bool port_failed() const;
+
+ private:
+  // The failure told for the unit: the update's, else the check's.
+  const std::optional<StationFailure>& told() const { return failure ? failure : check_failure; }
 };
 
 // One unit's update on its link: with verifying, its version is read first
